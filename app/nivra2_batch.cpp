@@ -1,0 +1,35 @@
+// nivra2-batch: the program without its window. It starts the numerical
+// side as the window program does, performs the initial run of the case
+// folder's control file and exits with its code (0 after a normal end).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "runcontrol/runcontrol.h"
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
+    std::fprintf(stderr, "usage: nivra2-batch [CASE_DIR]\n");
+    return argc == 2 ? 0 : 2;
+  }
+  std::filesystem::path dir = std::filesystem::current_path();
+  if (argc == 2) {
+    std::error_code ec;
+    std::filesystem::current_path(argv[1], ec);
+    if (ec) {
+      std::fprintf(stderr, "nivra2-batch: cannot enter case folder '%s': %s\n", argv[1], ec.message().c_str());
+      return 2;
+    }
+    dir = std::filesystem::current_path();
+  }
+  static nivra::Model model(dir);
+  nivra::startInitialRunThread(model);
+  model.flags.InitialRunEnded.wait(0);
+  std::string message = model.WarningText.get();
+  std::printf("%s\n", message.c_str());
+  std::fflush(stdout);
+  // The run may have stopped early (a failed grid or time-series read):
+  // that is not a normal end.
+  std::_Exit(message == " Initial run finished       " ? 0 : 1);
+}

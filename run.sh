@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, copies the case (default examples/channel)
+# into a fresh work folder and runs nivra2-batch there.
+source "$(dirname "${BASH_SOURCE[0]}")/scripts_common.sh"
+case_dir="${1:-$NIVRA_ROOT/examples/channel}"
+if [ ! -d "$case_dir" ]; then
+  echo "run.sh: no case folder '$case_dir'" >&2
+  exit 2
+fi
+nivra_install_missing
+nivra_build
+work="$(mktemp -d "${TMPDIR:-/tmp}/nivra2-run.XXXXXX")"
+cp -r "$case_dir"/. "$work"/
+set +e
+"$NIVRA_BUILD/nivra2-batch" "$work"
+code=$?
+set -e
+echo "outputs are in $work (log: $work/boogie); exit code $code"
+exit "$code"

@@ -1,0 +1,12 @@
+// Services of this subsystem that this build does not have yet.
+#include "grid/grid.h"
+#include "model/not_available.h"
+
+namespace nivra {
+
+int Unstructure(Model& m) { return notAvailable(m, "Unstructure"); }
+int metric(Model& m) { return notAvailable(m, "metric"); }
+int rebuildColumnTables(Model& m) { return notAvailable(m, "rebuildColumnTables"); }
+int bedinter(Model& m) { return notAvailable(m, "bedinter"); }
+
+}  // namespace nivra

@@ -1,0 +1,91 @@
+#pragma once
+// Model arrays: contiguous, zero-filled blocks sized once at allocation.
+// "Null" (not allocated) is an empty array. Multi-dimensional tables are one
+// block with an index helper, the last index running fastest.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace nivra {
+
+// Product of extents in 64 bits; nullopt when it overflows or an extent is
+// negative (an allocation failure, never a small wrapped block).
+std::optional<size_t> checkedExtent(std::initializer_list<long long> extents, size_t elementSize);
+
+template <class T>
+class Array {
+ public:
+  bool null() const { return v_.empty(); }
+  size_t size() const { return v_.size(); }
+  T* data() { return v_.data(); }
+  const T* data() const { return v_.data(); }
+  T& operator[](size_t i) { return v_[i]; }
+  const T& operator[](size_t i) const { return v_[i]; }
+  // Creates the array zero-filled; false when the memory cannot be had.
+  bool allocate(long long n) {
+    auto bytes = checkedExtent({n}, sizeof(T));
+    if (!bytes) return false;
+    try {
+      v_.assign(static_cast<size_t>(n), T{});
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+    return true;
+  }
+  size_t bytes() const { return v_.size() * sizeof(T); }
+
+ private:
+  std::vector<T> v_;
+};
+
+template <class T>
+class Array2 {
+ public:
+  bool null() const { return a_.null(); }
+  size_t rows() const { return n1_; }
+  size_t cols() const { return n2_; }
+  T& operator()(size_t i, size_t j) { return a_[i * n2_ + j]; }
+  const T& operator()(size_t i, size_t j) const { return a_[i * n2_ + j]; }
+  T* row(size_t i) { return a_.data() + i * n2_; }
+  bool allocate(long long n1, long long n2) {
+    auto bytes = checkedExtent({n1, n2}, sizeof(T));
+    if (!bytes || !a_.allocate(static_cast<long long>(*bytes / sizeof(T)))) return false;
+    n1_ = static_cast<size_t>(n1);
+    n2_ = static_cast<size_t>(n2);
+    return true;
+  }
+  size_t bytes() const { return a_.bytes(); }
+
+ private:
+  Array<T> a_;
+  size_t n1_ = 0, n2_ = 0;
+};
+
+template <class T>
+class Array3 {
+ public:
+  bool null() const { return a_.null(); }
+  size_t extent(int d) const { return d == 0 ? n1_ : d == 1 ? n2_ : n3_; }
+  T& operator()(size_t i, size_t j, size_t k) { return a_[(i * n2_ + j) * n3_ + k]; }
+  const T& operator()(size_t i, size_t j, size_t k) const { return a_[(i * n2_ + j) * n3_ + k]; }
+  bool allocate(long long n1, long long n2, long long n3) {
+    auto bytes = checkedExtent({n1, n2, n3}, sizeof(T));
+    if (!bytes || !a_.allocate(static_cast<long long>(*bytes / sizeof(T)))) return false;
+    n1_ = static_cast<size_t>(n1);
+    n2_ = static_cast<size_t>(n2);
+    n3_ = static_cast<size_t>(n3);
+    return true;
+  }
+  size_t bytes() const { return a_.bytes(); }
+
+ private:
+  Array<T> a_;
+  size_t n1_ = 0, n2_ = 0, n3_ = 0;
+};
+
+}  // namespace nivra

@@ -1,0 +1,121 @@
+#pragma once
+// The model state that every subsystem shares. The numerical functions take
+// it as their first parameter; a test builds its own small Model in its own
+// case folder.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "model/arrays.h"
+#include "model/control_vars.h"
+#include "model/log.h"
+#include "model/message_line.h"
+#include "model/run_flags.h"
+
+namespace nivra {
+
+// ---- display state the window reads (reset by the control-file reader) ----
+struct ViewState {
+  int ViewMode = 3;            // 3 = the Text view
+  int ShowResiduals = 0;
+  int SelectedBlock = 1;
+  int PlotBedLayer = 1;
+  int OutputVarIndex1 = 1;
+  int OutputVarIndex2 = 1;
+  int InterpolCount = -1;
+  char PlotVariable = 'g';
+  double VectorScale = 1.0;
+};
+
+// ---- discharge groups 0..9 of boundary cells ----
+struct DischargeGroup {
+  int inflow = 1;              // 1 = inflow group
+  int levelFrom = 1;
+  int levelTo = 151;
+  int zeroGradient = 0;
+  int surfaces = 0;            // number of boundary surfaces of the group
+  int xyno = 0;                // polyline points defining the group
+  double discharge = 0.0;      // l/s
+  int noColumns = 0;
+};
+
+// ---- water-flow state shared with the grid and run control ----
+struct FlowState {
+  int Iter = 0;                // outer iteration counter
+  double stime = 0.0;          // simulated time (s)
+  int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
+  std::array<DischargeGroup, 10> groups{};
+  std::array<double, 20> GroupDischarge = minusOnes();
+
+  static constexpr std::array<double, 20> minusOnes() {
+    std::array<double, 20> a{};
+    for (double& v : a) v = -1.0;
+    return a;
+  }
+};
+
+// ---- block table of the structured multi-block grid ----
+struct Block {
+  int visible = 1;
+};
+
+struct GridState {
+  static constexpr int MaxBlocks = 100;
+  std::array<Block, MaxBlocks> blocks{};
+  int NoConnections = 0;
+};
+
+// ---- structured arrays [MaxI + 2][MaxJ + 2] (levels MaxK + 2 deep) ----
+struct StructuredArrays {
+  Array2<double> Xgrid, Ygrid;
+  Array3<double> Zgrid;        // [i][j][k]: k = 1 bed .. MaxK surface
+  Array3<double> BedIJ;        // [plane][i][j]: 0 initial bed, 3 non-erodible, 6 slide
+};
+
+// ---- unstructured model arrays (allocated once per process) ----
+struct UnstructuredArrays {
+  bool allocated = false;      // the unstructured allocation has run
+  Array2<double> Cconc;        // [size][cell] suspended concentrations
+  Array2<double> Cconc_old;    // [size][cell] previous time step (F 37)
+};
+
+// ---- "timei" state ----
+struct TimeiState {
+  int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it
+};
+
+struct Model {
+  explicit Model(std::filesystem::path caseDir = std::filesystem::current_path());
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  // A file of the case folder.
+  std::filesystem::path path(const std::string& name) const { return dir / name; }
+
+  std::filesystem::path dir;   // the case folder every file name is relative to
+
+  // ---- control variables ----
+  ControlVars ctl;
+  // ---- run-state flags ----
+  RunFlags flags;
+  // ---- message line, status line and log ----
+  MessageLine WarningText;
+  MessageLine StatusText;
+  Log log;
+  std::string ResultLabel;     // header text of the next result file
+
+  // ---- shared state of the subsystems ----
+  ViewState view;
+  FlowState flow;
+  GridState grid;
+  TimeiState timei;
+  StructuredArrays sa;
+  UnstructuredArrays ua;
+
+  // How the process ends when a thread body meets a fatal exit; tests
+  // replace it to watch the code instead of dying.
+  std::function<void(int)> exitProcess;
+};
+
+}  // namespace nivra

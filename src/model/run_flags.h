@@ -1,0 +1,29 @@
+#pragma once
+// Run-state flags through which the window thread, the initial-run worker and
+// the compute workers see each other. Each is one whole 32-bit value.
+#include <atomic>
+
+namespace nivra {
+
+struct RunFlags {
+  std::atomic<int> ComputeRunning{0};       // 0 idle, 1 water flow, 2 sediments
+  std::atomic<int> SedimentRunning{0};
+  std::atomic<int> WaterQualityRunning{0};
+  std::atomic<int> ReadingFiles{0};         // 1 while the initial run reads model files
+  std::atomic<int> ResultWriting{0};        // 1 while result files are written
+  std::atomic<int> ControlFileRead{0};      // 0 until the control file has been read
+  std::atomic<int> GridUpdated{0};          // 1 after a free-surface regeneration
+  std::atomic<int> MpiPartitionRun{0};      // 1 when F 2 holds the letter A
+  std::atomic<int> PauseFlag{0};            // pause point requested, 0 = go
+  std::atomic<int> WriteRequest{0};         // 2..5: export asked for during a run
+  std::atomic<int> ErrorBreak{0};           // 1 after a driver stopped on a fatal error
+
+  // Not a flag of the original program: the one slot for a computation on the
+  // shared arrays. A starter claims it before its worker runs and the worker
+  // frees it when it ends, so two computations never overlap.
+  std::atomic<int> ComputeSlot{0};
+  // Set when the initial-run worker has returned (normally or at a stop).
+  std::atomic<int> InitialRunEnded{0};
+};
+
+}  // namespace nivra

@@ -1,0 +1,59 @@
+#include "model/text_file.h"
+
+#include <cstdarg>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace nivra {
+
+std::string dropCarriageReturns(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+TextFile::TextFile(std::string text) : buf_(std::move(text)) {
+  // fmemopen needs a buffer of at least one byte; an empty text reads as EOF.
+  if (buf_.empty()) {
+    static char empty[1] = {0};
+    fp_ = fmemopen(empty, 0, "r");
+  } else {
+    fp_ = fmemopen(buf_.data(), buf_.size(), "r");
+  }
+}
+
+TextFile::~TextFile() {
+  if (fp_) std::fclose(fp_);
+}
+
+std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return nullptr;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return nullptr;
+  return fromText(ss.str());
+}
+
+std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
+  std::unique_ptr<TextFile> f(new TextFile(dropCarriageReturns(std::move(text))));
+  if (!f->fp_) return nullptr;
+  return f;
+}
+
+int TextFile::scan(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vfscanf(fp_, format, ap);
+  va_end(ap);
+  return n;
+}
+
+}  // namespace nivra

@@ -1,0 +1,42 @@
+#pragma once
+// Input text files of a case, read the way the program always read them:
+// a byte stream with formatted input (scanf conventions) and single-character
+// input. Files made on Windows read the same as on Linux: a carriage return
+// directly before a line feed is dropped when the file is loaded.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace nivra {
+
+class TextFile {
+ public:
+  // Opens and loads a file; nullptr when it cannot be opened for reading.
+  static std::unique_ptr<TextFile> open(const std::filesystem::path& path);
+  // A text held in memory, read exactly like a file (tests, fuzzing).
+  static std::unique_ptr<TextFile> fromText(std::string text);
+
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Next byte 0..255, or EOF at the end.
+  int get() { return std::getc(fp_); }
+  void unget(int c) { std::ungetc(c, fp_); }
+  // Formatted input with the C runtime's rules; returns the number of values
+  // stored, or EOF when the input ended before the first one.
+  int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  bool atEnd() { return std::feof(fp_) != 0; }
+  FILE* stream() { return fp_; }
+
+ private:
+  explicit TextFile(std::string text);
+  std::string buf_;
+  FILE* fp_ = nullptr;
+};
+
+// Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.
+std::string dropCarriageReturns(std::string text);
+
+}  // namespace nivra

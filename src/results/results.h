@@ -1,0 +1,21 @@
+#pragma once
+// Result files and exports: grid and model-state readers and writers.
+#include "model/model.h"
+
+namespace nivra {
+
+int ReadUnstructure(Model& m);
+int readAlldata(Model& m);
+int readKoosurf(Model& m);
+int readres(Model& m);
+int readCompresCon2resFracres(Model& m);
+int writeKoosurfMpi(Model& m);
+int writeCompres(Model& m);
+int writeCon2res(Model& m);
+int writeUnstruc(Model& m);
+int writeAlldata(Model& m);
+int writeResult(Model& m);
+int writeBedroughNew(Model& m);
+int writeResultFiles(Model& m);
+
+}  // namespace nivra

@@ -1,0 +1,261 @@
+// The control-file reader: log start, defaults, the first pass over the
+// data sets, the checks across data sets, thread set-up, the structured
+// arrays, the second pass and the default grid.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/fatal.h"
+#include "model/openmp_team.h"
+#include "model/text_file.h"
+#include "runcontrol/control_reader.h"
+#include "runcontrol/control_second_pass.h"
+#include "runcontrol/runcontrol.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int FirstPassCycleLimit = 30000;
+constexpr long GeodataRecordLimit = 10000000;
+
+bool startsDataSet(int ch) { return ch != EOF && std::strchr("FGHIKLMNPQSTW", ch) != nullptr && ch != 0; }
+bool numbered(int ch) { return std::strchr("FGKPW", ch) != nullptr; }
+
+// Step 5: every control variable back to its default, and the state the
+// reader lays down although no data set of the first pass writes it.
+void storeDefaults(Model& m) {
+  m.ctl = ControlVars{};
+  m.grid.blocks.fill(Block{});
+  for (DischargeGroup& g : m.flow.groups) g = DischargeGroup{};
+  m.view = ViewState{};
+  m.flags.ComputeRunning = 0;
+  m.flags.WriteRequest = 0;
+  m.flags.ErrorBreak = 0;
+  m.flow.Iter = 0;
+  m.grid.NoConnections = 0;
+  m.timei.TimeiUsed = 0;
+  m.flow.GroupDischarge = FlowState::minusOnes();
+}
+
+// Performs the data set that starts with `letter`; the letter is consumed.
+void performDataSet(ControlReader& r, char letter) {
+  int number = 0;
+  if (numbered(letter)) {
+    // A letter without a readable number is ordinary text.
+    if (r.in.scan("%d", &number) != 1) return;
+    if (letter == 'K' || letter == 'P' || letter == 'W') r.in.scan(" ");
+    if (letter == 'P' && number <= 0) fatal(r.m.log, -1, "Error in boogie file: data set P %d does not exist\n\n", number);
+  }
+  const DataSet* ds = findDataSet(letter, number);
+  if (!ds) return;  // not handled: its values are scanned as text
+  r.current = ds;
+  if (ds->read)
+    ds->read(r);
+  else
+    r.readFields(*ds);
+  if (ds->after) ds->after(r);
+  r.current = nullptr;
+}
+
+void firstPass(ControlReader& r) {
+  int cycles = 0;
+  while (true) {
+    if (cycles == FirstPassCycleLimit) {
+      int next = r.in.get();
+      if (next != EOF && next != 0xFF)
+        r.m.log.write("Warning: stopped reading the control file after %d cycles; "
+                      "the data sets after this point are not read\n", FirstPassCycleLimit);
+      return;
+    }
+    int ch = r.in.get();
+    if (ch == EOF || ch == 0xFF) return;
+    ++cycles;
+    if (startsDataSet(ch)) performDataSet(r, static_cast<char>(ch));
+  }
+}
+
+// Step 9: without W 1 the vertical range comes from the "geodata" points.
+void verticalRangeFromGeodata(Model& m) {
+  auto in = TextFile::open(m.path("geodata"));
+  if (!in) return;
+  double lo = 1e20, hi = -1e20, x, y, z;
+  long records = 0;
+  while (records < GeodataRecordLimit && in->scan("E %lf %lf %lf\n", &x, &y, &z) == 3) {
+    lo = std::min(lo, z);
+    hi = std::max(hi, z);
+    ++records;
+  }
+  if (records == 0) return;  // no points: keep the defaults rather than a range of +-1e20
+  m.ctl.W1Value3 = hi + 1.0;
+  for (int k = 1; k <= 11; ++k) m.ctl.zdistrib[k] = lo + (k - 1) * (hi - lo) / 10.0;
+}
+
+// Step 11, after the first pass.
+void finishThreadSetup(Model& m) {
+  if (m.ctl.NoThreads == 0) applyTeamSize(m);
+  m.log.write("Number of threads: %d (F 206)\n", m.ctl.NoThreads);
+}
+
+// Step 12: a grain-fraction file stands in for the N data sets.
+void lookForFracres(Model& m) {
+  if (m.ctl.NoNDataSets != 0) return;
+  char name[40];
+  if (m.ctl.MpiBlocks != 0)
+    std::snprintf(name, sizeof name, "fracres.mpi%d", m.ctl.MpiBlocks);
+  else
+    std::snprintf(name, sizeof name, "fracres");
+  if (FILE* f = std::fopen(m.path(name).c_str(), "r")) {
+    m.ctl.NoNDataSets = -1;
+    std::fclose(f);
+  }
+}
+
+// Step 13: data sets that do not work together. The original program ended
+// with exit code 0 after these messages; a failure must not look like
+// success, so they end with 1.
+constexpr int CombinationExit = 1;
+
+void combinationChecks(Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.TransientSediment > 0 && c.NoSizes > 1 && c.NoNDataSets == 0)
+    fatal(m.log, CombinationExit,
+          "For sediment computations (F 37) it is necessary to specify N data sets\n"
+          "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
+  if (c.AllOutflowCorrection == 1 && c.NoThreads > 0)
+    fatal(m.log, CombinationExit,
+          "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
+          "pressure-correction function\n\n");
+  if (c.FreeSurfaceAlgorithm == 9 && c.F323Option == 0)
+    m.log.write("Using F 36 9 in the control file should only be done in combination with F 323 1\n\n");
+  if (c.MgLevelsRequested > 0 && c.FreeSurfaceAlgorithm >= 13 && c.FreeSurfaceAlgorithm <= 19 &&
+      c.F357Value1 != -1)
+    fatal(m.log, CombinationExit,
+          "The combination of values on the F 168 and F 36 data sets in the control file \n"
+          "will not work. It is recommended to set the F 168 data set to zero when using \n"
+          "your choise of F 36 data set.\n\n");
+  if (c.F296Option > 0 && c.NoThreads != 0)
+    fatal(m.log, CombinationExit, "Error in control file: F 296 data set only works for F 206 0\n\n");
+  if (c.F419Option > 0 && (c.NoThreads > 0 || c.UseMbFlowNew > 0))
+    fatal(m.log, CombinationExit,
+          "Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n");
+  if (c.F104Option > 0 && c.NoThreads > 0)
+    fatal(m.log, CombinationExit, "Error in control file: F 104 data set only works with F 206 = 0\n\n");
+  if (c.F316Option > 0 && c.NoThreads > 0)
+    fatal(m.log, CombinationExit, "Error in control file: F 316 only works with F 206 = 0\n\n");
+  if (c.F373Option > 0 && (c.NoThreads == 0 || c.UseMbFlowNew > 0))
+    fatal(m.log, CombinationExit,
+          "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+}
+
+// Step 17: the case title, from the second character of the T text.
+void writeTitle(Model& m) {
+  const auto& t = m.ctl.Title;
+  size_t len = strnlen(t.data() + 1, t.size() - 1);
+  m.log.write("%.*s\n\n", static_cast<int>(len), t.data() + 1);
+}
+
+// Step 18: checks and notes after the structured arrays exist.
+void laterChecks(Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.NoG7Records < 0)
+    fatal(m.log, -1, "Input error for G 7 in control\nError = %d\n", c.NoG7Records);
+  if (c.TransientSediment > 0 && c.GridAlgorithm == 0)
+    fatal(m.log, -1,
+          "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
+          "Often F 64 11 is used in combination with F 37\n");
+  if (c.F255Option > 0 && (c.F205Value1 > 0 || c.F266Value1 > 0 || c.BedAdjustMode > 0))
+    m.log.write(
+        "Warning: possible problem in control file: combination of the F 255 data with one of the "
+        "F 144, F 205 or F 266 data sets\n\n");
+  if (std::fabs(c.ArtViscosity) > 1e-20) m.log.write("Warning: using artificial viscosity of %e\n", c.ArtViscosity);
+  if (c.F23Value1 > 1e-10) m.log.write("Using accellertated deposition routine\n");
+  // Without sediment sizes there are no fractions to sum.
+  if (c.NoSizes > 0) {
+    ControlVars& cv = m.ctl;
+    double sum = 0.0;
+    for (int s = 1; s <= c.NoSizes; ++s) sum += cv.fraction(0, s);
+    if (std::fabs(sum - 1.0) > 0.0001)
+      fatal(m.log, -4, "Error, N - data sets : Sum of fractions = %e\nNumber of N data sets read: %d\n\n", sum,
+            c.NoNDataSets);
+  }
+}
+
+// Step 20: the default grid: unit spacing in plan, levels from 0 to W 1's
+// top, and the non-erodible bed 10 m below the bed.
+void layDefaultGrid(Model& m) {
+  const ControlVars& c = m.ctl;
+  StructuredArrays& a = m.sa;
+  for (int i = 1; i <= c.MaxI + 1; ++i) {
+    for (int j = 1; j <= c.MaxJ + 1; ++j) {
+      a.Xgrid(i, j) = i;
+      a.Ygrid(i, j) = j;
+      for (int k = 1; k <= c.MaxK; ++k) a.Zgrid(i, j, k) = (k - 1) * c.W1Value3 / (c.MaxK - 1);
+      a.Zgrid(i, j, c.MaxK + 1) = a.Zgrid(i, j, c.MaxK);
+      a.BedIJ(3, i, j) = a.Zgrid(i, j, 1) - 10.0;
+      if (c.SlideMode > 0) a.BedIJ(6, i, j) = 0.0;
+    }
+  }
+}
+
+}  // namespace
+
+void setupThreadsFromF206(Model& m) {
+  int largest = maxTeamSize();
+  m.log.write("Max. number of threads: %d, value F 206: %d\n", largest, m.ctl.NoThreads);
+  if (m.ctl.NoThreads > largest) m.ctl.NoThreads = largest;
+  if (m.ctl.NoThreads < 0) {
+    m.log.write("F 206 below 0: computing with one thread\n");
+    m.ctl.NoThreads = 0;
+  }
+  applyTeamSize(m);
+}
+
+int kread(Model& m) {
+  if (!m.log.create()) {
+    m.WarningText.set("cannot open file 'boogie' ");
+    throw FatalExit{-3};
+  }
+  auto control = TextFile::open(m.path("control"));
+  if (!control) {
+    m.WarningText.set("cannot open file 'control' ");
+    fatal(m.log, -4, "Error, cannot open file 'control'\n");
+  }
+  m.WarningText.set(" Reading data file    ");
+  m.StatusText.set(" In kread         ");
+  m.log.write("NIVRA 2 2019 output file.\n");
+  m.log.write("In kread \n\n");
+  storeDefaults(m);
+
+  ControlReader reader(m, *control);
+  firstPass(reader);
+  control.reset();
+
+  ControlVars& c = m.ctl;
+  if (c.F400Option > 0) c.NoComponents = std::max(c.NoComponents, c.NoSizes + 1);
+  if (!reader.w1Read) verticalRangeFromGeodata(m);
+  m.log.write("TurbulenceModel = %d (F 24)\n", c.TurbulenceModel);
+  finishThreadSetup(m);
+  lookForFracres(m);
+  combinationChecks(m);
+
+  if (allocateStructuredArrays(m) != 0) fatal(m.log, -3, "Could not allocate enough memory");
+  writeTitle(m);
+  laterChecks(m);
+
+  auto again = TextFile::open(m.path("control"));
+  if (!again) {
+    m.WarningText.set("cannot open file 'control' ");
+    throw FatalExit{-3};
+  }
+  ControlReader second(m, *again);
+  readBlockDataSets(second);
+  again.reset();
+  layDefaultGrid(m);
+  readCompanionFiles(m);
+  m.WarningText.set(" Have read data file    ");
+  return 0;
+}
+
+}  // namespace nivra

@@ -1,0 +1,37 @@
+#pragma once
+// The state of one read of the control file, handed to the data-set hooks.
+#include <cstdarg>
+#include <string>
+
+#include "model/model.h"
+#include "model/text_file.h"
+#include "runcontrol/dataset_table.h"
+
+namespace nivra {
+
+class ControlReader {
+ public:
+  ControlReader(Model& model, TextFile& input) : m(model), c(model.ctl), in(input) {}
+
+  Model& m;
+  ControlVars& c;
+  TextFile& in;
+  const DataSet* current = nullptr;  // the data set being performed
+  bool w1Read = false;               // a W 1 data set was read in this pass
+
+  int number() const { return current ? current->number : 0; }
+  // Ends the read: appends the text to "boogie" and exits with `code`.
+  [[noreturn]] void fail(const std::string& message, int code);
+  [[noreturn]] void failf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // Ends the read with the current data set's own message and exit code.
+  [[noreturn]] void fail();
+  // Performs the generic read of a data set's fields.
+  void readFields(const DataSet& ds);
+  // Tests one value against a field's range; fails the data set when outside.
+  void check(const Field& f, double v);
+};
+
+// Reads one value of the given type into `f`'s variable; false when none.
+bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack);
+
+}  // namespace nivra

@@ -1,0 +1,111 @@
+#include "runcontrol/dataset_table.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runcontrol/control_reader.h"
+
+namespace nivra {
+
+bool Range::contains(double v, const ControlVars& c) const {
+  if (magnitude) v = std::fabs(v);
+  if (lo.kind != Bound::None) {
+    double a = lo.at(c);
+    if (lo.open ? !(v > a) : !(v >= a)) return false;
+  }
+  if (hi.kind != Bound::None) {
+    double b = hi.at(c);
+    if (hi.open ? !(v < b) : !(v <= b)) return false;
+  }
+  return true;
+}
+
+const std::vector<const DataSetTable*>& allDataSetTables() {
+  static const std::vector<const DataSetTable*> tables = {
+      &DataSetsF1to100,
+      &DataSetsG,
+  };
+  return tables;
+}
+
+const DataSet* findDataSet(char letter, int number) {
+  for (const DataSetTable* t : allDataSetTables()) {
+    if (t->letter != letter || number < t->first || number > t->last) continue;
+    for (const DataSet& ds : *t->rows)
+      if (ds.letter == letter && ds.number == number) return &ds;
+  }
+  return nullptr;
+}
+
+std::string failureMessage(const DataSet& ds) {
+  if (ds.message) return ds.message;
+  for (const DataSetTable* t : allDataSetTables())
+    if (t->letter == ds.letter && ds.number >= t->first && ds.number <= t->last)
+      return t->defaultMessage(ds.number);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Error for %c %d in control", ds.letter, ds.number);
+  return buf;
+}
+
+bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack) {
+  void* p = f.ref(c);
+  switch (f.type) {
+    case ValueType::Int: {
+      int v;
+      if (in.scan("%d", &v) != 1) return false;
+      *static_cast<int*>(p) = v;
+      *readBack = v;
+      return true;
+    }
+    case ValueType::Real: {
+      double v;
+      if (in.scan("%lf", &v) != 1) return false;
+      *static_cast<double*>(p) = v;
+      *readBack = v;
+      return true;
+    }
+    case ValueType::Char: {
+      char v;
+      if (in.scan(" %c", &v) != 1) return false;
+      *static_cast<char*>(p) = v;
+      *readBack = static_cast<unsigned char>(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ControlReader::fail(const std::string& message, int code) { fatalText(m.log, code, message); }
+
+void ControlReader::failf(int code, const char* format, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  fail(buf, code);
+}
+
+void ControlReader::fail() { fail(failureMessage(*current), current->exitCode); }
+
+void ControlReader::check(const Field& f, double v) {
+  if (!f.range.contains(v, c)) fail();
+}
+
+void ControlReader::readFields(const DataSet& ds) {
+  double values[32];
+  int count = 0;
+  for (const Field& f : ds.fields) {
+    if (!readValue(in, c, f, &values[count])) break;
+    if (ds.checkEach) check(f, values[count]);
+    if (++count == 32) break;
+  }
+  if (count < ds.required) {
+    if (ds.countMessage) failf(ds.exitCode, ds.countMessage, count);
+    fail();
+  }
+  if (!ds.checkEach)
+    for (int i = 0; i < count; ++i) check(ds.fields[i], values[i]);
+}
+
+}  // namespace nivra

@@ -1,0 +1,184 @@
+// The initial run: read the control file, allocate the model arrays, then
+// perform the run-choice letters of F 2 for F 20 passes.
+#include "model/fatal.h"
+#include "runcontrol/runcontrol.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int LettersPerPass = 10;
+
+enum class Step { Go, Stop };
+
+bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
+
+// Letters C, G, S and W read "timei" first in a transient run.
+Step transientRead(Model& m, const Services& s) {
+  if (transient(m) && s.readTimei(m) > 0) return Step::Stop;
+  return Step::Go;
+}
+
+template <class Fn>
+void reading(Model& m, Fn fn) {
+  m.flags.ReadingFiles = 1;
+  fn();
+  m.flags.ReadingFiles = 0;
+}
+
+template <class Fn>
+void writing(Model& m, Fn fn) {
+  m.flags.ResultWriting = 1;
+  fn();
+  m.flags.ResultWriting = 0;
+}
+
+bool anyLetterA(const Model& m) {
+  for (int pos = 0; pos < LettersPerPass; ++pos)
+    if (m.ctl.RunChoice[pos] == 'A') return true;
+  return false;
+}
+
+Step readGrid(Model& m, const Services& s) {
+  m.flags.ReadingFiles = 1;
+  int result = s.ReadUnstructure(m);
+  if (result >= 0) {
+    m.flags.ReadingFiles = 0;
+    return Step::Go;
+  }
+  switch (result) {
+    case -58: m.WarningText.set(" Error in x or y values in koomin file       "); break;
+    case -54: m.WarningText.set(" Error on 2nd integer, G 1 data set "); break;
+    case -55: m.WarningText.set(" Error on 1st integer, G 1 data set "); break;
+    default: m.WarningText.set(" Error reading unstruc file  "); break;
+  }
+  return Step::Stop;  // ReadingFiles stays 1: the view commands stay inactive
+}
+
+Step computeWaterFlow(Model& m, const Services& s) {
+  if (transientRead(m, s) == Step::Stop) return Step::Stop;
+  if (m.ctl.TransientSediment > 0)
+    fatal(m.log, -5,
+          "Error in control file. The F 37 data set should not be used\n"
+          "when computing only water flow (F 2 W)\n\n");
+  s.ComputeRange(m);
+  if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
+  if (const ServiceFn* driver = chooseLetterWDriver(m, s)) {
+    m.flags.ComputeRunning = 1;
+    (*driver)(m);
+  }
+  m.flags.ComputeRunning = 0;
+  return Step::Go;
+}
+
+void copyConcentrationsToOld(Model& m) {
+  if (m.ctl.TransientSediment <= 0 || m.ua.Cconc_old.null() || m.ua.Cconc.null()) return;
+  const int cells = static_cast<int>(m.ua.Cconc.cols()) - 1;
+  for (int s = 1; s <= m.ctl.NoSizes && s < static_cast<int>(m.ua.Cconc.rows()); ++s)
+    for (int c = 1; c <= cells; ++c) m.ua.Cconc_old(s, c) = m.ua.Cconc(s, c);
+}
+
+Step performLetter(Model& m, const Services& s, char letter, int pass) {
+  switch (letter) {
+    case 'A': s.writeKoosurfMpi(m); break;
+    case 'B': s.readAlldata(m); break;
+    case 'C':
+      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      m.flags.WaterQualityRunning = 1;
+      s.solveComponents(m);
+      m.flags.WaterQualityRunning = 0;
+      break;
+    case 'D': s.slideMovement(m); break;
+    case 'E': writing(m, [&] { s.writeCompres(m); }); break;
+    case 'F': writing(m, [&] { s.writeCon2res(m); }); break;
+    case 'G':
+      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      if (m.ctl.GroundwaterMode == 1) s.computeGroundwater(m);
+      break;
+    case 'H': writing(m, [&] { s.writeUnstruc(m); }); break;
+    case 'I':
+      s.concRijn(m);
+      copyConcentrationsToOld(m);
+      break;
+    case 'J': s.writeAlldata(m); break;
+    case 'K': s.writeBedroughNew(m); break;
+    case 'L': s.SolveShallowWater2D(m); break;
+    case 'M':
+      writing(m, [&] {
+        m.ResultLabel = "Written from initial";
+        s.writeResultFiles(m);
+      });
+      break;
+    case 'N':
+      if (m.ctl.StressMode == 1) {
+        s.InitFlow(m);
+        s.elasticStress(m);
+      } else if (m.ctl.StressMode == 2) {
+        s.InitFlow(m);
+        s.computeSlideLocation(m);
+      }
+      break;
+    case 'O': reading(m, [&] { s.readCompresCon2resFracres(m); }); break;
+    case 'R': reading(m, [&] { s.readres(m); }); break;
+    case 'S':
+      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      m.flags.SedimentRunning = 1;
+      m.flags.ComputeRunning = 2;
+      s.morphology_tsc(m);
+      m.flags.SedimentRunning = 0;
+      m.flags.ComputeRunning = 0;
+      break;
+    case 'U':
+      if (pass == 1) return readGrid(m, s);
+      break;
+    case 'V': s.bedinter(m); break;
+    case 'W': return computeWaterFlow(m, s);
+    case 'X': throw FatalExit{0};
+    case 'Y':
+      s.readKoosurf(m);
+      s.Unstructure(m);
+      break;
+    default: break;  // P, Q, T and every other character: nothing
+  }
+  return Step::Go;
+}
+
+}  // namespace
+
+const ServiceFn* chooseLetterWDriver(const Model& m, const Services& s) {
+  const ControlVars& c = m.ctl;
+  if (c.UseMbFlowNew == 1) return &s.MbFlowNew;
+  if (c.FastSolver > 0) return &s.WaterSolveFast;
+  if (c.GridLevels > 0) return &s.WaterSolveGridLevels;
+  if (c.Hydrostatic == 0 && c.GridLevels == 0) return &s.WaterSolve;
+  if (c.Hydrostatic == 1) return &s.MbFlow2DHystat;
+  if (c.Hydrostatic == 3) return &s.MbFlow2D;
+  return nullptr;
+}
+
+void initialRun(Model& m, const Services& s) {
+  kread(m);
+  m.flags.ControlFileRead = 1;
+  if (allocateUnstructuredArrays(m) < -0.01) {
+    m.log.write(
+        "Error in allocation of arrays. The array size is probably\n"
+        "larger than what is available of memory on your computer\n\n");
+    m.WarningText.set(" Error in array allocation       ");
+    return;
+  }
+  m.flags.MpiPartitionRun = anyLetterA(m) ? 1 : 0;
+  for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
+    for (int pos = 0; pos < LettersPerPass; ++pos) {
+      char letter = m.ctl.RunChoice[pos];
+      if (letter < 'A' || letter > 'Y') continue;
+      if (performLetter(m, s, letter, pass) == Step::Stop) return;
+    }
+  }
+  m.WarningText.set(" Initial run finished       ");
+  if (m.ctl.TransientSediment > 0 && m.timei.TimeiUsed > 0 && m.ctl.NoMDataSets > 0)
+    fatal(m.log, -6,
+          "Error: Sediment inflow can not be specified in both the timei file and\n"
+          "on the M data sets in the control file\n\n");
+}
+
+}  // namespace nivra

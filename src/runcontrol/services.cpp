@@ -1,0 +1,46 @@
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "results/results.h"
+#include "runcontrol/runcontrol.h"
+#include "sediment/sediment.h"
+#include "waterquality/waterquality.h"
+
+namespace nivra {
+
+Services defaultServices() {
+  Services s;
+  s.ComputeRange = ComputeRange;
+  s.InitFlow = InitFlow;
+  s.SolveShallowWater2D = SolveShallowWater2D;
+  s.MbFlowNew = MbFlowNew;
+  s.WaterSolveFast = WaterSolveFast;
+  s.WaterSolveGridLevels = WaterSolveGridLevels;
+  s.WaterSolve = WaterSolve;
+  s.MbFlow2DHystat = MbFlow2DHystat;
+  s.MbFlow2D = MbFlow2D;
+  s.writeKoosurfMpi = writeKoosurfMpi;
+  s.readAlldata = readAlldata;
+  s.writeCompres = writeCompres;
+  s.writeCon2res = writeCon2res;
+  s.writeUnstruc = writeUnstruc;
+  s.writeAlldata = writeAlldata;
+  s.writeBedroughNew = writeBedroughNew;
+  s.writeResultFiles = writeResultFiles;
+  s.readCompresCon2resFracres = readCompresCon2resFracres;
+  s.readres = readres;
+  s.ReadUnstructure = ReadUnstructure;
+  s.readKoosurf = readKoosurf;
+  s.slideMovement = slideMovement;
+  s.computeGroundwater = computeGroundwater;
+  s.concRijn = concRijn;
+  s.elasticStress = elasticStress;
+  s.computeSlideLocation = computeSlideLocation;
+  s.morphology_tsc = morphology_tsc;
+  s.solveComponents = solveComponents;
+  s.readTimei = readTimei;
+  s.bedinter = bedinter;
+  s.Unstructure = Unstructure;
+  return s;
+}
+
+}  // namespace nivra

@@ -1,0 +1,165 @@
+// Start-up, the Compute menu's workers and the pause points.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "model/fatal.h"
+#include "runcontrol/runcontrol.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr double TransientLimit = 1e-8;
+constexpr const char* SlotBusy = " A computation is running, command refused ";
+constexpr const char* ThreadFailed = " Could not start the computation thread ";
+
+bool transient(const Model& m) { return m.ctl.TimeStep > TransientLimit; }
+
+bool claimComputeSlot(Model& m) {
+  int expected = 0;
+  return m.flags.ComputeSlot.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+void releaseComputeSlot(Model& m) { m.flags.ComputeSlot.store(0, std::memory_order_release); }
+
+// Runs a worker body; a fatal exit ends the process with its code, and an
+// unexpected fault is logged and ends it with 1 instead of vanishing.
+template <class Body>
+void guarded(Model& m, Body body) {
+  try {
+    body();
+  } catch (const FatalExit& e) {
+    m.exitProcess(e.code);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nivra2: internal error: %s\n", e.what());
+    m.WarningText.set(" Internal error, see the terminal ");
+    m.exitProcess(1);
+  }
+}
+
+// Starts `body` on a detached thread holding the compute slot, which the
+// thread frees when it ends. The slot must already be claimed.
+template <class Body>
+bool startHoldingSlot(Model& m, Body body) {
+  try {
+    std::thread([&m, body]() {
+      guarded(m, body);
+      releaseComputeSlot(m);
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    releaseComputeSlot(m);
+    m.WarningText.set(ThreadFailed);
+    return false;
+  }
+}
+
+// Compute commands share one rule: a computation starts only in a free slot.
+template <class Body>
+void startComputation(Model& m, Body body) {
+  if (!claimComputeSlot(m)) {
+    m.WarningText.set(SlotBusy);
+    return;
+  }
+  startHoldingSlot(m, body);
+}
+
+void makeSureControlExists(Model& m) {
+  if (FILE* f = std::fopen(m.path("control").c_str(), "r")) {
+    std::fclose(f);
+    return;
+  }
+  if (FILE* f = std::fopen(m.path("control").c_str(), "w")) {
+    std::fputs(NoValuesGiven, f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+void pausePoint(Model& m, int point) {
+  while (m.flags.PauseFlag.load(std::memory_order_acquire) == point)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void startInitialRunThread(Model& m, Services s) {
+  m.flags.ReadingFiles = 0;
+  m.flags.ResultWriting = 0;
+  m.flags.SedimentRunning = 0;
+  m.flags.ControlFileRead = 0;
+  m.flags.WaterQualityRunning = 0;
+  m.flags.GridUpdated = 0;
+  m.flags.InitialRunEnded = 0;
+  clearArrayPointers(m);
+  makeSureControlExists(m);
+  // The initial run holds the compute slot from its start to its end: the
+  // Compute commands cannot start a second computation on its arrays.
+  claimComputeSlot(m);
+  if (!startHoldingSlot(m, [&m, s]() { initialRunThread(m, s); })) {
+    m.flags.InitialRunEnded = 1;
+    m.flags.InitialRunEnded.notify_all();
+  }
+}
+
+void initialRunThread(Model& m, const Services& s) {
+  guarded(m, [&]() { initialRun(m, s); });
+  m.flags.InitialRunEnded = 1;
+  m.flags.InitialRunEnded.notify_all();
+}
+
+const ServiceFn* chooseWaterFlowDriver(const Model& m, const Services& s) {
+  const ControlVars& c = m.ctl;
+  if (c.FastSolver > 0) return &s.WaterSolveFast;
+  if (c.GridLevels > 0) return &s.WaterSolveGridLevels;
+  if (c.Hydrostatic == 0 && c.GridLevels == 0) return &s.WaterSolve;
+  if (c.Hydrostatic == 1) return &s.MbFlow2DHystat;
+  return nullptr;
+}
+
+void waterFlowThread(Model& m, const Services& s) {
+  if (transient(m) && s.readTimei(m) > 0) return;
+  if (m.ctl.TransientSediment != 0)
+    fatal(m.log, -7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
+  if (const ServiceFn* driver = chooseWaterFlowDriver(m, s)) {
+    m.flags.ComputeRunning = 1;
+    (*driver)(m);
+  }
+  m.flags.ComputeRunning = 0;
+}
+
+void sedimentThread(Model& m, const Services& s) {
+  if (m.flags.SedimentRunning == 1) return;
+  if (transient(m) && s.readTimei(m) > 0) return;
+  m.flags.SedimentRunning = 1;
+  m.flags.ComputeRunning = 2;
+  s.morphology_tsc(m);
+  m.flags.SedimentRunning = 0;
+  m.flags.ComputeRunning = 0;
+}
+
+void waterQualityThread(Model& m, const Services& s) {
+  if (m.flags.WaterQualityRunning == 1) return;
+  if (transient(m) && s.readTimei(m) > 0) return;
+  m.flags.WaterQualityRunning = 1;
+  s.solveComponents(m);
+  m.flags.WaterQualityRunning = 0;
+}
+
+void startWaterFlowThread(Model& m, Services s) {
+  if (m.flags.ComputeRunning != 0) return;
+  startComputation(m, [&m, s]() { waterFlowThread(m, s); });
+}
+
+void startSedimentThread(Model& m, Services s) {
+  if (m.flags.ComputeRunning != 0) return;
+  startComputation(m, [&m, s]() { sedimentThread(m, s); });
+}
+
+void startWaterQualityThread(Model& m, Services s) {
+  startComputation(m, [&m, s]() { waterQualityThread(m, s); });
+}
+
+}  // namespace nivra

@@ -1,0 +1,15 @@
+#pragma once
+// Sediment transport and morphology: the sediment time loop and its steps.
+#include "model/model.h"
+
+namespace nivra {
+
+int morphology_tsc(Model& m);
+int slideMovement(Model& m);
+int computeGroundwater(Model& m);
+int concRijn(Model& m);
+int elasticStress(Model& m);
+int computeSlideLocation(Model& m);
+int computeF94Parameters(Model& m);
+
+}  // namespace nivra

@@ -1,0 +1,15 @@
+// Services of this subsystem that this build does not have yet.
+#include "sediment/sediment.h"
+#include "model/not_available.h"
+
+namespace nivra {
+
+int morphology_tsc(Model& m) { return notAvailable(m, "morphology_tsc"); }
+int slideMovement(Model& m) { return notAvailable(m, "slideMovement"); }
+int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater"); }
+int concRijn(Model& m) { return notAvailable(m, "concRijn"); }
+int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
+int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
+int computeF94Parameters(Model& m) { return notAvailable(m, "computeF94Parameters"); }
+
+}  // namespace nivra

@@ -1,0 +1,32 @@
+#pragma once
+// A fresh case folder per test, removed afterwards, with small helpers to
+// write input files and read what the program wrote.
+#include <filesystem>
+#include <string>
+
+namespace nivra::test {
+
+class CaseDir {
+ public:
+  CaseDir();
+  ~CaseDir();
+  CaseDir(const CaseDir&) = delete;
+  CaseDir& operator=(const CaseDir&) = delete;
+
+  const std::filesystem::path& path() const { return dir_; }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Runs the batch program in a folder; returns the exit code as the shell
+// sees it (0..255) or -1 when it did not exit normally.
+int runBatch(const std::filesystem::path& dir);
+// The exit code a process exit with `code` shows to the shell.
+inline int shellCode(int code) { return code & 0xff; }
+
+}  // namespace nivra::test
