@@ -22,15 +22,23 @@ bool Range::contains(double v, const ControlVars& c) const {
 
 const std::vector<const DataSetTable*>& allDataSetTables() {
   static const std::vector<const DataSetTable*> tables = {
-      &DataSetsF1to100,
-      &DataSetsG,
+      &DataSetsF1to100, &DataSetsF101to200, &DataSetsF201to300, &DataSetsF301to425,
+      &DataSetsG,       &DataSetsK,         &DataSetsP,         &DataSetsW,
+      &DataSetsLetters,
   };
   return tables;
 }
 
+namespace {
+bool covers(const DataSetTable& t, char letter, int number) {
+  if (t.letter == '\0') return number == 0;
+  return t.letter == letter && number >= t.first && number <= t.last;
+}
+}  // namespace
+
 const DataSet* findDataSet(char letter, int number) {
   for (const DataSetTable* t : allDataSetTables()) {
-    if (t->letter != letter || number < t->first || number > t->last) continue;
+    if (!covers(*t, letter, number)) continue;
     for (const DataSet& ds : *t->rows)
       if (ds.letter == letter && ds.number == number) return &ds;
   }
@@ -40,8 +48,7 @@ const DataSet* findDataSet(char letter, int number) {
 std::string failureMessage(const DataSet& ds) {
   if (ds.message) return ds.message;
   for (const DataSetTable* t : allDataSetTables())
-    if (t->letter == ds.letter && ds.number >= t->first && ds.number <= t->last)
-      return t->defaultMessage(ds.number);
+    if (covers(*t, ds.letter, ds.number)) return t->defaultMessage(ds.number);
   char buf[64];
   std::snprintf(buf, sizeof buf, "Error for %c %d in control", ds.letter, ds.number);
   return buf;

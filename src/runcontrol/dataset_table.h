@@ -84,7 +84,7 @@ struct DataSet {
 };
 
 struct DataSetTable {
-  char letter;
+  char letter;                               // '\0': rows carry their own letters (unnumbered letters)
   int first, last;                           // numbers this table covers
   std::string (*defaultMessage)(int number); // failure text of a row without one
   const std::vector<DataSet>* rows;
@@ -99,6 +99,13 @@ std::string failureMessage(const DataSet& ds);
 
 // The tables (one per file).
 extern const DataSetTable DataSetsF1to100;
+extern const DataSetTable DataSetsF101to200;
+extern const DataSetTable DataSetsF201to300;
+extern const DataSetTable DataSetsF301to425;
 extern const DataSetTable DataSetsG;
+extern const DataSetTable DataSetsK;
+extern const DataSetTable DataSetsP;
+extern const DataSetTable DataSetsW;
+extern const DataSetTable DataSetsLetters;
 
 }  // namespace nivra

@@ -1,0 +1,27 @@
+#pragma once
+// Reads a control text through the real reader in a fresh case folder and
+// reports how the read ended, without ending the test process.
+#include <memory>
+#include <string>
+
+#include "model/model.h"
+#include "support/test_case_dir.h"
+
+namespace nivra::test {
+
+struct ControlRead {
+  std::unique_ptr<CaseDir> dir;
+  std::unique_ptr<Model> model;
+  bool exited = false;  // the read ended the process (FatalExit)
+  int code = 0;         // its exit code
+  std::string log;      // the whole of "boogie" afterwards
+  bool logEndsWith(const std::string& tail) const {
+    return log.size() >= tail.size() && log.compare(log.size() - tail.size(), tail.size(), tail) == 0;
+  }
+};
+
+// Writes `control` (and any further files as name/text pairs) and runs kread.
+ControlRead readControl(const std::string& control,
+                        std::initializer_list<std::pair<std::string, std::string>> files = {});
+
+}  // namespace nivra::test
