@@ -31,5 +31,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   // The run may have stopped early (a failed grid or time-series read):
   // that is not a normal end.
-  std::_Exit(message == " Initial run finished       " ? 0 : 1);
+  if (message != " Initial run finished       ") std::_Exit(1);
+  // Nor is a run that asked for something this build cannot do.
+  if (int missing = model.flags.ServicesMissing.load()) {
+    std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",
+                 missing);
+    std::_Exit(3);
+  }
+  std::_Exit(0);
 }

@@ -24,6 +24,8 @@ struct RunFlags {
   std::atomic<int> ComputeSlot{0};
   // Set when the initial-run worker has returned (normally or at a stop).
   std::atomic<int> InitialRunEnded{0};
+  // Services asked for that this build does not have (see not_available.h).
+  std::atomic<int> ServicesMissing{0};
 };
 
 }  // namespace nivra

@@ -1,6 +1,8 @@
 // The control-file reader's frame: syntax, log start, defaults, failures.
 #include <gtest/gtest.h>
 
+#include "model/fatal.h"
+#include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 
 namespace nivra {
@@ -17,6 +19,107 @@ TEST(ControlFrame, EmptyFileKeepsDefaultsAndStartsTheLog) {
   EXPECT_EQ(r.model->ctl.MaxI, 300);
   EXPECT_EQ(r.model->ctl.RunPasses, 1);
   EXPECT_EQ(r.model->WarningText.get(), " Have read data file    ");
+}
+
+}  // namespace
+}  // namespace nivra
+
+namespace nivra {
+namespace {
+
+using test::readControl;
+
+TEST(ControlFrame, ScannerSkipsUnknownNumbersAndReadsTheLastDataSet) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int passes;
+  } cases[] = {
+      {"F above 425 is skipped", "F 500 7\nF 20 2\n", 2},
+      {"values of a skipped data set are text", "F 999 F 20 4\n", 4},
+      {"no line end after the last data set", "F 20 5", 5},
+      {"the last occurrence wins", "F 20 2\nF 20 6\n", 6},
+      {"lower-case words are text", "free text with f 20 9\nF 20 3\n", 3},
+      {"a letter without a number is text", "From here on\nF 20 7\n", 7},
+      {"Windows line ends", "G 1 10 10 11 1\r\nF 20 8\r\n", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = readControl(c.text);
+    ASSERT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(r.model->ctl.RunPasses, c.passes);
+  }
+}
+
+TEST(ControlFrame, PDataSetBelowOneStopsTheRead) {
+  auto r = readControl("P 0 5\n");
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, -1);
+  EXPECT_TRUE(r.logEndsWith("Error in boogie file: data set P 0 does not exist\n\n")) << r.log;
+  for (const char* skipped : {"P 1 F 20 4\n", "P 19 F 20 4\n"}) {
+    auto s = readControl(skipped);
+    ASSERT_FALSE(s.exited) << s.log;
+    EXPECT_EQ(s.model->ctl.RunPasses, 4);
+  }
+}
+
+TEST(ControlFrame, CycleLimitEndsTheFirstPassWithAWarning) {
+  std::string text(30000, '.');
+  text += "\nF 20 4\n";
+  auto r = readControl(text);
+  ASSERT_FALSE(r.exited) << r.log;
+  EXPECT_EQ(r.model->ctl.RunPasses, 1);
+  EXPECT_NE(r.log.find("Warning: stopped reading the control file after 30000 cycles"), std::string::npos);
+  // Within the limit nothing is said.
+  auto within = readControl(std::string(29000, '.') + "\nF 20 4\n");
+  EXPECT_EQ(within.model->ctl.RunPasses, 4);
+  EXPECT_EQ(within.log.find("Warning: stopped"), std::string::npos);
+}
+
+TEST(ControlFrame, UnreadableControlEndsWithMinusFourAndOneLogLine) {
+  test::CaseDir dir;
+  std::filesystem::create_directory(dir / "control");
+  Model m(dir.path());
+  try {
+    kread(m);
+    FAIL() << "no exit";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.code, -4);
+  }
+  EXPECT_EQ(dir.read("boogie"), "Error, cannot open file 'control'\n");
+  EXPECT_EQ(m.WarningText.get(), "cannot open file 'control' ");
+}
+
+TEST(ControlFrame, VerticalRangeComesFromGeodataWithoutW1) {
+  auto r = readControl("F 20 1\n", {{"geodata", "E 0 0 100.0\nE 5 5 120.0\nE 2 3 110\n"}});
+  ASSERT_FALSE(r.exited) << r.log;
+  EXPECT_DOUBLE_EQ(r.model->ctl.W1Value3, 121.0);
+  for (int k = 1; k <= 11; ++k) EXPECT_NEAR(r.model->ctl.zdistrib[k], 100.0 + 2.0 * (k - 1), 1e-12) << k;
+  // A geodata file without points leaves the defaults.
+  auto none = readControl("F 20 1\n", {{"geodata", "nothing here\n"}});
+  EXPECT_DOUBLE_EQ(none.model->ctl.W1Value3, 1.0);
+  EXPECT_DOUBLE_EQ(none.model->ctl.zdistrib[11], 1.0);
+}
+
+TEST(ControlFrame, DefaultGridSpansThePlanAndTheVerticalRange) {
+  auto r = readControl("G 1 5 4 3 1\n", {{"geodata", "E 0 0 0\nE 1 1 9\n"}});
+  ASSERT_FALSE(r.exited) << r.log;
+  const Model& m = *r.model;
+  EXPECT_DOUBLE_EQ(m.sa.Xgrid(6, 5), 6.0);
+  EXPECT_DOUBLE_EQ(m.sa.Ygrid(6, 5), 5.0);
+  // Three levels from 0 to the top 10 (largest z + 1), the border level repeats the top.
+  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 1), 0.0);
+  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 2), 5.0);
+  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 3), 10.0);
+  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 4), 10.0);
+  EXPECT_DOUBLE_EQ(m.sa.BedIJ(3, 2, 3), -10.0);
+}
+
+TEST(ControlFrame, FractionSumOfTheDefaultDistributionIsOne) {
+  auto r = readControl("G 1 10 10 11 3\n");
+  EXPECT_FALSE(r.exited) << r.log;
+  auto none = readControl("G 1 10 10 11 0\n");  // no sediment sizes at all
+  EXPECT_FALSE(none.exited) << none.log;
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// nivra2-batch run on case folders, as an engineer runs it.
+#include <gtest/gtest.h>
+
+#include "support/test_case_dir.h"
+
+namespace nivra {
+namespace {
+
+using test::CaseDir;
+using test::runBatch;
+using test::shellCode;
+
+TEST(Batch, FirstStartInAnEmptyFolderCreatesTheControlFile) {
+  CaseDir dir;
+  EXPECT_EQ(runBatch(dir.path()), 0);
+  EXPECT_EQ(dir.read("control"), "no values given\n");
+  EXPECT_EQ(dir.read("boogie").rfind("NIVRA 2 2019 output file.\nIn kread \n\n", 0), 0u);
+  dir.write("control", "F 20 2\n");
+  EXPECT_EQ(runBatch(dir.path()), 0);
+  EXPECT_EQ(dir.read("control"), "F 20 2\n");  // an existing file is never changed
+}
+
+TEST(Batch, ExitCodesReachTheShell) {
+  struct Case {
+    const char* name;
+    const char* control;
+    int code;
+  } cases[] = {
+      {"letter X", "F 2 X\n", 0},
+      {"bad G 1", "G 1 3 300 11 1\n", 1},
+      {"P 0", "P 0\n", shellCode(-1)},
+      {"operation this build lacks", "F 2 W\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseDir dir;
+    dir.write("control", c.control);
+    EXPECT_EQ(runBatch(dir.path()), c.code) << dir.read("boogie");
+  }
+}
+
+TEST(Batch, UnreadableControlFileEndsWithMinusFour) {
+  CaseDir dir;
+  std::filesystem::create_directory(dir / "control");
+  EXPECT_EQ(runBatch(dir.path()), shellCode(-4));
+  EXPECT_EQ(dir.read("boogie"), "Error, cannot open file 'control'\n");
+}
+
+TEST(Batch, MissingCaseFolderIsRefused) {
+  CaseDir dir;
+  EXPECT_EQ(runBatch(dir / "no-such-folder"), 2);
+}
+
+}  // namespace
+}  // namespace nivra

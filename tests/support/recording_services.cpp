@@ -1,0 +1,33 @@
+#include "support/recording_services.h"
+
+namespace nivra::test {
+
+ServiceFn RecordingServices::make(const std::string& name) {
+  return [this, name](Model& m) {
+    if (onCall) onCall(name, m);
+    std::lock_guard<std::mutex> lock(mu_);
+    calls_.push_back(name);
+    auto it = results_.find(name);
+    return it == results_.end() ? 0 : it->second;
+  };
+}
+
+Services RecordingServices::services() {
+  Services s;
+#define NIVRA_RECORD(fn) s.fn = make(#fn)
+  NIVRA_RECORD(ComputeRange); NIVRA_RECORD(InitFlow); NIVRA_RECORD(SolveShallowWater2D);
+  NIVRA_RECORD(MbFlowNew); NIVRA_RECORD(WaterSolveFast); NIVRA_RECORD(WaterSolveGridLevels);
+  NIVRA_RECORD(WaterSolve); NIVRA_RECORD(MbFlow2DHystat); NIVRA_RECORD(MbFlow2D);
+  NIVRA_RECORD(writeKoosurfMpi); NIVRA_RECORD(readAlldata); NIVRA_RECORD(writeCompres);
+  NIVRA_RECORD(writeCon2res); NIVRA_RECORD(writeUnstruc); NIVRA_RECORD(writeAlldata);
+  NIVRA_RECORD(writeBedroughNew); NIVRA_RECORD(writeResultFiles); NIVRA_RECORD(readCompresCon2resFracres);
+  NIVRA_RECORD(readres); NIVRA_RECORD(ReadUnstructure); NIVRA_RECORD(readKoosurf);
+  NIVRA_RECORD(slideMovement); NIVRA_RECORD(computeGroundwater); NIVRA_RECORD(concRijn);
+  NIVRA_RECORD(elasticStress); NIVRA_RECORD(computeSlideLocation); NIVRA_RECORD(morphology_tsc);
+  NIVRA_RECORD(solveComponents); NIVRA_RECORD(readTimei); NIVRA_RECORD(bedinter);
+  NIVRA_RECORD(Unstructure);
+#undef NIVRA_RECORD
+  return s;
+}
+
+}  // namespace nivra::test
