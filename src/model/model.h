@@ -75,7 +75,7 @@ struct StructuredArrays {
 
 // ---- unstructured model arrays (allocated once per process) ----
 struct UnstructuredArrays {
-  bool allocated = false;      // the unstructured allocation has run
+  bool unstructuredAllocated = false;  // the unstructured allocation has run
   Array2<double> Cconc;        // [size][cell] suspended concentrations
   Array2<double> Cconc_old;    // [size][cell] previous time step (F 37)
 };
@@ -85,7 +85,9 @@ struct TimeiState {
   int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it
 };
 
-struct Model {
+// The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)
+// or m.Cconc(s, c); each family stays declared in its own group.
+struct Model : StructuredArrays, UnstructuredArrays {
   explicit Model(std::filesystem::path caseDir = std::filesystem::current_path());
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
@@ -110,8 +112,6 @@ struct Model {
   FlowState flow;
   GridState grid;
   TimeiState timei;
-  StructuredArrays sa;
-  UnstructuredArrays ua;
 
   // How the process ends when a thread body meets a fatal exit; tests
   // replace it to watch the code instead of dying.

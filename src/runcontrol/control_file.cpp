@@ -186,7 +186,7 @@ void laterChecks(Model& m) {
 // top, and the non-erodible bed 10 m below the bed.
 void layDefaultGrid(Model& m) {
   const ControlVars& c = m.ctl;
-  StructuredArrays& a = m.sa;
+  StructuredArrays& a = m;
   for (int i = 1; i <= c.MaxI + 1; ++i) {
     for (int j = 1; j <= c.MaxJ + 1; ++j) {
       a.Xgrid(i, j) = i;

@@ -72,10 +72,10 @@ Step computeWaterFlow(Model& m, const Services& s) {
 }
 
 void copyConcentrationsToOld(Model& m) {
-  if (m.ctl.TransientSediment <= 0 || m.ua.Cconc_old.null() || m.ua.Cconc.null()) return;
-  const int cells = static_cast<int>(m.ua.Cconc.cols()) - 1;
-  for (int s = 1; s <= m.ctl.NoSizes && s < static_cast<int>(m.ua.Cconc.rows()); ++s)
-    for (int c = 1; c <= cells; ++c) m.ua.Cconc_old(s, c) = m.ua.Cconc(s, c);
+  if (m.ctl.TransientSediment <= 0 || m.Cconc_old.null() || m.Cconc.null()) return;
+  const int cells = static_cast<int>(m.Cconc.cols()) - 1;
+  for (int s = 1; s <= m.ctl.NoSizes && s < static_cast<int>(m.Cconc.rows()); ++s)
+    for (int c = 1; c <= cells; ++c) m.Cconc_old(s, c) = m.Cconc(s, c);
 }
 
 Step performLetter(Model& m, const Services& s, char letter, int pass) {

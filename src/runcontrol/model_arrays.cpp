@@ -5,13 +5,13 @@
 namespace nivra {
 
 void clearArrayPointers(Model& m) {
-  m.sa = StructuredArrays{};
-  m.ua = UnstructuredArrays{};
+  static_cast<StructuredArrays&>(m) = StructuredArrays{};
+  static_cast<UnstructuredArrays&>(m) = UnstructuredArrays{};
 }
 
 int allocateStructuredArrays(Model& m) {
   const ControlVars& c = m.ctl;
-  StructuredArrays& a = m.sa;
+  StructuredArrays& a = m;
   const long long ni = c.MaxI + 2LL, nj = c.MaxJ + 2LL, nk = c.MaxK + 2LL;
   const long long bedPlanes = c.SlideMode != 0 ? 8 : 5;
   bool ok = (!a.Xgrid.null() || a.Xgrid.allocate(ni, nj)) && (!a.Ygrid.null() || a.Ygrid.allocate(ni, nj)) &&
@@ -21,8 +21,8 @@ int allocateStructuredArrays(Model& m) {
 }
 
 double allocateUnstructuredArrays(Model& m) {
-  if (m.ua.allocated) return -1.0;
-  m.ua.allocated = true;
+  if (m.unstructuredAllocated) return -1.0;
+  m.unstructuredAllocated = true;
   return 0.0;
 }
 

@@ -105,14 +105,14 @@ TEST(ControlFrame, DefaultGridSpansThePlanAndTheVerticalRange) {
   auto r = readControl("G 1 5 4 3 1\n", {{"geodata", "E 0 0 0\nE 1 1 9\n"}});
   ASSERT_FALSE(r.exited) << r.log;
   const Model& m = *r.model;
-  EXPECT_DOUBLE_EQ(m.sa.Xgrid(6, 5), 6.0);
-  EXPECT_DOUBLE_EQ(m.sa.Ygrid(6, 5), 5.0);
+  EXPECT_DOUBLE_EQ(m.Xgrid(6, 5), 6.0);
+  EXPECT_DOUBLE_EQ(m.Ygrid(6, 5), 5.0);
   // Three levels from 0 to the top 10 (largest z + 1), the border level repeats the top.
-  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 1), 0.0);
-  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 2), 5.0);
-  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 3), 10.0);
-  EXPECT_DOUBLE_EQ(m.sa.Zgrid(2, 3, 4), 10.0);
-  EXPECT_DOUBLE_EQ(m.sa.BedIJ(3, 2, 3), -10.0);
+  EXPECT_DOUBLE_EQ(m.Zgrid(2, 3, 1), 0.0);
+  EXPECT_DOUBLE_EQ(m.Zgrid(2, 3, 2), 5.0);
+  EXPECT_DOUBLE_EQ(m.Zgrid(2, 3, 3), 10.0);
+  EXPECT_DOUBLE_EQ(m.Zgrid(2, 3, 4), 10.0);
+  EXPECT_DOUBLE_EQ(m.BedIJ(3, 2, 3), -10.0);
 }
 
 TEST(ControlFrame, FractionSumOfTheDefaultDistributionIsOne) {
