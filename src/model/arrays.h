@@ -2,8 +2,13 @@
 // Model arrays: contiguous, zero-filled blocks sized once at allocation.
 // "Null" (not allocated) is an empty array. Multi-dimensional tables are one
 // block with an index helper, the last index running fastest.
+//
+// Every array type tells its rank and its extents (`extent(d)`, 0 for a
+// dimension beyond the rank), so a table of contents of the model can list
+// any array with its shape.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -18,8 +23,11 @@ std::optional<size_t> checkedExtent(std::initializer_list<long long> extents, si
 template <class T>
 class Array {
  public:
+  using value_type = T;
+  static constexpr int rank = 1;
   bool null() const { return v_.empty(); }
   size_t size() const { return v_.size(); }
+  size_t extent(int d) const { return d == 0 ? v_.size() : 0; }
   T* data() { return v_.data(); }
   const T* data() const { return v_.data(); }
   T& operator[](size_t i) { return v_[i]; }
@@ -46,12 +54,16 @@ class Array {
 template <class T>
 class Array2 {
  public:
+  using value_type = T;
+  static constexpr int rank = 2;
   bool null() const { return a_.null(); }
   size_t rows() const { return n1_; }
   size_t cols() const { return n2_; }
+  size_t extent(int d) const { return d == 0 ? n1_ : d == 1 ? n2_ : 0; }
   T& operator()(size_t i, size_t j) { return a_[i * n2_ + j]; }
   const T& operator()(size_t i, size_t j) const { return a_[i * n2_ + j]; }
   T* row(size_t i) { return a_.data() + i * n2_; }
+  const T* row(size_t i) const { return a_.data() + i * n2_; }
   bool allocate(long long n1, long long n2) {
     auto bytes = checkedExtent({n1, n2}, sizeof(T));
     if (!bytes || !a_.allocate(static_cast<long long>(*bytes / sizeof(T)))) return false;
@@ -69,8 +81,10 @@ class Array2 {
 template <class T>
 class Array3 {
  public:
+  using value_type = T;
+  static constexpr int rank = 3;
   bool null() const { return a_.null(); }
-  size_t extent(int d) const { return d == 0 ? n1_ : d == 1 ? n2_ : n3_; }
+  size_t extent(int d) const { return d == 0 ? n1_ : d == 1 ? n2_ : d == 2 ? n3_ : 0; }
   T& operator()(size_t i, size_t j, size_t k) { return a_[(i * n2_ + j) * n3_ + k]; }
   const T& operator()(size_t i, size_t j, size_t k) const { return a_[(i * n2_ + j) * n3_ + k]; }
   bool allocate(long long n1, long long n2, long long n3) {
@@ -86,6 +100,34 @@ class Array3 {
  private:
   Array<T> a_;
   size_t n1_ = 0, n2_ = 0, n3_ = 0;
+};
+
+// Four dimensions: only the vegetation table of the columns needs it.
+template <class T>
+class Array4 {
+ public:
+  using value_type = T;
+  static constexpr int rank = 4;
+  bool null() const { return a_.null(); }
+  size_t extent(int d) const { return d == 0 ? n1_ : d == 1 ? n2_ : d == 2 ? n3_ : d == 3 ? n4_ : 0; }
+  T& operator()(size_t i, size_t j, size_t k, size_t l) { return a_[((i * n2_ + j) * n3_ + k) * n4_ + l]; }
+  const T& operator()(size_t i, size_t j, size_t k, size_t l) const {
+    return a_[((i * n2_ + j) * n3_ + k) * n4_ + l];
+  }
+  bool allocate(long long n1, long long n2, long long n3, long long n4) {
+    auto bytes = checkedExtent({n1, n2, n3, n4}, sizeof(T));
+    if (!bytes || !a_.allocate(static_cast<long long>(*bytes / sizeof(T)))) return false;
+    n1_ = static_cast<size_t>(n1);
+    n2_ = static_cast<size_t>(n2);
+    n3_ = static_cast<size_t>(n3);
+    n4_ = static_cast<size_t>(n4);
+    return true;
+  }
+  size_t bytes() const { return a_.bytes(); }
+
+ private:
+  Array<T> a_;
+  size_t n1_ = 0, n2_ = 0, n3_ = 0, n4_ = 0;
 };
 
 }  // namespace nivra

@@ -12,6 +12,8 @@
 #include "model/log.h"
 #include "model/message_line.h"
 #include "model/run_flags.h"
+#include "model/structured_arrays.h"
+#include "model/unstructured_arrays.h"
 
 namespace nivra {
 
@@ -67,19 +69,6 @@ struct GridState {
 };
 
 // ---- structured arrays [MaxI + 2][MaxJ + 2] (levels MaxK + 2 deep) ----
-struct StructuredArrays {
-  Array2<double> Xgrid, Ygrid;
-  Array3<double> Zgrid;        // [i][j][k]: k = 1 bed .. MaxK surface
-  Array3<double> BedIJ;        // [plane][i][j]: 0 initial bed, 3 non-erodible, 6 slide
-};
-
-// ---- unstructured model arrays (allocated once per process) ----
-struct UnstructuredArrays {
-  bool unstructuredAllocated = false;  // the unstructured allocation has run
-  Array2<double> Cconc;        // [size][cell] suspended concentrations
-  Array2<double> Cconc_old;    // [size][cell] previous time step (F 37)
-};
-
 // ---- "timei" state ----
 struct TimeiState {
   int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it
@@ -116,6 +105,9 @@ struct Model : StructuredArrays, UnstructuredArrays {
   // How the process ends when a thread body meets a fatal exit; tests
   // replace it to watch the code instead of dying.
   std::function<void(int)> exitProcess;
+  // Bytes one allocation routine may create before it fails as if memory
+  // ran out; below 0 no limit (tests use it to reach the failure paths).
+  double AllocationLimit = -1.0;
 };
 
 }  // namespace nivra

@@ -24,6 +24,9 @@ struct RunFlags {
   std::atomic<int> ComputeSlot{0};
   // Set when the initial-run worker has returned (normally or at a stop).
   std::atomic<int> InitialRunEnded{0};
+  // 1 once the unstructured arrays exist (set with release ordering after
+  // their allocation has finished); the window's views wait for it.
+  std::atomic<int> ArraysReady{0};
   // Services asked for that this build does not have (see not_available.h).
   std::atomic<int> ServicesMissing{0};
 };

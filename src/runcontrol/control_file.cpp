@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "model/fatal.h"
 #include "model/openmp_team.h"
@@ -26,13 +27,16 @@ bool numbered(int ch) { return std::strchr("FGKPW", ch) != nullptr; }
 // Step 5: every control variable back to its default, and the state the
 // reader lays down although no data set of the first pass writes it.
 void storeDefaults(Model& m) {
-  m.ctl = ControlVars{};
+  // The control variables hold large tables: build the defaults on the heap,
+  // not on the worker's stack.
+  m.ctl = *std::make_unique<ControlVars>();
   m.grid.blocks.fill(Block{});
   for (DischargeGroup& g : m.flow.groups) g = DischargeGroup{};
   m.view = ViewState{};
   m.flags.ComputeRunning = 0;
   m.flags.WriteRequest = 0;
   m.flags.ErrorBreak = 0;
+  m.flags.PauseFlag = 0;  // F 156 gives the start value
   m.flow.Iter = 0;
   m.grid.NoConnections = 0;
   m.timei.TimeiUsed = 0;

@@ -1,31 +1,255 @@
-// Block data sets and companion files: not part of this build yet. When a
-// case has any of them, the log says plainly that they were not read.
+// The second pass over the control file for the block data sets B, and the
+// companion files of the control file: the vertical boundary profile
+// "cyclic", the inflow table "inflow" and the inflow concentrations per
+// sediment size "inspace".
 #include "runcontrol/control_second_pass.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "model/log.h"
 #include "model/model.h"
-#include "model/not_available.h"
+#include "model/text_file.h"
 #include "runcontrol/control_reader.h"
 
 namespace nivra {
 
+namespace {
+
+using L = ControlsLetters;
+
+constexpr int SecondPassCycleLimit = 10000;
+constexpr long InflowEntryLimit = 600000;
+constexpr int InspaceCycleLimit = 60000;
+constexpr int InspacePointsUsed = 10;
+
+void dropCharacters(TextFile& in, int n) {
+  for (int k = 0; k < n; ++k)
+    if (in.get() == EOF) return;
+}
+
+// Whether a B remains in the text not yet read (a block data set the pass
+// would lose).
+bool blockLetterAhead(TextFile& in) {
+  for (int ch = in.get(); ch != EOF && ch != 0xFF; ch = in.get())
+    if (ch == 'B') return true;
+  return false;
+}
+
+// B: a block (0 = the whole grid) and an i and a j range.
+void readBlockDataSet(ControlReader& r) {
+  ControlVars& c = r.c;
+  BlockDataSetRecord b;
+  // A B that is not followed by a number is ordinary text (a word in a
+  // note between the data sets).
+  if (r.in.scan(" %d %d %d %d %d", &b.block, &b.istart, &b.iend, &b.jstart, &b.jend) < 1) return;
+  if (b.block == 0) {
+    b.istart = 2;
+    b.iend = c.MaxI;
+    b.jstart = 2;
+    b.jend = c.MaxJ;
+  }
+  const bool ok = b.block >= 0 && b.block <= 19 && b.istart <= c.MaxI && b.iend >= 2 && b.jstart <= c.MaxJ &&
+                  b.jend >= 2 && b.jstart <= b.jend && b.istart <= b.iend;
+  // The table holds 20 records.
+  if (!ok || c.BDataSetLast + 1 >= L::BDataSetsMax) r.fail("Input error for B in control", 1);
+  c.BDataSet[++c.BDataSetLast] = b;
+}
+
+// ---- "cyclic" ----
+
+void readCyclic(Model& m) {
+  ControlVars& c = m.ctl;
+  auto in = TextFile::open(m.path("cyclic"));
+  if (!in) {
+    m.log.write("Have not used cyclic file\n");
+    return;
+  }
+  int n = 0;
+  for (int k = 1; k <= c.MaxK; ++k) {
+    if (k < L::ProfileLevels) {
+      int got = in->scan("%d %lf %lf %lf\n", &n, &c.BoundaryWork[k], &c.BoundaryWork2[k], &c.BoundaryWork3[k]);
+      if (got != 4 || n != k) break;
+      continue;
+    }
+    // Level 500 and above have no room in the profile: refuse a file that
+    // gives values for them.
+    double v[3];
+    int level = 0;
+    const int got = in->scan("%d %lf %lf %lf\n", &level, &v[0], &v[1], &v[2]);
+    if (got >= 1) n = level;
+    if (got >= 2)
+      fatal(m.log, -2, "Error in reading cyclic file: the profile holds at most %d levels, G 1 gives %d\n",
+            L::ProfileLevels - 1, c.MaxK);
+    break;
+  }
+  m.log.write("Have read %d points from cyclic file\n", n);
+  if (n > 1) c.CyclicProfileRead = 1;
+}
+
+// ---- "inflow" ----
+
+void readInflow(Model& m) {
+  ControlVars& c = m.ctl;
+  auto in = TextFile::open(m.path("inflow"));
+  if (!in) {
+    m.log.write("Have not used inflow file\n");
+    return;
+  }
+  long entries = 0;
+  while (entries < InflowEntryLimit) {
+    char letter = 0;
+    int row = 0, col = 0;
+    int got = in->scan("%c %d %d", &letter, &row, &col);
+    if (got < 1) break;  // the end of the file
+    if (letter != 'D') fatal(m.log, -8, "Error in reading inflow file, the D data set has to be used\n");
+    if (got < 3) break;
+    if (row < 0 || row >= L::InflowRows || col < 0 || col > L::InflowColumnMax)
+      fatal(m.log, -2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", row, col);
+    const int at = L::inflowIndex(row, col);
+    if (in->scan("%lf %lf %lf %lf %lf\n", &c.InflowD1[at], &c.InflowD2[at], &c.InflowD3[at], &c.InflowD4[at],
+                 &c.InflowD5[at]) != 5)
+      fatal(m.log, -3,
+            "Error in reading inflow file for line: %d %d\n"
+            "Note that five floating point numbers must be given\n",
+            row, col);
+    c.InflowDim1 = std::max(c.InflowDim1, row);
+    c.InflowDim2 = std::max(c.InflowDim2, col);
+    ++entries;
+  }
+  m.log.write("Have read %ld points in a %d x %d array from inflow file\n", entries, c.InflowDim1, c.InflowDim2);
+}
+
+// ---- "inspace" ----
+
+// The reading state of "inspace". Its time steps land in the model arrays
+// InspaceTimes and InspaceIndex, which the structured allocation makes when
+// F 294 is above 0; while they are absent the records are read and tested
+// but not kept. The times read are also kept here for the order test.
+struct InspaceRead {
+  Model& m;
+  TextFile& in;
+  std::vector<double> times;
+
+  ControlVars& c() { return m.ctl; }
+  double latestTime() const { return times.empty() ? 0.0 : times.back(); }
+  bool sizeOk(int s) { return s >= 1 && s <= c().NoSizes && s < L::InspaceSizes; }
+
+  // B: constant concentrations of one size at the ten points.
+  void constant() {
+    if (c().F294Option != 0)
+      fatal(m.log, -12,
+            "Error in inspace file or F 294 data set: The B data set in the inspace\n"
+            "file can not be used with the F 294 data set in the control file\n");
+    int s = 0;
+    if (in.scan("%d", &s) != 1 || !sizeOk(s))
+      fatal(m.log, -8, "Error in reading the inspace file, not correct first integer on the B data set\n");
+    for (int p = 1; p <= InspacePointsUsed; ++p)
+      if (in.scan("%lf ", &c().inspaceSizeValue(s, p)) != 1)
+        fatal(m.log, -8, "Error in reading the inspace file, not enough data on the B data set\n");
+  }
+
+  // T: a new time step, later than the one before, within the F 294 room.
+  void timeStep() {
+    if (c().F294Option <= 0)
+      fatal(m.log, -9,
+            "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
+    double t = 0.0;
+    in.scan("%lf", &t);
+    const int index = c().NoInspaceTimes;
+    if (index > 0 && times.back() > t)
+      fatal(m.log, -11, "Error in reading inspace file, time steps has to increase for time step %d\n", index);
+    // The table holds F 294 + 2 time steps: test before the time is kept.
+    if (index + 1 > c().F294Option + 2) fatal(m.log, -10, "Error in reading inspace file, increase F 294 integer\n");
+    times.push_back(t);
+    if (static_cast<size_t>(index) < m.InspaceTimes.size()) m.InspaceTimes[index] = t;
+    ++c().NoInspaceTimes;
+  }
+
+  // C: concentrations of one size at the ten points, at the latest time step.
+  void concentrations() {
+    if (c().F294Option <= 0)
+      fatal(m.log, -9,
+            "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
+    int s = 0;
+    // A C before the first T has no time step to belong to.
+    const bool haveStep = c().NoInspaceTimes > 0;
+    if (!haveStep || in.scan("%d", &s) != 1 || !sizeOk(s))
+      fatal(m.log, -8,
+            "Error in reading the inspace file, not correct first integer on the C data set\n"
+            "for time step %lf\n\n",
+            latestTime());
+    const int step = c().NoInspaceTimes - 1;
+    const bool keep = !m.InspaceIndex.null() && static_cast<size_t>(step) < m.InspaceIndex.extent(0);
+    for (int p = 1; p <= InspacePointsUsed; ++p) {
+      double v;
+      if (in.scan("%lf ", &v) != 1)
+        fatal(m.log, -8,
+              "Error in reading the inspace file, not enough data on the C data set\n"
+              "for time step %lf, size no: %d, point no: %d\n\n",
+              latestTime(), s, p);
+      if (keep) m.InspaceIndex(step, s, p) = v;
+    }
+  }
+};
+
+void readInspace(Model& m) {
+  ControlVars& c = m.ctl;
+  auto in = TextFile::open(m.path("inspace"));
+  if (!in) return;
+  // The A data set is recognised only as the very first character.
+  if (in->get() == 'A') {
+    if (in->scan("%d", &c.InspaceMode) != 1 || c.InspaceMode <= 0)
+      fatal(m.log, -8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+  }
+  InspaceRead read{m, *in, {}};
+  for (int cycle = 0; cycle < InspaceCycleLimit; ++cycle) {
+    int ch = in->get();
+    if (ch == EOF) break;
+    if (ch == 'B')
+      read.constant();
+    else if (ch == 'T')
+      read.timeStep();
+    else if (ch == 'C')
+      read.concentrations();
+  }
+  m.log.write("Inspace file read: \n");
+}
+
+}  // namespace
+
 void readBlockDataSets(ControlReader& r) {
-  for (int ch = r.in.get(); ch != EOF && ch != 0xFF; ch = r.in.get()) {
-    if (ch == 'B') {
-      notAvailable(r.m, "Block data sets (B)");
+  for (int cycles = 0;; ++cycles) {
+    if (cycles == SecondPassCycleLimit) {
+      if (blockLetterAhead(r.in))
+        r.m.log.write("Warning: stopped looking for B data sets in the control file after %d cycles; "
+                      "the B data sets after this point are not read\n",
+                      SecondPassCycleLimit);
       return;
+    }
+    int ch = r.in.get();
+    if (ch == EOF || ch == 0xFF) return;
+    if (ch == 'F') {
+      // The run letters of F 2 and the option letters of F 7 are no B.
+      int number = 0;
+      if (r.in.scan("%d", &number) == 1 && (number == 2 || number == 7)) dropCharacters(r.in, 10);
+    } else if (ch == 'T') {
+      // Nor is a B in the title.
+      dropCharacters(r.in, 30);
+    } else if (ch == 'B') {
+      readBlockDataSet(r);
     }
   }
 }
 
 void readCompanionFiles(Model& m) {
-  for (const char* name : {"cyclic", "inflow", "inspace"}) {
-    if (FILE* f = std::fopen(m.path(name).c_str(), "r")) {
-      std::fclose(f);
-      m.log.write("%s: not available in this build\n", name);
-    }
-  }
+  ControlVars& c = m.ctl;
+  if (c.F174Option > 0 && c.CyclicProfileRead == 0) readCyclic(m);
+  readInflow(m);
+  c.NoTimeoRequests = 0;
+  c.TimeoRequest.fill(TimeoOutputRequest{});
+  readInspace(m);
 }
 
 }  // namespace nivra

@@ -3,6 +3,7 @@
 
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
+#include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
@@ -18,7 +19,257 @@ std::string defaultMessage(int number) {
   return buf;
 }
 
+// A data set whose values are all required (most of this group).
+DataSet all(int number, std::vector<Field> fields) {
+  int n = static_cast<int>(fields.size());
+  return {.letter = 'F', .number = number, .fields = std::move(fields), .required = n};
+}
+
+DataSet withAfter(DataSet d, void (*after)(ControlReader&)) {
+  d.after = after;
+  return d;
+}
+DataSet withMessage(DataSet d, const char* message) {
+  d.message = message;
+  return d;
+}
+DataSet withCountMessage(DataSet d, const char* countMessage) {
+  d.countMessage = countMessage;
+  return d;
+}
+
+// The group number of F 237 and F 263: discharge groups 1 to 9.
+bool validGroup(int group) { return group >= 1 && group <= ControlVars::NoDischargeGroups; }
+
+// F 206: the thread count takes effect at once.
+void applyThreads(ControlReader& r) { setupThreadsFromF206(r.m); }
+
+// F 218: the cell of the diagnostic dumps is read by itself; none read means 0.
+void readBugtrapCell(ControlReader& r) {
+  if (r.in.scan("%d", &r.c.BugtrapCell) != 1) r.c.BugtrapCell = 0;
+}
+
+// F 235: only a few variants work together with parallel loops.
+void warnSpecialTreatment(ControlReader& r) {
+  int v = r.c.SpecialTreatment;
+  if (v != 1 && v != 5 && v != 10 && v != 21)
+    r.m.log.write("Warning: The F 235 %d data set will only work when\n"
+                  "not used in combination with the F 206 data set\n\n",
+                  v);
+}
+
+// F 237: a discharge (m3/s) for one discharge group. The group is checked
+// before anything is stored, so a bad group never writes outside the table.
+void readGroupDischarge(ControlReader& r) {
+  int group = 0;
+  if (r.in.scan("%d", &group) != 1 || !validGroup(group)) r.fail();
+  double q = 0.0;
+  if (r.in.scan("%lf", &q) != 1 || q < 0.0) r.fail();
+  if (q < 1e-20) r.failf(r.current->exitCode, "Error for F 237, group %d: discharge is too low\n", group);
+  r.c.GroupDischargeGiven[group] = q;
+}
+
+// F 242: tells apart a missing value and a value out of range.
+void readF242(ControlReader& r) {
+  std::string head = defaultMessage(242);
+  int v = 0;
+  if (r.in.scan("%d", &v) != 1) r.fail(head + "Have not read any integer\n", r.current->exitCode);
+  r.c.F242Option = v;
+  if (v < 1) r.failf(r.current->exitCode, "%sInvalid number on data set: %d\n", head.c_str(), v);
+}
+
+// F 245: its first value is the F 235 option; value 3 = 1 switches on the
+// dry-point cleaning of F 383.
+void afterF245(ControlReader& r) {
+  if (r.c.F245Value3 == 1) r.c.F383Option = 1;
+}
+
+// F 247: the elastic moduli of the stress computation. A Poisson ratio of
+// 0.5 makes the material incompressible and Lame's first parameter infinite,
+// so the range excludes it.
+void deriveElasticModuli(ControlReader& r) {
+  double e = r.c.YoungsModulus, nu = r.c.PoissonRatio;
+  r.c.ShearModulus = e / (2.0 * (1.0 + nu));
+  r.c.LameLambda = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+}
+
+// F 260: works only with the sediment variants 2 and 3 of F 37; the read
+// goes on.
+void warnF260(ControlReader& r) {
+  if (r.c.F260Option > 0 && (r.c.TransientSediment == 0 || r.c.TransientSediment == 1))
+    r.m.log.write("Error in control file. The F 260 data set will only work\n"
+                  "when the F 37 data set is set to 2 or 3\n\n");
+}
+
+// F 261: block couplings 16 and 18 sum their residuals wrongly in parallel.
+void warnF261(ControlReader& r) {
+  if (r.c.NoThreads > 0 && (r.c.BlockCouplingMode == 16 || r.c.BlockCouplingMode == 18))
+    r.m.log.write("Warning: The combination of F 206 and F 261 data sets in the control file will\n"
+                  "give incorrect residuals\n");
+}
+
+// F 263: a zero-gradient flag for one discharge group, stored only when the
+// group and the value are both sound.
+void readGroupZeroGradient(ControlReader& r) {
+  int group = 0, v = 0;
+  if (r.in.scan("%d", &group) != 1 || !validGroup(group)) r.fail();
+  if (r.in.scan("%d", &v) != 1 || v < 0) r.fail();
+  r.c.GroupZeroGradientGiven[group] = v;
+}
+
+// F 273: the factor is read by itself and has its own message.
+void readF273Factor(ControlReader& r) {
+  if (r.in.scan("%lf", &r.c.F273Value2) != 1)
+    r.fail("Error for 2nd parameter on F 273 data set in control file\n", r.current->exitCode);
+}
+
+// F 287: option 6 brings two more values, the first at most the second.
+void readF287Values(ControlReader& r) {
+  if (r.c.F287Option != 6) return;
+  const char* message = "Error for F 287 6 in control\n";
+  if (r.in.scan("%lf %lf", &r.c.F287Value2, &r.c.F287Value3) != 2) r.fail(message, r.current->exitCode);
+  if (r.c.F287Value2 < 0.0 || r.c.F287Value2 > r.c.F287Value3) r.fail(message, r.current->exitCode);
+}
+
+// F 291: these variants are meant for serial runs.
+void warnF291(ControlReader& r) {
+  r.m.log.write("Warning: The F 291 data set parameters will mostly only work\n"
+                "with F 206 0\n\n");
+}
+
+// F 293: every accepted F 293 starts the residual log afresh with its
+// header; the water-flow iteration check appends to it when F 293 is 1.
+void createResidualLog(ControlReader& r) {
+  FILE* f = std::fopen(r.m.path("reslog").c_str(), "w");
+  if (!f) r.fail("Error, cannot open file 'reslog'\n", -4);
+  std::fputs("Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n", f);
+  std::fclose(f);
+}
+
+const char* const F205Message =
+    "Error for F 205 in control\n"
+    "Two parameters are needed, one integer and one float\n"
+    "The float should be larger than 1.0\n";
+const char* const F238Message =
+    "Error for F 238 in control\n"
+    "You have to give in two numbers: an integer and a float\n\n";
+const char* const F269Message =
+    "Error for F 269 in control\n"
+    "The data set needs two integers. Default F 269 1 1\n";
+
 const std::vector<DataSet> rows = {
+    all(201, {intValue(NV_REF(VegdataParam1), between(1, 5)), intValue(NV_REF(VegdataParam2), atLeast(1)),
+              intValue(NV_REF(VegdataSteps), atLeast(1))}),
+    all(202, {intValue(NV_REF(WallRoughnessMode), atLeast(0)), realValue(NV_REF(WallRoughness), atLeast(0))}),
+    all(203, {intValue(NV_REF(F203Option))}),
+    all(204, {realValue(NV_REF(F204Value))}),
+    withMessage(all(205, {intValue(NV_REF(F205Value1)), realValue(NV_REF(F205Value2), atLeast(1.0))}), F205Message),
+    withAfter(all(206, {intValue(NV_REF(NoThreads))}), applyThreads),
+    all(208, {intValue(NV_REF(SecondOldLevel))}),
+    all(209, {realValue(NV_REF(MaxDepthGiven))}),
+    all(210, {intValue(NV_REF(F210Option))}),
+    all(212, {intValue(NV_REF(F212Option), atLeast(0))}),
+    all(213, {intValue(NV_REF(F213Value1), atLeast(0)), realValue(NV_REF(F213Value2))}),
+    all(214, {intValue(NV_REF(F214Value1), atLeast(0)), realValue(NV_REF(F214Value2)), realValue(NV_REF(F214Value3)),
+              realValue(NV_REF(F214Value4)), realValue(NV_REF(F214Value5))}),
+    all(215, {intValue(NV_REF(F215Value1), atLeast(0)), realValue(NV_REF(F215Value2))}),
+    all(216, {intValue(NV_REF(F216Value1), atLeast(0)), realValue(NV_REF(F216Value2))}),
+    all(217, {intValue(NV_REF(F217Value1), atLeast(0)), realValue(NV_REF(F217Value2)), realValue(NV_REF(F217Value3))}),
+    withAfter(all(218, {intValue(NV_REF(BugtrapIter))}), readBugtrapCell),
+    all(219, {intValue(NV_REF(F219Option))}),
+    all(221, {intValue(NV_REF(F221Option))}),
+    all(222, {intValue(NV_REF(F222Option))}),
+    all(223, {intValue(NV_REF(F223Option))}),
+    all(224, {realValue(NV_REF(F224Value))}),
+    all(225, {realValue(NV_REF(F225Value1)), realValue(NV_REF(F225Value2))}),
+    all(226, {intValue(NV_REF(F226Option))}),
+    all(227, {intValue(NV_REF(SurfaceOption50Param))}),
+    all(229, {intValue(NV_REF(F229Option))}),
+    all(230, {intValue(NV_REF(F230Option))}),
+    all(231, {intValue(NV_REF(F231Option))}),
+    all(232, {intValue(NV_REF(F232Values.threshold)), intValue(NV_REF(F232Values.second)),
+              realValue(NV_REF(F232Values.levelThreshold))}),
+    all(233, {intValue(NV_REF(F233Option))}),
+    all(234, {intValue(NV_REF(F234Option))}),
+    withAfter(all(235, {intValue(NV_REF(SpecialTreatment))}), warnSpecialTreatment),
+    all(236, {intValue(NV_REF(SlideMode)), realValue(NV_REF(SlideParam2)), realValue(NV_REF(SlideValue3)),
+              realValue(NV_REF(SlideFactor))}),
+    {.letter = 'F', .number = 237, .read = readGroupDischarge},
+    withMessage(all(238, {intValue(NV_REF(NestedSurfaceMode), atLeast(0)),
+                          realValue(NV_REF(NestedLevelValue), atLeast(-20000.0))}),
+                F238Message),
+    all(239, {intValue(NV_REF(F239Value1), atLeast(0)), intValue(NV_REF(F239Value2), atLeast(0))}),
+    all(241, {intValue(NV_REF(F241Option), atLeast(0))}),
+    {.letter = 'F', .number = 242, .read = readF242},
+    all(244, {realValue(NV_REF(F244Value), between(0, 1)), realValue(NV_REF(F244Value2), between(0, 1))}),
+    withAfter(all(245, {intValue(NV_REF(SpecialTreatment)), intValue(NV_REF(F245Value2)), intValue(NV_REF(F245Value3))}),
+              afterF245),
+    withCountMessage(all(246, {intValue(NV_REF(F246Value1)), intValue(NV_REF(F246Value2)),
+                               intValue(NV_REF(F246Value3)), realValue(NV_REF(F246Value4))}),
+                     "Error for F 246 in control, not correct number of parameters\n"),
+    withAfter(all(247, {realValue(NV_REF(YoungsModulus), between(1e5, 5e10)),
+                        realValue(NV_REF(PoissonRatio), between(bound(0.0), strict(bound(0.5))))}),
+              deriveElasticModuli),
+    all(248, {intValue(NV_REF(StressMode))}),
+    all(249, {intValue(NV_REF(F249Option))}),
+    all(250, {intValue(NV_REF(RefGroup2), atLeast(0))}),
+    all(251, {intValue(NV_REF(F251Value1), atLeast(0))}),
+    all(252, {realValue(NV_REF(F252Value), atLeast(0))}),
+    all(253, {intValue(NV_REF(F253Option), atLeast(0))}),
+    all(254, {realValue(NV_REF(F254Value))}),
+    all(255, {intValue(NV_REF(F255Option), atLeast(0))}),
+    withCountMessage(all(256, {realValue(NV_REF(F256Value), atLeast(0))}),
+                     "Error for F 256 in control\nHave not read any floating point number\n"),
+    all(257, {intValue(NV_REF(DebugFiles), atLeast(0))}),
+    all(258, {intValue(NV_REF(F258Option), atLeast(0))}),
+    all(259, {intValue(NV_REF(StressBoundaryMode), atLeast(0))}),
+    withAfter(all(260, {intValue(NV_REF(F260Option), atLeast(0))}), warnF260),
+    withAfter(all(261, {intValue(NV_REF(BlockCouplingMode), atLeast(0)), realValue(NV_REF(F261Value2), atLeast(0))}),
+              warnF261),
+    all(262, {intValue(NV_REF(GroundwaterMode), atLeast(0)), realValue(NV_REF(F262Value2), atLeast(0))}),
+    {.letter = 'F', .number = 263, .read = readGroupZeroGradient},
+    all(264, {intValue(NV_REF(F264Option))}),
+    all(265, {realValue(NV_REF(ResultSieveFraction), between(0.001, 0.999))}),
+    all(266, {intValue(NV_REF(F266Value1), atLeast(0)), realValue(NV_REF(F266Value2), atLeast(0)),
+              realValue(NV_REF(F266Value3), atLeast(0))}),
+    all(267, {intValue(NV_REF(SquaresOrContour), atLeast(0))}),
+    all(268, {intValue(NV_REF(NestedBlockView), atLeast(0))}),
+    withMessage(all(269, {intValue(NV_REF(F269Value1), atLeast(0)), intValue(NV_REF(F269Value2), atLeast(0))}),
+                F269Message),
+    all(270, {intValue(NV_REF(SandSlideMode), atLeast(0)), realValue(NV_REF(F270Value2), between(0.01, 70)),
+              realValue(NV_REF(ReposeAngle), between(0.01, 70))}),
+    all(271, {intValue(NV_REF(InflowZoneMode), atLeast(0))}),
+    all(272, {intValue(NV_REF(F272Option), atLeast(0))}),
+    withAfter(all(273, {intValue(NV_REF(F273Value1), atLeast(0))}), readF273Factor),
+    all(274, {intValue(NV_REF(BedAngleMode), atLeast(0))}),
+    all(275, {realValue(NV_REF(F275Value1), atLeast(0)), realValue(NV_REF(F275Value2), atLeast(0))}),
+    all(276, {intValue(NV_REF(F276Option), atLeast(0))}),
+    all(277, {intValue(NV_REF(F277Option), atLeast(0))}),
+    all(278, {intValue(NV_REF(F278Option), atLeast(0))}),
+    all(279, {intValue(NV_REF(F279Option), atLeast(0))}),
+    all(280, {intValue(NV_REF(F280Option), atLeast(0))}),
+    all(281, {intValue(NV_REF(F281Value1), atLeast(0)), realValue(NV_REF(F281Value2), atLeast(0))}),
+    all(282, {intValue(NV_REF(F282Option), atLeast(0))}),
+    all(283, {intValue(NV_REF(F283Option), atLeast(0))}),
+    all(284, {intValue(NV_REF(F284Option), atLeast(0))}),
+    all(285, {intValue(NV_REF(F285Option), atLeast(0)), intValue(NV_REF(F285Value2), atLeast(0))}),
+    withAfter(all(287, {intValue(NV_REF(F287Option), atLeast(0))}), readF287Values),
+    withCountMessage(all(289, {intValue(NV_REF(F289Value1), atLeast(0)), intValue(NV_REF(F289Value2), atLeast(0)),
+                               intValue(NV_REF(F289Value3), atLeast(0)), intValue(NV_REF(F289Value4), atLeast(0))}),
+                     "Error for F 289 in control\nThere should be four integers on the data set. Now there is %d\n"),
+    all(290, {realValue(NV_REF(F290Value1), atLeast(0)), realValue(NV_REF(F290Value2))}),
+    withAfter(all(291, {intValue(NV_REF(F291Value1), atLeast(0)), intValue(NV_REF(F291Value2), atLeast(0)),
+                        intValue(NV_REF(F291Value3), atLeast(0))}),
+              warnF291),
+    all(292, {intValue(NV_REF(F292Value1), atLeast(0)), realValue(NV_REF(F292Value2), atLeast(1e-20))}),
+    withAfter(all(293, {intValue(NV_REF(F293Option), atLeast(0))}), createResidualLog),
+    all(294, {intValue(NV_REF(F294Option), atLeast(0))}),
+    all(295, {realValue(NV_REF(F295Value), atLeast(0))}),
+    all(296, {intValue(NV_REF(F296Option), atLeast(0))}),
+    all(297, {intValue(NV_REF(F297Option), between(2, 4))}),
+    all(298, {intValue(NV_REF(F298Value1), atLeast(0)), realValue(NV_REF(F298Value2), atMost(2e20)),
+              realValue(NV_REF(F298Value3), atMost(2e20))}),
+    all(299, {intValue(NV_REF(MergeFlatCorners), atLeast(0))}),
 };
 
 }  // namespace

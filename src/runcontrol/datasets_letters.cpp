@@ -1,5 +1,8 @@
-// Control data sets of a single letter: H, I, L, M, N, Q, S and T.
+// Control data sets of a single letter: point lists (H), inflow values (I),
+// contour values (L), inflow concentrations (M), the grain-size distribution
+// (N), water-quality records (Q), sediment sizes (S) and the title (T).
 #include <cstdio>
+#include <cstring>
 
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
@@ -8,9 +11,188 @@ namespace nivra {
 
 namespace {
 
+using L = ControlsLetters;
+
 std::string defaultMessage(int) { return "Error in control"; }
 
+bool printable(int ch) { return ch >= ' ' && ch <= '~'; }
+
+// H: point list n with up to 20 points of one real and two integers. List
+// numbers 15 and above are no list: the values stay in the text.
+void readH(ControlReader& r) {
+  int n = 0;
+  if (r.in.scan(" %d ", &n) != 1 || n >= L::HListCount) return;
+  if (n < 0) r.failf(1, "Input error for H %d in control\n", n);
+  HPointList& h = r.c.HRecord[n];
+  r.in.scan("%d", &h.count);
+  if (h.count > L::HPointsMax) r.failf(1, "Input error for H %d in control\nData points must not exceed 20\n", n);
+  for (int p = 0; p < h.count; ++p) r.in.scan("%lf %d %d", &h.value[p], &h.int1[p], &h.int2[p]);
+}
+
+// I: a value per size, kept for the dialogs and "control.new" only.
+void readI(ControlReader& r) {
+  ControlVars& c = r.c;
+  int s = -1;
+  if (r.in.scan(" %d", &s) != 1 || s < 0 || s > c.NoSizes) r.fail("Input error for I in control", 1);
+  r.m.log.write("Warning, the values on the I data set in the control file are not used in NIVRA 2\n"
+                "Use the timei file or the M data set instead\n\n");
+  r.in.scan(" %lf ", &c.IValues[s]);
+}
+
+// L: the contour values of the map views.
+void readL(ControlReader& r) {
+  ControlVars& c = r.c;
+  r.in.scan("%d", &c.ContourCount);
+  if (c.ContourCount > L::ContourMax) r.fail("Input error for L in control", 1);
+  for (int n = 0; n < c.ContourCount; ++n) r.in.scan("%lf", &c.ContourValues[n]);
+}
+
+// M: the inflow concentration of discharge group g for water-quality
+// component or sediment size e.
+void readM(ControlReader& r) {
+  ControlVars& c = r.c;
+  int g = 0, e = -1;
+  r.in.scan(" %d", &g);
+  if (g < 1 || g > 9) r.failf(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
+  r.in.scan(" %d", &e);
+  if (e < 0 || e >= L::MEntries || !(e < c.NoComponents || e <= c.NoSizes))
+    r.failf(1,
+            "Error for M %d %d data set\n"
+            "Second integer less than zero, or larger than what is given on F 50 data set\n",
+            g, e);
+  if (r.in.scan("%lf", &c.mInflowConc(g, e)) != 1) r.failf(1, "Error for M %d %d data set\n", g, e);
+  c.mGiven(g, e) = c.NoMDataSets++;
+}
+
+// N: the fraction of size s in grain-size distribution d. Only distribution
+// 0 is used; a spatially varying distribution comes from "fracres".
+void readN(ControlReader& r) {
+  ControlVars& c = r.c;
+  int d = 0, s = 0;
+  double f = 0.0;
+  r.in.scan(" %d %d", &d, &s);
+  const bool fractionRead = r.in.scan(" %lf", &f) == 1;
+  if (d > 0)
+    r.m.log.write("Input error for N data set in control file: in NIVRA 2 there is only\n"
+                  "one grain size distribution for the N data sets, and it has number 0.\n"
+                  "If you want a spatially varying grain size distribution, use the fracres file\n\n");
+  const bool indexesOk = d >= 0 && d < L::NDistributions && s >= 1 && s <= 49;
+  // A fraction that could not be read leaves the stored one in place.
+  if (indexesOk && !fractionRead) f = c.fraction(d, s);
+  if (!indexesOk || f < 0.0 || f > 1.0)
+    r.failf(1, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
+  c.fraction(d, s) = f;
+  ++c.NoNDataSets;
+}
+
+// S: diameter and fall velocity of sediment size s, coarsest size first.
+void readS(ControlReader& r) {
+  ControlVars& c = r.c;
+  int s = 0;
+  if (r.in.scan(" %d", &s) != 1 || s < 1 || s > c.NoSizes + 1)
+    r.fail("Input error for S in control: incorrect first integer\n", 1);
+  double& diameter = c.SedDiameter[s];
+  double& fall = c.SedFallVelocity[s];
+  if (r.in.scan(" %lf %lf", &diameter, &fall) != 2 || diameter < 0.0 || diameter > 1e6 || fall < -1e6 ||
+      fall > 1e6)
+    r.failf(1, "Input error for S in control in second or third float for i=%d\n", s);
+  if (s > 1 && diameter > c.SedDiameter[s - 1] && c.F260Option == 0)
+    r.failf(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
+}
+
+// T: the title, the printable characters after the letter up to 68 of them.
+// The character that ends it (normally the line end) is consumed; after 68
+// characters one more is dropped. A blank follows the text, and a zero
+// keeps the title terminated when a shorter title replaces a longer one.
+void readT(ControlReader& r) {
+  auto& title = r.c.Title;
+  int pos = 1;
+  while (pos <= L::TitleLength) {
+    int ch = r.in.get();
+    if (ch == EOF || !printable(ch)) break;
+    title[pos++] = static_cast<char>(ch);
+  }
+  if (pos > L::TitleLength) r.in.get();
+  title[pos] = ' ';
+  title[pos + 1] = '\0';
+}
+
+// ---- Q: water-quality records ----
+
+struct QType {
+  int type;
+  int ints;           // component numbers
+  int reals;
+  bool upToCount;     // the component number may equal NoComponents
+};
+
+// The record types the water-quality computation knows, with their values.
+constexpr QType QTypes[] = {
+    {1, 0, 1, false},    {5, 0, 1, false},    {11, 0, 1, false},   {1001, 0, 1, false}, {2001, 0, 1, false},
+    {1102, 0, 2, false}, {2030, 0, 3, false}, {42, 0, 4, false},   {51, 0, 5, false},   {1060, 0, 6, false},
+    {81, 0, 8, false},
+    {2, 1, 1, true},     {113, 1, 1, true},   {1002, 1, 1, true},  {1012, 1, 1, true},  {2002, 1, 1, true},
+    {120, 1, 2, false},  {121, 1, 2, false},  {122, 1, 2, false},  {123, 1, 2, false},
+    {131, 1, 3, false},  {132, 1, 3, false},  {133, 1, 3, false},
+    {151, 1, 5, false},  {152, 1, 5, false},  {161, 1, 6, false},  {162, 1, 6, false},  {17, 1, 7, false},
+    {3, 2, 1, false},    {1003, 2, 1, false}, {2003, 2, 1, false},
+    {4, 2, 2, false},    {221, 2, 2, false},  {1004, 2, 2, false}, {2004, 2, 2, false},
+    {230, 2, 3, false},  {251, 2, 5, false},  {252, 2, 5, false},  {261, 2, 6, false},  {272, 2, 7, false},
+    {281, 2, 8, false},  {282, 2, 8, false},  {291, 2, 9, false},
+    {340, 3, 4, false},  {361, 3, 6, false},  {371, 3, 7, false},  {2149, 4, 9, false}, {6100, 6, 10, false},
+};
+
+const QType* findQType(int t) {
+  for (const QType& q : QTypes)
+    if (q.type == t) return &q;
+  return nullptr;
+}
+
+// Q: type t for component c. Type 0 names the component; the known types
+// add a record; other types read nothing more.
+void readQ(ControlReader& r) {
+  ControlVars& c = r.c;
+  int t = -1, comp = -1;
+  r.in.scan("%d %d", &t, &comp);
+  // Component names hold 40 entries.
+  if (t < 0 || t > 10000 || comp < 0 || comp >= c.NoComponents || comp >= 40)
+    r.failf(1, "Input error for Q %d in control\n", t);
+  auto failRecord = [&]() { r.failf(1, "Input error for Q %d %d in control\n", t, comp); };
+
+  if (t == 0) {
+    // A name fills at most 39 characters and its terminating zero.
+    char name[41] = {};
+    if (r.in.scan("%40s", name) != 1 || std::strlen(name) >= 40) failRecord();
+    std::memset(c.componentName(comp), 0, 40);
+    std::memcpy(c.componentName(comp), name, std::strlen(name));
+    return;
+  }
+  const QType* q = findQType(t);
+  if (!q) return;
+
+  WaterQualityRecord rec;
+  const int intMax = q->upToCount ? c.NoComponents : c.NoComponents - 1;
+  for (int n = 0; n < q->ints; ++n)
+    if (r.in.scan("%d", &rec.ints[n]) != 1) failRecord();
+  for (int n = 0; n < q->reals; ++n)
+    if (r.in.scan("%lf", &rec.reals[n]) != 1) failRecord();
+  for (int n = 0; n < q->ints; ++n)
+    if (rec.ints[n] < 0 || rec.ints[n] > intMax) failRecord();
+  if (c.NoQRecords >= L::QRecordsMax) failRecord();
+  rec.component = comp;
+  rec.type = t;
+  c.QRecord[c.NoQRecords++] = rec;
+}
+
 const std::vector<DataSet> rows = {
+    {.letter = 'H', .number = 0, .read = readH},
+    {.letter = 'I', .number = 0, .read = readI},
+    {.letter = 'L', .number = 0, .read = readL},
+    {.letter = 'M', .number = 0, .read = readM},
+    {.letter = 'N', .number = 0, .read = readN},
+    {.letter = 'Q', .number = 0, .read = readQ},
+    {.letter = 'S', .number = 0, .read = readS},
+    {.letter = 'T', .number = 0, .read = readT},
 };
 
 }  // namespace

@@ -65,6 +65,11 @@ void initialRunThread(Model& m, const Services& s);
 int kread(Model& m);
 // The control file text that start-up writes when none exists.
 inline constexpr const char* NoValuesGiven = "no values given\n";
+// Writes the present control variables back as "control.new" (replacing it
+// only once the whole file is written); 0 when written. When the file cannot
+// be created the message line becomes "cannot open file 'control' " and the
+// process ends with -4 (FatalExit).
+int writeControlNew(Model& m);
 // Applies F 206 when read: logs the largest team, caps the thread count and
 // sets the team size (below 0: one thread, logged).
 void setupThreadsFromF206(Model& m);

@@ -159,20 +159,20 @@ TEST(InitialRun, FailedGridReadStopsTheRunWithItsMessage) {
   }
 }
 
-TEST(InitialRun, SecondAllocationFailsAndStopsBeforeTheLetters) {
+TEST(InitialRun, SecondAllocationEndsTheProcess) {
   test::CaseDir dir;
   dir.write("control", "F 2 W\n");
   Model m(dir.path());
-  allocateUnstructuredArrays(m);  // arrays already made once: the run's own call fails
+  allocateUnstructuredArrays(m);  // arrays already made once: the run's own call is refused
   test::RecordingServices rec;
-  initialRun(m, rec.services());
+  try {
+    initialRun(m, rec.services());
+    FAIL() << "no exit";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.code, -1);
+  }
   EXPECT_TRUE(rec.calls().empty());
-  EXPECT_EQ(m.WarningText.get(), " Error in array allocation       ");
   EXPECT_EQ(m.flags.ControlFileRead.load(), 1);
-  std::string log = dir.read("boogie");
-  EXPECT_NE(log.find("Error in allocation of arrays. The array size is probably\n"
-                     "larger than what is available of memory on your computer\n\n"),
-            std::string::npos);
 }
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
