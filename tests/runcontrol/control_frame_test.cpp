@@ -124,3 +124,80 @@ TEST(ControlFrame, FractionSumOfTheDefaultDistributionIsOne) {
 
 }  // namespace
 }  // namespace nivra
+
+namespace nivra {
+namespace {
+
+using test::readControl;
+
+struct FrameFailure {
+  const char* name;
+  const char* control;
+  const char* tail;  // what "boogie" ends with
+  int code;
+};
+
+TEST(ControlFrame, ChecksAcrossDataSetsEndTheReadWithTheirMessage) {
+  // The original program ended with exit code 0 after the step-13 messages;
+  // here a refused combination ends with 1 like the other control errors.
+  const FrameFailure cases[] = {
+      {"a data set's own check", "F 24 21\n", "Error for F 24 in control", 1},
+      {"F 37 without N data sets",
+       "G 1 10 10 11 2\nF 37 1\n",
+       "For sediment computations (F 37) it is necessary to specify N data sets\n"
+       "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n",
+       1},
+      {"F 7 E with threads", "F 7 E        \nF 206 2\n",
+       "The combination F 206 > 0 and F 7 E will give inconsistent results in the\npressure-correction function\n\n", 1},
+      {"F 168 with F 36 13", "F 168 2\nF 36 13\n",
+       "The combination of values on the F 168 and F 36 data sets in the control file \n"
+       "will not work. It is recommended to set the F 168 data set to zero when using \n"
+       "your choise of F 36 data set.\n\n",
+       1},
+      {"F 296 with threads", "F 296 1\nF 206 2\n", "Error in control file: F 296 data set only works for F 206 0\n\n", 1},
+      {"F 419 with F 328", "F 419 1\nF 328 1\n",
+       "Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n", 1},
+      {"F 104 with threads", "F 104 1\nF 206 2\n", "Error in control file: F 104 data set only works with F 206 = 0\n\n",
+       1},
+      {"F 316 with threads", "F 316 1\nF 206 2\n", "Error in control file: F 316 only works with F 206 = 0\n\n", 1},
+      {"F 373 without threads", "F 373 1\n",
+       "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n", 1},
+      {"F 37 with F 64 0", "F 37 1\nF 64 0\n",
+       "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
+       "Often F 64 11 is used in combination with F 37\n",
+       -1},
+      {"fractions not summing to one", "G 1 10 10 11 2\nN 0 1 0.5\nN 0 2 0.3\n",
+       "Error, N - data sets : Sum of fractions = 8.000000e-01\nNumber of N data sets read: 2\n\n", -4},
+      {"structured arrays too large", "G 1 2000000000 2000000000 11 1\n", "Could not allocate enough memory", -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = readControl(c.control);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.logEndsWith(c.tail)) << r.log;
+  }
+}
+
+TEST(ControlFrame, CombinationsThatWorkAndWarnings) {
+  // With a "fracres" file the N data sets are not needed; one size needs none.
+  EXPECT_FALSE(readControl("G 1 10 10 11 2\nF 37 1\n", {{"fracres", "x\n"}}).exited);
+  EXPECT_FALSE(readControl("F 37 1\n").exited);
+  EXPECT_FALSE(readControl("F 373 1\nF 206 2\n").exited);
+  EXPECT_FALSE(readControl("F 168 2\nF 36 13\nF 357 -1 1e30\n").exited);
+  auto r = readControl("F 36 9\nF 14 0.5\nF 23 0.1\n");
+  ASSERT_FALSE(r.exited) << r.log;
+  EXPECT_NE(r.log.find("Using F 36 9 in the control file should only be done in combination with F 323 1\n\n"),
+            std::string::npos);
+  EXPECT_NE(r.log.find("Warning: using artificial viscosity of 5.000000e-01\n"), std::string::npos);
+  EXPECT_NE(r.log.find("Using accellertated deposition routine\n"), std::string::npos);
+}
+
+TEST(ControlFrame, TitleIsLoggedFromItsSecondCharacter) {
+  auto r = readControl("T straight channel\n");
+  ASSERT_FALSE(r.exited) << r.log;
+  EXPECT_NE(r.log.find("straight channel \n\n"), std::string::npos) << r.log;
+}
+
+}  // namespace
+}  // namespace nivra

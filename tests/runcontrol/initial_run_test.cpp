@@ -187,3 +187,74 @@ TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
 
 }  // namespace
 }  // namespace nivra
+
+namespace nivra {
+namespace {
+
+TEST(InitialRun, LetterWWithF37EndsWithMinusFive) {
+  auto r = runInitial("F 37 1\nF 2 SW\n");
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, -5);
+  EXPECT_EQ(r.calls, Calls{"morphology_tsc"});
+  const std::string tail =
+      "Error in control file. The F 37 data set should not be used\n"
+      "when computing only water flow (F 2 W)\n\n";
+  ASSERT_GE(r.log.size(), tail.size());
+  EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
+}
+
+TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
+  const char* control = "F 37 1\nF 17 10\nM 1 1 2.5\nF 2 S\n";
+  test::RecordingServices rec;
+  rec.onCall = [](const std::string& name, Model& m) {
+    if (name == "readTimei") m.timei.TimeiUsed = 1;
+  };
+  auto r = runInitial(control, rec);
+  EXPECT_EQ(r.calls, (Calls{"readTimei", "morphology_tsc"}));
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, -6);
+  const std::string tail =
+      "Error: Sediment inflow can not be specified in both the timei file and\n"
+      "on the M data sets in the control file\n\n";
+  EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
+  // Without the time series' inflow the run ends normally.
+  auto fine = runInitial(control);
+  EXPECT_FALSE(fine.exited);
+  EXPECT_EQ(fine.m->WarningText.get(), " Initial run finished       ");
+}
+
+TEST(InitialRun, FailedTimeiStopsAtTheFirstLetterThatNeedsIt) {
+  test::RecordingServices rec;
+  rec.setResult("readTimei", 5);
+  auto r = runInitial("F 17 10\nF 2 HVWSC\n", rec);
+  EXPECT_EQ(r.calls, (Calls{"writeUnstruc", "bedinter", "readTimei"}));
+  EXPECT_FALSE(r.exited);
+  EXPECT_NE(r.m->WarningText.get(), " Initial run finished       ");
+}
+
+TEST(InitialRun, ControlVariablesSteerTheLetters) {
+  struct Case {
+    const char* name;
+    const char* control;
+    Calls calls;
+  } cases[] = {
+      {"N with F 248 0 does nothing", "F 2 N\n", {}},
+      {"N with F 248 1", "F 248 1\nF 2 N\n", {"InitFlow", "elasticStress"}},
+      {"N with F 248 2", "F 248 2\nF 2 N\n", {"InitFlow", "computeSlideLocation"}},
+      {"G without F 262 1", "F 2 G\n", {}},
+      {"G with F 262 1", "F 262 1 0.1\nF 2 G\n", {"computeGroundwater"}},
+      {"W with F 328 1", "F 328 1\nF 2 W\n", {"ComputeRange", "MbFlowNew"}},
+      {"W with F 68 3", "F 68 3\nF 2 W\n", {"ComputeRange", "MbFlow2D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = runInitial(c.control);
+    ASSERT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(r.calls, c.calls);
+  }
+  auto slide = runInitial("F 236 1 0 0 0.8\nF 2 W\n");
+  EXPECT_EQ(slide.m->flow.SlideBlockActive, 1);
+}
+
+}  // namespace
+}  // namespace nivra
