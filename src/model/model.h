@@ -9,6 +9,7 @@
 
 #include "model/arrays.h"
 #include "model/control_vars.h"
+#include "model/grid_state.h"
 #include "model/log.h"
 #include "model/message_line.h"
 #include "model/run_flags.h"
@@ -57,18 +58,6 @@ struct FlowState {
   }
 };
 
-// ---- block table of the structured multi-block grid ----
-struct Block {
-  int visible = 1;
-};
-
-struct GridState {
-  static constexpr int MaxBlocks = 100;
-  std::array<Block, MaxBlocks> blocks{};
-  int NoConnections = 0;
-};
-
-// ---- structured arrays [MaxI + 2][MaxJ + 2] (levels MaxK + 2 deep) ----
 // ---- "timei" state ----
 struct TimeiState {
   int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it
