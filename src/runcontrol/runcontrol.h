@@ -70,6 +70,12 @@ inline constexpr const char* NoValuesGiven = "no values given\n";
 // be created the message line becomes "cannot open file 'control' " and the
 // process ends with -4 (FatalExit).
 int writeControlNew(Model& m);
+// Writes the plan grid of block 1 as "koosurf.1", "koosurf.cor",
+// "koosurf.fin", "koomin.fin" and "koosurf.2"; 0 when all five are written.
+// When a file cannot be created or written, or block 1 leaves the structured
+// arrays, the message line becomes " Could not write koosurf files " and the
+// result is -1; every file opened is closed.
+int writeKoosurf(Model& m);
 // Applies F 206 when read: logs the largest team, caps the thread count and
 // sets the team size (below 0: one thread, logged).
 void setupThreadsFromF206(Model& m);

@@ -1,0 +1,165 @@
+// Blocks and the structured grid: making, sizing and dropping blocks, the
+// connections that join grid points of different blocks, and small helpers
+// on the grid-point columns (depth, bottom cell, fixed levels).
+//
+// Every operation that writes a block or a connection checks the table's
+// room first, and nothing is written into the structured arrays outside the
+// grid lines 0..MaxI and 0..MaxJ that G 1 gave: a refused operation changes
+// nothing, returns a negative code and says why in the message line.
+#include <algorithm>
+#include <cstdio>
+
+#include "grid/grid.h"
+
+namespace nivra {
+
+namespace {
+
+void refuse(Model& m, const char* format, int a = 0, int b = 0) {
+  char text[MessageLine::Capacity];
+  std::snprintf(text, sizeof text, format, a, b);
+  m.WarningText.set(text);
+}
+
+int refuseBeyondGrid(Model& m) {
+  m.WarningText.set(" Error, increase the G 1 values in control file and try again ");
+  return BlockBeyondGrid;
+}
+
+// The largest grid line in i and j that the structured arrays hold and G 1
+// allows (-1 while the arrays are not allocated: no point is inside).
+struct GridLimit {
+  int i = -1, j = -1;
+};
+
+GridLimit gridLimit(const Model& m) {
+  if (m.Xgrid.null()) return {};
+  return {std::min(m.ctl.MaxI, static_cast<int>(m.Xgrid.rows()) - 2),
+          std::min(m.ctl.MaxJ, static_cast<int>(m.Xgrid.cols()) - 2)};
+}
+
+bool pointWithinGrid(const Model& m, int i, int j) {
+  const GridLimit g = gridLimit(m);
+  return i >= 0 && j >= 0 && i <= g.i && j <= g.j;
+}
+
+}  // namespace
+
+// ---- blocks ----
+
+bool blockWithinGrid(const Model& m, const Block& b) {
+  return b.istart >= 1 && b.jstart >= 1 && b.iend <= m.ctl.MaxI && b.jend <= m.ctl.MaxJ;
+}
+
+int appendBlock(Model& m, int istart, int iend, int jstart, int jend, int level) {
+  BlockTable& t = m.grid;
+  const int b = t.NoBlocks + 1;
+  if (b < 1 || b > BlockTable::MaxBlockNumber) {
+    refuse(m, " Error: no room for more than %d blocks ", BlockTable::MaxBlockNumber);
+    return BlockTableFull;
+  }
+  Block made = t.blocks[b];
+  setCreationValues(made, istart, iend, jstart, jend, level, m.ctl.MaxK);
+  if (!blockWithinGrid(m, made)) return refuseBeyondGrid(m);
+  t.blocks[b] = made;
+  t.NoBlocks = b;
+  return b;
+}
+
+int sizeBlock(Model& m, int b, int linesI, int linesJ, int level) {
+  BlockTable& t = m.grid;
+  if (b == t.NoBlocks + 1 && b > BlockTable::MaxBlockNumber) {
+    refuse(m, " Error: no room for more than %d blocks ", BlockTable::MaxBlockNumber);
+    return BlockTableFull;
+  }
+  // A new block follows the last one; any other number must be a block.
+  if (b < 1 || b > t.NoBlocks + 1 || b > BlockTable::MaxBlockNumber) {
+    refuse(m, " Error: there is no block %d to size ", b);
+    return NoSuchBlock;
+  }
+  // Blocks lie side by side in j: a block starts one grid line after the
+  // last line of the block before it.
+  const int previousEnd = b == 1 ? 0 : t.blocks[b - 1].jend;
+  Block sized = t.blocks[b];
+  setCreationValues(sized, 2, linesI, previousEnd + 2, previousEnd + linesJ, level, m.ctl.MaxK);
+  if (!blockWithinGrid(m, sized)) return refuseBeyondGrid(m);
+  t.blocks[b] = sized;
+  t.NoBlocks = std::max(t.NoBlocks, b);
+  return b;
+}
+
+void deleteLastBlock(Model& m) {
+  if (m.grid.NoBlocks > 0) --m.grid.NoBlocks;
+}
+
+// ---- block connections ----
+
+int addConnection(Model& m, const Connection& c) {
+  BlockTable& t = m.grid;
+  if (t.NoConnections < 0 || t.NoConnections >= BlockTable::MaxConnections) {
+    refuse(m, " Error: no room for more than %d block connections ", BlockTable::MaxConnections);
+    return ConnectionTableFull;
+  }
+  t.connections[t.NoConnections] = c;
+  return t.NoConnections++;
+}
+
+int connectPoints(Model& m, int i1, int j1, int i2, int j2) {
+  if (!pointWithinGrid(m, i1, j1) || !pointWithinGrid(m, i2, j2)) {
+    const bool first = !pointWithinGrid(m, i1, j1);
+    refuse(m, " Error: grid point %d %d is outside the grid ", first ? i1 : i2, first ? j1 : j2);
+    return PointBeyondGrid;
+  }
+  const int index = addConnection(m, Connection{.i1 = i1, .i2 = i2, .j1 = j1, .j2 = j2});
+  if (index < 0) return index;
+  m.Xgrid(i1, j1) = m.Xgrid(i2, j2);
+  m.Ygrid(i1, j1) = m.Ygrid(i2, j2);
+  return index;
+}
+
+void deleteLastConnection(Model& m) {
+  if (m.grid.NoConnections > 0) --m.grid.NoConnections;
+}
+
+bool isConnectionPoint(const Model& m, int i, int j) {
+  const int n = std::clamp(m.grid.NoConnections, 0, BlockTable::MaxConnections);
+  for (int c = 0; c < n; ++c) {
+    const Connection& k = m.grid.connections[c];
+    if ((k.i1 == i && k.j1 == j) || (k.i2 == i && k.j2 == j)) return true;
+  }
+  return false;
+}
+
+// ---- grid-point columns ----
+
+double pointDepth(const Model& m, int i, int j) { return m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1); }
+
+int bottomCell(const Model& m, int i, int j) { return static_cast<int>(m.Zgrid(i, j, 0)); }
+
+double fixedBlockLevel(const Block& b, int k, int MaxK) {
+  return b.zhigh - (MaxK - k) * b.thickness / b.kend;
+}
+
+int setFixedBlockLevels(Model& m, int b) {
+  if (b < 1 || b > BlockTable::MaxBlockNumber) {
+    refuse(m, " Error: there is no block %d ", b);
+    return NoSuchBlock;
+  }
+  const Block& blk = m.grid.blocks[b];
+  const int MaxK = m.ctl.MaxK;
+  // kend cells need the levels MaxK-kend..MaxK, all above the bottom-cell
+  // entry at k = 0.
+  if (blk.kend < 1 || blk.kend > MaxK - 1) {
+    refuse(m, " Error: block %d has %d cells per column, at most MaxK - 1 ", b, blk.kend);
+    return BadFixedLevels;
+  }
+  if (m.Zgrid.null() || !pointWithinGrid(m, blk.istart - 1, blk.jstart - 1) ||
+      !pointWithinGrid(m, blk.iend, blk.jend))
+    return refuseBeyondGrid(m);
+  for (int i = blk.istart - 1; i <= blk.iend; ++i)
+    for (int j = blk.jstart - 1; j <= blk.jend; ++j)
+      for (int k = MaxK - blk.kend; k <= MaxK; ++k) m.Zgrid(i, j, k) = fixedBlockLevel(blk, k, MaxK);
+  return 0;
+}
+
+}  // namespace nivra
