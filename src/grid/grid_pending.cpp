@@ -4,9 +4,7 @@
 
 namespace nivra {
 
-int Unstructure(Model& m) { return notAvailable(m, "Unstructure"); }
 int metric(Model& m) { return notAvailable(m, "metric"); }
 int rebuildColumnTables(Model& m) { return notAvailable(m, "rebuildColumnTables"); }
-int bedinter(Model& m) { return notAvailable(m, "bedinter"); }
 
 }  // namespace nivra

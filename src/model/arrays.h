@@ -8,11 +8,11 @@
 // any array with its shape.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
-#include <new>
 #include <optional>
-#include <stdexcept>
-#include <vector>
+#include <type_traits>
 
 namespace nivra {
 
@@ -20,35 +20,75 @@ namespace nivra {
 // negative (an allocation failure, never a small wrapped block).
 std::optional<size_t> checkedExtent(std::initializer_list<long long> extents, size_t elementSize);
 
+// One zero-filled block. It is obtained with calloc, as the model's arrays
+// always were: the system hands out zero pages that cost neither time nor
+// memory until they are written, so the large capacities of the control
+// file (tens of Mbytes per array family) are cheap for a small grid.
 template <class T>
 class Array {
+  static_assert(std::is_trivially_copyable_v<T>, "model arrays hold plain numbers");
+
  public:
   using value_type = T;
   static constexpr int rank = 1;
-  bool null() const { return v_.empty(); }
-  size_t size() const { return v_.size(); }
-  size_t extent(int d) const { return d == 0 ? v_.size() : 0; }
-  T* data() { return v_.data(); }
-  const T* data() const { return v_.data(); }
-  T& operator[](size_t i) { return v_[i]; }
-  const T& operator[](size_t i) const { return v_[i]; }
-  // Creates the array zero-filled; false when the memory cannot be had.
+
+  constexpr Array() = default;
+  Array(const Array& o) { copyFrom(o); }
+  Array(Array&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+  Array& operator=(const Array& o) {
+    if (this != &o) {
+      release();
+      copyFrom(o);
+    }
+    return *this;
+  }
+  Array& operator=(Array&& o) noexcept {
+    if (this != &o) {
+      release();
+      p_ = o.p_, n_ = o.n_;
+      o.p_ = nullptr, o.n_ = 0;
+    }
+    return *this;
+  }
+  constexpr ~Array() { release(); }
+
+  bool null() const { return n_ == 0; }
+  size_t size() const { return n_; }
+  size_t extent(int d) const { return d == 0 ? n_ : 0; }
+  T* data() { return p_; }
+  const T* data() const { return p_; }
+  T& operator[](size_t i) { return p_[i]; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  // Creates the array zero-filled; false when the memory cannot be had. A
+  // length of 0 leaves it null.
   bool allocate(long long n) {
     auto bytes = checkedExtent({n}, sizeof(T));
     if (!bytes) return false;
-    try {
-      v_.assign(static_cast<size_t>(n), T{});
-    } catch (const std::bad_alloc&) {
-      return false;
-    } catch (const std::length_error&) {
-      return false;
+    if (n == 0) {
+      release();
+      return true;
     }
+    void* p = std::calloc(static_cast<size_t>(n), sizeof(T));
+    if (!p) return false;
+    release();
+    p_ = static_cast<T*>(p);
+    n_ = static_cast<size_t>(n);
     return true;
   }
-  size_t bytes() const { return v_.size() * sizeof(T); }
+  size_t bytes() const { return n_ * sizeof(T); }
 
  private:
-  std::vector<T> v_;
+  constexpr void release() {
+    if (p_) std::free(p_);
+    p_ = nullptr;
+    n_ = 0;
+  }
+  void copyFrom(const Array& o) {
+    if (o.n_ == 0 || !allocate(static_cast<long long>(o.n_))) return;
+    std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+  }
+  T* p_ = nullptr;
+  size_t n_ = 0;
 };
 
 template <class T>

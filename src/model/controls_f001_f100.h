@@ -79,7 +79,7 @@ struct ControlsF1to100 {
   double WaterLevelF42 = 0.0;                // F 42: water level for the grid-file reader
   int WaterLevelSource = 0;                  // data set that gave the water level (41, 42, 375)
   double F47Value1 = 0.05;                   // F 47: bed interpolation parameters
-  double F47Value2 = 0.0;
+  double F47Value2 = 1e10;                   // F 47 value 2: search window; 1e10 = none
   int ResultFormat = 0;                      // F 48: print code of the result files
   int NoComponents = 0;                      // F 50: water-quality components
   double MomentumSourceCoeff = 0.0;          // F 51 / F 80 value 1: extra momentum source

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/message_line.h"
 
@@ -30,6 +31,7 @@ FILE* Log::openAppend() {
 }
 
 void Log::vwrite(const char* format, va_list ap) {
+  CLocaleScope cLocale;
   std::lock_guard<std::mutex> lock(mu_);
   FILE* f = openAppend();
   std::vfprintf(f, format, ap);

@@ -9,11 +9,13 @@
 
 #include "model/arrays.h"
 #include "model/control_vars.h"
+#include "model/geodata_state.h"
 #include "model/grid_state.h"
 #include "model/log.h"
 #include "model/message_line.h"
 #include "model/run_flags.h"
 #include "model/structured_arrays.h"
+#include "model/timei_state.h"
 #include "model/unstructured_arrays.h"
 
 namespace nivra {
@@ -58,11 +60,6 @@ struct FlowState {
   }
 };
 
-// ---- "timei" state ----
-struct TimeiState {
-  int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it
-};
-
 // The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)
 // or m.Cconc(s, c); each family stays declared in its own group.
 struct Model : StructuredArrays, UnstructuredArrays {
@@ -90,6 +87,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   FlowState flow;
   GridState grid;
   TimeiState timei;
+  GeodataState geo;            // geodata points and their window
 
   // How the process ends when a thread body meets a fatal exit; tests
   // replace it to watch the code instead of dying.

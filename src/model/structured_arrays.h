@@ -28,4 +28,48 @@ struct StructuredArrays {
   Array<double> InspaceTimes;          // time of each "inspace" step (F 294)
 };
 
+// Visits every structured array as visit(name, array), in the order of
+// creation; the assertion below keeps it complete when a member is added.
+template <class Visit>
+constexpr void forEachStructuredArray(StructuredArrays& a, Visit&& visit) {
+  visit("Xgrid", a.Xgrid);
+  visit("Ygrid", a.Ygrid);
+  visit("Zgrid", a.Zgrid);
+  visit("EllipticX", a.EllipticX);
+  visit("EllipticY", a.EllipticY);
+  visit("BedIJ", a.BedIJ);
+  visit("m_armap", a.m_armap);
+  visit("RoughnessIJ", a.RoughnessIJ);
+  visit("ContourValue", a.ContourValue);
+  visit("ContourFlag", a.ContourFlag);
+  visit("BcellIJ", a.BcellIJ);
+  visit("OutblockedIJ", a.OutblockedIJ);
+  visit("OldBottomCellIJ", a.OldBottomCellIJ);
+  visit("ColumnPairIJ", a.ColumnPairIJ);
+  visit("BlockPointFlags", a.BlockPointFlags);
+  visit("BedStatDepth", a.BedStatDepth);
+  visit("BedStatLevel", a.BedStatLevel);
+  visit("BedStatDev", a.BedStatDev);
+  visit("BedStatVel", a.BedStatVel);
+  visit("DredgeIJ", a.DredgeIJ);
+  visit("PresTopSum", a.PresTopSum);
+  visit("PresTopSumXY", a.PresTopSumXY);
+  visit("PresTopSumX", a.PresTopSumX);
+  visit("PresTopSumXX", a.PresTopSumXX);
+  visit("PresTopN", a.PresTopN);
+  visit("InspaceIndex", a.InspaceIndex);
+  visit("InspaceTimes", a.InspaceTimes);
+}
+
+namespace detail {
+constexpr size_t structuredMembersCovered() {
+  StructuredArrays a;
+  size_t n = 0;
+  forEachStructuredArray(a, [&](const char*, auto& array) { n += sizeof(array); });
+  return n;
+}
+}  // namespace detail
+static_assert(detail::structuredMembersCovered() == sizeof(StructuredArrays),
+              "forEachStructuredArray must visit every array member");
+
 }  // namespace nivra

@@ -6,7 +6,6 @@ namespace nivra {
 
 int ReadUnstructure(Model& m) { return notAvailable(m, "ReadUnstructure"); }
 int readAlldata(Model& m) { return notAvailable(m, "readAlldata"); }
-int readKoosurf(Model& m) { return notAvailable(m, "readKoosurf"); }
 int readres(Model& m) { return notAvailable(m, "readres"); }
 int readCompresCon2resFracres(Model& m) { return notAvailable(m, "readCompresCon2resFracres"); }
 int writeKoosurfMpi(Model& m) { return notAvailable(m, "writeKoosurfMpi"); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/openmp_team.h"
 #include "model/text_file.h"
@@ -40,6 +41,7 @@ void storeDefaults(Model& m) {
   m.flow.Iter = 0;
   m.grid.NoConnections = 0;
   m.timei.TimeiUsed = 0;
+  m.timei.TimeiVarStep = 0;
   m.flow.GroupDischarge = FlowState::minusOnes();
 }
 
@@ -217,6 +219,7 @@ void setupThreadsFromF206(Model& m) {
 }
 
 int kread(Model& m) {
+  CLocaleScope cLocale;
   if (!m.log.create()) {
     m.WarningText.set("cannot open file 'boogie' ");
     throw FatalExit{-3};

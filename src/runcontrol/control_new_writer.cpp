@@ -8,7 +8,6 @@
 // The file is assembled in memory, written under a temporary name in the
 // case folder and renamed over "control.new" only when complete, so a failed
 // write never leaves a half-written "control.new" in place of a good one.
-#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
 
@@ -26,26 +26,6 @@ namespace nivra {
 
 namespace {
 
-// Numbers are written in the C locale whatever the window toolkit set for the
-// process: a decimal comma would make the file unreadable.
-class CLocaleScope {
- public:
-  CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
-    if (c_) previous_ = uselocale(c_);
-  }
-  ~CLocaleScope() {
-    if (c_) {
-      uselocale(previous_);
-      freelocale(c_);
-    }
-  }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  locale_t c_;
-  locale_t previous_ = static_cast<locale_t>(0);
-};
 
 // The text of the file, built line by line.
 class ControlText {

@@ -149,7 +149,7 @@ void readG5(ControlReader& r) {
                             &c.G5Value6));
   readSizeValues(r);
   const int idx[6] = {c.G5Value1, c.G5Value2, c.G5Value3, c.G5Value4, c.G5Value5, c.G5Value6};
-  const int top[3] = {c.MaxI + 4, c.MaxJ + 4, c.MaxK + 4};
+  const double top[3] = {c.MaxI + 4.0, c.MaxJ + 4.0, c.MaxK + 4.0};
   for (int second = 0; second <= 1; ++second)
     for (int d = 0; d < 3; ++d) {
       int v = 2 * d + second;
@@ -194,9 +194,9 @@ void readBox(ControlReader& r, bool value2Given) {
   if (c.NoG10Records >= G::MaxG10Records) refuseCapacity(r, "Data sets", G::MaxG10Records);
   G10Rec& b = c.G10Record[++c.NoG10Records];
   const Slot slots[] = {
-      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1)),
-      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1)),
-      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1)),
+      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1.0)),
+      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1.0)),
+      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1.0)),
       realSlot(b.value1),            realSlot(b.value2),
   };
   std::span<const Slot> read(slots, value2Given ? 8 : 7);
@@ -233,9 +233,9 @@ void readG13(ControlReader& r) {
   OutblockedRec& b = c.Outblocked[++c.NoOutblocked];
   const Slot slots[] = {
       intSlot(b.type, between(0, 4)),
-      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1)),
-      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1)),
-      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1)),
+      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1.0)),
+      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1.0)),
+      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1.0)),
   };
   if (!slotsInRange(c, slots, readSlots(r, slots))) r.fail();
 }
@@ -248,9 +248,9 @@ void readG14(ControlReader& r) {
   G14Rec& g = c.G14Record[++c.NoG14Records];
   const Slot slots[] = {
       intSlot(g.type, between(1, 6)),
-      intSlot(g.i, between(2, c.MaxI + 1)),
-      intSlot(g.j, between(2, c.MaxJ + 1)),
-      intSlot(g.k, between(2, c.MaxK + 1)),
+      intSlot(g.i, between(2, c.MaxI + 1.0)),
+      intSlot(g.j, between(2, c.MaxJ + 1.0)),
+      intSlot(g.k, between(2, c.MaxK + 1.0)),
   };
   if (!slotsInRange(c, slots, readSlots(r, slots))) r.fail();
 }

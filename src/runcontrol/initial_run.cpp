@@ -1,5 +1,7 @@
 // The initial run: read the control file, allocate the model arrays, then
 // perform the run-choice letters of F 2 for F 20 passes.
+#include <cstdio>
+
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
 
@@ -136,7 +138,16 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
     case 'X': throw FatalExit{0};
     case 'Y':
       s.readKoosurf(m);
-      s.Unstructure(m);
+      // A grid that could not be generated is reported; the run goes on.
+      if (const int result = s.Unstructure(m); result < 0) {
+        if (FILE* f = std::fopen(m.log.path().c_str(), "a")) {
+          std::fprintf(f, "Error: no grid generated from the koosurf file, result %d\n", result);
+          std::fclose(f);
+        }
+        char text[80];
+        std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
+        m.WarningText.set(text);
+      }
       break;
     default: break;  // P, Q, T and every other character: nothing
   }

@@ -3,11 +3,11 @@
 // ("koosurf.1", and "koosurf.2" in the other loop order), a grid of every
 // second grid line ("koosurf.cor"), or a grid refined to twice the resolution
 // ("koosurf.fin", and "koomin.fin" with the non-erodible bed level).
-#include <locale.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "model/c_locale.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -16,26 +16,6 @@ namespace {
 
 constexpr const char* CouldNotWrite = " Could not write koosurf files ";
 
-// Numbers are written in the C locale whatever the window toolkit set for the
-// process: a decimal comma would make the files unreadable.
-class CLocaleScope {
- public:
-  CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
-    if (c_) previous_ = uselocale(c_);
-  }
-  ~CLocaleScope() {
-    if (c_) {
-      uselocale(previous_);
-      freelocale(c_);
-    }
-  }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  locale_t c_;
-  locale_t previous_ = static_cast<locale_t>(0);
-};
 
 // An output file that is closed on every way out of the writer. close()
 // tells whether everything written reached the file.

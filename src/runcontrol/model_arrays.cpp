@@ -72,9 +72,9 @@ int allocateStructuredArrays(Model& m) {
 double allocateUnstructuredArrays(Model& m) {
   m.log.write("%s", "");  // the log must be writable (exit -3 otherwise)
   m.WarningText.set("Initializing arrays");
-  // The arrays are made once per process; a second call is a fault of the caller.
-  if (m.unstructuredAllocated) throw FatalExit{-1};
-  m.unstructuredAllocated = true;
+  // The arrays are made once per process: while the first of them exists,
+  // a second call is a fault of the caller and ends the process silently.
+  if (!m.Csurfe.null()) throw FatalExit{-1};
   ArrayAllocator a(m);
   if (!createUnstructuredArrays(m, a)) return -1.0;
   initialiseUnstructuredArrays(m);

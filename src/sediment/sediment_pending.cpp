@@ -10,6 +10,5 @@ int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater");
 int concRijn(Model& m) { return notAvailable(m, "concRijn"); }
 int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
 int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
-int computeF94Parameters(Model& m) { return notAvailable(m, "computeF94Parameters"); }
 
 }  // namespace nivra

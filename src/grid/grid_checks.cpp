@@ -1,0 +1,167 @@
+// Grid consistency checks: whether the cell, surface and point links of the
+// unstructured grid keep the conventions of the cell builders (face table,
+// Fcell1 on the south, west or lower side). They change nothing in the grid;
+// they log what they find to "boogie" and return it as a list.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+
+namespace nivra {
+
+namespace {
+
+// An int array read by number: a number outside the array reads as -1.
+struct Links {
+  const int* v = nullptr;
+  int n = 0;
+  explicit Links(const Array<int>& a) : v(a.data()), n(static_cast<int>(a.size())) {}
+  int operator[](int i) const { return i >= 0 && i < n ? v[i] : -1; }
+};
+
+// Side letters of the log lines, by direction code.
+constexpr char SideLetter[7] = {'?', 's', 'e', 'n', 'w', 'b', 't'};
+
+// The cell, surface and point links the checks read, by direction code,
+// corner number and slot.
+struct GridLinks {
+  Links surf[7], nbr[7], corner[9], fcell[3], ftype[3], fpoint[5];
+  explicit GridLinks(const Model& m)
+      : surf{Links(m.Csurfs), Links(m.Csurfs), Links(m.Csurfe), Links(m.Csurfn), Links(m.Csurfw),
+             Links(m.Csurfb), Links(m.Csurft)},
+        nbr{Links(m.Ccells), Links(m.Ccells), Links(m.Ccelle), Links(m.Ccelln), Links(m.Ccellw),
+            Links(m.Ccellb), Links(m.Ccellt)},
+        corner{Links(m.Cpoint1), Links(m.Cpoint1), Links(m.Cpoint2), Links(m.Cpoint3), Links(m.Cpoint4),
+               Links(m.Cpoint5), Links(m.Cpoint6), Links(m.Cpoint7), Links(m.Cpoint8)},
+        fcell{Links(m.Fcell1), Links(m.Fcell1), Links(m.Fcell2)},
+        ftype{Links(m.Ftype1), Links(m.Ftype1), Links(m.Ftype2)},
+        fpoint{Links(m.Fpoint1), Links(m.Fpoint1), Links(m.Fpoint2), Links(m.Fpoint3), Links(m.Fpoint4)} {}
+};
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char buf[160];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+// The part of a range that lies inside arrays of n slots.
+int clampLow(int first) { return first < 0 ? 0 : first; }
+int clampHigh(int last, int n) { return last < n ? last : n - 1; }
+
+struct SideTest {
+  int side;  // direction code of the cell's side
+  int slot;  // 1 = Fcell1/Ftype1, 2 = Fcell2/Ftype2
+};
+
+}  // namespace
+
+std::vector<GridCheckError> checkCellSurfaces(Model& m) {
+  const GridLinks g(m);
+  const GridTopology& t = m.grid;
+  std::vector<GridCheckError> errors;
+  std::string log;
+  auto report = [&](GridCheckError e) {
+    log += e.line;
+    errors.push_back(std::move(e));
+  };
+  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.surf[2].n);
+
+  // Every surface of a cell names the cell on the side the face table gives it.
+  if (m.ctl.GridCheckMode != 5 && m.ctl.GridCheckMode != 6) {
+    static constexpr SideTest cellTests[] = {{2, 1}, {4, 2}, {1, 2}, {3, 1}, {5, 2}, {6, 1}};
+    for (int c = firstCell; c <= lastCell; ++c)
+      for (const SideTest& st : cellTests) {
+        const int s = g.surf[st.side][c], found = g.fcell[st.slot][s];
+        if (found != c)
+          report({GridLink::SurfaceCell, 0, c, st.side, s, st.slot, found, c,
+                  format("Grid error for cell %d %c, Fcell%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
+                         found)});
+      }
+  }
+
+  // Its direction code seen from the cell is the side's code.
+  static constexpr SideTest typeTests[] = {{1, 2}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 1}};
+  for (int c = firstCell; c <= lastCell; ++c)
+    for (const SideTest& st : typeTests) {
+      const int s = g.surf[st.side][c], found = g.ftype[st.slot][s];
+      if (found != st.side)
+        report({GridLink::DirectionCode, 0, c, st.side, s, st.slot, found, st.side,
+                format("Grid error for cell %d %c, Ftype%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
+                       found)});
+    }
+
+  // A surface is the surface of each cell it names on the side its code says.
+  const int firstSurface = clampLow(t.FirstSurface), lastSurface = clampHigh(t.LastSurface, g.fcell[1].n);
+  for (int s = firstSurface; s <= lastSurface; ++s)
+    for (int slot = 1; slot <= 2; ++slot) {
+      const int cell = g.fcell[slot][s], type = g.ftype[slot][s];
+      if (cell <= 0 || type < 1 || type > 6) continue;
+      const int found = g.surf[type][cell];
+      if (found != s)
+        report({GridLink::SurfaceSide, 0, cell, type, s, slot, found, s,
+                format("Grid error for surface %d, type = %d, cell %d\n", s, type, cell)});
+    }
+
+  log += format("Have checked grid from cell %d to %d\n", t.FirstCell, t.LastCell);
+  log += format("Have checked grid from surface %d to %d\n\n", t.FirstSurface, t.LastSurface);
+  m.log.text(log);  // a log that cannot be opened ends the run (-3)
+  return errors;
+}
+
+std::vector<GridCheckError> checkCellNeighbours(Model& m) {
+  const GridLinks g(m);
+  const GridTopology& t = m.grid;
+  std::vector<GridCheckError> errors;
+  std::string log;
+  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.nbr[2].n);
+  auto report = [&](GridLink link, int test, int c, int side, int s, int slot, int found, int expected) {
+    errors.push_back({link, test, c, side, s, slot, found, expected, format("Error %d in grid for cell %d\n", test, c)});
+    log += errors.back().line;
+  };
+
+  // Neighbour on a side, and the side that leads back from it.
+  static constexpr int backTests[7][2] = {{0, 0}, {1, 3}, {3, 1}, {4, 2}, {2, 4}, {5, 6}, {6, 5}};
+  // Fcell1 of the east, north and top surface, Fcell2 of the west, south and bottom one.
+  static constexpr SideTest cellTests[] = {{2, 1}, {3, 1}, {6, 1}, {4, 2}, {1, 2}, {5, 2}};
+  // Sides whose corners are compared, in test order from 13.
+  static constexpr int cornerSides[] = {2, 1, 4, 3, 5, 6};
+
+  for (int c = firstCell; c <= lastCell; ++c) {
+    int test = 0;
+    for (int n = 1; n <= 6; ++n) {
+      const int side = backTests[n][0], back = backTests[n][1];
+      const int found = g.nbr[back][g.nbr[side][c]];
+      ++test;
+      if (found != c && found != 0) report(GridLink::Neighbour, test, c, side, 0, 0, found, c);
+    }
+    for (const SideTest& st : cellTests) {
+      const int s = g.surf[st.side][c], found = g.fcell[st.slot][s];
+      ++test;
+      if (found != c) report(GridLink::SurfaceCell, test, c, st.side, s, st.slot, found, c);
+    }
+    for (int side : cornerSides) {
+      const int s = g.surf[side][c];
+      for (int q = 1; q <= 4; ++q) {
+        const int found = g.fpoint[q][s], expected = g.corner[FaceCorner[side][q - 1]][c];
+        ++test;
+        if (found != expected) report(GridLink::SurfaceCorner, test, c, side, s, q, found, expected);
+      }
+    }
+  }
+
+  // Each line is only a hint: when the log cannot be opened it is dropped.
+  if (!log.empty())
+    if (FILE* f = std::fopen(m.log.path().c_str(), "a")) {
+      std::fwrite(log.data(), 1, log.size(), f);
+      std::fclose(f);
+    }
+  return errors;
+}
+
+}  // namespace nivra
