@@ -394,6 +394,27 @@ TEST(Unstructure, SqueezedCellsShareTheirPointsWithF299) {
   EXPECT_NE(g.log().find("End of Unstructure, Iter = 0, NoCells = 11\n"), std::string::npos);
 }
 
+TEST(Unstructure, CutCountsOfAGentleBedChangeNothing) {
+  // F 159 value 5 = 4 on a bed under 20 degrees: every cut is 0 and the
+  // cells equal those of value 0, also for columns of different depth.
+  auto build = [](int mode, std::vector<double>& levels, std::vector<int>& links) {
+    TwoDepths g;
+    g.m.ctl.GridCheckMode = mode;
+    ASSERT_EQ(Unstructure(g.m), 1);
+    for (int p = 1; p <= g.m.grid.NoPoints; ++p) levels.push_back(g.m.Pz[p]);
+    for (int c = 1; c <= g.m.grid.NoCells; ++c)
+      for (const Array<int>* a : {&g.m.Ccelle, &g.m.Ccellw, &g.m.Ccells, &g.m.Ccelln, &g.m.Ccellt, &g.m.Ccellb})
+        links.push_back((*a)[c]);
+    EXPECT_EQ(g.m.ColumnFlag3(2, 2), 0);
+  };
+  std::vector<double> plain, cut;
+  std::vector<int> plainLinks, cutLinks;
+  build(0, plain, plainLinks);
+  build(4, cut, cutLinks);
+  EXPECT_EQ(plain, cut);
+  EXPECT_EQ(plainLinks, cutLinks);
+}
+
 TEST(Unstructure, DryCornerPutsEveryLevelButTheBedAtTheSurface) {
   GridCase g(6, 6, 6);
   Model& m = g.m;
