@@ -84,6 +84,28 @@ int setFixedBlockLevels(Model& m, int b);
 // coarse level block (skipped blocks included).
 void computeBlockCellAreas(Model& m);
 
+// ---- reference cells and bed roughness (reference_cells.cpp, bed_roughness.cpp) ----
+// Run by the grid-file and model-state readers once a grid is in place.
+// With F 36 2 or more: the first reference cell of G 6 / G 62
+// (RefCellGroup) becomes the lowest cell of its column and gives iPres,
+// jPres when F 91 gave none; without that cell, the polyline of the group
+// RefCell2 locates the column on a side of a block. With F 36 2..10 the
+// second cell (RefCell1) gives RefI2, RefJ2. Logs the four indexes, then
+// checks that each cell lies behind a surface of its group (RefCell2,
+// RefGroup2). A cell that is in no column, or that names no cell of the
+// grid, ends the run with -1; a cell outside its group with -4; a log that
+// cannot be opened with -3. A partitioned run (F 308 without letter A)
+// neither searches nor checks.
+void findReferenceCellIndexes(Model& m);
+// Bed roughness RoughnessIJ of the columns 2..MaxI, 2..MaxJ: the F 16
+// roughness, (26 / M)^6 with the Strickler coefficient M when F 16 is
+// negative (kept as it is, and logged, when M gives no finite value),
+// raised to at least 1e-5; then the records "B i j ks" of "bedrough"
+// ("bedrough.mpi%d" in a partitioned run) for the columns 0 < i < MaxI,
+// 0 < j < MaxJ. A missing file leaves "have not used <name> file " in the
+// message line and ends the run with -5 under F 90 = 1.
+void readBedrough(Model& m);
+
 // ---- cell, surface and point building kernels (cell_kernels.cpp) ----
 // The only code that turns one hexahedral cell of the build record
 // (m.grid.BuildCornerX..BuildSurface) into cell, surface and point entries.
@@ -210,5 +232,179 @@ void columnWetDryHelper(Model& m, int i1, int i2, int j1, int j2);
 // F 425: marks the grid points of block 1 and smooths the water surface at
 // the points between wet and dry columns.
 void setBlockPointFlags(Model& m);
+
+// ---- wet and dry post steps (wet_dry_post.cpp, shoreline_triangles.cpp) ----
+// After the cells are built the shoreline runs along grid lines in steps;
+// these steps move the plan positions (and in some options the levels) of
+// the corner points of the columns at the wet/dry boundary. They create no
+// cells, surfaces or points; a cell, point or grid-point number outside the
+// arrays counts as none and is never written.
+
+// Grid point of corner K (1 SW, 2 SE, 3 NE, 4 NW) of cell column (i, j):
+// (i + ColumnCornerDi[K], j + ColumnCornerDj[K]).
+inline constexpr int ColumnCornerDi[5] = {0, -1, 0, 0, -1};
+inline constexpr int ColumnCornerDj[5] = {0, -1, -1, 0, 0};
+
+// The depth d0 the shoreline is fitted to: MinDepth for F 102 = 1 or 4,
+// MinDepth2 for 3, half of MinDepth for any other value.
+double shorelineDepth(const Model& m);
+// Moves the dry corners of the shoreline columns along the grid edges to
+// where the depth is d0 (at most the fraction F 89 of an edge): edge moves,
+// then corner moves at open corners (F 102 = 4: to the middle of the
+// column); F 159 value 5 = 6 folds shallow corners, = 7 raises the levels of
+// wet corners beside dry ones; F 102 = 2 first lifts the water surface to
+// MinDepth above the bed; F 235 = 15 keeps moved corners below their
+// neighbours' surface.
+void fitShorelineCorners(Model& m);
+// Pulls one open corner of each column at a corner of the wet area into
+// the column (a fixed blend of its four grid points); the outermost row and
+// column of each block stay. F 245 value 3 = 1 also lifts that corner to
+// the water level.
+void smoothBlockCorners(Model& m);
+// Puts the west corners of block 1's first columns back on their grid
+// points where an inflow polyline point lies on the middle of that edge.
+void snapInflowEdgePoints(Model& m);
+// Cuts the corner that a column at a convex corner of the wet area pokes
+// into the dry land, gives single-cell columns their triangle code
+// Ctrekant (1..4 the cut corner, 5..24 pairs and triples) and applies the
+// level options of F 235 (14..17), F 245 and F 391.
+void setTrekantCells(Model& m);
+
+// One cell column as the post steps see it.
+struct ShorelineColumn {
+  int i = 0, j = 0;        // the column
+  int cells = 0;           // NoCellsIJ
+  int bottom = 0, top = 0; // its lowest and its top cell
+  int side[5] = {};        // neighbours of the reference cell by direction code 1 s, 2 e, 3 n, 4 w (0 none)
+  int diagonal[5] = {};    // diagonal neighbours at corners 1 SW, 2 SE, 3 NE, 4 NW
+  double d[5] = {};        // water depth at corners 1..4
+};
+// Column (i, j) of the last generation: false when it has no cells, or it,
+// its corner grid points or its bottom cell lie outside the arrays. The
+// reference cell is the top cell when F 64 asks for surface reference
+// cells and the column has more than one cell, else the bottom cell.
+bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col);
+// Whether grid point (i, j) lies in the structured arrays.
+bool gridPointInside(const Model& m, int i, int j);
+// The point of corner K (1..8) of cell c; 0 when either lies outside the arrays.
+int cornerPoint(const Model& m, int c, int K);
+// The cell above c; 0 at the top or outside the arrays.
+int cellAbove(const Model& m, int c);
+// Moves corner K (1..4) of the column to (x, y): the bottom cell's corner
+// point and the point above corner K of every cell of the column.
+void moveColumnCorner(Model& m, const ShorelineColumn& col, int K, double x, double y);
+// Lifts corner K of the column to the water level there: the bottom cell
+// reaches from at most d0 below the top cell's surface point up to it, the
+// cells above have no height at that corner.
+void pullCornerToSurface(Model& m, const ShorelineColumn& col, int K, double d0);
+
+// ---- depth-averaged column cell layer (column_layer.cpp) ----
+// One extra block (skip 1) behind all others with one cell per column from
+// bed to surface, replacing the layer block of the previous generation; on
+// return FirstCell..LastCell is the layer. Full when a capacity of F 65 is
+// reached (logged; the block record is half set and NoBlocks not raised).
+// Every wet column of every block, corners from its bottom and top cells.
+BlockBuild addColumnCellLayer(Model& m);
+// Every column of block 1, wet or dry, corners from the structured grid;
+// Zgrid(i, j, 0) of block 1 then names the layer cell.
+BlockBuild addColumnCellLayerFirstBlock(Model& m);
+
+// ---- cell and face geometry (geometry.cpp) ----
+// metric (declared above) recomputes from the points and links of the grid:
+// per cell the mean edge vectors Cdxdi..Cdzdk, the half sizes Cidist,
+// Cjdist, Ckdist, the centre, Careax, Careay, Careaz and Cvol; per surface
+// Farea, the area vector and unit normal, Fdz, the side codes Ftype1/2 with
+// their back cells and half sizes, Fflagflow (F 70, F 193) and Fsign; then
+// the options of F 235, F 137, F 230, the extra surface pairs, F 308,
+// F 159 value 5, the nested elements and F 212. A cell of no volume (or
+// with corners 1 to 4 running clockwise) or with leaning side edges ends
+// the run with -1 after "alldata" is written; a cell upside down is logged
+// and waits at pause point 10073 when asked. A grid bigger than its arrays
+// ends the run with -1. Result: 0 when every step ran, else the negative
+// result of notAvailable for a step this build lacks (nested donors and
+// parent links, the surface levels of the inflow groups).
+
+// ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
+// Whether the column tables hold the thread at pause points 5 and 6: a
+// computation waits there while the user keeps PauseFlag at the point; a
+// call on the window thread, which alone could release it, passes.
+enum class PausePoints { Wait, Pass };
+// rebuildColumnTables (declared above) waits at the pause points. Numbers
+// the columns when NoColumns is 0 (block by block, i outer, j inner; wet
+// or dry; BcellIJ, Bkooi, Bkooj, Barea, bedstart, bedend); keeps the
+// previous Bcellt, Bnocells, Bdepth when a new grid was generated; walks
+// every column up from its bottom cell for Bcellt, Bnocells, Bdepth (twice
+// the sum of Ckdist) and Cbedcell; moves the flow field to the new cells
+// (transient runs) and finds the discharge-group surfaces anew; keeps
+// Czcenter or Ckdist for the next transfer (F 147 value 2). A block outside
+// the arrays ends the run with -1. Result: 0, or the negative result of a
+// step this build lacks (transfer, boundary interpolation, ...).
+int rebuildColumnTables(Model& m, PausePoints pauses);
+// Moves velocities, pressure, k, epsilon, 1/Ap and concentrations from the
+// old cells to the new ones, column by column, once per generation
+// (GridRegenerated); then fills the newly wet columns, scales the
+// concentrations to the totals the sediment loop recorded (none recorded:
+// left unscaled), applies the slide-block rules of F 236 and F 339, keeps
+// the new field and column tables as the old ones and holds at pause point
+// 40 while asked. F 147 value 2 chooses how a column whose cell count
+// changed is filled: 0 by level, 1 by index ratio, 2 by relative position
+// with the column's sediment mass kept. Old or new cell ranges that leave
+// the arrays are left alone. Always 0 (transfer.cpp).
+int extrapolateToNewGrid(Model& m);
+
+// ---- newly wet columns (newly_wet_columns.cpp) ----
+// Columns with cells now that had none in the old grid, filled from their
+// wet neighbours in up to F 147 value 1 passes: the bottom cell takes the
+// mean pressure, 1/Ap, k and epsilon (the last two times F 147 values 5 and
+// 6) and F 147 value 4 times the summed velocities; the cells above take
+// the bottom cell's values and no sediment. Called by the transfer.
+// From the new values of the bottom cell's neighbours (F 147 value 3 = 2);
+// a column starts from rest, and passes end after one that filled nothing.
+void extrapolateInactiveColumns(Model& m);
+// From the old bottom cells of the structured neighbours that were wet
+// before (other values of F 147 value 3; with 1 also neighbours filled in
+// an earlier pass); a column without a counted neighbour keeps its values.
+void extrapolateInactiveColumnsTransient(Model& m);
+// With the run letter D, reports to "boogie" the newly wet columns left
+// without a pressure and steep pressure jumps next to them; changes nothing.
+void extrapolatePressure(Model& m);
+
+// What moved before a regeneration.
+enum class GridChange {
+  BedLevel,      // the bed (sediment steps, slides, groundwater)
+  WaterSurface,  // the water surface (free-surface updates)
+};
+enum class Regenerated {
+  Complete,    // grid, geometry, column tables, transfer, boundary surfaces, fluxes (and multigrid) done
+  Incomplete,  // the new grid stands, but a later step is a service this build lacks (logged)
+  NoGrid,      // the generator made no grid (its result in `grid`); nothing after it ran
+};
+struct RegenerationResult {
+  Regenerated status;
+  int grid;  // the result of the grid generator: 1 for a grid
+};
+// The regeneration sequence every mover of the bed or the water surface
+// runs once the new levels are in Zgrid: keeps the flow field of
+// FirstCell..LastCell in the old-value arrays (when they exist), generates
+// the grid (coarse levels after a bed change with F 152), metric,
+// rebuildColumnTables, clears CinvAp over the computation range (the whole
+// grid after a surface move), the face fluxes of FirstSurface..LastSurface
+// and, after a surface move with F 168, the multigrid levels. The caller
+// keeps its own extra old values before (the second old time level, the
+// sediment concentrations) and sets GridUpdated after.
+RegenerationResult regenerateGrid(Model& m, GridChange change);
+
+// ---- column value helpers (column_values.cpp) ----
+// The value of the cell field f at the height of cell c, read in the column
+// of cell x: linear between the two cells of that column around the height,
+// extrapolated from its two end cells beyond them.
+double columnValueAtLevel(const Model& m, const double* f, int c, int x);
+// The same for the pressure, which falls linearly to 0 at the water
+// surface above the top cell of x's column and stays 0 higher up.
+double columnPressureAtLevel(const Model& m, int c, int x);
+// The gradient of f at cell c in x (dir 1), y (2) or the vertical (3); 0
+// for any other dir. Horizontal differences are taken at c's height in the
+// neighbouring columns.
+double columnGradient(const Model& m, const double* f, int dir, int c);
 
 }  // namespace nivra

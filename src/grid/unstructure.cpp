@@ -343,13 +343,13 @@ void wetDryPostSteps(Model& m) {
   const ControlVars& c = m.ctl;
   const int a = c.GridAlgorithm;
   const bool wetDry = (a >= 2 && a <= 4) || (a >= 11 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
-  if (!wetDry || m.Bcellt.null() || c.ShorelineSmoothing <= 0) return;
-  if (c.SpecialTreatment < 51) notAvailable(m, "fitShorelineCorners");
+  if (!wetDry || m.Cbedcell.null() || c.ShorelineSmoothing <= 0) return;
+  if (c.SpecialTreatment < 51) fitShorelineCorners(m);
   if (c.SpecialTreatment < 30)
-    notAvailable(m, "setTrekantCells");
+    setTrekantCells(m);
   else if (c.SpecialTreatment == 50 || c.SpecialTreatment == 51)
-    notAvailable(m, "smoothBlockCorners");
-  if (c.SnapInflowPoints == 1) notAvailable(m, "snapInflowEdgePoints");
+    smoothBlockCorners(m);
+  if (c.SnapInflowPoints == 1) snapInflowEdgePoints(m);
 }
 
 // Cells with at most one open neighbour (none, or one outside a discharge
@@ -493,12 +493,15 @@ int Unstructure(Model& m) {
   g.NoCellsBase = g.NoCells;
   g.SavedNoSurfaces = g.NoSurfaces;
   g.SavedNoConnections = g.NoConnections;
+  // A layer that does not fit the arrays leaves no usable grid.
+  BlockBuild layer = BlockBuild::Done;
   if (c.Hydrostatic == 1 || c.Hydrostatic > 2)
-    notAvailable(m, "addColumnCellLayer");
+    layer = addColumnCellLayer(m);
   else if (c.ShallowWater2D == 1)
-    notAvailable(m, "addColumnCellLayerFirstBlock");
+    layer = addColumnCellLayerFirstBlock(m);
   else if (g.NoBlocks >= 1 && g.blocks[g.NoBlocks].skip == 1)
     --g.NoBlocks;
+  if (layer == BlockBuild::Full) return -std::max({g.NoCells, g.NoSurfaces, g.NoPoints, 1});
 
   markDeadEnds(m);
   accumulateBedStatistics(m);

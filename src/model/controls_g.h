@@ -189,6 +189,10 @@ struct ControlsG {
   // ---- G 50: switches of single parallel regions, 0..2 ----
   std::array<int, 10> OpenMPSwitch{};
 
+  // ---- G 6 / G 62: grid column of the second reference cell, found by the grid readers ----
+  int RefI2 = 0;
+  int RefJ2 = 0;
+
   // ---- index helpers of the flat pair tables (v = 0 first, 1 second value) ----
   double& g40Pair(int pair, int v) { return G40Pairs[pair * 2 + v]; }
   double& g41Pair(int record, int pair, int v) { return G41Pairs[(record * 49 + pair) * 2 + v]; }

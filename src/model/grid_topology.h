@@ -42,6 +42,9 @@ struct GridTopology {
   int SavedNoSurfaces = 0;             // NoSurfaces at the end of the last generation
   int SavedNoConnections = 0;          // NoConnections at the end of the last generation
   int GridGenerationCount = 0;         // generations summed into the time-averaged bed statistics
+
+  // ---- grid file ----
+  int UnstrucVersion = 0;              // format version of the last "unstruc" read (0 before any)
 };
 
 }  // namespace nivra

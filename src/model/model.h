@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/arrays.h"
 #include "model/control_vars.h"
@@ -43,6 +44,11 @@ struct DischargeGroup {
   int xyno = 0;                // polyline points defining the group
   double discharge = 0.0;      // l/s
   int noColumns = 0;
+  // The polyline that locates the group and the boundary surfaces found
+  // from it; slot 0 unused, so entries 1..xyno and 1..surfaces are filled.
+  // A reader never trusts the counts beyond the lengths held here.
+  std::vector<double> xPoint, yPoint;  // polyline points (m), in drawing order
+  std::vector<int> surfaceList;        // surface numbers of the group
 };
 
 // ---- water-flow state shared with the grid and run control ----
@@ -58,6 +64,16 @@ struct FlowState {
     for (double& v : a) v = -1.0;
     return a;
   }
+};
+
+// ---- sediment state shared with the grid ----
+struct SedimentState {
+  // Per size s = 1..NoSizes (slot 0 unused): the sediment volume in the
+  // water, sum over the cells of Cvol x Cconc[s], recorded by the sediment
+  // time loop just before a bed change regenerates the grid; the transfer
+  // to the new grid scales the concentrations back to it. Empty while none
+  // are recorded (then the transfer leaves the concentrations unscaled).
+  std::vector<double> CconcTotal;
 };
 
 // The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)
@@ -88,6 +104,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   GridState grid;
   TimeiState timei;
   GeodataState geo;            // geodata points and their window
+  SedimentState sed;           // sediment values other subsystems read
 
   // How the process ends when a thread body meets a fatal exit; tests
   // replace it to watch the code instead of dying.

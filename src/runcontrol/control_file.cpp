@@ -40,6 +40,7 @@ void storeDefaults(Model& m) {
   m.flags.PauseFlag = 0;  // F 156 gives the start value
   m.flow.Iter = 0;
   m.grid.NoConnections = 0;
+  m.grid.UnstrucVersion = 0;
   m.timei.TimeiUsed = 0;
   m.timei.TimeiVarStep = 0;
   m.flow.GroupDischarge = FlowState::minusOnes();

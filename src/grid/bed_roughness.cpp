@@ -1,0 +1,92 @@
+// Bed roughness per cell column: the global roughness of F 16 (or the one
+// that the Strickler coefficient of W 1 gives) everywhere, then the values
+// of the "bedrough" file ("bedrough.mpi%d" in a partitioned run) where it
+// has them.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "grid/grid.h"
+#include "model/c_locale.h"
+#include "model/text_file.h"
+
+namespace nivra {
+
+namespace {
+
+// The smallest roughness the wall laws get (m).
+constexpr double MinRoughness = 1e-5;
+
+// A negative F 16 roughness asks for the roughness of the Strickler
+// coefficient M: ks = (26 / M)^6. A coefficient that gives no finite
+// roughness (M = 0) leaves the roughness as it is, and the log says so.
+void setGlobalRoughness(Model& m) {
+  ControlVars& c = m.ctl;
+  bool kept = false;
+  if (c.Roughness < 0.0) {
+    const double ks = c.StricklerCoefficient != 0.0 ? std::pow(26.0 / c.StricklerCoefficient, 6.0) : HUGE_VAL;
+    if (std::isfinite(ks))
+      c.Roughness = ks;
+    else
+      kept = true;
+  }
+  if (!(c.Roughness >= MinRoughness)) c.Roughness = MinRoughness;
+  if (kept)
+    m.log.write("Strickler coefficient %lf gives no roughness: roughness kept at %le m\n", c.StricklerCoefficient,
+                c.Roughness);
+}
+
+std::string roughnessFileName(const Model& m) {
+  if (m.ctl.MpiBlocks > 0 && m.flags.MpiPartitionRun == 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "bedrough.mpi%d", m.ctl.MpiBlocks);
+    return name;
+  }
+  return "bedrough";
+}
+
+}  // namespace
+
+void readBedrough(Model& m) {
+  ControlVars& c = m.ctl;
+  setGlobalRoughness(m);
+
+  // Columns i = 2..MaxI, j = 2..MaxJ, as far as the array reaches.
+  const bool haveArray = !m.RoughnessIJ.null();
+  const long long rows = haveArray ? static_cast<long long>(m.RoughnessIJ.rows()) : 0;
+  const long long cols = haveArray ? static_cast<long long>(m.RoughnessIJ.cols()) : 0;
+  for (long long i = 2; i <= c.MaxI && i < rows; ++i)
+    for (long long j = 2; j <= c.MaxJ && j < cols; ++j) m.RoughnessIJ(i, j) = c.Roughness;
+
+  const std::string name = roughnessFileName(m);
+  std::unique_ptr<TextFile> in = TextFile::open(m.path(name));
+  if (!in) {
+    m.WarningText.set("have not used " + name + " file ");
+    if (c.BedroughMode == 1) fatal(m.log, -5, "Error: bedrough file not found when using F 90 1\n\n");
+    return;
+  }
+
+  // Records "B i j roughness" up to the first that does not give three
+  // values. Only a column strictly inside the grid lines (0 < i < MaxI,
+  // 0 < j < MaxJ) that the array holds takes a value; the others are
+  // skipped and not counted.
+  const long long maxRecords = static_cast<long long>(c.MaxI) * 5 * static_cast<long long>(c.MaxJ);
+  int count = 0;
+  {
+    CLocaleScope cLocale;
+    for (long long record = 0; record < maxRecords; ++record) {
+      int i = 0, j = 0;
+      double value = 0.0;
+      if (in->scan("B %d %d %lf\n", &i, &j, &value) != 3) break;
+      if (i <= 0 || i >= c.MaxI || j <= 0 || j >= c.MaxJ) continue;
+      if (i >= rows || j >= cols) continue;
+      m.RoughnessIJ(i, j) = value;
+      ++count;
+    }
+  }
+  in.reset();
+  m.log.write("Have read %d roughness points from bedrough file\n", count);
+}
+
+}  // namespace nivra

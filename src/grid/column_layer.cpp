@@ -1,0 +1,231 @@
+// The depth-averaged column cell layer.
+//
+// The hydrostatic and depth-averaged water-flow variants need, besides the
+// three-dimensional cells, one cell per water column spanning its whole
+// depth. The grid generator appends these cells as one extra block behind
+// all others (skip 1, so loops over ordinary blocks leave it out) at the
+// end of every generation; a layer block of the previous generation is the
+// last block and is replaced.
+//
+// addColumnCellLayer gives every wet column of every block a layer cell from
+// the bed points of its bottom cell to the surface points of its top cell;
+// addColumnCellLayerFirstBlock gives every column of block 1, wet or dry, a
+// layer cell from the structured grid and leads the column to it through
+// Zgrid(i, j, 0). Layer cells are numbered block by block, all cells of a
+// block before any is built, and linked to their lateral layer neighbours.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "grid/grid.h"
+
+namespace nivra {
+
+namespace {
+
+template <class... A>
+int slotsOf(const A&... arrays) {
+  size_t n = INT_MAX;
+  ((n = std::min(n, arrays.size())), ...);
+  return static_cast<int>(n);
+}
+
+// The layer arrays and their usable slots; every number read or computed
+// is checked against them.
+struct LayerArrays {
+  Model& m;
+  int cells;    // cell numbers below this index every cell array read here
+  int points;   // point numbers below this index Px, Py, Pz
+  int ni, nj;   // grid positions 0..ni-1, 0..nj-1 of CellIJK and Zgrid
+
+  explicit LayerArrays(Model& model)
+      : m(model),
+        cells(slotsOf(m.Ccellt, m.Ccells, m.Ccelle, m.Ccelln, m.Ccellw, m.Csurfe, m.Csurfn, m.Cpoint1, m.Cpoint2,
+                      m.Cpoint3, m.Cpoint4, m.Cpoint5, m.Cpoint6, m.Cpoint7, m.Cpoint8)),
+        points(slotsOf(m.Px, m.Py, m.Pz)),
+        ni(static_cast<int>(std::min({m.CellIJK.extent(0), m.Zgrid.extent(0), m.Xgrid.rows(), m.Ygrid.rows()}))),
+        nj(static_cast<int>(std::min({m.CellIJK.extent(1), m.Zgrid.extent(1), m.Xgrid.cols(), m.Ygrid.cols()}))) {}
+
+  bool usable() const {
+    return m.CellIJK.extent(2) > 1 && m.Zgrid.extent(2) > static_cast<size_t>(m.ctl.MaxK) && ni > 0 && nj > 0;
+  }
+  bool isCell(int c) const { return c > 0 && c < cells; }
+  // A column whose four corner points and four neighbouring columns lie in the arrays.
+  bool columnInside(int i, int j) const { return i >= 1 && j >= 1 && i + 1 < ni && j + 1 < nj; }
+  int& layerCell(int i, int j) { return m.CellIJK(i, j, 1); }
+  int bottomCell(int i, int j) const {
+    const double z = m.Zgrid(i, j, 0);
+    return z >= 1.0 && z < cells ? static_cast<int>(z) : 0;
+  }
+  int topCell(int c) const {
+    for (int steps = 0; steps < cells && isCell(m.Ccellt[c]); ++steps) c = m.Ccellt[c];
+    return c;
+  }
+  // Corner K (1..8) of cell c into the build record; a point outside the
+  // arrays gives the origin.
+  void corner(int c, int K, int into) {
+    const Array<int>* a[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
+                              &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
+    const int p = (*a[K])[c];
+    GridTopology& t = m.grid;
+    const bool ok = p > 0 && p < points;
+    t.BuildCornerX[into] = ok ? m.Px[p] : 0.0;
+    t.BuildCornerY[into] = ok ? m.Py[p] : 0.0;
+    t.BuildCornerZ[into] = ok ? m.Pz[p] : 0.0;
+  }
+};
+
+enum class LayerKind {
+  WetColumns,         // every wet column of every block, corners from its cells
+  FirstBlockColumns,  // every column of block 1, corners from the structured grid
+};
+
+// The capacity stop of the layer: the counts go to the log (or the message
+// line when the log cannot be opened) and building ends.
+BlockBuild layerFull(Model& m) {
+  const GridTopology& t = m.grid;
+  FILE* f = std::fopen(m.log.path().c_str(), "a");
+  if (f == nullptr) {
+    m.WarningText.set("cannot open file 'boogie' ");
+    return BlockBuild::Full;
+  }
+  std::fprintf(f,
+               "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
+               " \t\t\t\tNoPoints, NoSurfaces, NoCells = %d %d %d\n",
+               t.NoPoints, t.NoSurfaces, t.NoCells);
+  std::fclose(f);
+  return BlockBuild::Full;
+}
+
+// The build record of the layer cell of column (i, j) of block `blk`: its
+// corners, its lateral layer neighbours, and the faces the west and south
+// layer cells of the same block already made.
+void fillRecord(LayerArrays& a, LayerKind kind, const Block& blk, int i, int j) {
+  Model& m = a.m;
+  GridTopology& t = m.grid;
+  if (kind == LayerKind::WetColumns) {
+    const int bottom = a.bottomCell(i, j), top = a.topCell(bottom);
+    for (int K = 1; K <= 4; ++K) {
+      a.corner(bottom, K, K);
+      a.corner(top, K + 4, K + 4);
+      t.BuildCornerX[K + 4] = t.BuildCornerX[K];
+      t.BuildCornerY[K + 4] = t.BuildCornerY[K];
+    }
+  } else {
+    const int MaxK = m.ctl.MaxK;
+    for (int K = 1; K <= 4; ++K) {
+      const int pi = i + ColumnCornerDi[K], pj = j + ColumnCornerDj[K];
+      t.BuildCornerX[K] = t.BuildCornerX[K + 4] = m.Xgrid(pi, pj);
+      t.BuildCornerY[K] = t.BuildCornerY[K + 4] = m.Ygrid(pi, pj);
+      t.BuildCornerZ[K] = m.Zgrid(pi, pj, 1);
+      t.BuildCornerZ[K + 4] = m.Zgrid(pi, pj, MaxK);
+    }
+  }
+  auto& nb = t.BuildNeighbour;
+  nb[1] = a.layerCell(i, j - 1);
+  nb[2] = a.layerCell(i + 1, j);
+  nb[3] = a.layerCell(i, j + 1);
+  nb[4] = a.layerCell(i - 1, j);
+  nb[5] = nb[6] = 0;
+  auto& S = t.BuildSurface;
+  S.fill(0);
+  if (const int w = nb[4]; i > blk.istart && a.isCell(w)) S[4] = m.Csurfe[w];
+  if (const int s = nb[1]; j > blk.jstart && a.isCell(s)) S[1] = m.Csurfn[s];
+}
+
+// Numbers and builds the layer cells of one block. Numbers beyond the cell
+// arrays are counted but never written; the kernel refuses such a cell.
+BlockBuild layerOfBlock(LayerArrays& a, LayerKind kind, const Block& blk) {
+  Model& m = a.m;
+  GridTopology& t = m.grid;
+  const int c2d = static_cast<int>(std::min<size_t>(m.C2Dlayer.size(), INT_MAX));
+  auto wanted = [&](int i, int j) {
+    return a.columnInside(i, j) && (kind == LayerKind::FirstBlockColumns || a.bottomCell(i, j) > 0);
+  };
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      if (!wanted(i, j)) continue;
+      const int cell = ++t.NoCells;
+      a.layerCell(i, j) = cell;
+      if (cell < c2d) m.C2Dlayer[cell] = 1;
+      if (kind == LayerKind::FirstBlockColumns) m.Zgrid(i, j, 0) = cell;
+    }
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      if (!wanted(i, j)) continue;
+      fillRecord(a, kind, blk, i, j);
+      if (addCell(m, a.layerCell(i, j)) != CellBuild::Added || unstructuredArraysFull(m)) return layerFull(m);
+    }
+  return BlockBuild::Done;
+}
+
+BlockBuild addLayer(Model& m, LayerKind kind) {
+  GridState& g = m.grid;
+  LayerArrays a(m);
+  if (!a.usable()) return BlockBuild::Done;
+  if (kind == LayerKind::FirstBlockColumns && g.NoBlocks < 1) return BlockBuild::Done;
+
+  // The layer block of the previous generation gives its place to the new one.
+  if (g.NoBlocks >= 1 && g.NoBlocks <= BlockTable::MaxBlockNumber && g.blocks[g.NoBlocks].skip == 1) --g.NoBlocks;
+  const int number = g.NoBlocks + 1;
+  if (number > BlockTable::MaxBlockNumber)
+    fatal(m.log, -44, "Error in allocation of blocks: %d blocks, at most %d can be used\n\n", number,
+          BlockTable::MaxBlockNumber);
+  Block& layer = g.blocks[number];
+  layer.skip = 1;
+  layer.level = 0;
+  layer.cellstart = g.NoCells + 1;
+  layer.surfstart = g.NoSurfaces + 1;
+  layer.pointstart = g.NoPoints + 1;
+  if (kind == LayerKind::FirstBlockColumns) {
+    const Block& first = g.blocks[1];
+    layer.istart = first.istart;
+    layer.iend = first.iend;
+    layer.jstart = first.jstart;
+    layer.jend = first.jend;
+  } else if (layer.istart < 1 || layer.jstart < 1 || layer.iend > m.ctl.MaxI || layer.jend > m.ctl.MaxJ) {
+    // A record never used before holds no ranges on the grid; it gets an
+    // empty range, so later loops over all blocks find nothing in it.
+    layer.istart = layer.jstart = 1;
+    layer.iend = layer.jend = 0;
+  }
+
+  if (kind == LayerKind::WetColumns) {
+    for (int i = 0; i < a.ni; ++i)
+      for (int j = 0; j < a.nj; ++j) a.layerCell(i, j) = 0;
+    for (int b = 1; b < number; ++b)
+      if (layerOfBlock(a, kind, g.blocks[b]) == BlockBuild::Full) return BlockBuild::Full;
+  } else {
+    // Numbered and built against the ranges of block 1.
+    if (layerOfBlock(a, kind, g.blocks[1]) == BlockBuild::Full) return BlockBuild::Full;
+  }
+
+  g.NoBlocks = number;
+  layer.cellend = g.NoCells;
+  layer.surfend = g.NoSurfaces;
+  layer.pointend = g.NoPoints;
+  g.FirstCell = layer.cellstart;
+  g.LastCell = g.NoCells;
+
+  // Connected blocks: the free lateral sides of the layer cells are linked
+  // to the layer cells of other blocks on the same edge.
+  if (g.NoConnections > 0) {
+    const Array<int>* side[5] = {nullptr, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw};
+    const Array<int>* edge[5][2] = {
+        {nullptr, nullptr}, {&m.Cpoint1, &m.Cpoint2}, {&m.Cpoint2, &m.Cpoint3}, {&m.Cpoint3, &m.Cpoint4},
+        {&m.Cpoint4, &m.Cpoint1}};
+    const int last = std::min(g.LastCell, a.cells - 1);
+    for (int c = std::max(g.FirstCell, 1); c <= last; ++c)
+      for (int s = 1; s <= 4; ++s)
+        if ((*side[s])[c] == 0) linkCellAcrossEdge(m, (*edge[s][0])[c], (*edge[s][1])[c], c, s);
+  }
+  return BlockBuild::Done;
+}
+
+}  // namespace
+
+BlockBuild addColumnCellLayer(Model& m) { return addLayer(m, LayerKind::WetColumns); }
+
+BlockBuild addColumnCellLayerFirstBlock(Model& m) { return addLayer(m, LayerKind::FirstBlockColumns); }
+
+}  // namespace nivra

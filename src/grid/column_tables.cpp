@@ -1,0 +1,230 @@
+// Column tables: the water columns of the grid, the cells above one
+// structured (i, j) position of a block, walked from the bottom cell up.
+//
+// The columns are numbered once, block by block, i outer and j inner, wet
+// or dry, and the numbering is kept for every later grid of the same blocks
+// (the transfer of the flow field to a new grid relies on it). Every call
+// rebuilds what the new grid changes: the bottom cell, cell count and depth
+// of each column and the column of each cell. On the way the tables of the
+// previous grid are kept for the transfer, the flow field is moved to the
+// new cells, and the boundary surfaces of the discharge groups are found
+// anew, between the pause points 5 and 6 at which the user can hold a
+// running computation.
+#include <algorithm>
+
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "model/fatal.h"
+#include "model/not_available.h"
+#include "runcontrol/runcontrol.h"
+
+namespace nivra {
+
+namespace {
+
+// Holds the thread at a numbered pause point with its text in the message
+// line, while the user keeps the pause flag at that point.
+void pauseAt(Model& m, PausePoints pauses, int point, const char* text) {
+  if (pauses == PausePoints::Pass || m.flags.PauseFlag.load(std::memory_order_acquire) != point) return;
+  m.WarningText.set(text);
+  pausePoint(m, point);
+}
+
+// Blocks whose cell columns count (skipped and coarse level blocks do not).
+bool hasColumns(const Block& b) { return b.skip == 0 && b.coarse == 0; }
+
+// The tables exist once the unstructured arrays are made.
+bool tablesExist(const Model& m) {
+  return !m.BcellIJ.null() && !m.Bkooi.null() && !m.Bkooj.null() && !m.Barea.null() && !m.Bcellt.null() &&
+         !m.Bnocells.null() && !m.Bdepth.null() && !m.Bcellt_old.null() && !m.Bnocells_old.null() &&
+         !m.Bdepth_old.null() && !m.Cbedcell.null() && !m.m_armap.null() && !m.Zgrid.null();
+}
+
+// Slots of the per-column arrays.
+size_t columnSlots(const Model& m) {
+  return std::min({m.Bkooi.size(), m.Bkooj.size(), m.Barea.size(), m.Bcellt.size(), m.Bnocells.size(),
+                   m.Bdepth.size(), m.Bcellt_old.size(), m.Bnocells_old.size(), m.Bdepth_old.size()});
+}
+
+// Every block with columns must lie on the structured arrays, and the
+// columns must fit the per-column arrays; otherwise the run ends here
+// rather than write outside them.
+void checkBlocksFitTables(Model& m) {
+  const GridState& g = m.grid;
+  const long long ni = static_cast<long long>(std::min({m.BcellIJ.rows(), m.m_armap.rows(), m.Zgrid.extent(0)}));
+  const long long nj = static_cast<long long>(std::min({m.BcellIJ.cols(), m.m_armap.cols(), m.Zgrid.extent(1)}));
+  if (g.NoBlocks >= BlockTable::MaxBlocks)
+    fatal(m.log, -1, "Error in column tables: %d blocks, at most %d can be used\n\n", g.NoBlocks,
+          BlockTable::MaxBlockNumber);
+  long long columns = 0;
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    const Block& blk = g.blocks[b];
+    if (!hasColumns(blk) || blk.iend < blk.istart || blk.jend < blk.jstart) continue;
+    if (blk.istart < 0 || blk.jstart < 0 || blk.iend >= ni || blk.jend >= nj)
+      fatal(m.log, -1, "Error in column tables: block %d lies outside the grid of the G 1 data set\n\n", b);
+    columns += (blk.iend - blk.istart + 1LL) * (blk.jend - blk.jstart + 1LL);
+  }
+  if (columns >= static_cast<long long>(columnSlots(m)))
+    fatal(m.log, -1, "Error in column tables: %lld columns, the arrays hold %lld\n\n", columns,
+          static_cast<long long>(columnSlots(m)) - 1);
+}
+
+// The bottom cell of the cell column (i, j) held in Zgrid level 0.
+int bottomCellAt(const Model& m, int i, int j) {
+  const double cell = m.Zgrid(i, j, 0);
+  return cell >= 1.0 && cell < 2147483647.0 ? static_cast<int>(cell) : 0;
+}
+
+// Step 2: numbers the columns of every block with columns, block by block,
+// i outer and j inner; each starts dry.
+void numberColumns(Model& m) {
+  GridState& g = m.grid;
+  long long total = 0;
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    const Block& blk = g.blocks[b];
+    if (hasColumns(blk))
+      total += std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
+  }
+  g.NoColumns = static_cast<int>(total);
+  std::fill(m.BcellIJ.row(0), m.BcellIJ.row(0) + m.BcellIJ.rows() * m.BcellIJ.cols(), 0);
+  int n = 0;
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    Block& blk = g.blocks[b];
+    blk.bedstart = n + 1;
+    if (hasColumns(blk))
+      for (int i = blk.istart; i <= blk.iend; ++i)
+        for (int j = blk.jstart; j <= blk.jend; ++j) {
+          ++n;
+          m.BcellIJ(i, j) = n;
+          m.Barea[n] = m.m_armap(i, j);
+          m.Bkooi[n] = i;
+          m.Bkooj[n] = j;
+          m.Bnocells[n] = 0;
+          m.Bcellt[n] = 0;
+          m.Bdepth[n] = 0.0;
+        }
+    blk.bedend = n;
+  }
+  m.Cbedcell[0] = 0;
+  if (static_cast<size_t>(n) < m.Bwork564.size()) std::fill(m.Bwork564.data() + 1, m.Bwork564.data() + n + 1, 0.0);
+  if (static_cast<size_t>(n) < m.SlideColumnMap.size())
+    std::fill(m.SlideColumnMap.data() + 1, m.SlideColumnMap.data() + n + 1, 0);
+}
+
+// Step 5: bottom cell, cell count and depth of every column, and the column
+// of every cell, walked up from the bottom cell.
+void walkColumns(Model& m) {
+  const GridState& g = m.grid;
+  const int cellSlots = static_cast<int>(std::min({m.Cbedcell.size(), m.Ccellt.size(), m.Ckdist.size()}));
+  const int columns = static_cast<int>(columnSlots(m));
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    const Block& blk = g.blocks[b];
+    if (!hasColumns(blk)) continue;
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int j = blk.jstart; j <= blk.jend; ++j) {
+        const int col = m.BcellIJ(i, j);
+        if (col <= 0 || col >= columns) continue;  // a position the numbering does not know
+        int c = bottomCellAt(m, i, j);
+        if (c >= cellSlots) c = 0;
+        m.Bcellt[col] = c;
+        int count = 0;
+        double halfHeights = 0.0;
+        // A column never holds more cells than the grid: the count also
+        // stops a walk along broken links.
+        for (; c > 0 && c < cellSlots && count <= g.NoCells; c = m.Ccellt[c]) {
+          m.Cbedcell[c] = col;
+          ++count;
+          halfHeights += m.Ckdist[c];
+        }
+        m.Bnocells[col] = count;
+        m.Bdepth[col] = 2.0 * halfHeights;
+      }
+  }
+  m.Cbedcell[0] = 0;
+}
+
+// The depth-averaged layer (F 68 = 1 or above 2) has one cell per wet
+// column in a block of its own that holds no columns; each layer cell,
+// kept at level 1 of its column's cell map, takes the number of its water
+// column.
+void numberLayerCells(Model& m) {
+  const int mode = m.ctl.Hydrostatic;
+  if ((mode != 1 && mode <= 2) || m.C2Dlayer.null() || m.CellIJK.null() || m.CellIJK.extent(2) < 2) return;
+  const int cells = static_cast<int>(std::min(m.C2Dlayer.size(), m.Cbedcell.size()));
+  const GridState& g = m.grid;
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    const Block& blk = g.blocks[b];
+    if (!hasColumns(blk)) continue;
+    for (int i = blk.istart; i <= blk.iend && static_cast<size_t>(i) < m.CellIJK.extent(0); ++i)
+      for (int j = blk.jstart; j <= blk.jend && static_cast<size_t>(j) < m.CellIJK.extent(1); ++j) {
+        const int c = m.CellIJK(i, j, 1);
+        if (c > 0 && c < cells && m.C2Dlayer[c] == 1) m.Cbedcell[c] = m.BcellIJ(i, j);
+      }
+  }
+}
+
+// Step 9: the columns under the bottom-cell surfaces of the discharge
+// groups (F 394). This build holds no place for the groups' column lists:
+// a group that has surfaces cannot be served.
+int groupColumnLists(Model& m) {
+  if (m.ctl.F394Option <= 0 || m.flow.groups[1].noColumns != 0) return 0;
+  for (int k = 1; k <= 9; ++k)
+    if (m.flow.groups[k].surfaces > 0) return notAvailable(m, "column lists of the discharge groups");
+  return 0;
+}
+
+// Copies cells 1..cells of one cell array into another, as far as both reach.
+void copyCells(Array<double>& to, const Array<double>& from, int cells) {
+  const long long n = std::min<long long>({cells, static_cast<long long>(to.size()) - 1,
+                                           static_cast<long long>(from.size()) - 1});
+  if (n > 0) std::copy(from.data() + 1, from.data() + 1 + n, to.data() + 1);
+}
+
+}  // namespace
+
+int rebuildColumnTables(Model& m) { return rebuildColumnTables(m, PausePoints::Wait); }
+
+int rebuildColumnTables(Model& m, PausePoints pauses) {
+  GridState& g = m.grid;
+  int result = 0;
+  auto note = [&](int r) {
+    if (r < 0 && result == 0) result = r;
+  };
+
+  pauseAt(m, pauses, 5, "PauseFlag = 5, before interpolation");
+  const bool tables = tablesExist(m);
+  if (tables) {
+    checkBlocksFitTables(m);
+    const bool numberedNow = g.NoColumns == 0;
+    if (numberedNow) numberColumns(m);
+    const int columns = std::min(g.NoColumns, static_cast<int>(columnSlots(m)) - 1);
+    // The tables of the grid before this generation, for the transfer.
+    if (g.BoundaryInterpolationNeeded == 1)
+      for (int b = 1; b <= columns; ++b) {
+        m.Bcellt_old[b] = m.Bcellt[b];
+        m.Bnocells_old[b] = m.Bnocells[b];
+        m.Bdepth_old[b] = m.Bdepth[b];
+      }
+    std::fill(m.Cbedcell.data(), m.Cbedcell.data() + m.Cbedcell.size(), 0);
+    walkColumns(m);
+    numberLayerCells(m);
+    if (numberedNow && !m.Bcolmark.null() && g.NoNestedElements > 1) note(notAvailable(m, "linkNestedColumns"));
+    if (!m.Bwork5a0.null())
+      std::fill(m.Bwork5a0.data() + 1, m.Bwork5a0.data() + std::min<size_t>(columns + 1, m.Bwork5a0.size()), 0.0);
+    // The flow field moves to the new cells (transient runs keep the old
+    // values), and the discharge groups find their boundary surfaces anew.
+    if (g.BoundaryInterpolationNeeded == 1 && !m.Cxvel_old.null()) note(extrapolateToNewGrid(m));
+    note(InterpolateBoundary(m));
+    note(groupColumnLists(m));
+  }
+  pauseAt(m, pauses, 6, "PauseFlag = 6, after interpolation");
+
+  // The levels or half heights of this grid, for the next transfer.
+  if (m.ctl.ExtrapolateMode == 0)
+    copyCells(m.Cwork3e8, m.Czcenter, g.NoCells);
+  else if (m.ctl.ExtrapolateMode == 2)
+    copyCells(m.Cwork404, m.Ckdist, g.NoCells);
+  return result;
+}
+
+}  // namespace nivra

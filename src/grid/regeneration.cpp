@@ -1,0 +1,97 @@
+// The grid regeneration sequence: what every mover of the bed or the water
+// surface runs once the new levels are in Zgrid.
+//
+//   1. keep the present flow field in the old-value arrays (transient runs);
+//   2. generate the grid under the new levels (and, after a bed change in a
+//      grid-sequencing run, its coarse levels);
+//   3. compute the geometry of the new cells;
+//   4. rebuild the column tables, which move the kept field onto the new
+//      cells between pause points 5 and 6 and find the boundary surfaces of
+//      the discharge groups anew;
+//   5. forget the momentum coefficients of the old cells and compute the
+//      face fluxes of the new surfaces;
+//   6. after a surface move, rebuild the multigrid levels.
+//
+// The result says whether all of it was done: a step that this build does
+// not have yet reports "not available" in the log and leaves the sequence
+// incomplete, so a caller never takes a half-made grid for a finished one.
+#include <algorithm>
+
+#include "discretisation/discretisation.h"
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "model/not_available.h"
+
+namespace nivra {
+
+namespace {
+
+// Copies cells first..last of one cell array into another, as far as both
+// reach.
+void copyRange(Array<double>& to, const Array<double>& from, int first, int last) {
+  const long long hi = std::min<long long>({last, static_cast<long long>(to.size()) - 1,
+                                            static_cast<long long>(from.size()) - 1});
+  const long long lo = std::max(first, 1);
+  if (hi >= lo) std::copy(from.data() + lo, from.data() + hi + 1, to.data() + lo);
+}
+
+// Step 1: the present field of the computation range, for the transfer.
+void keepFlowField(Model& m) {
+  if (m.Cxvel_old.null()) return;
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  copyRange(m.Cxvel_old, m.Cxvel, first, last);
+  copyRange(m.Cyvel_old, m.Cyvel, first, last);
+  copyRange(m.Czvel_old, m.Czvel, first, last);
+  copyRange(m.Pres_old, m.Pres, first, last);
+  copyRange(m.Ckinen_old, m.Ckinen, first, last);
+  copyRange(m.Cepsilon_old, m.Cepsilon, first, last);
+}
+
+// Step 5: 1/Ap of cells first..last back to 0.
+void clearInverseCentreCoefficients(Model& m, int first, int last) {
+  const long long hi = std::min<long long>(last, static_cast<long long>(m.CinvAp.size()) - 1);
+  const long long lo = std::max(first, 1);
+  if (hi >= lo) std::fill(m.CinvAp.data() + lo, m.CinvAp.data() + hi + 1, 0.0);
+}
+
+}  // namespace
+
+RegenerationResult regenerateGrid(Model& m, GridChange change) {
+  const int missingBefore = m.flags.ServicesMissing.load();
+  bool complete = true;
+  auto step = [&](int result) {
+    if (result < 0) complete = false;
+  };
+
+  keepFlowField(m);
+
+  // A slide or groundwater run carries an extra block, which its own
+  // builder makes together with the grid after a surface move.
+  const bool extraBlock = change == GridChange::WaterSurface && m.grid.blocks[0].extra != 0;
+  const int grid = extraBlock ? notAvailable(m, "buildExtraBlock") : Unstructure(m);
+  if (grid != 1) return {Regenerated::NoGrid, grid};
+  if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) step(notAvailable(m, "buildGridLevels"));
+
+  step(metric(m));
+  step(rebuildColumnTables(m));
+
+  const GridTopology& t = m.grid;
+  if (change == GridChange::WaterSurface)
+    clearInverseCentreCoefficients(m, 1, t.NoCells);
+  else
+    clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
+  step(RhieChowFluxes(m, t.FirstSurface, t.LastSurface));
+
+  if (change == GridChange::WaterSurface && m.ctl.MgLevelsRequested > 0 && m.grid.NoBlocks >= 1 &&
+      m.grid.blocks[m.grid.NoBlocks].skip == 0)
+    step(SetupMultigrid(m));
+
+  // Anything that reported "not available" on the way (also inside the
+  // generator) leaves the sequence incomplete. The count is shared with the
+  // other threads, so a report elsewhere can only make a complete sequence
+  // look incomplete, never the other way round.
+  if (m.flags.ServicesMissing.load() != missingBefore) complete = false;
+  return {complete ? Regenerated::Complete : Regenerated::Incomplete, grid};
+}
+
+}  // namespace nivra
