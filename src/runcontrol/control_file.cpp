@@ -28,9 +28,10 @@ bool numbered(int ch) { return std::strchr("FGKPW", ch) != nullptr; }
 // Step 5: every control variable back to its default, and the state the
 // reader lays down although no data set of the first pass writes it.
 void storeDefaults(Model& m) {
-  // The control variables hold large tables: build the defaults on the heap,
-  // not on the worker's stack.
-  m.ctl = *std::make_unique<ControlVars>();
+  // The control variables hold large tables: build the defaults in place,
+  // neither on the worker's stack nor through a fresh heap block.
+  std::destroy_at(&m.ctl);
+  std::construct_at(&m.ctl);
   m.grid.blocks.fill(Block{});
   for (DischargeGroup& g : m.flow.groups) g = DischargeGroup{};
   m.view = ViewState{};

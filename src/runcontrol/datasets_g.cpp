@@ -149,6 +149,7 @@ void readG5(ControlReader& r) {
                             &c.G5Value6));
   readSizeValues(r);
   const int idx[6] = {c.G5Value1, c.G5Value2, c.G5Value3, c.G5Value4, c.G5Value5, c.G5Value6};
+  // In double: G 1 takes sizes up to the largest int.
   const double top[3] = {c.MaxI + 4.0, c.MaxJ + 4.0, c.MaxK + 4.0};
   for (int second = 0; second <= 1; ++second)
     for (int d = 0; d < 3; ++d) {
@@ -193,6 +194,8 @@ void readBox(ControlReader& r, bool value2Given) {
   ControlVars& c = r.c;
   if (c.NoG10Records >= G::MaxG10Records) refuseCapacity(r, "Data sets", G::MaxG10Records);
   G10Rec& b = c.G10Record[++c.NoG10Records];
+  // Grid-size bounds are formed in double: G 1 takes sizes up to the
+  // largest int, and one more would overflow.
   const Slot slots[] = {
       intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1.0)),
       intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1.0)),

@@ -79,7 +79,7 @@ void readN(ControlReader& r) {
   const bool indexesOk = d >= 0 && d < L::NDistributions && s >= 1 && s <= 49;
   // A fraction that could not be read leaves the stored one in place.
   if (indexesOk && !fractionRead) f = c.fraction(d, s);
-  if (!indexesOk || f < 0.0 || f > 1.0)
+  if (!indexesOk || !(f >= 0.0 && f <= 1.0))  // a "nan" fraction fails too
     r.failf(1, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
   c.fraction(d, s) = f;
   ++c.NoNDataSets;
