@@ -23,13 +23,6 @@ namespace nivra {
 
 namespace {
 
-template <class... A>
-int slotsOf(const A&... arrays) {
-  size_t n = INT_MAX;
-  ((n = std::min(n, arrays.size())), ...);
-  return static_cast<int>(n);
-}
-
 // The layer arrays and their usable slots; every number read or computed
 // is checked against them.
 struct LayerArrays {

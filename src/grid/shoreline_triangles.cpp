@@ -24,13 +24,6 @@ namespace nivra {
 
 namespace {
 
-template <class... A>
-int slotsOf(const A&... arrays) {
-  size_t n = INT_MAX;
-  ((n = std::min(n, arrays.size())), ...);
-  return static_cast<int>(n);
-}
-
 // ---- corner cut ----
 
 // A neighbour pattern of the reference cell: 1 a neighbour on that side,

@@ -24,13 +24,6 @@ namespace {
 
 // ---- safe access to the arrays ----
 
-template <class... A>
-int slotsOf(const A&... arrays) {
-  size_t n = INT_MAX;
-  ((n = std::min(n, arrays.size())), ...);
-  return static_cast<int>(n);
-}
-
 // Cell numbers must stay below this to index every link and corner array.
 int cellSlots(const Model& m) {
   return slotsOf(m.Ccells, m.Ccelle, m.Ccelln, m.Ccellw, m.Ccellb, m.Ccellt, m.Cpoint1, m.Cpoint2, m.Cpoint3,

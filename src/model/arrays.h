@@ -6,6 +6,8 @@
 // Every array type tells its rank and its extents (`extent(d)`, 0 for a
 // dimension beyond the rank), so a table of contents of the model can list
 // any array with its shape.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,16 @@
 #include <type_traits>
 
 namespace nivra {
+
+// The slots every one of the given one-dimensional arrays has (the
+// smallest length, 0 when one is null): the bound below which a cell,
+// surface or point number may index all of them.
+template <class... A>
+int slotsOf(const A&... arrays) {
+  size_t n = INT_MAX;
+  ((n = std::min(n, arrays.size())), ...);
+  return static_cast<int>(n);
+}
 
 // Product of extents in 64 bits; nullopt when it overflows or an extent is
 // negative (an allocation failure, never a small wrapped block).
