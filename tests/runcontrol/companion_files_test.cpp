@@ -18,11 +18,7 @@ namespace {
 
 using test::readControl;
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += s;
-  return out;
-}
+using test::repeat;
 
 // Reads the companion files of a case whose control variables the test sets
 // by hand.

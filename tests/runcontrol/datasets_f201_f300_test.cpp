@@ -21,11 +21,7 @@ using test::readControl;
 
 constexpr const char* ReslogHeader = "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n";
 
-std::string repeat(const std::string& line, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += line;
-  return s;
-}
+using test::repeat;
 
 // ---- failures: the log's last text and the exit code ----
 

@@ -17,11 +17,7 @@ namespace {
 
 using test::readControl;
 
-std::string repeat(const std::string& line, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += line;
-  return s;
-}
+using test::repeat;
 
 // One control text and how its read ends: exit code 0 means the read
 // completes (then `tail`, when given, is a warning the log must contain);

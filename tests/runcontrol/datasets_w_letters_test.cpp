@@ -37,11 +37,7 @@ void expectAccepted(const std::vector<std::string>& controls) {
   }
 }
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += s;
-  return out;
-}
+using test::repeat;
 
 // ---- everything read back ----
 

@@ -20,6 +20,13 @@ struct ControlRead {
   }
 };
 
+// A line written `times` times (long lists and tables in fixtures).
+inline std::string repeat(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line;
+  return out;
+}
+
 // Writes `control` (and any further files as name/text pairs) and runs kread.
 ControlRead readControl(const std::string& control,
                         std::initializer_list<std::pair<std::string, std::string>> files = {});
