@@ -57,9 +57,7 @@ struct LayerArrays {
   // Corner K (1..8) of cell c into the build record; a point outside the
   // arrays gives the origin.
   void corner(int c, int K, int into) {
-    const Array<int>* a[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                              &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-    const int p = (*a[K])[c];
+    const int p = cornerPoints(m, K)[c];
     GridTopology& t = m.grid;
     const bool ok = p > 0 && p < points;
     t.BuildCornerX[into] = ok ? m.Px[p] : 0.0;

@@ -31,18 +31,6 @@ int cellSlots(const Model& m) {
 }
 int pointSlots(const Model& m) { return slotsOf(m.Px, m.Py, m.Pz); }
 
-const Array<int>& cornerArray(const Model& m, int K) {
-  const Array<int>* a[9] = {&m.Cpoint1, &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                            &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-  return *a[K];
-}
-
-// The side neighbours by direction code 1 s, 2 e, 3 n, 4 w.
-const Array<int>& sideArray(const Model& m, int side) {
-  const Array<int>* a[5] = {&m.Ccells, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw};
-  return *a[side];
-}
-
 // Neighbour of cell c in array a; 0 for none or for a number outside the arrays.
 int linkOf(const Model& m, const Array<int>& a, int c) {
   const int slots = cellSlots(m);
@@ -260,7 +248,7 @@ double shorelineDepth(const Model& m) {
 
 int cornerPoint(const Model& m, int c, int K) {
   if (K < 1 || K > 8 || c <= 0 || c >= cellSlots(m)) return 0;
-  const int p = cornerArray(m, K)[c];
+  const int p = cornerPoints(m, K)[c];
   return p > 0 && p < pointSlots(m) ? p : 0;
 }
 
@@ -281,7 +269,7 @@ bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col) {
   col.top = col.bottom;
   for (int steps = 0, up = cellAbove(m, col.top); up != 0 && steps < n; ++steps, up = cellAbove(m, up)) col.top = up;
   const int reference = m.ctl.SurfaceLevelFlag == 1 && n > 1 ? col.top : col.bottom;
-  for (int side = 1; side <= 4; ++side) col.side[side] = linkOf(m, sideArray(m, side), reference);
+  for (int side = 1; side <= 4; ++side) col.side[side] = linkOf(m, sideNeighbours(m, side), reference);
 
   // Diagonal neighbours, through the west or east neighbour first.
   const int s = col.side[1], e = col.side[2], nn = col.side[3], w = col.side[4];

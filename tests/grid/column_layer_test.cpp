@@ -15,10 +15,14 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
+#include "support/grid_fixture.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
+
+using test::expectConsistent;
+using test::setDirectionCodes;
 
 using Column = std::pair<int, int>;
 
@@ -80,32 +84,6 @@ struct LayerGrid {
   std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
-const Array<int>& cornerArray(const Model& m, int q) {
-  const Array<int>* a[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                            &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-  return *a[q];
-}
-
-void setDirectionCodes(Model& m) {
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  for (int c = 1; c <= m.grid.NoCells; ++c)
-    for (int d = 1; d <= 6; ++d) {
-      const int s = (*surf[d])[c];
-      (d == 2 || d == 3 || d == 6 ? m.Ftype1 : m.Ftype2)[s] = d;
-    }
-}
-
-// Both checks over the whole grid, the three-dimensional cells and the layer.
-void expectConsistent(Model& m) {
-  setDirectionCodes(m);
-  m.grid.FirstCell = 1;
-  m.grid.LastCell = m.grid.NoCells;
-  m.grid.FirstSurface = 1;
-  m.grid.LastSurface = m.grid.NoSurfaces;
-  EXPECT_TRUE(checkCellNeighbours(m).empty());
-  EXPECT_TRUE(checkCellSurfaces(m).empty());
-}
-
 // The layer cells of the given columns (all in the layer block `blk`),
 // numbered on from `first`: corners on the grid points, from the bed to the
 // surface; lateral neighbours the layer cells of the adjacent columns in the
@@ -149,7 +127,7 @@ void expectLayer(const Model& m, const std::vector<Column>& cols, int first, con
     for (int q = 1; q <= 8; ++q) {
       const int K = (q - 1) % 4 + 1;
       const int pi = i + ColumnCornerDi[K], pj = j + ColumnCornerDj[K];
-      const int p = cornerArray(m, q)[cell];
+      const int p = cornerPoints(m, q)[cell];
       EXPECT_NEAR(m.Px[p], 10.0 * pi, 1e-12) << "corner " << q;
       EXPECT_NEAR(m.Py[p], 5.0 * pj, 1e-12) << "corner " << q;
       EXPECT_NEAR(m.Pz[p], q <= 4 ? LayerGrid::Surface - LayerGrid::depth(pi, pj) : LayerGrid::Surface, 1e-12)

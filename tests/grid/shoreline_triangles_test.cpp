@@ -16,10 +16,14 @@
 
 #include "grid/grid.h"
 #include "runcontrol/runcontrol.h"
+#include "support/grid_fixture.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
+
+using test::expectConsistent;
+using test::setDirectionCodes;
 
 // Grid points 1..3 x 1..3 on x = dx (i - 1) (dx 10 m unless given),
 // y = 5 (j - 1), the water
@@ -67,31 +71,6 @@ struct TriangleGrid {
   int cell(int i, int j) const { return static_cast<int>(m.Zgrid(i, j, 0)); }
   std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
-
-const Array<int>& cornerArray(const Model& m, int q) {
-  const Array<int>* a[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                            &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-  return *a[q];
-}
-
-void setDirectionCodes(Model& m) {
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  for (int c = 1; c <= m.grid.NoCells; ++c)
-    for (int d = 1; d <= 6; ++d) {
-      const int s = (*surf[d])[c];
-      (d == 2 || d == 3 || d == 6 ? m.Ftype1 : m.Ftype2)[s] = d;
-    }
-}
-
-void expectConsistent(Model& m) {
-  setDirectionCodes(m);
-  m.grid.FirstCell = 1;
-  m.grid.LastCell = m.grid.NoCells;
-  m.grid.FirstSurface = 1;
-  m.grid.LastSurface = m.grid.NoSurfaces;
-  EXPECT_TRUE(checkCellNeighbours(m).empty());
-  EXPECT_TRUE(checkCellSurfaces(m).empty());
-}
 
 // How a cut corner ends up.
 struct Cut {
@@ -182,7 +161,7 @@ TEST(ShorelineTriangles, ConvexShorelineCornersAreCutAndCoded) {
         double x = g.x(i), y = TriangleGrid::y(j);
         if (i == 1 && j == 1) expectedCut(g, 2, 2, 1, k.w, x, y);
         if (i == 3 && j == 1) expectedCut(g, 3, 2, 2, k.e, x, y);
-        const int p = cornerArray(m, corner)[cells[q]];
+        const int p = cornerPoints(m, corner)[cells[q]];
         SCOPED_TRACE(::testing::Message() << "column " << q << " corner " << corner);
         EXPECT_NEAR(m.Px[p], x, 1e-9);
         EXPECT_NEAR(m.Py[p], y, 1e-9);
@@ -280,7 +259,7 @@ TEST(ShorelineTriangles, LevelOptionsLowerTheShorelineCorners) {
       const int col = i <= 2 ? g.cell(2, 2) : g.cell(3, 2);
       const int ci = i <= 2 ? 2 : 3;
       for (int K = 1; K <= 4; ++K)
-        if (ci + ColumnCornerDi[K] == i && 2 + ColumnCornerDj[K] == j) expected[cornerArray(m, K)[col]] = z;
+        if (ci + ColumnCornerDi[K] == i && 2 + ColumnCornerDj[K] == j) expected[cornerPoints(m, K)[col]] = z;
     }
     ASSERT_EQ(expected.size(), k.levels().size());
     for (int p = 1; p <= m.grid.NoPoints; ++p) {

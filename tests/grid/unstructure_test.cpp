@@ -16,11 +16,15 @@
 #include "model/fatal.h"
 #include "model/not_available.h"
 #include "runcontrol/runcontrol.h"
+#include "support/grid_fixture.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
+
+using test::expectConsistent;
+using test::setDirectionCodes;
 
 // A model with its structured arrays in its own case folder. The depth
 // thresholds are given, so the generator does not derive them.
@@ -63,17 +67,6 @@ struct GridCase {
 
   std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
-
-// The direction codes the geometry step gives the surfaces: a surface on
-// the east, north or top side of a cell has it as Fcell1.
-void setDirectionCodes(Model& m) {
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  for (int c = 1; c <= m.grid.NoCells; ++c)
-    for (int d = 1; d <= 6; ++d) {
-      const int s = (*surf[d])[c];
-      (d == 2 || d == 3 || d == 6 ? m.Ftype1 : m.Ftype2)[s] = d;
-    }
-}
 
 double z(const Model& m, int point) { return m.Pz[point]; }
 

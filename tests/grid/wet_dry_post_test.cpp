@@ -14,10 +14,14 @@
 
 #include "grid/grid.h"
 #include "runcontrol/runcontrol.h"
+#include "support/grid_fixture.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
+
+using test::expectConsistent;
+using test::setDirectionCodes;
 
 // A model with one block of ni x nj grid points (cells 2..ni by 2..nj) on a
 // plan grid x = dx (i - 1), y = dy (j - 1) + y0, the water surface at 10 m
@@ -67,33 +71,6 @@ struct ShoreGrid {
   }
 };
 
-const Array<int>& cornerArray(const Model& m, int q) {
-  const Array<int>* a[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                            &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-  return *a[q];
-}
-
-// The direction codes the geometry step gives the surfaces, so that the
-// checks can run without it.
-void setDirectionCodes(Model& m) {
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  for (int c = 1; c <= m.grid.NoCells; ++c)
-    for (int d = 1; d <= 6; ++d) {
-      const int s = (*surf[d])[c];
-      (d == 2 || d == 3 || d == 6 ? m.Ftype1 : m.Ftype2)[s] = d;
-    }
-}
-
-void expectConsistent(Model& m) {
-  setDirectionCodes(m);
-  m.grid.FirstCell = 1;
-  m.grid.LastCell = m.grid.NoCells;
-  m.grid.FirstSurface = 1;
-  m.grid.LastSurface = m.grid.NoSurfaces;
-  EXPECT_TRUE(checkCellNeighbours(m).empty());
-  EXPECT_TRUE(checkCellSurfaces(m).empty());
-}
-
 // Every corner of every cell of the block's columns, with the plan position
 // expected for its grid point.
 void expectCornersAt(const ShoreGrid& g, const std::function<void(int, int, double&, double&)>& expected) {
@@ -109,7 +86,7 @@ void expectCornersAt(const ShoreGrid& g, const std::function<void(int, int, doub
           ShoreGrid::gridPointOf(ci, cj, q, i, j);
           double x, y;
           expected(i, j, x, y);
-          const int p = cornerArray(m, q)[c];
+          const int p = cornerPoints(m, q)[c];
           SCOPED_TRACE(::testing::Message() << "column " << ci << "," << cj << " cell " << c << " corner " << q);
           EXPECT_NEAR(m.Px[p], x, 1e-9);
           EXPECT_NEAR(m.Py[p], y, 1e-9);
