@@ -39,9 +39,7 @@ constexpr int EdgeCorner[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
 // numbers must stay below it.
 template <class... A>
 int slotsOf(int capacity, const A&... arrays) {
-  size_t n = capacity < 0 ? 0 : static_cast<size_t>(capacity);
-  ((n = std::min(n, arrays.size())), ...);
-  return static_cast<int>(n);
+  return std::min(std::max(capacity, 0), nivra::slotsOf(arrays...));
 }
 
 // Raw views of the cell, surface and point arrays by direction code and
