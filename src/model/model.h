@@ -13,6 +13,7 @@
 #include "model/geodata_state.h"
 #include "model/grid_state.h"
 #include "model/log.h"
+#include "model/mesh_view.h"
 #include "model/message_line.h"
 #include "model/run_flags.h"
 #include "model/structured_arrays.h"
@@ -102,6 +103,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   ViewState view;
   FlowState flow;
   GridState grid;
+  MeshView mesh;               // addressing of the present grid (refreshMeshView)
   TimeiState timei;
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read

@@ -1,0 +1,67 @@
+#pragma once
+// The one addressing of the unstructured mesh that every kernel uses: raw
+// pointers to the cell, surface and point arrays by direction code and
+// corner number, 1-based exactly as the arrays are, slot 0 meaning "none".
+//
+//   nbr[d][c]    neighbour cell of cell c on side d    (Ccells .. Ccellt)
+//   surf[d][c]   surface of cell c on side d           (Csurfs .. Csurft)
+//   corner[K][c] corner point K = 1..8 of cell c       (Cpoint1 .. Cpoint8)
+//   fcell1/2[s]  the two cells of surface s            (Fcell1, Fcell2)
+//   fpoint[k][s] corner k = 1..4 of surface s          (Fpoint1 .. Fpoint4)
+//   px/py/pz[p]  point coordinates                     (Px, Py, Pz)
+//
+// Direction codes: 1 south, 2 east, 3 north, 4 west, 5 bottom, 6 top; the
+// opposite of d is opposite(d). Entry 0 of each table is null.
+//
+// The view is made from the model's arrays (which are allocated once per
+// process, so the pointers stay valid) and the grid counts. The model keeps
+// one in `Model::mesh`, refreshed by refreshMeshView after the arrays are
+// allocated and after every generation or read of a grid; a kernel takes
+// it by const reference and must not keep it across a regeneration.
+// A table whose array is not allocated is null, and its slot count is 0.
+#include <cstddef>
+
+namespace nivra {
+
+struct UnstructuredArrays;
+struct GridTopology;
+struct Model;
+
+struct MeshView {
+  // ---- counts of the grid when the view was made ----
+  int NoCells = 0;
+  int NoSurfaces = 0;
+  int NoPoints = 0;
+  // ---- slots every array of a family has (an index must stay below) ----
+  int cellSlots = 0;     // smallest length of the cell tables below
+  int surfaceSlots = 0;  // smallest length of the surface tables below
+  int pointSlots = 0;    // smallest length of Px, Py, Pz
+
+  // ---- cells ----
+  int* nbr[7] = {};      // by direction code
+  int* surf[7] = {};     // by direction code
+  int* corner[9] = {};   // by corner number
+  // ---- surfaces ----
+  int* fcell1 = nullptr;
+  int* fcell2 = nullptr;
+  int* fpoint[5] = {};   // by corner number 1..4
+  // ---- points ----
+  double* px = nullptr;
+  double* py = nullptr;
+  double* pz = nullptr;
+
+  static constexpr int opposite(int d) {
+    constexpr int o[7] = {0, 3, 4, 1, 2, 6, 5};
+    return o[d];
+  }
+  bool isCell(int c) const { return c > 0 && c < cellSlots; }
+  bool isSurface(int s) const { return s > 0 && s < surfaceSlots; }
+  bool isPoint(int p) const { return p > 0 && p < pointSlots; }
+};
+
+// A view of the arrays and counts as they are now.
+MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
+// Makes Model::mesh anew from the model's arrays and grid counts.
+void refreshMeshView(Model& m);
+
+}  // namespace nivra
