@@ -10,6 +10,7 @@
 
 #include "model/arrays.h"
 #include "model/control_vars.h"
+#include "model/equation_state.h"
 #include "model/geodata_state.h"
 #include "model/grid_state.h"
 #include "model/log.h"
@@ -102,6 +103,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   // ---- shared state of the subsystems ----
   ViewState view;
   FlowState flow;
+  EquationState eq;            // the equation in hand and the residual record
   GridState grid;
   MeshView mesh;               // addressing of the present grid (refreshMeshView)
   TimeiState timei;

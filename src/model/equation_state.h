@@ -1,0 +1,26 @@
+#pragma once
+// The equation being assembled or solved and the residual record that the
+// iteration check reads. The coefficient arrays themselves (Cap, Cae..Cab,
+// Csource, the second-neighbour and nested-side lists) and the solution
+// views Cf and Cf_old are model arrays; this is the scalar state around them.
+//
+// Equation numbers: 1 U, 2 V, 3 W, 4 pressure correction, 5 k, 6 epsilon,
+// 7 suspended sediment of the current size, 8 and above water-quality
+// component Equation - 8.
+#include <array>
+
+namespace nivra {
+
+struct EquationState {
+  int Equation = 0;                  // equation being assembled or solved
+  double* CurrentOlderValues = nullptr;  // variable two time levels back (F 208 > 0), else null
+  double VelocityRelax = 0.8;        // under-relaxation of U, V and W (K 3 entry 1)
+  double VelocityRelaxInverse = 1.25;
+
+  // ---- residual record ----
+  std::array<double, 7> MaxResidual{};  // normalised residual per flow equation 1..6
+  std::array<double, 7> ResidualRef{};  // reference of each equation; below 1e-10 = not set
+  double PressureFluxDefect = 0.0;      // subtracted from the continuity residual sum
+};
+
+}  // namespace nivra
