@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "wiring/wiring.h"
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
@@ -24,14 +26,15 @@ int main(int argc, char** argv) {
     dir = std::filesystem::current_path();
   }
   static nivra::Model model(dir);
-  nivra::startInitialRunThread(model);
+  nivra::wireServices(model);
+  if (!nivra::startInitialRunThread(model)) std::_Exit(1);
   model.flags.InitialRunEnded.wait(0);
   std::string message = model.WarningText.get();
   std::printf("%s\n", message.c_str());
   std::fflush(stdout);
   // The run may have stopped early (a failed grid or time-series read):
   // that is not a normal end.
-  if (message != " Initial run finished       ") std::_Exit(1);
+  if (model.flags.InitialRunFinished.load() != 1) std::_Exit(1);
   // Nor is a run that asked for something this build cannot do.
   if (int missing = model.flags.ServicesMissing.load()) {
     std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",

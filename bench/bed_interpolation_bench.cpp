@@ -12,6 +12,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct BenchCase {
     m->ctl.MaxK = 3;
     m->ctl.F47Value2 = 1e10;  // no search window
     m->ctl.NoThreads = threads;
+    nivra::applyTeamSize(*m);  // the benchmark thread stands for a worker
     nivra::allocateStructuredArrays(*m);
     // One block whose grid points are i, j = 1..side on a 5 m grid.
     nivra::setCreationValues(m->grid.blocks[1], 2, side, 2, side, 0, m->ctl.MaxK);

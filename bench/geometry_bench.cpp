@@ -13,7 +13,9 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
+#include "wiring/wiring.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ struct ChannelCase {
     c.MinDepth = 0.05;
     c.MinDepth2 = 0.1;
     c.NoThreads = threads;
+    nivra::wireServices(*m);
+    nivra::applyTeamSize(*m);  // the benchmark thread stands for a worker
     const long long columns = static_cast<long long>(ni) * nj;
     c.MaxCeller = static_cast<int>(columns * cells + 10);
     c.MaxPoints = static_cast<int>((ni + 1LL) * (nj + 1LL) * (cells + 1) + 10);

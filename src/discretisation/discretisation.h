@@ -1,8 +1,8 @@
 #pragma once
 // Discretisation of the flow equations: face fluxes and coefficients.
-#include "model/model.h"
-
 namespace nivra {
+
+struct Model;
 
 // Recomputes the face fluxes of surfaces firstSurface..lastSurface from the
 // velocity, pressure and CinvAp fields by Rhie-Chow interpolation.

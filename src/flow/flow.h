@@ -1,8 +1,8 @@
 #pragma once
 // Water-flow computation: the drivers, boundary conditions and free surface.
-#include "model/model.h"
-
 namespace nivra {
+
+struct Model;
 
 int ComputeRange(Model& m);
 int InitFlow(Model& m);

@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "grid/grid.h"
-#include "model/openmp_team.h"
+#include "model/model.h"
 
 namespace nivra {
 
@@ -266,9 +266,6 @@ int bedinter(Model& m) {
   if (g.NoGeodataPoints == 0) readGeodata(m);
   FILE* log = std::fopen(m.path(BedLogName).c_str(), "a");
   if (!log) return 0;
-
-  // The team size is kept per thread: set it on the thread that runs here.
-  applyTeamSize(m);
 
   Settings s;
   s.n = g.NoGeodataPoints;

@@ -9,6 +9,7 @@
 
 #include "grid/grid.h"
 #include "model/c_locale.h"
+#include "model/model.h"
 #include "model/text_file.h"
 
 namespace nivra {

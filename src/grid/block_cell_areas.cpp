@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

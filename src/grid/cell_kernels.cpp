@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

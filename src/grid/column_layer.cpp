@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

@@ -12,11 +12,11 @@
 // running computation.
 #include <algorithm>
 
-#include "flow/flow.h"
 #include "grid/grid.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/not_available.h"
-#include "runcontrol/runcontrol.h"
+#include "model/pause_point.h"
 
 namespace nivra {
 
@@ -214,7 +214,7 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
     // The flow field moves to the new cells (transient runs keep the old
     // values), and the discharge groups find their boundary surfaces anew.
     if (g.BoundaryInterpolationNeeded == 1 && !m.Cxvel_old.null()) note(extrapolateToNewGrid(m));
-    note(InterpolateBoundary(m));
+    note(m.services.InterpolateBoundary(m));
     note(groupColumnLists(m));
   }
   pauseAt(m, pauses, 6, "PauseFlag = 6, after interpolation");

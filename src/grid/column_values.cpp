@@ -6,6 +6,7 @@
 // between the two cells of the neighbour's column that enclose that height
 // (or extrapolation from the two end cells of that column).
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

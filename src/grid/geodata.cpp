@@ -10,7 +10,7 @@
 
 #include "grid/grid.h"
 #include "model/array_allocator.h"
-#include "model/openmp_team.h"
+#include "model/model.h"
 #include "model/text_file.h"
 
 namespace nivra {
@@ -296,7 +296,6 @@ int delGeodataValues(Model& m) {
   long long n = g.NoGeodataPoints;
   if (n > g.capacity()) n = g.capacity();
   if (n > static_cast<long long>(g.GeodataFlag.size())) n = static_cast<long long>(g.GeodataFlag.size());
-  applyTeamSize(m);
   int* flag = g.GeodataFlag.data();
   const Model& cm = m;
 #pragma omp parallel for schedule(static)

@@ -33,10 +33,9 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/not_available.h"
-#include "model/openmp_team.h"
-#include "results/results.h"
-#include "runcontrol/runcontrol.h"
+#include "model/pause_point.h"
 
 namespace nivra {
 
@@ -228,7 +227,7 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
 // ends.
 [[noreturn]] void stopOnCell(Model& m, const std::string& message) {
   m.log.text(message);
-  writeAlldata(m);
+  m.services.writeAlldata(m);
   throw FatalExit{-1};
 }
 
@@ -707,7 +706,6 @@ int metric(Model& m) {
     if (r < 0 && result == 0) result = r;
   };
 
-  applyTeamSize(m);
   // 1. Cells, with the checks that may end the run.
   if (const int first = computeCells(m, g); first != None) reportCells(m, g, first);
   // 2. Surfaces.

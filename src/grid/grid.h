@@ -1,8 +1,13 @@
 #pragma once
 // Grid generation and geometry: blocks, unstructured grid, geometry, bed levels.
-#include "model/model.h"
+#include <string>
+#include <vector>
+
+#include "model/blocks.h"
 
 namespace nivra {
+
+struct Model;
 
 int Unstructure(Model& m);
 int metric(Model& m);
@@ -369,30 +374,10 @@ void extrapolateInactiveColumnsTransient(Model& m);
 // without a pressure and steep pressure jumps next to them; changes nothing.
 void extrapolatePressure(Model& m);
 
-// What moved before a regeneration.
-enum class GridChange {
-  BedLevel,      // the bed (sediment steps, slides, groundwater)
-  WaterSurface,  // the water surface (free-surface updates)
-};
-enum class Regenerated {
-  Complete,    // grid, geometry, column tables, transfer, boundary surfaces, fluxes (and multigrid) done
-  Incomplete,  // the new grid stands, but a later step is a service this build lacks (logged)
-  NoGrid,      // the generator made no grid (its result in `grid`); nothing after it ran
-};
-struct RegenerationResult {
-  Regenerated status;
-  int grid;  // the result of the grid generator: 1 for a grid
-};
-// The regeneration sequence every mover of the bed or the water surface
-// runs once the new levels are in Zgrid: keeps the flow field of
-// FirstCell..LastCell in the old-value arrays (when they exist), generates
-// the grid (coarse levels after a bed change with F 152), metric,
-// rebuildColumnTables, clears CinvAp over the computation range (the whole
-// grid after a surface move), the face fluxes of FirstSurface..LastSurface
-// and, after a surface move with F 168, the multigrid levels. The caller
-// keeps its own extra old values before (the second old time level, the
-// sediment concentrations) and sets GridUpdated after.
-RegenerationResult regenerateGrid(Model& m, GridChange change);
+// The regeneration sequence (generator, metric, column tables, face fluxes,
+// multigrid) calls up into the flow and the discretisation, so it lives in
+// the wiring layer (wiring/wiring.h); a subsystem reaches it as
+// m.services.regenerateGrid.
 
 // ---- column value helpers (column_values.cpp) ----
 // The value of the cell field f at the height of cell c, read in the column

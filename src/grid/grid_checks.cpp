@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

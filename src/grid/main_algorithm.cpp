@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "grid/grid.h"
+#include "model/model.h"
 #include "model/not_available.h"
 
 namespace nivra {

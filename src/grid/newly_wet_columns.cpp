@@ -18,6 +18,7 @@
 #include <string>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

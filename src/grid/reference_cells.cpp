@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

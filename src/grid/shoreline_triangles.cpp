@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "grid/grid.h"
-#include "runcontrol/runcontrol.h"
+#include "model/model.h"
+#include "model/pause_point.h"
 
 namespace nivra {
 

@@ -16,9 +16,10 @@
 #include <cstdio>
 
 #include "grid/grid.h"
+#include "model/model.h"
 #include "model/not_available.h"
+#include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
-#include "sediment/sediment.h"
 
 namespace nivra {
 
@@ -474,7 +475,7 @@ int Unstructure(Model& m) {
   saveOldBottomCells(m);
 
   computeBlockCellAreas(m);
-  if (c.MinDepth < 0.0) computeF94Parameters(m);
+  if (c.MinDepth < 0.0) m.services.computeF94Parameters(m);
   if ((c.SlideMode > 1 || c.GroundwaterMode > 0) && g.NoBlocks > 1) --g.NoBlocks;
   if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) notAvailable(m, "refineBlockRegion");
 

@@ -17,6 +17,7 @@
 #include "model/mesh_view.h"
 #include "model/message_line.h"
 #include "model/run_flags.h"
+#include "model/services.h"
 #include "model/structured_arrays.h"
 #include "model/timei_state.h"
 #include "model/unstructured_arrays.h"
@@ -109,6 +110,9 @@ struct Model : StructuredArrays, UnstructuredArrays {
   TimeiState timei;
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
+
+  // ---- services of the subsystems above the caller's (filled by the wiring) ----
+  Services services = unwiredServices();
 
   // How the process ends when a thread body meets a fatal exit; tests
   // replace it to watch the code instead of dying.

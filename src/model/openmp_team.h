@@ -1,7 +1,10 @@
 #pragma once
 // The OpenMP team size of the parallel regions, decided in one place from
 // F 206. The runtime keeps the team size per thread, so every thread that
-// forks teams (workers, the initial run, bedinter) applies it itself.
+// forks teams applies it once, before its first parallel loop: the initial
+// run when it has read F 206, each compute worker as it starts. The
+// parallel kernels themselves never set it; they run with the team of the
+// thread that calls them.
 namespace nivra {
 
 struct Model;

@@ -24,6 +24,8 @@ struct RunFlags {
   std::atomic<int> ComputeSlot{0};
   // Set when the initial-run worker has returned (normally or at a stop).
   std::atomic<int> InitialRunEnded{0};
+  // 1 when the initial run reached its normal end (set before InitialRunEnded).
+  std::atomic<int> InitialRunFinished{0};
   // 1 once the unstructured arrays exist (set with release ordering after
   // their allocation has finished); the window's views wait for it.
   std::atomic<int> ArraysReady{0};

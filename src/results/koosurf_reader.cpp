@@ -24,6 +24,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/text_file.h"
 #include "results/results.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Result files and exports: grid and model-state readers and writers.
-#include "model/model.h"
-
 namespace nivra {
+
+struct Model;
 
 int ReadUnstructure(Model& m);
 int readAlldata(Model& m);

@@ -9,6 +9,7 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/text_file.h"
 #include "runcontrol/control_reader.h"

@@ -20,6 +20,7 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 
 namespace nivra {

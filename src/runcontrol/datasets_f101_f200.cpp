@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

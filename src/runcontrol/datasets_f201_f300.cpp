@@ -1,6 +1,7 @@
 // Control data sets F 201 to F 300.
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 #include "runcontrol/runcontrol.h"

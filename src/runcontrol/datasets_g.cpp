@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

@@ -3,6 +3,7 @@
 // correction, 5 k, 6 epsilon).
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

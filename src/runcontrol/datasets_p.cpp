@@ -2,6 +2,7 @@
 // requests (lists of grid lines and records).
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

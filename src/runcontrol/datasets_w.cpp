@@ -2,6 +2,7 @@
 // records, fixed points and attraction records of the grid editor.
 #include <cstdio>
 
+#include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -65,7 +66,7 @@ Step computeWaterFlow(Model& m, const Services& s) {
           "when computing only water flow (F 2 W)\n\n");
   s.ComputeRange(m);
   if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
-  if (const ServiceFn* driver = chooseLetterWDriver(m, s)) {
+  if (const ServiceFn* driver = chooseLetterWDriver(m)) {
     m.flags.ComputeRunning = 1;
     (*driver)(m);
   }
@@ -156,7 +157,8 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
 
 }  // namespace
 
-const ServiceFn* chooseLetterWDriver(const Model& m, const Services& s) {
+const ServiceFn* chooseLetterWDriver(const Model& m) {
+  const Services& s = m.services;
   const ControlVars& c = m.ctl;
   if (c.UseMbFlowNew == 1) return &s.MbFlowNew;
   if (c.FastSolver > 0) return &s.WaterSolveFast;
@@ -167,7 +169,8 @@ const ServiceFn* chooseLetterWDriver(const Model& m, const Services& s) {
   return nullptr;
 }
 
-void initialRun(Model& m, const Services& s) {
+InitialRunEnd initialRun(Model& m) {
+  const Services& s = m.services;
   kread(m);
   m.flags.ControlFileRead = 1;
   if (allocateUnstructuredArrays(m) < -0.01) {
@@ -175,14 +178,14 @@ void initialRun(Model& m, const Services& s) {
         "Error in allocation of arrays. The array size is probably\n"
         "larger than what is available of memory on your computer\n\n");
     m.WarningText.set(" Error in array allocation       ");
-    return;
+    return InitialRunEnd::Stopped;
   }
   m.flags.MpiPartitionRun = anyLetterA(m) ? 1 : 0;
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       char letter = m.ctl.RunChoice[pos];
       if (letter < 'A' || letter > 'Y') continue;
-      if (performLetter(m, s, letter, pass) == Step::Stop) return;
+      if (performLetter(m, s, letter, pass) == Step::Stop) return InitialRunEnd::Stopped;
     }
   }
   m.WarningText.set(" Initial run finished       ");
@@ -190,6 +193,7 @@ void initialRun(Model& m, const Services& s) {
     fatal(m.log, -6,
           "Error: Sediment inflow can not be specified in both the timei file and\n"
           "on the M data sets in the control file\n\n");
+  return InitialRunEnd::Finished;
 }
 
 }  // namespace nivra

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/c_locale.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {

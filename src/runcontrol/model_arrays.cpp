@@ -5,6 +5,7 @@
 
 #include "model/array_allocator.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "runcontrol/unstructured_allocation.h"
 

@@ -1,64 +1,42 @@
 #pragma once
 // Run control and model set-up: start-up, run-state flags and the compute
 // workers, the initial run, the control-file reader and the model arrays.
-#include <functional>
-
-#include "model/model.h"
+#include "model/services.h"
 
 namespace nivra {
 
-// ---- services the initial run and the workers call (replaceable in tests) ----
-// Every service takes the model and returns a result; services whose result
-// the caller does not use return 0 on success, negative on failure.
-using ServiceFn = std::function<int(Model&)>;
-
-struct Services {
-  // water flow
-  ServiceFn ComputeRange, InitFlow, SolveShallowWater2D, MbFlowNew, WaterSolveFast,
-      WaterSolveGridLevels, WaterSolve, MbFlow2DHystat, MbFlow2D;
-  // result files
-  ServiceFn writeKoosurfMpi, readAlldata, writeCompres, writeCon2res, writeUnstruc, writeAlldata,
-      writeBedroughNew, writeResultFiles, readCompresCon2resFracres, readres, ReadUnstructure,
-      readKoosurf;
-  // sediments
-  ServiceFn slideMovement, computeGroundwater, concRijn, elasticStress, computeSlideLocation,
-      morphology_tsc;
-  // water quality
-  ServiceFn solveComponents;
-  // time series and grid
-  ServiceFn readTimei, bedinter, Unstructure;
-};
-
-// The real services of this build.
-Services defaultServices();
-
 // ---- start-up and workers ----
-// Clears the flags and array pointers, makes sure "control" exists and
-// starts the initial-run worker without waiting for it.
-void startInitialRunThread(Model& m, Services s = defaultServices());
+// Claims the compute slot, then clears the flags and array pointers, makes
+// sure "control" exists and starts the initial-run worker without waiting
+// for it. While a computation holds the slot the command is refused: the
+// message line says so, nothing is cleared, and the result is false.
+bool startInitialRunThread(Model& m);
 // The Compute menu commands: start a worker when the compute slot is free,
 // otherwise leave a short text in the message line and do nothing.
-void startWaterFlowThread(Model& m, Services s = defaultServices());
-void startSedimentThread(Model& m, Services s = defaultServices());
-void startWaterQualityThread(Model& m, Services s = defaultServices());
+// Each worker thread sets its OpenMP team size from F 206 once, as it starts.
+// The services come from m.services.
+void startWaterFlowThread(Model& m);
+void startSedimentThread(Model& m);
+void startWaterQualityThread(Model& m);
 // Worker bodies (run on the calling thread; the starters run them on theirs).
-void waterFlowThread(Model& m, const Services& s);
-void sedimentThread(Model& m, const Services& s);
-void waterQualityThread(Model& m, const Services& s);
-// The driver Compute > Waterflow chooses, or nullptr for none.
-const ServiceFn* chooseWaterFlowDriver(const Model& m, const Services& s);
-// The driver letter W chooses, or nullptr for none.
-const ServiceFn* chooseLetterWDriver(const Model& m, const Services& s);
-
-// Waits while PauseFlag equals `point` (a numbered pause point).
-void pausePoint(Model& m, int point);
+void waterFlowThread(Model& m);
+void sedimentThread(Model& m);
+void waterQualityThread(Model& m);
+// The driver Compute > Waterflow chooses from m.services, or nullptr for none.
+const ServiceFn* chooseWaterFlowDriver(const Model& m);
+// The driver letter W chooses from m.services, or nullptr for none.
+const ServiceFn* chooseLetterWDriver(const Model& m);
 
 // ---- initial run ----
 // Reads the control file, allocates the model arrays and performs the
-// run-choice letters of F 2 for F 20 passes.
-void initialRun(Model& m, const Services& s);
-// The worker body: initialRun, with a fatal exit ending the process.
-void initialRunThread(Model& m, const Services& s);
+// run-choice letters of F 2 for F 20 passes, calling m.services. Finished
+// after the last pass; Stopped when a step stopped the run early (the
+// message line says why).
+enum class InitialRunEnd { Finished, Stopped };
+InitialRunEnd initialRun(Model& m);
+// The worker body: initialRun, with a fatal exit ending the process; records
+// the outcome in m.flags.InitialRunFinished before InitialRunEnded.
+void initialRunThread(Model& m);
 
 // ---- control file ----
 // Reads "control" into the control variables; every failure ends the process.

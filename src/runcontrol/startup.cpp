@@ -1,11 +1,12 @@
-// Start-up, the Compute menu's workers and the pause points.
-#include <chrono>
+// Start-up and the Compute menu's workers.
 #include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 #include "model/fatal.h"
+#include "model/model.h"
+#include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -58,13 +59,17 @@ bool startHoldingSlot(Model& m, Body body) {
 }
 
 // Compute commands share one rule: a computation starts only in a free slot.
+// The worker thread sets its team size once, before its first parallel loop.
 template <class Body>
 void startComputation(Model& m, Body body) {
   if (!claimComputeSlot(m)) {
     m.WarningText.set(SlotBusy);
     return;
   }
-  startHoldingSlot(m, body);
+  startHoldingSlot(m, [&m, body]() {
+    applyTeamSize(m);
+    body();
+  });
 }
 
 void makeSureControlExists(Model& m) {
@@ -80,12 +85,14 @@ void makeSureControlExists(Model& m) {
 
 }  // namespace
 
-void pausePoint(Model& m, int point) {
-  while (m.flags.PauseFlag.load(std::memory_order_acquire) == point)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-void startInitialRunThread(Model& m, Services s) {
+bool startInitialRunThread(Model& m) {
+  // The initial run holds the compute slot from its start to its end: the
+  // Compute commands cannot start a second computation on its arrays, and
+  // it frees no array while another computation holds the slot.
+  if (!claimComputeSlot(m)) {
+    m.WarningText.set(SlotBusy);
+    return false;
+  }
   m.flags.ReadingFiles = 0;
   m.flags.ResultWriting = 0;
   m.flags.SedimentRunning = 0;
@@ -93,24 +100,26 @@ void startInitialRunThread(Model& m, Services s) {
   m.flags.WaterQualityRunning = 0;
   m.flags.GridUpdated = 0;
   m.flags.InitialRunEnded = 0;
+  m.flags.InitialRunFinished = 0;
   clearArrayPointers(m);
   makeSureControlExists(m);
-  // The initial run holds the compute slot from its start to its end: the
-  // Compute commands cannot start a second computation on its arrays.
-  claimComputeSlot(m);
-  if (!startHoldingSlot(m, [&m, s]() { initialRunThread(m, s); })) {
+  if (!startHoldingSlot(m, [&m]() { initialRunThread(m); })) {
     m.flags.InitialRunEnded = 1;
     m.flags.InitialRunEnded.notify_all();
   }
+  return true;
 }
 
-void initialRunThread(Model& m, const Services& s) {
-  guarded(m, [&]() { initialRun(m, s); });
+void initialRunThread(Model& m) {
+  guarded(m, [&]() {
+    if (initialRun(m) == InitialRunEnd::Finished) m.flags.InitialRunFinished = 1;
+  });
   m.flags.InitialRunEnded = 1;
   m.flags.InitialRunEnded.notify_all();
 }
 
-const ServiceFn* chooseWaterFlowDriver(const Model& m, const Services& s) {
+const ServiceFn* chooseWaterFlowDriver(const Model& m) {
+  const Services& s = m.services;
   const ControlVars& c = m.ctl;
   if (c.FastSolver > 0) return &s.WaterSolveFast;
   if (c.GridLevels > 0) return &s.WaterSolveGridLevels;
@@ -119,18 +128,20 @@ const ServiceFn* chooseWaterFlowDriver(const Model& m, const Services& s) {
   return nullptr;
 }
 
-void waterFlowThread(Model& m, const Services& s) {
+void waterFlowThread(Model& m) {
+  const Services& s = m.services;
   if (transient(m) && s.readTimei(m) > 0) return;
   if (m.ctl.TransientSediment != 0)
     fatal(m.log, -7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
-  if (const ServiceFn* driver = chooseWaterFlowDriver(m, s)) {
+  if (const ServiceFn* driver = chooseWaterFlowDriver(m)) {
     m.flags.ComputeRunning = 1;
     (*driver)(m);
   }
   m.flags.ComputeRunning = 0;
 }
 
-void sedimentThread(Model& m, const Services& s) {
+void sedimentThread(Model& m) {
+  const Services& s = m.services;
   if (m.flags.SedimentRunning == 1) return;
   if (transient(m) && s.readTimei(m) > 0) return;
   m.flags.SedimentRunning = 1;
@@ -140,7 +151,8 @@ void sedimentThread(Model& m, const Services& s) {
   m.flags.ComputeRunning = 0;
 }
 
-void waterQualityThread(Model& m, const Services& s) {
+void waterQualityThread(Model& m) {
+  const Services& s = m.services;
   if (m.flags.WaterQualityRunning == 1) return;
   if (transient(m) && s.readTimei(m) > 0) return;
   m.flags.WaterQualityRunning = 1;
@@ -148,18 +160,18 @@ void waterQualityThread(Model& m, const Services& s) {
   m.flags.WaterQualityRunning = 0;
 }
 
-void startWaterFlowThread(Model& m, Services s) {
+void startWaterFlowThread(Model& m) {
   if (m.flags.ComputeRunning != 0) return;
-  startComputation(m, [&m, s]() { waterFlowThread(m, s); });
+  startComputation(m, [&m]() { waterFlowThread(m); });
 }
 
-void startSedimentThread(Model& m, Services s) {
+void startSedimentThread(Model& m) {
   if (m.flags.ComputeRunning != 0) return;
-  startComputation(m, [&m, s]() { sedimentThread(m, s); });
+  startComputation(m, [&m]() { sedimentThread(m); });
 }
 
-void startWaterQualityThread(Model& m, Services s) {
-  startComputation(m, [&m, s]() { waterQualityThread(m, s); });
+void startWaterQualityThread(Model& m) {
+  startComputation(m, [&m]() { waterQualityThread(m); });
 }
 
 }  // namespace nivra

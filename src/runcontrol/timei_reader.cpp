@@ -23,6 +23,7 @@
 #include <string>
 
 #include "model/c_locale.h"
+#include "model/model.h"
 #include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "model/array_allocator.h"
+#include "model/model.h"
 
 namespace nivra {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Sediment transport and morphology: the sediment time loop and its steps.
-#include "model/model.h"
-
 namespace nivra {
+
+struct Model;
 
 int morphology_tsc(Model& m);
 int slideMovement(Model& m);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sediment/sediment.h"
+#include "model/model.h"
 
 namespace nivra {
 

@@ -1,4 +1,8 @@
 #pragma once
 // Equation solvers: point-iterative, multigrid and tridiagonal solvers of an
 // assembled cell equation. None of them is part of this build yet.
-#include "model/model.h"
+namespace nivra {
+
+struct Model;
+
+}  // namespace nivra

@@ -1,8 +1,8 @@
 #pragma once
 // Water quality: transport and reactions of the water-quality components.
-#include "model/model.h"
-
 namespace nivra {
+
+struct Model;
 
 int solveComponents(Model& m);
 

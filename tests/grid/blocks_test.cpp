@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid/grid.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"
 

@@ -14,6 +14,7 @@
 
 #include "grid/grid.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
 #include "support/test_case_dir.h"

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "model/model.h"
+#include "wiring/wiring.h"
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"

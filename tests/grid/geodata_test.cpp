@@ -18,6 +18,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"
 
@@ -130,9 +131,10 @@ struct InterpolatedRun {
     }
     c.m->ctl.NoThreads = threads;
     c.m->ctl.RunLetter = runLetter;
-    // On a thread of its own, as the initial run or a worker calls it: the
-    // team size of F 206 must be set on that thread.
+    // On a thread of its own, as the initial run or a worker calls it: that
+    // thread sets the team size of F 206 once, and bedinter keeps it.
     std::thread worker([&] {
+      applyTeamSize(*c.m);
       result = bedinter(*c.m);
       teamAfter = omp_get_max_threads();
     });

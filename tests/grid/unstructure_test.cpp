@@ -14,6 +14,7 @@
 
 #include "grid/grid.h"
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/not_available.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
@@ -741,7 +742,8 @@ TEST(Unstructure, LetterYReportsAFailedGenerationAndGoesOn) {
   rec.onCall = [&](const std::string& name, Model& model) {
     if (name == "bedinter") messageAfterY = model.WarningText.get();
   };
-  initialRun(m, rec.services());
+  m.services = rec.services();
+  initialRun(m);
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"readKoosurf", "Unstructure", "bedinter"}));
   EXPECT_EQ(messageAfterY, " Error in grid generation, result -144 ");
   EXPECT_NE(dir.read("boogie").find("Error: no grid generated from the koosurf file, result -144\n"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
 #include "support/test_case_dir.h"

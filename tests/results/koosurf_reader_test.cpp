@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"

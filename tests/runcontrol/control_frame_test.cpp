@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 

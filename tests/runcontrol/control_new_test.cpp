@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 

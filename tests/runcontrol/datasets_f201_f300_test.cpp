@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 

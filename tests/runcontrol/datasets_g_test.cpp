@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "model/text_file.h"
 #include "runcontrol/control_reader.h"
 #include "support/control_fixture.h"

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
+#include "wiring/wiring.h"
 
 namespace nivra {
 namespace {
@@ -25,7 +27,8 @@ InitialRunResult runInitial(const std::string& control, test::RecordingServices&
   r.dir->write("control", control);
   r.m = std::make_unique<Model>(r.dir->path());
   try {
-    initialRun(*r.m, rec.services());
+    r.m->services = rec.services();
+    initialRun(*r.m);
   } catch (const FatalExit& e) {
     r.exited = true;
     r.code = e.code;
@@ -166,7 +169,8 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
   allocateUnstructuredArrays(m);  // arrays already made once: the run's own call is refused
   test::RecordingServices rec;
   try {
-    initialRun(m, rec.services());
+    m.services = rec.services();
+    initialRun(m);
     FAIL() << "no exit";
   } catch (const FatalExit& e) {
     EXPECT_EQ(e.code, -1);
@@ -179,7 +183,8 @@ TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
   dir.write("control", "F 2 W\n");
   Model m(dir.path());
-  initialRun(m, defaultServices());
+  wireServices(m);
+  initialRun(m);
   std::string log = dir.read("boogie");
   EXPECT_NE(log.find("ComputeRange: not available in this build\n"), std::string::npos);
   EXPECT_NE(log.find("WaterSolve: not available in this build\n"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/fatal.h"
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 #include "support/recording_services.h"
@@ -860,7 +861,8 @@ TEST(ModelArrays, InitialRunAllocatesAfterTheReadAndBeforeTheLetters) {
     readAtFirstLetter = mm.flags.ControlFileRead.load();
     cellsAtFirstLetter = !mm.Cxvel.null();
   };
-  initialRun(m, rec.services());
+  m.services = rec.services();
+  initialRun(m);
   EXPECT_EQ(readyAtFirstLetter, 1);
   EXPECT_EQ(readAtFirstLetter, 1);
   EXPECT_TRUE(cellsAtFirstLetter);
@@ -882,7 +884,8 @@ TEST(ModelArrays, InitialRunStopsWhenTheAllocationFails) {
   Model m(dir.path());
   m.AllocationLimit = 24000;
   test::RecordingServices rec;
-  initialRun(m, rec.services());
+  m.services = rec.services();
+  initialRun(m);
   EXPECT_TRUE(rec.calls().empty());
   EXPECT_EQ(m.flags.ControlFileRead.load(), 1);
   EXPECT_EQ(m.flags.ArraysReady.load(), 0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 

@@ -6,7 +6,11 @@
 #include <future>
 #include <thread>
 
+#include <omp.h>
+
 #include "model/fatal.h"
+#include "model/model.h"
+#include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
@@ -44,8 +48,7 @@ TEST(Workers, DriverChoiceOfTheMenuAndOfLetterW) {
       {1, 0, 0, 1, "WaterSolveFast", "MbFlowNew"},
   };
   test::RecordingServices rec;
-  Services s = rec.services();
-  auto name = [&](const ServiceFn* f) -> const char* {
+  auto name = [](const ServiceFn* f, const Services& s) -> const char* {
     if (!f) return nullptr;
     if (f == &s.WaterSolve) return "WaterSolve";
     if (f == &s.WaterSolveFast) return "WaterSolveFast";
@@ -59,12 +62,13 @@ TEST(Workers, DriverChoiceOfTheMenuAndOfLetterW) {
     SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);
     test::CaseDir dir;
     Model m(dir.path());
+    m.services = rec.services();
     m.ctl.FastSolver = c.fast;
     m.ctl.GridLevels = c.levels;
     m.ctl.Hydrostatic = c.hydrostatic;
     m.ctl.UseMbFlowNew = c.mbFlowNew;
-    EXPECT_STREQ(name(chooseWaterFlowDriver(m, s)), c.menu);
-    EXPECT_STREQ(name(chooseLetterWDriver(m, s)), c.letterW);
+    EXPECT_STREQ(name(chooseWaterFlowDriver(m), m.services), c.menu);
+    EXPECT_STREQ(name(chooseLetterWDriver(m), m.services), c.letterW);
   }
 }
 
@@ -73,7 +77,8 @@ TEST(Workers, NoMatchingDriverComputesNothingAndLeavesTheFlagAtZero) {
   Model m(dir.path());
   m.ctl.Hydrostatic = 2;
   test::RecordingServices rec;
-  waterFlowThread(m, rec.services());
+  m.services = rec.services();
+  waterFlowThread(m);
   EXPECT_TRUE(rec.calls().empty());
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
 }
@@ -85,12 +90,13 @@ TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   rec.onCall = [released](const std::string&, Model&) { released.wait(); };
-  startWaterFlowThread(m, rec.services());
-  startWaterFlowThread(m, rec.services());  // before the first worker set ComputeRunning
+  m.services = rec.services();
+  startWaterFlowThread(m);
+  startWaterFlowThread(m);  // before the first worker set ComputeRunning
   ASSERT_TRUE(waitFor([&] { return m.flags.ComputeRunning.load() == 1; }));
-  startWaterFlowThread(m, rec.services());  // while the driver runs
-  startSedimentThread(m, rec.services());
-  startWaterQualityThread(m, rec.services());
+  startWaterFlowThread(m);  // while the driver runs
+  startSedimentThread(m);
+  startWaterQualityThread(m);
   release.set_value();
   ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
@@ -106,13 +112,100 @@ TEST(Workers, TheInitialRunHoldsTheComputeSlot) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   rec.onCall = [released](const std::string&, Model&) { released.wait(); };
-  startInitialRunThread(m, rec.services());
+  m.services = rec.services();
+  startInitialRunThread(m);
   ASSERT_TRUE(waitFor([&] { return m.flags.ControlFileRead.load() == 1; }));
-  startWaterQualityThread(m, rec.services());  // ComputeRunning is 0 here, the slot is not free
+  startWaterQualityThread(m);  // ComputeRunning is 0 here, the slot is not free
   release.set_value();
   ASSERT_TRUE(waitFor([&] { return m.flags.InitialRunEnded.load() == 1; }));
   ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+}
+
+// Counts the unstructured arrays that exist.
+int unstructuredArraysMade(Model& m) {
+  int made = 0;
+  forEachUnstructuredArray(m, [&](const char*, auto& a) { made += a.null() ? 0 : 1; });
+  return made;
+}
+
+TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
+  test::CaseDir dir;
+  dir.write("control", "F 2 W\n");
+  Model m(dir.path());
+  test::RecordingServices rec;
+  m.services = rec.services();
+  ASSERT_EQ(initialRun(m), InitialRunEnd::Finished);  // the arrays exist
+  const int made = unstructuredArraysMade(m);
+  ASSERT_GT(made, 0);
+  const double* cells = m.Cxvel.data();
+
+  // A water-flow worker holds the compute slot inside its driver.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> driverEntered{0};
+  rec.onCall = [&, released](const std::string&, Model&) {
+    driverEntered = 1;
+    released.wait();
+  };
+  startWaterFlowThread(m);
+  ASSERT_TRUE(waitFor([&] { return driverEntered.load() == 1; }));
+
+  EXPECT_FALSE(startInitialRunThread(m));
+  EXPECT_EQ(m.WarningText.get(), " A computation is running, command refused ");
+  EXPECT_EQ(unstructuredArraysMade(m), made);
+  EXPECT_EQ(m.Cxvel.data(), cells);
+  EXPECT_EQ(m.flags.ControlFileRead.load(), 1);   // no flag was cleared either
+  EXPECT_EQ(m.flags.ArraysReady.load(), 1);
+  EXPECT_EQ(m.flags.ComputeRunning.load(), 1);
+
+  release.set_value();
+  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  EXPECT_EQ(unstructuredArraysMade(m), made);
+  // The first run's letter W, then the worker's driver; no second run.
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "WaterSolve"}));
+}
+
+TEST(Workers, InitialRunRecordsWhetherItReachedItsEnd) {
+  struct Case {
+    const char* control;
+    int readTimei;  // result of the time-series read
+    int finished;   // InitialRunFinished afterwards
+  };
+  const Case cases[] = {
+      {"F 2 W\n", 0, 1},
+      {"F 2 W\nF 17 10\n", 3, 0},  // transient run whose "timei" is broken: stops before the flow
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    test::CaseDir dir;
+    dir.write("control", c.control);
+    Model m(dir.path());
+    test::RecordingServices rec;
+    rec.setResult("readTimei", c.readTimei);
+    m.services = rec.services();
+    ASSERT_TRUE(startInitialRunThread(m));
+    ASSERT_TRUE(waitFor([&] { return m.flags.InitialRunEnded.load() == 1; }));
+    EXPECT_EQ(m.flags.InitialRunFinished.load(), c.finished);
+    ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  }
+}
+
+TEST(Workers, EachWorkerRunsWithTheTeamOfF206) {
+  const int cases[][2] = {{0, 1}, {1, 1}, {3, 3}};  // F 206, team size
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    test::CaseDir dir;
+    Model m(dir.path());
+    m.ctl.NoThreads = c[0];
+    test::RecordingServices rec;
+    std::atomic<int> team{0};
+    rec.onCall = [&](const std::string&, Model&) { team = omp_get_max_threads(); };
+    m.services = rec.services();
+    startWaterFlowThread(m);
+    ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+    EXPECT_EQ(team.load(), c[1]);
+  }
 }
 
 TEST(Workers, SedimentWorkerEndsAtOnceWhileASedimentRunIsMarked) {
@@ -120,10 +213,11 @@ TEST(Workers, SedimentWorkerEndsAtOnceWhileASedimentRunIsMarked) {
   Model m(dir.path());
   m.flags.SedimentRunning = 1;
   test::RecordingServices rec;
-  sedimentThread(m, rec.services());
+  m.services = rec.services();
+  sedimentThread(m);
   EXPECT_TRUE(rec.calls().empty());
   m.flags.SedimentRunning = 0;
-  sedimentThread(m, rec.services());
+  sedimentThread(m);
   EXPECT_EQ(rec.calls(), std::vector<std::string>{"morphology_tsc"});
   EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
@@ -135,16 +229,18 @@ TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothing) {
   test::RecordingServices rec;
   rec.setResult("readTimei", 3);
   m.ctl.TimeStep = 1e-8;  // steady
-  waterFlowThread(m, rec.services());
+  m.services = rec.services();
+  waterFlowThread(m);
   EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
 
   test::RecordingServices rec2;
   rec2.setResult("readTimei", 3);
   m.ctl.TimeStep = 10.0;
   m.ctl.TransientSediment = 2;  // the broken "timei" ends the worker before the F 37 test
-  waterFlowThread(m, rec2.services());
-  sedimentThread(m, rec2.services());
-  waterQualityThread(m, rec2.services());
+  m.services = rec2.services();
+  waterFlowThread(m);
+  sedimentThread(m);
+  waterQualityThread(m);
   EXPECT_EQ(rec2.calls(), (std::vector<std::string>{"readTimei", "readTimei", "readTimei"}));
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
 }
@@ -154,8 +250,9 @@ TEST(Workers, WaterflowWithF37EndsWithItsMessage) {
   Model m(dir.path());
   m.ctl.TransientSediment = 2;
   test::RecordingServices rec;
+  m.services = rec.services();
   try {
-    waterFlowThread(m, rec.services());
+    waterFlowThread(m);
     FAIL() << "no exit";
   } catch (const FatalExit& e) {
     EXPECT_EQ(e.code, -7);
@@ -171,7 +268,8 @@ TEST(Workers, AFatalExitInAWorkerEndsTheProcessWithItsCode) {
   m.exitProcess = [&](int c) { code = c; };
   m.ctl.TransientSediment = 1;
   test::RecordingServices rec;
-  startWaterFlowThread(m, rec.services());
+  m.services = rec.services();
+  startWaterFlowThread(m);
   ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(code.load(), -7);
 }

@@ -4,11 +4,13 @@
 
 #include "grid/grid.h"
 #include "runcontrol/runcontrol.h"
+#include "wiring/wiring.h"
 
 namespace nivra::test {
 
 BoxChannel::BoxChannel(const BoxChannelShape& s)
     : model(std::make_unique<Model>(dir.path())), m(*model), shape(s) {
+  wireServices(m);
   const int ni = s.columnsX + 1, nj = s.columnsY + 1;  // grid points
   const int levels = s.cellsPerColumn + 2;  // the generator makes MaxK - 2 cells at full depth
   const int cells = s.columnsX * s.columnsY * s.cellsPerColumn;

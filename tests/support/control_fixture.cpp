@@ -1,3 +1,4 @@
+#include "model/model.h"
 #include "support/control_fixture.h"
 
 #include "model/fatal.h"

@@ -1,3 +1,4 @@
+#include "model/model.h"
 #include "support/grid_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "support/recording_services.h"
 
+#include "wiring/wiring.h"
+
 namespace nivra::test {
 
 ServiceFn RecordingServices::make(const std::string& name) {
@@ -13,7 +15,8 @@ ServiceFn RecordingServices::make(const std::string& name) {
 }
 
 Services RecordingServices::services() {
-  Services s;
+  // The services not recorded here are the real ones, as in the program.
+  Services s = realServices();
 #define NIVRA_RECORD(fn) s.fn = make(#fn)
   NIVRA_RECORD(ComputeRange); NIVRA_RECORD(InitFlow); NIVRA_RECORD(SolveShallowWater2D);
   NIVRA_RECORD(MbFlowNew); NIVRA_RECORD(WaterSolveFast); NIVRA_RECORD(WaterSolveGridLevels);

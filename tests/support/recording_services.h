@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra::test {

@@ -17,9 +17,12 @@
 // incomplete, so a caller never takes a half-made grid for a finished one.
 #include <algorithm>
 
+#include "wiring/wiring.h"
+
 #include "discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
+#include "model/model.h"
 #include "model/not_available.h"
 
 namespace nivra {

@@ -1,13 +1,17 @@
+#include "wiring/wiring.h"
+
+#include "discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/sediment.h"
 #include "waterquality/waterquality.h"
+#include "model/model.h"
 
 namespace nivra {
 
-Services defaultServices() {
+Services realServices() {
   Services s;
   s.ComputeRange = ComputeRange;
   s.InitFlow = InitFlow;
@@ -40,7 +44,14 @@ Services defaultServices() {
   s.readTimei = readTimei;
   s.bedinter = bedinter;
   s.Unstructure = Unstructure;
+  s.InterpolateBoundary = InterpolateBoundary;
+  s.SetupMultigrid = SetupMultigrid;
+  s.RhieChowFluxes = RhieChowFluxes;
+  s.computeF94Parameters = computeF94Parameters;
+  s.regenerateGrid = regenerateGrid;
   return s;
 }
+
+void wireServices(Model& m) { m.services = realServices(); }
 
 }  // namespace nivra

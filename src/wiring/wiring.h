@@ -1,0 +1,26 @@
+#pragma once
+// The wiring of the program: the real services of this build put into the
+// model's service table, and the sequences that call up from one subsystem
+// into those above it. Only the executables (and tests) include this.
+#include "model/services.h"
+
+namespace nivra {
+
+// The real services of this build.
+Services realServices();
+// Puts the real services into m.services.
+void wireServices(Model& m);
+
+// The regeneration sequence every mover of the bed or the water surface
+// runs once the new levels are in Zgrid: keeps the flow field of
+// FirstCell..LastCell in the old-value arrays (when they exist), generates
+// the grid (coarse levels after a bed change with F 152), metric,
+// rebuildColumnTables, clears CinvAp over the computation range (the whole
+// grid after a surface move), the face fluxes of FirstSurface..LastSurface
+// and, after a surface move with F 168, the multigrid levels. The caller
+// keeps its own extra old values before (the second old time level, the
+// sediment concentrations) and sets GridUpdated after. The subsystems below
+// reach it as m.services.regenerateGrid.
+RegenerationResult regenerateGrid(Model& m, GridChange change);
+
+}  // namespace nivra
