@@ -22,6 +22,21 @@ nivra_install_missing() {
   fi
 }
 
+# A locale whose decimal point is a comma, for the tests that show numbers
+# are read and written with a '.' whatever the process's locale. Made from
+# Debian's locales package; without it those tests skip.
+nivra_comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if ! dpkg -s locales >/dev/null 2>&1; then
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq locales
+  fi
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "no locale with a decimal comma: the locale tests will skip"
+}
+
 nivra_build() {
   cmake -S "$NIVRA_ROOT" -B "$NIVRA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$NIVRA_BUILD" --parallel "$(nproc)"

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "grid/grid.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -21,12 +22,15 @@ constexpr double NoLevel = -1e10;    // bed level of a point too far from any ge
 
 // Log lines of one thread, written to "boogie.bed" whole: a fixed buffer
 // (no allocation in the loops) flushed under a lock after each grid line or
-// when it fills up, so lines of different threads never interleave.
+// when it fills up, so lines of different threads never interleave. The
+// lines are formatted in the C locale on the team thread itself, which a
+// locale scope of the thread that opened the region does not reach.
 class LineBuffer {
  public:
   explicit LineBuffer(FILE* f) : f_(f) {}
   ~LineBuffer() { flush(); }
   void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    CLocaleScope cLocale;
     for (int attempt = 0; attempt < 2; ++attempt) {
       va_list ap;
       va_start(ap, format);

@@ -368,12 +368,7 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
   for (int steps = 0; mc != 0 && cc != 0 && steps < a.cells; ++steps) {
     linkPair(a, mc, sm, cc, side);
     if (++t.NoExtraSurfaces >= extraSlots) {
-      if (FILE* f = std::fopen(m.log.path().c_str(), "a")) {
-        std::fprintf(f, "Error, increase 5th integer on F 65 data set, now at: %d\n", t.NoExtraSurfaces);
-        std::fclose(f);
-      } else {
-        m.WarningText.set("cannot open file 'boogie' ");
-      }
+      m.log.tryWrite("Error, increase 5th integer on F 65 data set, now at: %d\n", t.NoExtraSurfaces);
       return -47;
     }
     recordPair(m, a, t.NoExtraSurfaces, mc, sm, cc, side);

@@ -76,16 +76,10 @@ enum class LayerKind {
 // line when the log cannot be opened) and building ends.
 BlockBuild layerFull(Model& m) {
   const GridTopology& t = m.grid;
-  FILE* f = std::fopen(m.log.path().c_str(), "a");
-  if (f == nullptr) {
-    m.WarningText.set("cannot open file 'boogie' ");
-    return BlockBuild::Full;
-  }
-  std::fprintf(f,
-               "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
-               " \t\t\t\tNoPoints, NoSurfaces, NoCells = %d %d %d\n",
-               t.NoPoints, t.NoSurfaces, t.NoCells);
-  std::fclose(f);
+  m.log.tryWrite(
+      "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
+      " \t\t\t\tNoPoints, NoSurfaces, NoCells = %d %d %d\n",
+      t.NoPoints, t.NoSurfaces, t.NoCells);
   return BlockBuild::Full;
 }
 

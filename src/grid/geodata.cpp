@@ -10,6 +10,7 @@
 
 #include "grid/grid.h"
 #include "model/array_allocator.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"
 
@@ -28,6 +29,7 @@ class BedLog {
   BedLog& operator=(const BedLog&) = delete;
   bool ok() const { return f_ != nullptr; }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    CLocaleScope cLocale;
     va_list ap;
     va_start(ap, format);
     std::vfprintf(f_, format, ap);

@@ -51,18 +51,6 @@ constexpr double SmallestVolume = 1e-30;  // m3: below it (or no number) a cell 
 constexpr double LargestLean = 1e-7;      // m: largest plan component of the mean vertical edge
 constexpr double SmallestHeight = 1e-30;  // m: the top of a cell must lie above its bottom
 
-// ---- log text ----
-
-void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& s, const char* fmt, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  s += buf;
-}
-
 // ---- the grid as raw arrays ----
 
 // The smallest length of a group of arrays (0 when one is null).
@@ -232,7 +220,6 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
 }
 
 [[noreturn]] void zeroVolume(Model& m, const GridView& g, int c) {
-  CLocaleScope cLocale;
   std::string s;
   appendf(s, "In metric, Error for cell %d, zero volume: %lf\n ", c, m.Cvol[c]);
   const int b = columnOf(m, c);
@@ -253,7 +240,6 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
 }
 
 [[noreturn]] void skewed(Model& m, const GridView& g, int c) {
-  CLocaleScope cLocale;
   std::string s;
   appendf(s, "In metric, Error for cell %d, skewed in horizontal direction\n", c);
   appendf(s, "Iter = %d\n", m.flow.Iter);
@@ -298,7 +284,6 @@ double columnDepth(const Model& m, int i, int j) {
 // (the user may hold the run at pause point 10073 to look at it).
 void upsideDown(Model& m, const GridView& g, int c) {
   {
-    CLocaleScope cLocale;
     std::string s;
     appendf(s, "In metric, Error for cell %d, negative vertical direction\n", c);
     appendf(s, "Iter = %d\n", m.flow.Iter);

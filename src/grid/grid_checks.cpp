@@ -2,12 +2,11 @@
 // unstructured grid keep the conventions of the cell builders (face table,
 // Fcell1 on the south, west or lower side). They change nothing in the grid;
 // they log what they find to "boogie" and return it as a list.
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "grid/grid.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -41,16 +40,6 @@ struct GridLinks {
         fpoint{Links(m.Fpoint1), Links(m.Fpoint1), Links(m.Fpoint2), Links(m.Fpoint3), Links(m.Fpoint4)} {}
 };
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  char buf[160];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 // The part of a range that lies inside arrays of n slots.
 int clampLow(int first) { return first < 0 ? 0 : first; }
 int clampHigh(int last, int n) { return last < n ? last : n - 1; }
@@ -81,7 +70,7 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
         const int s = g.surf[st.side][c], found = g.fcell[st.slot][s];
         if (found != c)
           report({GridLink::SurfaceCell, 0, c, st.side, s, st.slot, found, c,
-                  format("Grid error for cell %d %c, Fcell%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
+                  cformat("Grid error for cell %d %c, Fcell%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
                          found)});
       }
   }
@@ -93,7 +82,7 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
       const int s = g.surf[st.side][c], found = g.ftype[st.slot][s];
       if (found != st.side)
         report({GridLink::DirectionCode, 0, c, st.side, s, st.slot, found, st.side,
-                format("Grid error for cell %d %c, Ftype%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
+                cformat("Grid error for cell %d %c, Ftype%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
                        found)});
     }
 
@@ -106,11 +95,11 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
       const int found = g.surf[type][cell];
       if (found != s)
         report({GridLink::SurfaceSide, 0, cell, type, s, slot, found, s,
-                format("Grid error for surface %d, type = %d, cell %d\n", s, type, cell)});
+                cformat("Grid error for surface %d, type = %d, cell %d\n", s, type, cell)});
     }
 
-  log += format("Have checked grid from cell %d to %d\n", t.FirstCell, t.LastCell);
-  log += format("Have checked grid from surface %d to %d\n\n", t.FirstSurface, t.LastSurface);
+  log += cformat("Have checked grid from cell %d to %d\n", t.FirstCell, t.LastCell);
+  log += cformat("Have checked grid from surface %d to %d\n\n", t.FirstSurface, t.LastSurface);
   m.log.text(log);  // a log that cannot be opened ends the run (-3)
   return errors;
 }
@@ -122,7 +111,8 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m) {
   std::string log;
   const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.nbr[2].n);
   auto report = [&](GridLink link, int test, int c, int side, int s, int slot, int found, int expected) {
-    errors.push_back({link, test, c, side, s, slot, found, expected, format("Error %d in grid for cell %d\n", test, c)});
+    errors.push_back(
+        {link, test, c, side, s, slot, found, expected, cformat("Error %d in grid for cell %d\n", test, c)});
     log += errors.back().line;
   };
 
@@ -157,11 +147,7 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m) {
   }
 
   // Each line is only a hint: when the log cannot be opened it is dropped.
-  if (!log.empty())
-    if (FILE* f = std::fopen(m.log.path().c_str(), "a")) {
-      std::fwrite(log.data(), 1, log.size(), f);
-      std::fclose(f);
-    }
+  if (!log.empty()) m.log.tryText(log, IfUnopened::Drop);
   return errors;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "grid/grid.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -217,21 +218,6 @@ void extrapolateInactiveColumnsTransient(Model& m) {
     }
   }
 }
-
-namespace {
-
-// Appends printf-formatted text to a report.
-void appendf(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& s, const char* format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  const int len = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (len > 0) s.append(buf, std::min<size_t>(static_cast<size_t>(len), sizeof buf - 1));
-}
-
-}  // namespace
 
 void extrapolatePressure(Model& m) {
   if (m.ctl.RunLetter != 'D') return;  // the report is all this does

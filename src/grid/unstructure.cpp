@@ -167,12 +167,7 @@ int capacityOverflow(Model& m) {
   const GridTopology& t = m.grid;
   const ControlVars& c = m.ctl;
   const int result = -std::max({t.NoCells, t.NoSurfaces, t.NoPoints, 1});
-  FILE* f = std::fopen(m.log.path().c_str(), "a");
-  if (f == nullptr) {
-    m.WarningText.set("cannot open file 'boogie' ");
-    return result;
-  }
-  std::fclose(f);
+  if (!m.log.tryText("")) return result;  // nothing is saved while the log cannot be opened
   writeKoosurf(m);
   writeControlNew(m);
   m.log.write(

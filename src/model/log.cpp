@@ -21,35 +21,43 @@ bool Log::create() {
   return true;
 }
 
-FILE* Log::openAppend() {
+bool Log::append(const std::string& s) {
+  std::lock_guard<std::mutex> lock(mu_);
   FILE* f = std::fopen(path_.c_str(), "a");
-  if (!f) {
-    warning_.set(CannotOpen);
-    throw FatalExit{-3};
-  }
-  return f;
+  if (!f) return false;
+  std::fwrite(s.data(), 1, s.size(), f);
+  std::fclose(f);
+  return true;
 }
 
-void Log::vwrite(const char* format, va_list ap) {
-  CLocaleScope cLocale;
-  std::lock_guard<std::mutex> lock(mu_);
-  FILE* f = openAppend();
-  std::vfprintf(f, format, ap);
-  std::fclose(f);
+void Log::text(const std::string& s) {
+  if (append(s)) return;
+  warning_.set(CannotOpen);
+  throw FatalExit{-3};
 }
+
+void Log::vwrite(const char* format, va_list ap) { text(vcformat(format, ap)); }
 
 void Log::write(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  vwrite(format, ap);
+  std::string s = vcformat(format, ap);
   va_end(ap);
+  text(s);
 }
 
-void Log::text(const std::string& s) {
-  std::lock_guard<std::mutex> lock(mu_);
-  FILE* f = openAppend();
-  std::fwrite(s.data(), 1, s.size(), f);
-  std::fclose(f);
+bool Log::tryText(const std::string& s, IfUnopened ifUnopened) {
+  if (append(s)) return true;
+  if (ifUnopened == IfUnopened::Tell) warning_.set(CannotOpen);
+  return false;
+}
+
+bool Log::tryWrite(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string s = vcformat(format, ap);
+  va_end(ap);
+  return tryText(s);
 }
 
 std::string Log::contents() const {

@@ -1,7 +1,12 @@
 #pragma once
 // The log "boogie" in the case folder. The control-file reader creates it
 // afresh; every other writer appends. Each message group opens the file in
-// append mode, writes and closes it, so a crash never leaves lines unwritten.
+// append mode, writes and closes it, so a crash never leaves lines unwritten,
+// and groups of different threads never interleave. Numbers are formatted in
+// the C locale, whatever locale the calling thread has.
+//
+// A message group of several lines is built as a text with appendf or
+// cformat (model/c_locale.h) and appended whole with text() or tryText().
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +17,12 @@ namespace nivra {
 
 class MessageLine;
 
+// What a non-throwing append does when the log cannot be opened.
+enum class IfUnopened {
+  Tell,  // the message line says "cannot open file 'boogie' "
+  Drop,  // nothing is said: the lines were only hints
+};
+
 class Log {
  public:
   // The file name the log is known by.
@@ -21,19 +32,27 @@ class Log {
 
   // Empties or creates the log; false when it cannot be created.
   bool create();
-  // Appends one formatted message group. When the log cannot be opened the
-  // message line becomes "cannot open file 'boogie' " and FatalExit{-3} is
-  // thrown (never call it inside an OpenMP region).
+
+  // ---- appends that end the run when the log cannot be opened ----
+  // The message line becomes "cannot open file 'boogie' " and FatalExit{-3}
+  // is thrown (never call them inside an OpenMP region).
   void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vwrite(const char* format, va_list ap);
   // Appends a text as it stands (no format).
   void text(const std::string& s);
+
+  // ---- appends for places that must go on ----
+  // The same without throwing: false when the log cannot be opened. An
+  // empty text appends nothing and only tells whether the log opens.
+  bool tryWrite(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool tryText(const std::string& s, IfUnopened ifUnopened = IfUnopened::Tell);
+
   // The whole log, for tests and the text view.
   std::string contents() const;
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  FILE* openAppend();
+  bool append(const std::string& s);
   std::filesystem::path path_;
   MessageLine& warning_;
   std::mutex mu_;

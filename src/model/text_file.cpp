@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "model/c_locale.h"
+
 namespace nivra {
 
 std::string dropCarriageReturns(std::string text) {
@@ -49,6 +51,7 @@ std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
 }
 
 int TextFile::scan(const char* format, ...) {
+  CLocaleScope cLocale;
   va_list ap;
   va_start(ap, format);
   int n = std::vfscanf(fp_, format, ap);

@@ -24,8 +24,10 @@ class TextFile {
   // Next byte 0..255, or EOF at the end.
   int get() { return std::getc(fp_); }
   void unget(int c) { std::ungetc(c, fp_); }
-  // Formatted input with the C runtime's rules; returns the number of values
-  // stored, or EOF when the input ended before the first one.
+  // Formatted input with the C runtime's rules, numbers always in the C
+  // locale (a '.' decimal point) whatever the calling thread's locale;
+  // returns the number of values stored, or EOF when the input ended before
+  // the first one.
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   bool atEnd() { return std::feof(fp_) != 0; }
   FILE* stream() { return fp_; }

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "grid/grid.h"
-#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/text_file.h"
@@ -155,7 +154,6 @@ int readKoosurf(Model& m) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(KoosurfName));
   if (!f) fatal(m.log, KoosurfError, "Error, can not open koosurf file\n");
   if (!arraysFitG1(m)) fatal(m.log, KoosurfError, "Error, no grid arrays to read the koosurf file into\n");
-  CLocaleScope cLocale;
 
   const Survey s = survey(m, *f);
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
@@ -222,7 +221,6 @@ void setupThreadsFromF206(Model& m) {
 }
 
 int kread(Model& m) {
-  CLocaleScope cLocale;
   if (!m.log.create()) {
     m.WarningText.set("cannot open file 'boogie' ");
     throw FatalExit{-3};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "runcontrol/control_reader.h"
 
@@ -86,12 +87,11 @@ bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack) {
 void ControlReader::fail(const std::string& message, int code) { fatalText(m.log, code, message); }
 
 void ControlReader::failf(int code, const char* format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  std::string message = vcformat(format, ap);
   va_end(ap);
-  fail(buf, code);
+  fail(message, code);
 }
 
 void ControlReader::fail() { fail(failureMessage(*current), current->exitCode); }

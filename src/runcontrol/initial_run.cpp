@@ -141,10 +141,7 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
       s.readKoosurf(m);
       // A grid that could not be generated is reported; the run goes on.
       if (const int result = s.Unstructure(m); result < 0) {
-        if (FILE* f = std::fopen(m.log.path().c_str(), "a")) {
-          std::fprintf(f, "Error: no grid generated from the koosurf file, result %d\n", result);
-          std::fclose(f);
-        }
+        m.log.tryWrite("Error: no grid generated from the koosurf file, result %d\n", result);
         char text[80];
         std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
         m.WarningText.set(text);

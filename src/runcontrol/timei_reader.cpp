@@ -49,25 +49,6 @@ constexpr std::initializer_list<int> ComponentConcTypes = {1060};
 // Variable letters of an output request that take no further number.
 constexpr const char* PlainOutputLetters = "pvuwfakedtmQ";
 
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string s;
-  if (n > 0) {
-    s.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(s.data(), s.size(), fmt, again);
-    s.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
-  return s;
-}
-
 bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
 // Discharge groups 1..9 that carry inflow and have boundary surfaces.
@@ -425,7 +406,7 @@ class TimeiReader {
 // The explanation of a code in "boogie".
 std::string explanation(int code, int sizes, int groups) {
   const std::string floats =
-      format("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", sizes, groups);
+      cformat("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", sizes, groups);
   switch (code) {
     case 8: return "Have not read five floats on the I data set, or the time is negative\n";
     case 9: return "The times on the data set are not in increasing order\n";
@@ -445,7 +426,7 @@ std::string explanation(int code, int sizes, int groups) {
     case 102: return "Have not read 9 discharges on the D data set\n";
     case 103: return "Not read enough sediment concentrations on the J data set\n" + floats;
     case timei_code::SedConcTooMany:
-      return format("Too many sediment concentrations for one time record: %d sediment sizes * %d inflow groups "
+      return cformat("Too many sediment concentrations for one time record: %d sediment sizes * %d inflow groups "
                     "is more than %d\n",
                     sizes, groups, TimeiState::SedConcEntries - 1);
     case timei_code::TablesMissing:
@@ -458,17 +439,17 @@ std::string explanation(int code, int sizes, int groups) {
 // The error report: code and explanation, the message line, and the time
 // records read so far with their group discharges.
 void report(Model& m, int code, int sizes, int groups) {
-  m.log.text(format("Error in timei file: code %d\n", code) + explanation(code, sizes, groups));
+  m.log.text(cformat("Error in timei file: code %d\n", code) + explanation(code, sizes, groups));
   if (code == 11)
     m.WarningText.set("Error in 'timei': use F 81 or increase its value");
   else
-    m.WarningText.set(format("Error in 'timei' file: code %d ", code));
+    m.WarningText.set(cformat("Error in 'timei' file: code %d ", code));
   const TimeiState& t = m.timei;
-  std::string dump = format("Have read %d data sets from timei file: \n", t.NoTimei);
+  std::string dump = cformat("Have read %d data sets from timei file: \n", t.NoTimei);
   const long long n = std::min<long long>(t.NoTimei, recordCapacity(m));
   for (long long r = 0; r < n; ++r) {
-    dump += format("%lf ", m.TimeiTime[r]);
-    for (int g = 1; g <= 9; ++g) dump += format(" %lf", m.TimeiDischarge(r, g));
+    dump += cformat("%lf ", m.TimeiTime[r]);
+    for (int g = 1; g <= 9; ++g) dump += cformat(" %lf", m.TimeiDischarge(r, g));
     dump += '\n';
   }
   m.log.text(dump);
@@ -477,6 +458,7 @@ void report(Model& m, int code, int sizes, int groups) {
 // "timei.out": every P 10th time record with the discharges of groups 1..3,
 // the two levels and the summed sediment concentration.
 void writeEcho(Model& m) {
+  CLocaleScope cLocale;
   FILE* f = std::fopen(m.path(EchoFile).c_str(), "w");
   if (!f) {
     m.log.write("Error opening timei.out file\n\n");
@@ -499,7 +481,6 @@ void writeEcho(Model& m) {
 }  // namespace
 
 int readTimei(Model& m) {
-  CLocaleScope cLocale;
   m.timei.NoTimei = 0;
   m.ctl.NoTimeoRequests = 0;
   m.timei.NoTimeiPrintTimes = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,10 +21,13 @@
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
+#include "support/comma_locale.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
+
+using test::CommaLocaleTest;
 
 using Point = std::array<double, 3>;  // x, y, z
 
@@ -109,7 +113,8 @@ double handInterpolated(int i, int j) {
 
 struct InterpolatedRun {
   GridCase c;
-  explicit InterpolatedRun(int threads, char runLetter) {
+  // `processLocale`: a locale the whole process has while bedinter runs.
+  explicit InterpolatedRun(int threads, char runLetter, const std::string& processLocale = "") {
     // Block 1: grid points i = 1..6, j = 1..5. Block 2 is skipped and
     // block 3 has fixed levels: their points keep their levels.
     c.block(1, 2, 6, 2, 5);
@@ -131,6 +136,8 @@ struct InterpolatedRun {
     }
     c.m->ctl.NoThreads = threads;
     c.m->ctl.RunLetter = runLetter;
+    std::unique_ptr<test::ProcessCommaLocale> locale;
+    if (!processLocale.empty()) locale = std::make_unique<test::ProcessCommaLocale>(processLocale);
     // On a thread of its own, as the initial run or a worker calls it: that
     // thread sets the team size of F 206 once, and bedinter keeps it.
     std::thread worker([&] {
@@ -181,6 +188,21 @@ TEST(Geodata, FourThreadsWriteTheSameWholeLogLines) {
   EXPECT_EQ(sortedLines(parallel.c.bedLog()), sortedLines(log));
   for (int i = 1; i <= 6; ++i) {
     for (int j = 1; j <= 5; ++j) EXPECT_EQ(parallel.c.bed(i, j), serial.c.bed(i, j));
+  }
+}
+
+// The window toolkit may give the process a locale with a decimal comma; the
+// team threads, which no scope of the calling thread reaches, still read the
+// points and write the log lines with a '.'.
+TEST_F(CommaLocaleTest, TeamThreadsWriteTheBedLogWithAPoint) {
+  InterpolatedRun plain(0, 'D');
+  InterpolatedRun parallel(4, 'D', comma);
+  const std::string log = parallel.c.bedLog();
+  EXPECT_NE(log.find("Details point (1,1) z-value: "), std::string::npos);
+  EXPECT_FALSE(std::regex_search(log, std::regex("[0-9],[0-9]{6}")));  // no "%lf" with a comma
+  EXPECT_EQ(sortedLines(log), sortedLines(plain.c.bedLog()));
+  for (int i = 1; i <= 6; ++i) {
+    for (int j = 1; j <= 5; ++j) EXPECT_NEAR(parallel.c.bed(i, j), handInterpolated(i, j), 1e-10);
   }
 }
 
