@@ -22,8 +22,10 @@ namespace {
 constexpr int FirstPassCycleLimit = 30000;
 constexpr long GeodataRecordLimit = 10000000;
 
-bool startsDataSet(int ch) { return ch != EOF && std::strchr("FGHIKLMNPQSTW", ch) != nullptr && ch != 0; }
-bool numbered(int ch) { return std::strchr("FGKPW", ch) != nullptr; }
+bool numbered(int ch) { return ch != EOF && ch != 0 && std::strchr(NumberedLetters, ch) != nullptr; }
+bool startsDataSet(int ch) {
+  return numbered(ch) || (ch != EOF && ch != 0 && std::strchr(UnnumberedLetters, ch) != nullptr);
+}
 
 // Step 5: every control variable back to its default, and the state the
 // reader lays down although no data set of the first pass writes it.

@@ -25,10 +25,18 @@ class ControlReader {
   [[noreturn]] void failf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Ends the read with the current data set's own message and exit code.
   [[noreturn]] void fail();
-  // Performs the generic read of a data set's fields.
-  void readFields(const DataSet& ds);
+  // Performs the generic read of a data set's fields: each value stored as
+  // it is read, then the count and range tests. Returns the count read.
+  int readFields(const DataSet& ds);
+  // The count and range tests of a data set whose first `count` fields a
+  // hand-written read scanned by itself, on the values they now hold.
+  void checkFields(const DataSet& ds, int count);
   // Tests one value against a field's range; fails the data set when outside.
   void check(const Field& f, double v);
+
+ private:
+  // Fails the data set when fewer than its required values were read.
+  void countTest(const DataSet& ds, int count);
 };
 
 // Reads one value of the given type into `f`'s variable; false when none.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 
 #include "model/c_locale.h"
 #include "model/model.h"
@@ -20,6 +22,15 @@ bool Range::contains(double v, const ControlVars& c) const {
     if (hi.open ? !(v < b) : !(v <= b)) return false;
   }
   return true;
+}
+
+DataSetTable::DataSetTable(char letter, int first, int last, std::string (*defaultMessage)(int number),
+                           std::vector<DataSet> rows)
+    : letter(letter), first(first), last(last), defaultMessage(defaultMessage), rows(std::move(rows)) {
+  for (DataSet& ds : this->rows) {
+    if (ds.letter == '\0') ds.letter = letter;
+    if (ds.required == AllValues) ds.required = static_cast<int>(ds.fields.size());
+  }
 }
 
 const std::vector<const DataSetTable*>& allDataSetTables() {
@@ -41,7 +52,7 @@ bool covers(const DataSetTable& t, char letter, int number) {
 const DataSet* findDataSet(char letter, int number) {
   for (const DataSetTable* t : allDataSetTables()) {
     if (!covers(*t, letter, number)) continue;
-    for (const DataSet& ds : *t->rows)
+    for (const DataSet& ds : t->rows)
       if (ds.letter == letter && ds.number == number) return &ds;
   }
   return nullptr;
@@ -56,32 +67,32 @@ std::string failureMessage(const DataSet& ds) {
   return buf;
 }
 
+namespace {
+
+bool scanOne(TextFile& in, int& v) { return in.scan("%d", &v) == 1; }
+bool scanOne(TextFile& in, double& v) { return in.scan("%lf", &v) == 1; }
+bool scanOne(TextFile& in, char& v) { return in.scan(" %c", &v) == 1; }
+
+double asNumber(int v) { return v; }
+double asNumber(double v) { return v; }
+double asNumber(char v) { return static_cast<unsigned char>(v); }
+
+}  // namespace
+
+double Field::stored(ControlVars& c) const {
+  return std::visit([&](auto var) { return asNumber(var(c)); }, ref);
+}
+
 bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack) {
-  void* p = f.ref(c);
-  switch (f.type) {
-    case ValueType::Int: {
-      int v;
-      if (in.scan("%d", &v) != 1) return false;
-      *static_cast<int*>(p) = v;
-      *readBack = v;
-      return true;
-    }
-    case ValueType::Real: {
-      double v;
-      if (in.scan("%lf", &v) != 1) return false;
-      *static_cast<double*>(p) = v;
-      *readBack = v;
-      return true;
-    }
-    case ValueType::Char: {
-      char v;
-      if (in.scan(" %c", &v) != 1) return false;
-      *static_cast<char*>(p) = v;
-      *readBack = static_cast<unsigned char>(v);
-      return true;
-    }
-  }
-  return false;
+  return std::visit(
+      [&](auto var) {
+        std::remove_reference_t<decltype(var(c))> v{};
+        if (!scanOne(in, v)) return false;
+        var(c) = v;
+        *readBack = asNumber(v);
+        return true;
+      },
+      f.ref);
 }
 
 void ControlReader::fail(const std::string& message, int code) { fatalText(m.log, code, message); }
@@ -100,7 +111,13 @@ void ControlReader::check(const Field& f, double v) {
   if (!f.range.contains(v, c)) fail();
 }
 
-void ControlReader::readFields(const DataSet& ds) {
+void ControlReader::countTest(const DataSet& ds, int count) {
+  if (count >= ds.required) return;
+  if (ds.countMessage) failf(ds.exitCode, ds.countMessage, count);
+  fail();
+}
+
+int ControlReader::readFields(const DataSet& ds) {
   double values[32];
   int count = 0;
   for (const Field& f : ds.fields) {
@@ -108,12 +125,16 @@ void ControlReader::readFields(const DataSet& ds) {
     if (ds.checkEach) check(f, values[count]);
     if (++count == 32) break;
   }
-  if (count < ds.required) {
-    if (ds.countMessage) failf(ds.exitCode, ds.countMessage, count);
-    fail();
-  }
+  countTest(ds, count);
   if (!ds.checkEach)
     for (int i = 0; i < count; ++i) check(ds.fields[i], values[i]);
+  return count;
+}
+
+void ControlReader::checkFields(const DataSet& ds, int count) {
+  countTest(ds, count);
+  for (int i = 0; i < count && i < static_cast<int>(ds.fields.size()); ++i)
+    check(ds.fields[i], ds.fields[i].stored(c));
 }
 
 }  // namespace nivra

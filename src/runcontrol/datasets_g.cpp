@@ -8,7 +8,6 @@
 // lands outside its table.
 #include <algorithm>
 #include <cstdio>
-#include <span>
 #include <string>
 
 #include "model/model.h"
@@ -26,61 +25,6 @@ int scanned(int n) { return n < 0 ? 0 : n; }
 
 bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-// ---- values read one by one into record fields ----
-
-// One value of a record: where it lands and what it may be.
-struct Slot {
-  void* p;
-  bool real;
-  Range range;
-};
-Slot intSlot(int& v, Range g = {}) { return {&v, false, g}; }
-Slot realSlot(double& v, Range g = {}) { return {&v, true, g}; }
-double slotValue(const Slot& s) { return s.real ? *static_cast<double*>(s.p) : *static_cast<int*>(s.p); }
-
-// Reads the values one by one ("%d", "%lf"), each stored as soon as it is
-// read; stops at the first that cannot be read. Returns the count read.
-int readSlots(ControlReader& r, std::span<const Slot> slots) {
-  int n = 0;
-  for (const Slot& s : slots) {
-    int got = s.real ? r.in.scan("%lf", static_cast<double*>(s.p)) : r.in.scan("%d", static_cast<int*>(s.p));
-    if (got != 1) break;
-    ++n;
-  }
-  return n;
-}
-
-// True when the first `n` values lie in their ranges.
-bool slotsInRange(const ControlVars& c, std::span<const Slot> slots, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!slots[i].range.contains(slotValue(slots[i]), c)) return false;
-  return true;
-}
-
-// ---- hand-read data sets with declared fields ----
-
-double storedValue(ControlVars& c, const Field& f) {
-  void* p = f.ref(c);
-  switch (f.type) {
-    case ValueType::Int: return *static_cast<int*>(p);
-    case ValueType::Real: return *static_cast<double*>(p);
-    case ValueType::Char: return static_cast<unsigned char>(*static_cast<char*>(p));
-  }
-  return 0.0;
-}
-
-// The count test and the range tests of a data set whose first `n` fields
-// were read by one formatted-input call of its own.
-void checkFirst(ControlReader& r, int n) {
-  const DataSet& ds = *r.current;
-  if (n < ds.required) {
-    if (ds.countMessage) r.failf(ds.exitCode, ds.countMessage, n);
-    r.fail();
-  }
-  for (int i = 0; i < n && i < static_cast<int>(ds.fields.size()); ++i)
-    r.check(ds.fields[i], storedValue(r.c, ds.fields[i]));
-}
-
 // "first value <= second value" of a pair, tested only when both were read.
 bool ordered(int n, int first, double a, double b) { return n <= first + 1 || a <= b; }
 
@@ -91,13 +35,20 @@ bool ordered(int n, int first, double a, double b) { return n <= first + 1 || a 
   r.failf(r.current->exitCode, "%s\n%s must not exceed %d\n", first.c_str(), what, limit);
 }
 
+// Claims the next record of a table: raises its count, or refuses the data
+// set when the table is full. The record's fields are read after the claim.
+void claimRecord(ControlReader& r, int& count, int capacity) {
+  if (count >= capacity) refuseCapacity(r, "Data sets", capacity);
+  ++count;
+}
+
 // ---- G 2 and G 29: an i range and a j range ----
 
 // G 2: one call "%d%d%d%d"; the count is not tested.
 void readG2(ControlReader& r) {
   ControlVars& c = r.c;
   int n = scanned(r.in.scan("%d%d%d%d", &c.G2Value1, &c.G2Value2, &c.G2Value3, &c.G2Value4));
-  checkFirst(r, n);
+  r.checkFields(*r.current, n);
   if (!ordered(n, 0, c.G2Value1, c.G2Value2) || !ordered(n, 2, c.G2Value3, c.G2Value4)) r.fail();
 }
 
@@ -105,7 +56,7 @@ void readG2(ControlReader& r) {
 void readG29(ControlReader& r) {
   ControlVars& c = r.c;
   int n = scanned(r.in.scan("%d %d %d %d\n", &c.G29Value1, &c.G29Value2, &c.G29Value3, &c.G29Value4));
-  checkFirst(r, n);
+  r.checkFields(*r.current, n);
   if (c.G29Value1 > c.G29Value2 || c.G29Value3 > c.G29Value4) r.fail();
 }
 
@@ -139,7 +90,7 @@ void readG4(ControlReader& r) {
   refuseSizesBeyondList(r);
   int n = scanned(r.in.scan("%d%d%d", &c.G5Value1, &c.G5Value3, &c.G5Value5));
   readSizeValues(r);
-  checkFirst(r, n);
+  r.checkFields(*r.current, n);
 }
 
 // G 5: first and second i, j and level indexes of a box.
@@ -167,22 +118,24 @@ void readG5(ControlReader& r) {
 
 void readG6(ControlReader& r) {
   ControlVars& c = r.c;
-  checkFirst(r, scanned(r.in.scan("%d %d %d %lf %lf\n", &c.RefCellGroup, &c.RefCell1, &c.RefCell2, &c.RefLevel,
-                                  &c.RefRelax)));
+  const int n = scanned(
+      r.in.scan("%d %d %d %lf %lf\n", &c.RefCellGroup, &c.RefCell1, &c.RefCell2, &c.RefLevel, &c.RefRelax));
+  r.checkFields(*r.current, n);
 }
 
 void readG62(ControlReader& r) {
   ControlVars& c = r.c;
-  checkFirst(r, scanned(r.in.scan("%d %d %d %d %lf %lf\n", &c.RefCellGroup, &c.RefCell1, &c.RefCell2,
-                                  &c.RefGroup2, &c.RefLevel, &c.RefRelax)));
+  const int n = scanned(r.in.scan("%d %d %d %d %lf %lf\n", &c.RefCellGroup, &c.RefCell1, &c.RefCell2, &c.RefGroup2,
+                                  &c.RefLevel, &c.RefRelax));
+  r.checkFields(*r.current, n);
 }
 
 // ---- G 7: discharge-balance records ----
 
 void readG7(ControlReader& r) {
   ControlVars& c = r.c;
-  if (c.NoG7Records >= G::MaxG7Records) refuseCapacity(r, "Data sets", G::MaxG7Records);
-  G7Rec& g = c.G7Record[++c.NoG7Records];
+  claimRecord(r, c.NoG7Records, G::MaxG7Records);
+  G7Rec& g = c.G7Record[c.NoG7Records];
   int* ints[] = {&g.int1, &g.int2, &g.int3, &g.int4, &g.int5, &g.int6, &g.int7, &g.int8};
   for (int* p : ints)
     if (r.in.scan("%d ", p) != 1) break;
@@ -193,20 +146,9 @@ void readG7(ControlReader& r) {
 
 void readBox(ControlReader& r, bool value2Given) {
   ControlVars& c = r.c;
-  if (c.NoG10Records >= G::MaxG10Records) refuseCapacity(r, "Data sets", G::MaxG10Records);
-  G10Rec& b = c.G10Record[++c.NoG10Records];
-  // Grid-size bounds are formed in double: G 1 takes sizes up to the
-  // largest int, and one more would overflow.
-  const Slot slots[] = {
-      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1.0)),
-      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1.0)),
-      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1.0)),
-      realSlot(b.value1),            realSlot(b.value2),
-  };
-  std::span<const Slot> read(slots, value2Given ? 8 : 7);
-  int n = readSlots(r, read);
-  if (!value2Given) b.value2 = 2.0;
-  if (!slotsInRange(c, read, n)) r.fail();
+  claimRecord(r, c.NoG10Records, G::MaxG10Records);
+  if (!value2Given) c.G10Record[c.NoG10Records].value2 = 2.0;
+  r.readFields(*r.current);
 }
 void readG10(ControlReader& r) { readBox(r, false); }
 void readG11(ControlReader& r) { readBox(r, true); }
@@ -215,8 +157,8 @@ void readG11(ControlReader& r) { readBox(r, true); }
 
 void readG12(ControlReader& r) {
   ControlVars& c = r.c;
-  if (c.NoG12Records >= G::MaxG12Records) refuseCapacity(r, "Data sets", G::MaxG12Records);
-  G12Rec& g = c.G12Record[++c.NoG12Records];
+  claimRecord(r, c.NoG12Records, G::MaxG12Records);
+  G12Rec& g = c.G12Record[c.NoG12Records];
   const int sizes = std::min(c.NoSizes, G::MaxG12Sizes);
   if (r.in.scan("%d", &g.group) != 1) return;
   if (c.NoSizes > G::MaxG12Sizes)
@@ -232,31 +174,15 @@ void readG12(ControlReader& r) {
 // ---- G 13: blocked areas ----
 
 void readG13(ControlReader& r) {
-  ControlVars& c = r.c;
-  if (c.NoOutblocked >= G::MaxOutblocked) refuseCapacity(r, "Data sets", G::MaxOutblocked);
-  OutblockedRec& b = c.Outblocked[++c.NoOutblocked];
-  const Slot slots[] = {
-      intSlot(b.type, between(0, 4)),
-      intSlot(b.istart, atLeast(2)), intSlot(b.iend, atMost(c.MaxI + 1.0)),
-      intSlot(b.jstart, atLeast(2)), intSlot(b.jend, atMost(c.MaxJ + 1.0)),
-      intSlot(b.kstart, atLeast(2)), intSlot(b.kend, atMost(c.MaxK + 1.0)),
-  };
-  if (!slotsInRange(c, slots, readSlots(r, slots))) r.fail();
+  claimRecord(r, r.c.NoOutblocked, G::MaxOutblocked);
+  r.readFields(*r.current);
 }
 
 // ---- G 14: typed grid points ----
 
 void readG14(ControlReader& r) {
-  ControlVars& c = r.c;
-  if (c.NoG14Records >= G::MaxG14Records) refuseCapacity(r, "Data sets", G::MaxG14Records);
-  G14Rec& g = c.G14Record[++c.NoG14Records];
-  const Slot slots[] = {
-      intSlot(g.type, between(1, 6)),
-      intSlot(g.i, between(2, c.MaxI + 1.0)),
-      intSlot(g.j, between(2, c.MaxJ + 1.0)),
-      intSlot(g.k, between(2, c.MaxK + 1.0)),
-  };
-  if (!slotsInRange(c, slots, readSlots(r, slots))) r.fail();
+  claimRecord(r, r.c.NoG14Records, G::MaxG14Records);
+  r.readFields(*r.current);
 }
 
 // ---- G 18: initial-flow parameters ----
@@ -276,16 +202,9 @@ void readG22(ControlReader& r) {
   ControlVars& c = r.c;
   if (c.NoDragZones >= G::MaxDragZones)
     r.fail("Input error for G 22 in control\nNumber of data sets must not exceed 19\n", 1);
-  DragZoneRec& z = c.DragZone[++c.NoDragZones];
-  const Slot slots[] = {
-      intSlot(z.istart, atLeast(2)), intSlot(z.iend, atMost(c.MaxI)),
-      intSlot(z.jstart, atLeast(2)), intSlot(z.jend, atMost(c.MaxJ)),
-      realSlot(z.zlow),              realSlot(z.zhigh),
-      realSlot(z.coefficient, atLeast(1e-5)),
-  };
-  int n = readSlots(r, slots);
-  if (!slotsInRange(c, slots, n) || !ordered(n, 0, z.istart, z.iend) || !ordered(n, 2, z.jstart, z.jend) ||
-      !ordered(n, 4, z.zlow, z.zhigh))
+  const DragZoneRec& z = c.DragZone[++c.NoDragZones];
+  const int n = r.readFields(*r.current);
+  if (!ordered(n, 0, z.istart, z.iend) || !ordered(n, 2, z.jstart, z.jend) || !ordered(n, 4, z.zlow, z.zhigh))
     r.fail();
 }
 
@@ -443,6 +362,20 @@ Bound liveMaxI(double offset = 0.0) { return liveBound(NV_LIVE(MaxI), offset); }
 Bound liveMaxJ(double offset = 0.0) { return liveBound(NV_LIVE(MaxJ), offset); }
 Bound liveMaxK(double offset = 0.0) { return liveBound(NV_LIVE(MaxK), offset); }
 
+// G 10 and G 11: the box of the record just claimed, then one value (G 10)
+// or two (G 11).
+std::vector<Field> boxFields(int values) {
+  std::vector<Field> f = {intValue(NV_RECORD(G10Record, NoG10Records, istart), atLeast(2)),
+                          intValue(NV_RECORD(G10Record, NoG10Records, iend), atMost(liveMaxI(1))),
+                          intValue(NV_RECORD(G10Record, NoG10Records, jstart), atLeast(2)),
+                          intValue(NV_RECORD(G10Record, NoG10Records, jend), atMost(liveMaxJ(1))),
+                          intValue(NV_RECORD(G10Record, NoG10Records, kstart), atLeast(2)),
+                          intValue(NV_RECORD(G10Record, NoG10Records, kend), atMost(liveMaxK(1))),
+                          realValue(NV_RECORD(G10Record, NoG10Records, value1))};
+  if (values == 2) f.push_back(realValue(NV_RECORD(G10Record, NoG10Records, value2)));
+  return f;
+}
+
 // Failure texts of the G data sets carry no line end unless a row says so.
 std::string defaultMessage(int number) {
   char buf[48];
@@ -452,79 +385,92 @@ std::string defaultMessage(int number) {
 
 const std::vector<DataSet> rows = {
     // G 1: the count read is not tested, a missing value keeps its default.
-    {.letter = 'G',
-     .number = 1,
+    {.number = 1,
      .fields = {intValue(NV_REF(MaxI), atLeast(4)), intValue(NV_REF(MaxJ), atLeast(4)),
                 intValue(NV_REF(MaxK), atLeast(2)), intValue(NV_REF(NoSizes), between(0, 50))},
      .message = "Input error for G 1 in control"},
-    {.letter = 'G',
-     .number = 2,
+    {.number = 2,
      .fields = {intValue(NV_REF(G2Value1), between(bound(2), liveMaxI())),
                 intValue(NV_REF(G2Value2), between(bound(2), liveMaxI())),
                 intValue(NV_REF(G2Value3), between(bound(2), liveMaxJ())),
                 intValue(NV_REF(G2Value4), between(bound(2), liveMaxJ()))},
      .read = readG2},
-    {.letter = 'G', .number = 3, .read = readLevels},
-    {.letter = 'G',
-     .number = 4,
+    {.number = 3, .read = readLevels},
+    {.number = 4,
      .fields = {intValue(NV_REF(G5Value1), between(bound(0), liveMaxI(4))),
                 intValue(NV_REF(G5Value3), between(bound(0), liveMaxJ(4))),
                 intValue(NV_REF(G5Value5), between(bound(0), liveMaxK(4)))},
      .read = readG4},
-    {.letter = 'G', .number = 5, .message = "Input error for G 5 in control\n", .read = readG5},
-    {.letter = 'G',
-     .number = 6,
+    {.number = 5, .message = "Input error for G 5 in control\n", .read = readG5},
+    {.number = 6,
      .fields = {intValue(NV_REF(RefCellGroup), between(bound(0), liveBound(NV_LIVE(MaxCeller)))),
                 intValue(NV_REF(RefCell1), atLeast(0)), intValue(NV_REF(RefCell2), atLeast(0)),
                 realValue(NV_REF(RefLevel), between(1e-5, 10)), realValue(NV_REF(RefRelax), between(1e-10, 1e7))},
      .message = "Input error for G 6 in control\n",
      .read = readG6},
-    {.letter = 'G', .number = 7, .read = readG7},
-    {.letter = 'G',
-     .number = 9,
+    {.number = 7, .read = readG7},
+    {.number = 9,
      .fields = {intValue(NV_REF(G9Option), between(bound(1), liveMaxI()))},
      .message = "Error for G 9 in control"},
-    {.letter = 'G', .number = 10, .read = readG10},
-    {.letter = 'G', .number = 11, .read = readG11},
-    {.letter = 'G', .number = 12, .read = readG12},
-    {.letter = 'G', .number = 13, .read = readG13},
-    {.letter = 'G', .number = 14, .read = readG14},
-    {.letter = 'G', .number = 18, .message = "Increase array for G 18 and recompile\n", .exitCode = -2,
-     .read = readG18},
-    {.letter = 'G', .number = 22, .message = "Input error for G 22 in control\n", .read = readG22},
-    {.letter = 'G', .number = 24, .read = readG24},
-    {.letter = 'G', .number = 25, .message = "Error first integer on G 25 data set\n", .read = readG25},
-    {.letter = 'G', .number = 26, .message = "Error first integer on G 26 data set\n", .read = readG26},
-    {.letter = 'G',
-     .number = 27,
+    // The record-adding data sets read into the record they have just claimed.
+    {.number = 10, .fields = boxFields(1), .read = readG10},
+    {.number = 11, .fields = boxFields(2), .read = readG11},
+    {.number = 12, .read = readG12},
+    {.number = 13,
+     .fields = {intValue(NV_RECORD(Outblocked, NoOutblocked, type), between(0, 4)),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, istart), atLeast(2)),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, iend), atMost(liveMaxI(1))),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, jstart), atLeast(2)),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, jend), atMost(liveMaxJ(1))),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, kstart), atLeast(2)),
+                intValue(NV_RECORD(Outblocked, NoOutblocked, kend), atMost(liveMaxK(1)))},
+     .read = readG13},
+    {.number = 14,
+     .fields = {intValue(NV_RECORD(G14Record, NoG14Records, type), between(1, 6)),
+                intValue(NV_RECORD(G14Record, NoG14Records, i), between(bound(2), liveMaxI(1))),
+                intValue(NV_RECORD(G14Record, NoG14Records, j), between(bound(2), liveMaxJ(1))),
+                intValue(NV_RECORD(G14Record, NoG14Records, k), between(bound(2), liveMaxK(1)))},
+     .read = readG14},
+    {.number = 18, .message = "Increase array for G 18 and recompile\n", .exitCode = -2, .read = readG18},
+    {.number = 22,
+     .fields = {intValue(NV_RECORD(DragZone, NoDragZones, istart), atLeast(2)),
+                intValue(NV_RECORD(DragZone, NoDragZones, iend), atMost(liveMaxI())),
+                intValue(NV_RECORD(DragZone, NoDragZones, jstart), atLeast(2)),
+                intValue(NV_RECORD(DragZone, NoDragZones, jend), atMost(liveMaxJ())),
+                realValue(NV_RECORD(DragZone, NoDragZones, zlow)), realValue(NV_RECORD(DragZone, NoDragZones, zhigh)),
+                realValue(NV_RECORD(DragZone, NoDragZones, coefficient), atLeast(1e-5))},
+     .message = "Input error for G 22 in control\n",
+     .read = readG22},
+    {.number = 24, .read = readG24},
+    {.number = 25, .message = "Error first integer on G 25 data set\n", .read = readG25},
+    {.number = 26, .message = "Error first integer on G 26 data set\n", .read = readG26},
+    {.number = 27,
      .message = "Error for G 27 data set in control file. The F 308 data set\n"
                 "must be present in the control file and have an integer above 1\n\n",
      .exitCode = -1,
      .read = readG27},
-    {.letter = 'G', .number = 28, .exitCode = -1, .read = readG28},
-    {.letter = 'G',
-     .number = 29,
+    {.number = 28, .exitCode = -1, .read = readG28},
+    {.number = 29,
      .fields = {intValue(NV_REF(G29Value1), between(bound(2), liveMaxI())),
                 intValue(NV_REF(G29Value2), between(bound(2), liveMaxI())),
                 intValue(NV_REF(G29Value3), between(bound(2), liveMaxJ())),
                 intValue(NV_REF(G29Value4), between(bound(2), liveMaxJ()))},
-     .required = 4,
+     .required = AllValues,
      .message = "Error for G 29 in control file\n\n",
      .exitCode = -1,
      .read = readG29},
-    {.letter = 'G', .number = 30, .read = readLevels},
-    {.letter = 'G', .number = 31, .read = readG31},
-    {.letter = 'G', .number = 40, .read = readG40},
-    {.letter = 'G', .number = 41, .read = readG41},
-    {.letter = 'G', .number = 42, .message = "Too many G 42 data sets\n", .read = readG42},
-    {.letter = 'G', .number = 50, .read = readG50},
-    {.letter = 'G',
-     .number = 62,
+    {.number = 30, .read = readLevels},
+    {.number = 31, .read = readG31},
+    {.number = 40, .read = readG40},
+    {.number = 41, .read = readG41},
+    {.number = 42, .message = "Too many G 42 data sets\n", .read = readG42},
+    {.number = 50, .read = readG50},
+    {.number = 62,
      .fields = {intValue(NV_REF(RefCellGroup), between(bound(0), liveBound(NV_LIVE(MaxCeller)))),
                 intValue(NV_REF(RefCell1), atLeast(0)), intValue(NV_REF(RefCell2), atLeast(0)),
                 intValue(NV_REF(RefGroup2), atLeast(0)), realValue(NV_REF(RefLevel), between(1e-5, 10)),
                 realValue(NV_REF(RefRelax), between(1e-10, 10))},
-     .required = 6,
+     .required = AllValues,
      .message = "Input error for one of the values on the G 62 data set in the in control file\n",
      .countMessage = "Input error for G 62 in control. Have you provided 6 parameters?\n",
      .read = readG62},
@@ -532,6 +478,6 @@ const std::vector<DataSet> rows = {
 
 }  // namespace
 
-const DataSetTable DataSetsG = {'G', 1, 62, defaultMessage, &rows};
+const DataSetTable DataSetsG{'G', 1, 62, defaultMessage, rows};
 
 }  // namespace nivra

@@ -20,31 +20,25 @@ std::string defaultMessage(int number) {
 // K 3 to K 6 give one value per equation 1 to 6, each tested as soon as it
 // is read; only K 3 needs all six.
 const std::vector<DataSet> rows = {
-    {.letter = 'K', .number = 1, .fields = {intValue(NV_REF(iterGlobalMax)), intValue(NV_REF(InnerIterMax))}},
-    {.letter = 'K',
-     .number = 2,
-     .fields = {intValue(NV_REF(K2Value1), between(0, 1)), intValue(NV_REF(K2Value2), between(0, 1))}},
-    {.letter = 'K',
-     .number = 3,
+    {.number = 1, .fields = {intValue(NV_REF(iterGlobalMax)), intValue(NV_REF(InnerIterMax))}},
+    {.number = 2, .fields = {intValue(NV_REF(K2Value1), between(0, 1)), intValue(NV_REF(K2Value2), between(0, 1))}},
+    {.number = 3,
      .fields = {realValue(NV_REF(RelaxCoeff[1]), between(0, 5)), realValue(NV_REF(RelaxCoeff[2]), between(0, 5)),
                 realValue(NV_REF(RelaxCoeff[3]), between(0, 5)), realValue(NV_REF(RelaxCoeff[4]), between(0, 5)),
                 realValue(NV_REF(RelaxCoeff[5]), between(0, 5)), realValue(NV_REF(RelaxCoeff[6]), between(0, 5))},
-     .required = 6,
+     .required = AllValues,
      .checkEach = true},
-    {.letter = 'K',
-     .number = 4,
+    {.number = 4,
      .fields = {intValue(NV_REF(SolverSweeps[1]), between(0, 200)), intValue(NV_REF(SolverSweeps[2]), between(0, 200)),
                 intValue(NV_REF(SolverSweeps[3]), between(0, 200)), intValue(NV_REF(SolverSweeps[4]), between(0, 200)),
                 intValue(NV_REF(SolverSweeps[5]), between(0, 200)), intValue(NV_REF(SolverSweeps[6]), between(0, 200))},
      .checkEach = true},
-    {.letter = 'K',
-     .number = 5,
+    {.number = 5,
      .fields = {intValue(NV_REF(MultigridEq[1]), between(0, 20)), intValue(NV_REF(MultigridEq[2]), between(0, 20)),
                 intValue(NV_REF(MultigridEq[3]), between(0, 20)), intValue(NV_REF(MultigridEq[4]), between(0, 20)),
                 intValue(NV_REF(MultigridEq[5]), between(0, 20)), intValue(NV_REF(MultigridEq[6]), between(0, 20))},
      .checkEach = true},
-    {.letter = 'K',
-     .number = 6,
+    {.number = 6,
      .fields = {intValue(NV_REF(SecondNeighbourStencil[1]), between(0, 100)),
                 intValue(NV_REF(SecondNeighbourStencil[2]), between(0, 100)),
                 intValue(NV_REF(SecondNeighbourStencil[3]), between(0, 100)),
@@ -56,6 +50,6 @@ const std::vector<DataSet> rows = {
 
 }  // namespace
 
-const DataSetTable DataSetsK = {'K', 1, 6, defaultMessage, &rows};
+const DataSetTable DataSetsK{'K', 1, 6, defaultMessage, rows};
 
 }  // namespace nivra

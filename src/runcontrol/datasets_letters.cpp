@@ -186,18 +186,18 @@ void readQ(ControlReader& r) {
 }
 
 const std::vector<DataSet> rows = {
-    {.letter = 'H', .number = 0, .read = readH},
-    {.letter = 'I', .number = 0, .read = readI},
-    {.letter = 'L', .number = 0, .read = readL},
-    {.letter = 'M', .number = 0, .read = readM},
-    {.letter = 'N', .number = 0, .read = readN},
-    {.letter = 'Q', .number = 0, .read = readQ},
-    {.letter = 'S', .number = 0, .read = readS},
-    {.letter = 'T', .number = 0, .read = readT},
+    {.letter = 'H', .read = readH},
+    {.letter = 'I', .read = readI},
+    {.letter = 'L', .read = readL},
+    {.letter = 'M', .read = readM},
+    {.letter = 'N', .read = readN},
+    {.letter = 'Q', .read = readQ},
+    {.letter = 'S', .read = readS},
+    {.letter = 'T', .read = readT},
 };
 
 }  // namespace
 
-const DataSetTable DataSetsLetters = {'\0', 0, 0, defaultMessage, &rows};
+const DataSetTable DataSetsLetters{'\0', 0, 0, defaultMessage, rows};
 
 }  // namespace nivra

@@ -79,19 +79,18 @@ void readW7(ControlReader& r) {
 }
 
 const std::vector<DataSet> rows = {
-    {.letter = 'W', .number = 1,
+    {.number = 1,
      .fields = {realValue(NV_REF(StricklerCoefficient), between(1.0, 180.0)),
-                realValue(NV_REF(W1Value2), between(1e-10, 1e15)),
-                realValue(NV_REF(W1Value3), atMost(10000.0))},
+                realValue(NV_REF(W1Value2), between(1e-10, 1e15)), realValue(NV_REF(W1Value3), atMost(10000.0))},
      .after = noteW1},
-    {.letter = 'W', .number = 2, .read = readW2},
-    {.letter = 'W', .number = 4, .read = readW4},
-    {.letter = 'W', .number = 6, .read = readW6},
-    {.letter = 'W', .number = 7, .read = readW7},
+    {.number = 2, .read = readW2},
+    {.number = 4, .read = readW4},
+    {.number = 6, .read = readW6},
+    {.number = 7, .read = readW7},
 };
 
 }  // namespace
 
-const DataSetTable DataSetsW = {'W', 1, 7, defaultMessage, &rows};
+const DataSetTable DataSetsW{'W', 1, 7, defaultMessage, rows};
 
 }  // namespace nivra
