@@ -16,23 +16,15 @@ namespace nivra {
 
 namespace {
 
-// The smallest roughness the wall laws get (m).
+// The smallest roughness the grid hands out (m).
 constexpr double MinRoughness = 1e-5;
 
-// A negative F 16 roughness asks for the roughness of the Strickler
-// coefficient M: ks = (26 / M)^6. A coefficient that gives no finite
-// roughness (M = 0) leaves the roughness as it is, and the log says so.
+// Sets the global roughness to the one F 16 stands for; the log says so
+// when the Strickler coefficient gives no finite roughness.
 void setGlobalRoughness(Model& m) {
   ControlVars& c = m.ctl;
   bool kept = false;
-  if (c.Roughness < 0.0) {
-    const double ks = c.StricklerCoefficient != 0.0 ? std::pow(26.0 / c.StricklerCoefficient, 6.0) : HUGE_VAL;
-    if (std::isfinite(ks))
-      c.Roughness = ks;
-    else
-      kept = true;
-  }
-  if (!(c.Roughness >= MinRoughness)) c.Roughness = MinRoughness;
+  c.Roughness = controlRoughness(c.Roughness, c.StricklerCoefficient, &kept);
   if (kept)
     m.log.write("Strickler coefficient %lf gives no roughness: roughness kept at %le m\n", c.StricklerCoefficient,
                 c.Roughness);
@@ -48,6 +40,22 @@ std::string roughnessFileName(const Model& m) {
 }
 
 }  // namespace
+
+// A negative F 16 roughness asks for the roughness of the Strickler
+// coefficient M: ks = (26 / M)^6. A coefficient that gives no finite
+// roughness (M = 0) leaves the roughness as it is.
+double controlRoughness(double roughness, double strickler, bool* kept) {
+  bool unresolved = false;
+  if (roughness < 0.0) {
+    const double ks = strickler != 0.0 ? std::pow(26.0 / strickler, 6.0) : HUGE_VAL;
+    if (std::isfinite(ks))
+      roughness = ks;
+    else
+      unresolved = true;
+  }
+  if (kept) *kept = unresolved;
+  return roughness >= MinRoughness ? roughness : MinRoughness;
+}
 
 void readBedrough(Model& m) {
   ControlVars& c = m.ctl;

@@ -110,6 +110,11 @@ void findReferenceCellIndexes(Model& m);
 // 0 < j < MaxJ. A missing file leaves "have not used <name> file " in the
 // message line and ends the run with -5 under F 90 = 1.
 void readBedrough(Model& m);
+// The roughness (m) that F 16 stands for: a negative value asks for the
+// roughness of the Strickler coefficient M of W 1, (26 / M)^6; the result is
+// raised to at least 1e-5. A coefficient that gives no finite roughness
+// (M = 0) leaves the given value (then raised), and `kept` says so.
+double controlRoughness(double roughness, double strickler, bool* kept = nullptr);
 
 // ---- cell, surface and point building kernels (cell_kernels.cpp) ----
 // The only code that turns one hexahedral cell of the build record

@@ -16,6 +16,7 @@ struct EquationState {
   double* CurrentOlderValues = nullptr;  // variable two time levels back (F 208 > 0), else null
   double VelocityRelax = 0.8;        // under-relaxation of U, V and W (K 3 entry 1)
   double VelocityRelaxInverse = 1.25;
+  double Kappa = 0.4;                // von Karman constant, stored by every call of the wall laws
 
   // ---- residual record ----
   std::array<double, 7> MaxResidual{};  // normalised residual per flow equation 1..6

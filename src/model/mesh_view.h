@@ -50,6 +50,9 @@ struct MeshView {
   double* py = nullptr;
   double* pz = nullptr;
 
+  // Direction codes: the index of nbr and surf.
+  enum Direction : int { South = 1, East = 2, North = 3, West = 4, Bottom = 5, Top = 6 };
+
   static constexpr int opposite(int d) {
     constexpr int o[7] = {0, 3, 4, 1, 2, 6, 5};
     return o[d];
