@@ -3,6 +3,8 @@
 namespace nivra {
 
 struct Model;
+template <class T>
+class Array;
 
 // Recomputes the face fluxes of surfaces firstSurface..lastSurface from the
 // velocity, pressure and CinvAp fields by Rhie-Chow interpolation.
