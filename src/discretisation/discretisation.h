@@ -42,4 +42,11 @@ void fixWallEpsilon(Model& m, int c, const Array<double>& d);
 // callers then use the friction of laminar flow, mu / y).
 double WallFunctionValue(const Model& m, double yPlus, double r);
 
+// Slide state (Cmark, Cdebug) of the cells of the given block, by the rule
+// of F 289 value 1 (0..3).
+int updateSlideState0(Model& m, int block);
+int updateSlideState1(Model& m, int block);
+int updateSlideState2(Model& m, int block);
+int updateSlideState3(Model& m, int block);
+
 }  // namespace nivra

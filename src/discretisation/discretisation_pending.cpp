@@ -5,5 +5,9 @@
 namespace nivra {
 
 int RhieChowFluxes(Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); }
+int updateSlideState0(Model& m, int) { return notAvailable(m, "updateSlideState0"); }
+int updateSlideState1(Model& m, int) { return notAvailable(m, "updateSlideState1"); }
+int updateSlideState2(Model& m, int) { return notAvailable(m, "updateSlideState2"); }
+int updateSlideState3(Model& m, int) { return notAvailable(m, "updateSlideState3"); }
 
 }  // namespace nivra

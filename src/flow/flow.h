@@ -1,16 +1,99 @@
 #pragma once
 // Water-flow computation: the drivers, boundary conditions and free surface.
+#include <array>
+#include <functional>
+
 namespace nivra {
 
 struct Model;
 
+// ---- run set-up shared by every water-flow driver ----
+// The cells and surfaces the flow equations are solved on (FirstCell..
+// LastCell, FirstSurface..LastSurface): the whole grid, the grid without an
+// extra last block, or the span of the blocks that G 25 selects. 0.
 int ComputeRange(Model& m);
+// Prepares a run: discharge-group areas, k and epsilon of the inflow, the
+// residual references of the six flow equations, the working relaxation
+// factors; without a flow field the initial field; then the water-quality
+// profiles and the roughness of the cells. 0.
 int InitFlow(Model& m);
+
+// ---- the default three-dimensional driver ----
+// Results of the steps the driver calls.
+inline constexpr int StepDone = 0;     // go on
+inline constexpr int StepEndsRun = 1;  // the run ends here as planned (iteration check, F 36 = 6 surface)
+// A negative result, or a "not available in this build" report on the way,
+// is a step that could not be done: the run stops with a failure.
+
+// What the steps of one inner iteration see of the driver.
+struct InnerIteration {
+  int number = 0;             // m = 1..InnerIterations
+  double ResMaxPrev = 0.0;    // largest residual of the latest finished inner iteration
+  double* Cf = nullptr;       // the solve aliases as the driver found them: the
+  double* Cf_old = nullptr;   //   pressure correction solves into this Cf
+};
+
+using FlowStep = std::function<int(Model&)>;
+using InnerStep = std::function<int(Model&, const InnerIteration&)>;
+using BlockStep = std::function<int(Model&, int block)>;
+
+// Every step and service WaterSolve calls, in the order of the run. The
+// table is a seam: tests put recording doubles in, the later pieces of the
+// water flow their steps.
+struct WaterSolveSteps {
+  // ---- grid, initial field and boundaries ----
+  FlowStep metric;
+  FlowStep rebuildColumnTables;
+  FlowStep InitFlow;
+  FlowStep ComputeRange;
+  FlowStep RhieChowFluxes;          // over FirstSurface..LastSurface
+  FlowStep SetupMultigrid;          // F 168 coarse levels
+  FlowStep setBoundaryConditions;
+  std::array<BlockStep, 4> updateSlideState;  // by F 289 value 1 (0..3)
+  FlowStep checkCellNeighbours;     // F 1 A
+  FlowStep ModifyGrid;              // F 395
+  // ---- the equations of one inner iteration ----
+  InnerStep pseudoVelocityPass;     // F 171 = 2, 4, 5: pressure from pseudo-velocities
+  InnerStep pseudoVelocityUpdate;   // F 171 = 5: velocities from them and the new pressure
+  InnerStep velocityEquations;      // U, V, W
+  InnerStep keepVelocitiesBeforeCorrection;  // F 171 = 3
+  InnerStep pressureCorrection;     // StepEndsRun: the F 36 = 6 surface update ended the run
+  InnerStep secondPressureCorrection;        // F 171 = 3
+  InnerStep turbulenceEquations;    // k and epsilon
+  InnerStep componentEquations;     // water-quality components
+  InnerStep BugtrapTrekant;         // triangular-cell dump (F 235 with F 1 D)
+  InnerStep CheckWaterIteration;    // StepEndsRun: converged, diverged or stopped
+  // ---- free surface ----
+  FlowStep surfaceComputation;
+  BlockStep surface_tfs;
+  FlowStep updateSurfaceOption50;
+  FlowStep capColumnPressure;
+  // ---- services of the subsystems above the water flow ----
+  FlowStep writeTimeo;
+  FlowStep writeResultFiles;
+  FlowStep writeCompres;            // its result is not looked at
+  FlowStep computeGroundwater;
+  FlowStep computeSlideLocation;
+  FlowStep limitTimeStepForBlock;
+};
+
+// The steps of this build: the water flow's own, those of the subsystems
+// below it, and the services of the subsystems above it through the
+// model's service table (m.services). Those this build lacks report "not
+// available in this build".
+WaterSolveSteps waterSolveSteps();
+
+// The default driver: SIMPLE outer and inner iterations on the computation
+// range. 0 after an ordinary end or a planned stop (ErrorBreak tells a
+// stopped run); a step that could not be done stops the run with its
+// negative result, ErrorBreak set and a short text in the message line.
+int WaterSolve(Model& m, const WaterSolveSteps& steps);
+
+// ---- the other drivers and services (not in this build yet) ----
 int SolveShallowWater2D(Model& m);
 int MbFlowNew(Model& m);
 int WaterSolveFast(Model& m);
 int WaterSolveGridLevels(Model& m);
-int WaterSolve(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
 int InterpolateBoundary(Model& m);

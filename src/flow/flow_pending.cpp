@@ -1,19 +1,44 @@
 // Services of this subsystem that this build does not have yet.
 #include "flow/flow.h"
+#include "flow/flow_internal.h"
 #include "model/not_available.h"
 
 namespace nivra {
 
-int ComputeRange(Model& m) { return notAvailable(m, "ComputeRange"); }
-int InitFlow(Model& m) { return notAvailable(m, "InitFlow"); }
 int SolveShallowWater2D(Model& m) { return notAvailable(m, "SolveShallowWater2D"); }
 int MbFlowNew(Model& m) { return notAvailable(m, "MbFlowNew"); }
 int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int WaterSolveGridLevels(Model& m) { return notAvailable(m, "WaterSolveGridLevels"); }
-int WaterSolve(Model& m) { return notAvailable(m, "WaterSolve"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 int InterpolateBoundary(Model& m) { return notAvailable(m, "InterpolateBoundary"); }
 int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
+
+int waterSolveVelocities(Model& m, const InnerIteration&) { return notAvailable(m, "velocity equations of WaterSolve"); }
+int waterSolvePressure(Model& m, const InnerIteration&) { return notAvailable(m, "pressure correction of WaterSolve"); }
+int waterSolveTurbulence(Model& m, const InnerIteration&) { return notAvailable(m, "k and epsilon of WaterSolve"); }
+int waterSolveComponents(Model& m, const InnerIteration&) {
+  return notAvailable(m, "water-quality components of WaterSolve");
+}
+int pseudoVelocityPressurePass(Model& m, const InnerIteration&) {
+  return notAvailable(m, "pseudo-velocity pressure pass (F 171)");
+}
+int velocitiesFromPseudoVelocities(Model& m, const InnerIteration&) {
+  return notAvailable(m, "velocities from pseudo-velocities (F 171 5)");
+}
+int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration&) {
+  return notAvailable(m, "velocities kept before the correction (F 171 3)");
+}
+int secondPressureCorrection(Model& m, const InnerIteration&) {
+  return notAvailable(m, "second pressure correction (F 171 3)");
+}
+
+int CheckWaterIteration(Model& m, int) { return notAvailable(m, "CheckWaterIteration"); }
+int BugtrapTrekant(Model& m, int) { return notAvailable(m, "BugtrapTrekant"); }
+int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
+int setBoundaryConditions(Model& m) { return notAvailable(m, "setBoundaryConditions"); }
+int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
+int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
+int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
 
 }  // namespace nivra

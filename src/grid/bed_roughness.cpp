@@ -19,17 +19,6 @@ namespace {
 // The smallest roughness the grid hands out (m).
 constexpr double MinRoughness = 1e-5;
 
-// Sets the global roughness to the one F 16 stands for; the log says so
-// when the Strickler coefficient gives no finite roughness.
-void setGlobalRoughness(Model& m) {
-  ControlVars& c = m.ctl;
-  bool kept = false;
-  c.Roughness = controlRoughness(c.Roughness, c.StricklerCoefficient, &kept);
-  if (kept)
-    m.log.write("Strickler coefficient %lf gives no roughness: roughness kept at %le m\n", c.StricklerCoefficient,
-                c.Roughness);
-}
-
 std::string roughnessFileName(const Model& m) {
   if (m.ctl.MpiBlocks > 0 && m.flags.MpiPartitionRun == 0) {
     char name[64];
@@ -55,6 +44,17 @@ double controlRoughness(double roughness, double strickler, bool* kept) {
   }
   if (kept) *kept = unresolved;
   return roughness >= MinRoughness ? roughness : MinRoughness;
+}
+
+// Sets the global roughness to the one F 16 stands for; the log says so
+// when the Strickler coefficient gives no finite roughness.
+void setGlobalRoughness(Model& m) {
+  ControlVars& c = m.ctl;
+  bool kept = false;
+  c.Roughness = controlRoughness(c.Roughness, c.StricklerCoefficient, &kept);
+  if (kept)
+    m.log.write("Strickler coefficient %lf gives no roughness: roughness kept at %le m\n", c.StricklerCoefficient,
+                c.Roughness);
 }
 
 void readBedrough(Model& m) {

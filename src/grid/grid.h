@@ -115,6 +115,11 @@ void readBedrough(Model& m);
 // raised to at least 1e-5. A coefficient that gives no finite roughness
 // (M = 0) leaves the given value (then raised), and `kept` says so.
 double controlRoughness(double roughness, double strickler, bool* kept = nullptr);
+// Stores that roughness back into F 16 (`Roughness`), so a negative F 16 is
+// converted once; the log says so when M gives no finite roughness.
+void setGlobalRoughness(Model& m);
+// Refines the grid around the column of the largest residual (F 395).
+int ModifyGrid(Model& m);
 
 // ---- cell, surface and point building kernels (cell_kernels.cpp) ----
 // The only code that turns one hexahedral cell of the build record

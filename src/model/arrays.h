@@ -28,6 +28,16 @@ int slotsOf(const A&... arrays) {
   return static_cast<int>(n);
 }
 
+// Copies entries first..last of one block of `fromSize` entries into one of
+// `toSize`, as far as both reach (nothing when either is null): the copy of
+// a cell or surface range between two model arrays or table rows.
+template <class T>
+void copyRange(T* to, size_t toSize, const T* from, size_t fromSize, long long first, long long last) {
+  const long long hi = std::min({last, static_cast<long long>(toSize) - 1, static_cast<long long>(fromSize) - 1});
+  const long long lo = std::max(first, 0LL);
+  if (to && from && hi >= lo) std::copy(from + lo, from + hi + 1, to + lo);
+}
+
 // Product of extents in 64 bits; nullopt when it overflows or an extent is
 // negative (an allocation failure, never a small wrapped block).
 std::optional<size_t> checkedExtent(std::initializer_list<long long> extents, size_t elementSize);
@@ -102,6 +112,11 @@ class Array {
   T* p_ = nullptr;
   size_t n_ = 0;
 };
+
+template <class T>
+void copyRange(Array<T>& to, const Array<T>& from, long long first, long long last) {
+  copyRange(to.data(), to.size(), from.data(), from.size(), first, last);
+}
 
 template <class T>
 class Array2 {

@@ -14,14 +14,23 @@ namespace nivra {
 struct EquationState {
   int Equation = 0;                  // equation being assembled or solved
   double* CurrentOlderValues = nullptr;  // variable two time levels back (F 208 > 0), else null
-  double VelocityRelax = 0.8;        // under-relaxation of U, V and W (K 3 entry 1)
+  // ---- working under-relaxation factors (from K 3; a flush may change them for an outer iteration) ----
+  double VelocityRelax = 0.8;        // U, V and W (K 3 entry 1)
   double VelocityRelaxInverse = 1.25;
+  double PressureRelax = 0.2;        // pressure correction (entry 4)
+  double KinEnergyRelax = 0.5;       // k (entry 5)
+  double EpsilonRelax = 0.5;         // epsilon (entry 6)
   double Kappa = 0.4;                // von Karman constant, stored by every call of the wall laws
 
   // ---- residual record ----
   std::array<double, 7> MaxResidual{};  // normalised residual per flow equation 1..6
   std::array<double, 7> ResidualRef{};  // reference of each equation; below 1e-10 = not set
   double PressureFluxDefect = 0.0;      // subtracted from the continuity residual sum
+
+  // ---- continuity statistics of the last pressure-correction step ----
+  double ContinuityDefect = 0.0;     // sum of the cell defects (l/s)
+  double DefMax = 0.0;               // largest absolute cell defect
+  int DefectCell = 0;                // the cell that holds it
 };
 
 }  // namespace nivra

@@ -24,6 +24,8 @@ struct GridTopology {
   int LastCell = 0;
   int FirstSurface = 0;
   int LastSurface = 0;
+  int FirstBedCell = 0;            // columns of the computation (set by the sediment loop)
+  int LastBedCell = 0;
 
   // ---- cell build record: filled by the caller before each cell ----
   std::array<double, 9> BuildCornerX{};  // x of corners 1..8 (m); entry 0 unused

@@ -11,6 +11,7 @@
 #include "model/arrays.h"
 #include "model/control_vars.h"
 #include "model/equation_state.h"
+#include "model/flow_state.h"
 #include "model/geodata_state.h"
 #include "model/grid_state.h"
 #include "model/log.h"
@@ -35,38 +36,6 @@ struct ViewState {
   int InterpolCount = -1;
   char PlotVariable = 'g';
   double VectorScale = 1.0;
-};
-
-// ---- discharge groups 0..9 of boundary cells ----
-struct DischargeGroup {
-  int inflow = 1;              // 1 = inflow group
-  int levelFrom = 1;
-  int levelTo = 151;
-  int zeroGradient = 0;
-  int surfaces = 0;            // number of boundary surfaces of the group
-  int xyno = 0;                // polyline points defining the group
-  double discharge = 0.0;      // l/s
-  int noColumns = 0;
-  // The polyline that locates the group and the boundary surfaces found
-  // from it; slot 0 unused, so entries 1..xyno and 1..surfaces are filled.
-  // A reader never trusts the counts beyond the lengths held here.
-  std::vector<double> xPoint, yPoint;  // polyline points (m), in drawing order
-  std::vector<int> surfaceList;        // surface numbers of the group
-};
-
-// ---- water-flow state shared with the grid and run control ----
-struct FlowState {
-  int Iter = 0;                // outer iteration counter
-  double stime = 0.0;          // simulated time (s)
-  int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
-  std::array<DischargeGroup, 10> groups{};
-  std::array<double, 20> GroupDischarge = minusOnes();
-
-  static constexpr std::array<double, 20> minusOnes() {
-    std::array<double, 20> a{};
-    for (double& v : a) v = -1.0;
-    return a;
-  }
 };
 
 // ---- sediment state shared with the grid ----

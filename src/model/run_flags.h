@@ -17,6 +17,7 @@ struct RunFlags {
   std::atomic<int> PauseFlag{0};            // pause point requested, 0 = go
   std::atomic<int> WriteRequest{0};         // 2..5: export asked for during a run
   std::atomic<int> ErrorBreak{0};           // 1 after a driver stopped on a fatal error
+  std::atomic<int> WaterFlowActive{0};      // 1 from the start of a water-flow run to its end or stop
 
   // Not a flag of the original program: the one slot for a computation on the
   // shared arrays. A starter claims it before its worker runs and the worker

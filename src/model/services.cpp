@@ -26,6 +26,7 @@ Services unwiredServices() {
            {&s.writeBedroughNew, "writeBedroughNew"}, {&s.writeResultFiles, "writeResultFiles"},
            {&s.readCompresCon2resFracres, "readCompresCon2resFracres"}, {&s.readres, "readres"},
            {&s.ReadUnstructure, "ReadUnstructure"}, {&s.readKoosurf, "readKoosurf"},
+           {&s.writeTimeo, "writeTimeo"}, {&s.limitTimeStepForBlock, "limitTimeStepForBlock"},
            {&s.slideMovement, "slideMovement"}, {&s.computeGroundwater, "computeGroundwater"},
            {&s.concRijn, "concRijn"}, {&s.elasticStress, "elasticStress"},
            {&s.computeSlideLocation, "computeSlideLocation"}, {&s.morphology_tsc, "morphology_tsc"},

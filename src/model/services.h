@@ -45,10 +45,10 @@ struct Services {
   // result files
   ServiceFn writeKoosurfMpi, readAlldata, writeCompres, writeCon2res, writeUnstruc, writeAlldata,
       writeBedroughNew, writeResultFiles, readCompresCon2resFracres, readres, ReadUnstructure,
-      readKoosurf;
+      readKoosurf, writeTimeo;
   // sediments
   ServiceFn slideMovement, computeGroundwater, concRijn, elasticStress, computeSlideLocation,
-      morphology_tsc, computeF94Parameters;
+      morphology_tsc, computeF94Parameters, limitTimeStepForBlock;
   // water quality
   ServiceFn solveComponents;
   // time series and grid

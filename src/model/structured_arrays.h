@@ -23,7 +23,8 @@ struct StructuredArrays {
   Array2<double> BedStatDepth, BedStatLevel, BedStatDev, BedStatVel;  // F 358 statistics
   Array3<double> DredgeIJ;             // [record][i][j] dredging planes (F 386)
   Array2<double> PresTopSum, PresTopSumXY;            // F 143 top-pressure sums
-  Array2<int> PresTopSumX, PresTopSumXX, PresTopN;    // F 143 iteration sums and samples
+  Array2<double> PresTopSumX, PresTopSumXX;           // F 143 sums of the sample numbers and their squares
+  Array2<int> PresTopN;                               // F 143 samples
   Array3<double> InspaceIndex;         // [step][size][point] "inspace" values (F 294)
   Array<double> InspaceTimes;          // time of each "inspace" step (F 294)
 };

@@ -17,5 +17,7 @@ int writeAlldata(Model& m);
 int writeResult(Model& m);
 int writeBedroughNew(Model& m);
 int writeResultFiles(Model& m);
+// Appends one line of the requested time-series values to "timeo".
+int writeTimeo(Model& m);
 
 }  // namespace nivra

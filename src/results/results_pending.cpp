@@ -16,5 +16,6 @@ int writeAlldata(Model& m) { return notAvailable(m, "writeAlldata"); }
 int writeResult(Model& m) { return notAvailable(m, "writeResult"); }
 int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
 int writeResultFiles(Model& m) { return notAvailable(m, "writeResultFiles"); }
+int writeTimeo(Model& m) { return notAvailable(m, "writeTimeo"); }
 
 }  // namespace nivra

@@ -68,6 +68,7 @@ Step computeWaterFlow(Model& m, const Services& s) {
   if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
   if (const ServiceFn* driver = chooseLetterWDriver(m)) {
     m.flags.ComputeRunning = 1;
+    m.flags.WaterFlowActive = 1;
     (*driver)(m);
   }
   m.flags.ComputeRunning = 0;

@@ -10,6 +10,9 @@ int computeGroundwater(Model& m);
 int concRijn(Model& m);
 int elasticStress(Model& m);
 int computeSlideLocation(Model& m);
+// Time step of the slide block: the first call's TimeStep, a tenth of it
+// while FirstCell lies beyond block 1.
+int limitTimeStepForBlock(Model& m);
 int computeF94Parameters(Model& m);
 
 }  // namespace nivra

@@ -10,5 +10,6 @@ int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater");
 int concRijn(Model& m) { return notAvailable(m, "concRijn"); }
 int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
 int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
+int limitTimeStepForBlock(Model& m) { return notAvailable(m, "limitTimeStepForBlock"); }
 
 }  // namespace nivra

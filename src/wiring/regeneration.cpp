@@ -29,15 +29,6 @@ namespace nivra {
 
 namespace {
 
-// Copies cells first..last of one cell array into another, as far as both
-// reach.
-void copyRange(Array<double>& to, const Array<double>& from, int first, int last) {
-  const long long hi = std::min<long long>({last, static_cast<long long>(to.size()) - 1,
-                                            static_cast<long long>(from.size()) - 1});
-  const long long lo = std::max(first, 1);
-  if (hi >= lo) std::copy(from.data() + lo, from.data() + hi + 1, to.data() + lo);
-}
-
 // Step 1: the present field of the computation range, for the transfer.
 void keepFlowField(Model& m) {
   if (m.Cxvel_old.null()) return;

@@ -19,7 +19,7 @@ Services realServices() {
   s.MbFlowNew = MbFlowNew;
   s.WaterSolveFast = WaterSolveFast;
   s.WaterSolveGridLevels = WaterSolveGridLevels;
-  s.WaterSolve = WaterSolve;
+  s.WaterSolve = [](Model& m) { return WaterSolve(m, waterSolveSteps()); };
   s.MbFlow2DHystat = MbFlow2DHystat;
   s.MbFlow2D = MbFlow2D;
   s.writeKoosurfMpi = writeKoosurfMpi;
@@ -30,6 +30,7 @@ Services realServices() {
   s.writeAlldata = writeAlldata;
   s.writeBedroughNew = writeBedroughNew;
   s.writeResultFiles = writeResultFiles;
+  s.writeTimeo = writeTimeo;
   s.readCompresCon2resFracres = readCompresCon2resFracres;
   s.readres = readres;
   s.ReadUnstructure = ReadUnstructure;
@@ -39,6 +40,7 @@ Services realServices() {
   s.concRijn = concRijn;
   s.elasticStress = elasticStress;
   s.computeSlideLocation = computeSlideLocation;
+  s.limitTimeStepForBlock = limitTimeStepForBlock;
   s.morphology_tsc = morphology_tsc;
   s.solveComponents = solveComponents;
   s.readTimei = readTimei;

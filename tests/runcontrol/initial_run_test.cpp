@@ -181,13 +181,17 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
-  dir.write("control", "F 2 W\n");
+  dir.write("control", "F 2 WS\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
   std::string log = dir.read("boogie");
-  EXPECT_NE(log.find("ComputeRange: not available in this build\n"), std::string::npos);
-  EXPECT_NE(log.find("WaterSolve: not available in this build\n"), std::string::npos);
+  // The water flow stops at the first of its steps this build lacks and
+  // names it; the sediment loop is missing as a whole.
+  EXPECT_NE(log.find(": not available in this build\n"), std::string::npos);
+  EXPECT_NE(log.find("morphology_tsc: not available in this build\n"), std::string::npos);
+  EXPECT_GE(m.flags.ServicesMissing.load(), 2);
+  EXPECT_EQ(m.flags.ErrorBreak, 1);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Shared by the files of the water flow, not by other subsystems: the rule
+// of periodic work and the water flow's own steps that WaterSolve's table
+// names (those this build does not have yet report "not available").
+#include <cmath>
+
+#include "flow/flow.h"
+
+namespace nivra {
+
+// ---- periodic work ----
+// Whether iteration n is a multiple of k: the floating-point remainder lies
+// below 0.001 in absolute value. A zero k never gives a multiple.
+inline bool isMultiple(double n, double k) { return k != 0.0 && std::fabs(std::fmod(n, k)) < 0.001; }
+
+// ---- steps of one inner iteration of WaterSolve ----
+int waterSolveVelocities(Model& m, const InnerIteration& inner);        // U, V, W
+int waterSolvePressure(Model& m, const InnerIteration& inner);          // pressure correction
+int waterSolveTurbulence(Model& m, const InnerIteration& inner);        // k and epsilon
+int waterSolveComponents(Model& m, const InnerIteration& inner);        // water-quality components
+int pseudoVelocityPressurePass(Model& m, const InnerIteration& inner);  // F 171 = 2, 4, 5
+int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner);  // F 171 = 5
+int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration& inner);  // F 171 = 3
+int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171 = 3
+
+// ---- iteration check, diagnostics, boundaries and free surface ----
+// 1 when the driver must stop (converged, diverged, continuity error, debug stop).
+int CheckWaterIteration(Model& m, int innerIteration);
+int BugtrapTrekant(Model& m, int innerIteration);
+int capColumnPressure(Model& m);
+int setBoundaryConditions(Model& m);
+int surfaceComputation(Model& m);
+int surface_tfs(Model& m, int block);
+int updateSurfaceOption50(Model& m);
+
+}  // namespace nivra

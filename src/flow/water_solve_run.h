@@ -1,0 +1,43 @@
+#pragma once
+// One call of WaterSolve as its parts share it: the set-up, the outer
+// iterations, the frame of every inner iteration, the work after the inner
+// loop and the end of the run.
+#include "flow/flow.h"
+
+namespace nivra {
+
+struct WaterSolveRun {
+  WaterSolveRun(Model& model, const WaterSolveSteps& table) : m(model), steps(table) {}
+
+  Model& m;
+  const WaterSolveSteps& steps;
+  InnerIteration inner;  // the inner iteration in hand, ResMaxPrev, the solve aliases at entry
+  int innerDone = 0;     // inner iterations done in the present outer iteration
+  bool ended = false;    // the call ends now (a planned stop or a failure)
+  int result = 0;        // what WaterSolve returns
+
+  // Runs one step; true while the run goes on. A negative result, or a
+  // "not available" report on the way, stops the run with a failure. A
+  // step that may end the run as planned (`mayEnd`) does so by returning
+  // StepEndsRun.
+  bool run(const FlowStep& step);
+  bool run(const BlockStep& step, int block);
+  bool run(const InnerStep& step, bool mayEnd = false);
+
+ private:
+  template <class Call>
+  bool settle(Call&& call, bool mayEnd);
+  void fail(int code);
+};
+
+// The parts of the run, in their order.
+// Set-up before the loops; the number of outer iterations N.
+int setUpRun(WaterSolveRun& run);
+// Outer iteration n (up to and including the work after its inner loop).
+void outerIteration(WaterSolveRun& run, int n);
+// The inner iterations of the present outer iteration.
+void innerIterations(WaterSolveRun& run);
+// Periodic results, sums, top-pressure samples and the free surface.
+void afterInnerLoop(WaterSolveRun& run);
+
+}  // namespace nivra
