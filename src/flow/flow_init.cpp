@@ -5,11 +5,11 @@
 // the water-quality profiles and the roughness of the cells.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "flow/flow.h"
 #include "grid/grid.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -156,14 +156,11 @@ void residualReferences(Model& m, const InflowScales& s) {
 
 void logRelaxation(Model& m) {
   const EquationState& e = m.eq;
-  std::string text;
-  char line[200];
-  std::snprintf(line, sizeof line, "Relaxation: %lf %lf %lf %lf\n", e.VelocityRelax, e.PressureRelax, e.KinEnergyRelax,
-                e.EpsilonRelax);
-  text += line;
+  std::string text = cformat("Relaxation: %lf %lf %lf %lf\n", e.VelocityRelax, e.PressureRelax, e.KinEnergyRelax,
+                             e.EpsilonRelax);
   if (m.ctl.NoThreads > 0 && m.ctl.RunLetter == 'D') {
     text += "OpenMP G 50";
-    for (int sw : m.ctl.OpenMPSwitch) text += " " + std::to_string(sw);
+    for (int sw : m.ctl.OpenMPSwitch) appendf(text, " %d", sw);
     text += "\n";
   }
   m.log.text(text);
@@ -369,7 +366,7 @@ int InitFlow(Model& m) {
   if (noField)
     logRelaxation(m);
   else
-    m.log.text(std::string());
+    m.log.text("");
   if (noField) initialField(m, s);
   residualReferences(m, s);
   m.grid.blocks[0].cellstart = 1;

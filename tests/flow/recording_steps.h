@@ -1,13 +1,15 @@
 #pragma once
 // Test doubles for the steps of WaterSolve: every step of the table records
 // its name with the outer and inner iteration it ran in, then asks the
-// test's hook for its result (StepDone when there is no hook).
+// test's hook for its result (StepDone when there is no hook). And a frame
+// to run WaterSolve with them on a model without a grid.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "flow/flow.h"
 #include "model/model.h"
+#include "support/test_case_dir.h"
 
 namespace nivra::test {
 
@@ -43,6 +45,21 @@ class RecordingSteps {
   FlowStep step(const std::string& name);
   InnerStep innerStep(const std::string& name);
   BlockStep blockStep(const std::string& name);
+};
+
+// A model without a grid in its own case folder, with recording steps, for
+// running WaterSolve's frame.
+struct WaterSolveFrame {
+  explicit WaterSolveFrame(int outerIterations) {
+    m.log.create();
+    m.ctl.iterGlobalMax = outerIterations;
+  }
+  int run() { return WaterSolve(m, steps.table); }
+  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : std::string(); }
+
+  CaseDir dir;
+  Model m{dir.path()};
+  RecordingSteps steps;
 };
 
 }  // namespace nivra::test

@@ -22,16 +22,9 @@ namespace {
 using Names = std::vector<std::string>;
 using Call = test::RecordingSteps::Call;
 
-struct Frame {
-  Frame() {
-    m.log.create();
-    m.ctl.iterGlobalMax = 1;
-  }
-  int run() { return WaterSolve(m, steps.table); }
-
-  test::CaseDir dir;
-  Model m{dir.path()};
-  test::RecordingSteps steps;
+// One outer iteration unless a test says otherwise.
+struct Frame : test::WaterSolveFrame {
+  Frame() : WaterSolveFrame(1) {}
 };
 
 // The calls before the first inner iteration.

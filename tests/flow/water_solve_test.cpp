@@ -20,18 +20,9 @@
 namespace nivra {
 namespace {
 
-// A model without a grid and a table of recording steps.
-struct Frame {
-  Frame() {
-    m.log.create();
-    m.ctl.iterGlobalMax = 3;
-  }
-  int run() { return WaterSolve(m, steps.table); }
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : std::string(); }
-
-  test::CaseDir dir;
-  Model m{dir.path()};
-  test::RecordingSteps steps;
+// Three outer iterations unless a test says otherwise.
+struct Frame : test::WaterSolveFrame {
+  Frame() : WaterSolveFrame(3) {}
 };
 
 // Inner iterations made in each outer iteration 1..Iter, from the calls of the velocity step.
