@@ -5,10 +5,100 @@ namespace nivra {
 struct Model;
 template <class T>
 class Array;
+template <class T>
+class Array2;
 
-// Recomputes the face fluxes of surfaces firstSurface..lastSurface from the
-// velocity, pressure and CinvAp fields by Rhie-Chow interpolation.
+// ---- face fluxes, eddy viscosity, turbulence sources, face coefficients ----
+//
+// The kernels below work on a range of cells or surfaces, given by its
+// first and last number (a range with first > last does nothing in its
+// loop). They are safe to run on disjoint pieces of a range in parallel;
+// the steps that act on the whole grid or the whole cell range are split
+// off, so that a caller that runs the pieces in parallel runs those steps
+// once after the pieces have joined. A caller that passes the whole range
+// in one call uses the plain names and gets every step.
+
+// Water density (kg/m3) at the temperature theta (deg C), the one law of
+// every density term: 999.9726 (1 - 9.297173e-6 |theta - 4.029325|^1.894816).
+double waterDensity(double theta);
+// The temperature part of that law, |theta - 4.029325|^1.894816.
+double densityAnomaly(double theta);
+// (rho(thetaA) - rho(thetaB)) / 1000, formed from the temperature parts so
+// that nearly equal temperatures lose no digits.
+double relativeDensityDifference(double thetaA, double thetaB);
+
+// The value of column `column` of a per-record table of "timei" (wind,
+// discharges) at the simulated time: linear between the records around
+// it, the last record after the end, extrapolated before the first.
+double timeSeriesValue(const Model& m, const Array2<double>& table, int column);
+// The wind drag law of F 73 (0, 1 or 2; any other option returns W) for
+// the wind speed W (m/s): the squared speed the wind stress scales with.
+double windDragLaw(int option, double W);
+
+// Mass fluxes Fflux of surfaces first..last from the cell velocities and
+// pressures with the Rhie-Chow correction, then the whole-grid steps (nested
+// elements, sides with several neighbours, the block interface). Returns 0.
 int RhieChowFluxes(Model& m, int firstSurface, int lastSurface);
+// The face loop with the flat-cell limit and the top fluxes of surfaces
+// first..last only: safe in pieces.
+void RhieChowFaceFluxes(Model& m, int firstSurface, int lastSurface);
+// The whole-grid steps, once after all pieces of the face loop.
+void RhieChowGridSteps(Model& m);
+
+// Eddy viscosities Cgamma and Cgammaz (1000 x the kinematic values) of the
+// turbulence model of F 24 with wind, stratification, bed-form, roughness
+// and slide terms. A water column is the work of the call whose range holds
+// its bed cell: that call treats every cell of the column, also those after
+// `lastCell`, and a piece of the computation range (FirstCell..LastCell)
+// leaves the cells of a column begun in an earlier piece to that piece.
+void EddyViscosity(Model& m, int firstCell, int lastCell);
+// Cgamma from the local strain and rotation rates (turbulence model 17).
+void eddyViscosityFromStrain(Model& m, int firstCell, int lastCell);
+
+// Production and dissipation of k (Equation 5) and epsilon (6): assigns
+// Cap and Csource of cells first..last.
+void turbulenceSources(Model& m, int firstCell, int lastCell);
+
+// Neighbour coefficients of the equation in hand for surfaces first..last
+// (power law, or the second-order scheme when K 6 of the equation is 1),
+// then the time blending and the cells with several neighbours on one side.
+// Returns 0, or NotAvailable when the second-order scheme is not in this
+// build.
+int DiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
+// The power-law face loop of DiffusionCoefficients only: safe in pieces.
+void diffusionFaceLoop(Model& m, int firstSurface, int lastSurface);
+// The steps after all pieces: time blending and several-neighbour sides.
+void faceCoefficientRangeSteps(Model& m);
+
+// The power law of the turbulence equations: no second-order branch, no
+// whole-range steps, 0 on boundary surfaces; logs every side of an interior
+// surface that is not in the standard orientation and leaves it unchanged.
+void coefficient1(Model& m, int firstSurface, int lastSurface);
+// Its face loop without the log, safe in pieces: returns the lowest surface
+// with a side out of orientation, or 0.
+int coefficient1Faces(Model& m, int firstSurface, int lastSurface);
+// The log lines of the sides out of orientation among surfaces from..last
+// (from = what coefficient1Faces returned; 0 writes nothing). Never call it
+// inside a parallel region.
+void reportCoefficient1Faults(Model& m, int fromSurface, int lastSurface);
+
+// Coefficients of the four horizontal sides only (the sediment time loop).
+void horizontalFaceCoefficients(Model& m, int firstSurface, int lastSurface);
+// Coefficients of the elastic displacement equation of one component
+// (1, 2 or 3) by the boundary mode of F 259.
+void constantDiffusionFaceCoefficients(Model& m, int component, int firstSurface, int lastSurface);
+// Damping (0, 1] of vertical diffusion by the temperature layering between
+// a lower and an upper cell; 1 when no temperature is computed.
+double StratificationDamping(const Model& m, int surface, int lowerCell, int upperCell);
+// Extra exchange coefficient (kg/s) of a horizontal face by F 176.
+double ExchangeCoefficient(const Model& m, int surface, int cell1, int cell2);
+
+// Coefficients of the cells of FirstCell..LastCell that have several
+// neighbours on one horizontal side (F 137), in the per-side lists.
+void MultiNeighbourCoefficients(Model& m);
+
+// The second-order upwind coefficients of DiffusionCoefficients (K 6 = 1).
+int secondOrderDiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
 
 // ---- wall laws (wall_laws.cpp, wall_friction.cpp, wall_turbulence.cpp, wall_functions.cpp) ----
 // The effect of walls, bed and (where it is a wall) the water surface on

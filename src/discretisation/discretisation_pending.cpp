@@ -1,10 +1,13 @@
 // Services of this subsystem that this build does not have yet.
 #include "discretisation/discretisation.h"
+#include "model/model.h"
 #include "model/not_available.h"
 
 namespace nivra {
 
-int RhieChowFluxes(Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); }
+int secondOrderDiffusionCoefficients(Model& m, int, int) {
+  return notAvailable(m, "secondOrderDiffusionCoefficients");
+}
 int updateSlideState0(Model& m, int) { return notAvailable(m, "updateSlideState0"); }
 int updateSlideState1(Model& m, int) { return notAvailable(m, "updateSlideState1"); }
 int updateSlideState2(Model& m, int) { return notAvailable(m, "updateSlideState2"); }

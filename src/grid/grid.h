@@ -402,4 +402,14 @@ double columnPressureAtLevel(const Model& m, int c, int x);
 // neighbouring columns.
 double columnGradient(const Model& m, const double* f, int dir, int c);
 
+// ---- the non-matching interface of blocks 1 and 2 (interface_fluxes.cpp) ----
+// Side A is linked through the east surfaces of its cells, side B through
+// the west surfaces. F 348 1: A is the last column (iend) of block 1, B the
+// first column (istart) of block 2; F 348 2: A is the first column of block
+// 2, B the last column of block 1. Scales the fluxes of each side by the
+// mean of the two side totals over that side's total, so both carry the
+// same. A side whose total is 0 is left as it is. Other F 348 values, or
+// fewer than two blocks: nothing.
+void equaliseInterfaceFluxes(Model& m);
+
 }  // namespace nivra

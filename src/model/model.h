@@ -46,6 +46,12 @@ struct SedimentState {
   // to the new grid scales the concentrations back to it. Empty while none
   // are recorded (then the transfer leaves the concentrations unscaled).
   std::vector<double> CconcTotal;
+  // Kept by the slide location: subtracted from F 334 in the viscosity of
+  // a sliding block.
+  double SlideValue = 0.0;
+  // Scale of the boundary-mode 5 coefficients of the elastic displacement
+  // equations, set by the elastic stress computation.
+  double StressScale = 0.0;
 };
 
 // The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)

@@ -188,7 +188,7 @@ struct UnstructuredArrays {
   Array<int> Fpoint4;
   Array<int> Fsign;            // +1 when Ftype2 is 1, 4 or 5, else -1
   Array<int> Fgroup;           // mark of the grid generator read by the diffusion coefficients
-  Array<double> Fflux;         // volume flux (m3/s)
+  Array<double> Fflux;         // mass flux (kg/s, 1000 x the volume flux), positive from Fcell1 into Fcell2
   Array<double> FrcSurf;       // face-flux interpolation value
   Array<double> Fdz;           // vertical extent
   Array<double> Farea;         // area (m2)
@@ -600,6 +600,13 @@ inline const Array<int>& sideSurfaces(const UnstructuredArrays& a, int d) {
 // Neighbour cells on side d (1 s, 2 e, 3 n, 4 w, 5 b, 6 t; d 0 reads as 1).
 inline const Array<int>& sideNeighbours(const UnstructuredArrays& a, int d) {
   const Array<int>* t[7] = {&a.Ccells, &a.Ccells, &a.Ccelle, &a.Ccelln, &a.Ccellw, &a.Ccellb, &a.Ccellt};
+  return *t[d];
+}
+
+// Neighbour coefficients of the equation in hand on side d (1 s Cas, 2 e Cae,
+// 3 n Can, 4 w Caw, 5 b Cab, 6 t Cat; d 0 reads as 1).
+inline Array<double>& sideCoefficients(UnstructuredArrays& a, int d) {
+  Array<double>* t[7] = {&a.Cas, &a.Cas, &a.Cae, &a.Can, &a.Caw, &a.Cab, &a.Cat};
   return *t[d];
 }
 

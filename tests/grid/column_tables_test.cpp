@@ -214,9 +214,10 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
     const std::string added = g.log().substr(logBefore);
 
     EXPECT_EQ(r.grid, 1);
-    // The flux computation is not in this build: the sequence says so.
+    // The boundary search is not in this build: the sequence says so.
     EXPECT_EQ(r.status, Regenerated::Incomplete);
-    EXPECT_NE(added.find("RhieChowFluxes: not available"), std::string::npos) << added;
+    EXPECT_NE(added.find("InterpolateBoundary: not available"), std::string::npos) << added;
+    EXPECT_EQ(added.find("RhieChowFluxes"), std::string::npos) << added;
 
     const Snapshot after(m);
     ASSERT_EQ(after.columns, before.columns);
@@ -247,6 +248,19 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
       EXPECT_EQ(added.find("extrapolateToNewGrid"), std::string::npos);
     }
     for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_EQ(m.CinvAp[c], 0.0);
+    // The fluxes of the new surfaces come from the field as it now stands,
+    // without a pressure correction (CinvAp is 0): none through the
+    // boundary, the distance-weighted face velocity through the others.
+    for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
+      const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
+      if (c1 == 0 || c2 == 0) {
+        ASSERT_EQ(m.Fflux[s], 0.0) << s;
+        continue;
+      }
+      const double w1 = m.Fdist2[s] / (m.Fdist1[s] + m.Fdist2[s]);
+      const double u = w1 * m.Cxvel[c1] + (1.0 - w1) * m.Cxvel[c2];
+      ASSERT_NEAR(m.Fflux[s], 1000.0 * u * m.Fareax[s], 1e-9) << s;
+    }
   }
 }
 
@@ -281,6 +295,8 @@ TEST(ColumnTables, WorkerWaitsAtPausePointsUntilGo) {
     for (int i = 1; i <= 4; ++i)
       for (int j = 1; j <= 3; ++j) m.Zgrid(i, j, m.ctl.MaxK) += 0.5;
     const size_t logBefore = g.log().size();
+    // A mark the face fluxes of the regeneration overwrite.
+    for (size_t s = 0; s < m.Fflux.size(); ++s) m.Fflux[s] = 12345.0;
     m.flags.PauseFlag = k.point;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -294,7 +310,8 @@ TEST(ColumnTables, WorkerWaitsAtPausePointsUntilGo) {
     m.flags.PauseFlag = 0;  // Compute > Go
     worker.join();
     EXPECT_TRUE(done);
-    EXPECT_NE(g.log().find("RhieChowFluxes", logBefore), std::string::npos);
+    // The sequence went on to its flux step after the pause.
+    for (int s = 1; s <= m.grid.NoSurfaces; ++s) ASSERT_NE(m.Fflux[s], 12345.0) << s;
   }
 }
 

@@ -23,6 +23,7 @@ BoxChannel::BoxChannel(const BoxChannelShape& s)
   m.ctl.MaxFlater = s.capacityFactor * 4 * cells + 10;
   m.ctl.MaxPoints = s.capacityFactor * 2 * ni * nj * levels + 10;
   m.log.create();
+  if (s.beforeAllocation) s.beforeAllocation(m);
   EXPECT_EQ(allocateStructuredArrays(m), 0);
   EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
   // Columns 2..ni by 2..nj between grid points 1..ni by 1..nj.

@@ -4,6 +4,7 @@
 // x = dx (i - 1), y = dy (j - 1)), a sloping or flat bed, a flat
 // water surface, the geometry and the column tables computed. The fixture
 // the solver and discretisation tests assemble their equations on.
+#include <functional>
 #include <memory>
 
 #include "model/model.h"
@@ -20,6 +21,9 @@ struct BoxChannelShape {
   double bedSlope = 0.0;    // bed drop per metre of x
   double waterLevel = 1.0;  // flat water surface
   int capacityFactor = 2;   // array capacities as multiples of what the grid needs
+  // Sets control variables that decide which arrays exist (F 137, a
+  // transient time step, water-quality components ...) before allocation.
+  std::function<void(Model&)> beforeAllocation;
 };
 
 struct BoxChannel {

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the face-flux, face-coefficient, eddy-viscosity and
+// turbulence-source kernels of this folder (not for other subsystems).
+#include <algorithm>
+#include <cmath>
+
+#include "model/model.h"
+
+namespace nivra::kernels {
+
+// The power-law reduction of diffusion by the cell Peclet number |F| / D:
+// 1 at no flow, falling to 0 at a Peclet number of 10.
+inline double powerLawFactor(double F, double D) {
+  const double p = 1.0 - 0.1 * std::min(std::fabs(F) / (1e-20 + D), 20.0);
+  const double p2 = p * p;
+  return std::max(0.0, p2 * p2 * p);
+}
+
+// Factor of the eddy diffusivity in the diffusion of equation `equation`
+// (1 / turbulent Prandtl or Schmidt number) under turbulence model `model`.
+inline double prandtlFactor(int model, int equation) {
+  if (equation < 4) return 1.0;
+  switch (model) {
+    case 1: return 1.0 / 0.7194;
+    case 14: return equation == 5 ? 1.5 : 1.0;
+    case 15:
+    case 16: return 0.5;
+    default: return 1.0;
+  }
+}
+
+// Upwind parts of a face flux F (from Fcell1 into Fcell2): the part that
+// enters Fcell1 and the part that enters Fcell2.
+inline double inflowToCell1(double F) { return std::max(-F, 0.0); }
+inline double inflowToCell2(double F) { return std::max(F, 0.0); }
+
+// The six neighbour-coefficient arrays by face code, taken once per call. A
+// store to a code outside 1..6 or to cell 0 does nothing.
+struct SideTables {
+  double* side[7] = {};
+  explicit SideTables(Model& m) {
+    for (int d = 1; d <= 6; ++d) side[d] = sideCoefficients(m, d).data();
+  }
+  void store(int code, int c, double value) const {
+    if (c > 0 && code >= 1 && code <= 6) side[code][c] = value;
+  }
+};
+
+// The water temperature per cell (deg C), or null when the temperature is
+// not computed as the first water-quality component (F 67 = 1): the
+// density terms then see no layering.
+inline const double* waterTemperature(const Model& m) {
+  return !m.Cquality.null() && m.ctl.TemperatureComponent == 1 ? m.Cquality.row(0) : nullptr;
+}
+
+// Vol times the velocity gradient of cell c: g[i][j] = Vol d(u_i)/d(x_j),
+// from distance-weighted face values in the three grid directions (a
+// missing neighbour counts as the cell itself) and the area vectors of
+// opposite faces averaged (the lateral faces with their horizontal
+// components only).
+void volumeVelocityGradient(const Model& m, int c, double g[3][3]);
+
+// The cell has a wall face (Fflagflow -1) on one of its six sides.
+bool hasWallFace(const Model& m, int c);
+
+}  // namespace nivra::kernels

@@ -1,0 +1,117 @@
+// Coefficients of cells that border several finer cells on one lateral side
+// (nested grids, F 137). The face loops write one coefficient per cell
+// side; here such a side gets one coefficient per neighbour in the side's
+// list, its ordinary coefficient becomes 0, and (first-order scheme) each
+// fine neighbour's coefficient toward the coarse cell is rewritten from the
+// face they share.
+#include <cmath>
+
+#include "discretisation/discretisation.h"
+#include "model/model.h"
+#include "discretisation/face_kernels.h"
+
+namespace nivra {
+
+namespace {
+
+// One lateral side of the coarse cell c and how its listed neighbours n see it.
+struct ListedSide {
+  Array<int> UnstructuredArrays::*count;         // CnoEast ..
+  Array2<int> UnstructuredArrays::*neighbours;   // CeastList ..
+  Array2<double> UnstructuredArrays::*coefficients;   // CaeList ..
+  Array2<double> UnstructuredArrays::*second;    // CaeList2 ..
+  Array<int> UnstructuredArrays::*sharedFace;    // n's surface toward c
+  bool cIsCell1;                                 // c is Fcell1 of that face
+  int own;                                       // face code of the side of c
+  int back;                                      // face code of n's side toward c
+  Array<int> UnstructuredArrays::*beyond;        // n's neighbour away from c
+  Array<int> UnstructuredArrays::*toward;        // n's neighbour toward c
+  bool powerLawInSecondOrder;                    // the north side takes the plain diffusion
+};
+
+using U = UnstructuredArrays;
+constexpr ListedSide Sides[4] = {
+    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, &U::Csurfw, true, 2, 4, &U::Ccelle, &U::Ccellw, true},
+    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, &U::Csurfe, false, 4, 2, &U::Ccellw, &U::Ccelle, true},
+    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, &U::Csurfs, true, 3, 1, &U::Ccelln, &U::Ccells,
+     false},
+    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, &U::Csurfn, false, 1, 3, &U::Ccells, &U::Ccelln,
+     true},
+};
+
+// The diffusion of a listed face and its power-law reduced value.
+struct FaceDiffusion {
+  double D, reduced;
+};
+FaceDiffusion listedFaceDiffusion(const Model& m, int s) {
+  const double d1 = m.Fdist1[s], d2 = m.Fdist2[s], sum = 1e-20 + d1 + d2;
+  const double D = m.Farea[s] * (d2 * m.Cgamma[m.Fcell1[s]] + d1 * m.Cgamma[m.Fcell2[s]]) / (sum * sum);
+  return {D, kernels::powerLawFactor(m.Fflux[s], D) * D};
+}
+
+void firstOrderSide(Model& m, const ListedSide& side, int c, int n, int k, double* neighbourCoefficient) {
+  const int s = (m.*side.sharedFace)[n];
+  const double F = m.Fflux[s];
+  const double D = listedFaceDiffusion(m, s).reduced;
+  const double intoC = side.cIsCell1 ? kernels::inflowToCell1(F) : kernels::inflowToCell2(F);
+  const double intoN = side.cIsCell1 ? kernels::inflowToCell2(F) : kernels::inflowToCell1(F);
+  neighbourCoefficient[n] = intoN + D;
+  (m.*side.coefficients)(c, k) = intoC + D;
+}
+
+// Second-order upwind: the inflow from n is extrapolated from n and the
+// cell beyond it; only c's lists change.
+void secondOrderSide(Model& m, const ListedSide& side, int c, int n, int k) {
+  const int s = (m.*side.sharedFace)[n];
+  const double F = m.Fflux[s];
+  const FaceDiffusion fd = listedFaceDiffusion(m, s);
+  const double D = side.powerLawInSecondOrder ? fd.reduced : fd.D;
+  const double intoC = side.cIsCell1 ? kernels::inflowToCell1(F) : kernels::inflowToCell2(F);
+  Array2<double>& second = m.*side.second;
+  double entry = D, secondEntry = 0.0;
+  if (intoC > 0.0) {
+    const int nn = (m.*side.beyond)[n];
+    if (nn <= 0) {
+      entry = D + std::fabs(F);
+    } else {
+      double r = (2.0 * m.Cidist[n] + m.Cidist[nn]) / (m.Cidist[n] + m.Cidist[nn]);
+      secondEntry = -(r - 1.0) * std::fabs(F);
+      if ((m.*side.toward)[n] != 0) r *= 1.33;
+      entry = D + r * std::fabs(F);
+    }
+  }
+  (m.*side.coefficients)(c, k) = entry;
+  if (!second.null()) second(c, k) = secondEntry;
+}
+
+}  // namespace
+
+void MultiNeighbourCoefficients(Model& m) {
+  if (m.ctl.NestedGrids == 0 || m.CnoEast.null() || m.CaeList.null()) return;
+  const int e = m.eq.Equation;
+  const bool secondOrder = e >= 0 && e < static_cast<int>(m.ctl.SecondNeighbourStencil.size()) &&
+                           m.ctl.SecondNeighbourStencil[e] == 1;
+  const int cells = slotsOf(m.CnoEast, m.Cae, m.Csurfe, m.Cidist);
+  const int last = std::min(m.grid.LastCell, cells - 1);
+  for (int c = std::max(m.grid.FirstCell, 1); c <= last; ++c) {
+    for (const ListedSide& side : Sides) {
+      const int count = (m.*side.count)[c];
+      if (count <= 0) continue;
+      const Array2<int>& list = m.*side.neighbours;
+      // A list never holds more neighbours than it has room for.
+      const int listed = std::min<int>(count, static_cast<int>(list.cols()));
+      double* neighbourCoefficient = sideCoefficients(m, side.back).data();
+      for (int k = 0; k < listed; ++k) {
+        const int n = list(c, 0) + k;
+        if (n <= 0 || n >= cells) continue;
+        if (secondOrder)
+          secondOrderSide(m, side, c, n, k);
+        else
+          firstOrderSide(m, side, c, n, k, neighbourCoefficient);
+      }
+      sideCoefficients(m, side.own)[c] = 0.0;
+    }
+  }
+}
+
+}  // namespace nivra

@@ -1,0 +1,129 @@
+// Face fluxes on the generated box channel: what a pressure field does to
+// the Rhie-Chow correction, and what a uniform flow carries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "discretisation/discretisation.h"
+#include "flow_fields.h"
+#include "support/box_channel.h"
+
+namespace nivra {
+namespace {
+
+constexpr double InverseAp = 2e-3;  // 1/Cap of the U equation in every cell
+
+// The correction weight K of surface s with uniform CinvAp.
+double weightK(const Model& m, int s) {
+  return std::fabs(m.ctl.RhieChowRelax) * m.eq.VelocityRelaxInverse * m.Farea[s] * m.Farea[s] * InverseAp;
+}
+
+bool hasBackCells(const Model& m, int s) { return m.Fcell1back[s] > 0 && m.Fcell2back[s] > 0; }
+
+void setField(Model& m, double u, double v, double w, double (*pressure)(const Model&, int)) {
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    m.Cxvel[c] = u, m.Cyvel[c] = v, m.Czvel[c] = w;
+    m.Pres[c] = pressure(m, c);
+    m.CinvAp[c] = InverseAp;
+  }
+}
+
+double linearPressure(const Model& m, int c) {
+  return 2000.0 + 30.0 * m.Cxcenter[c] - 20.0 * m.Cycenter[c] - 9810.0 * m.Czcenter[c];
+}
+double checkerboard(const Model& m, int c) {
+  const test::CellPosition p = test::cellPosition(m, c);
+  return (p.i + p.j + p.k) % 2 == 0 ? 50.0 : -50.0;
+}
+double uniformPressure(const Model&, int) { return 5000.0; }
+
+struct Shape {
+  const char* name;
+  double bedSlope;
+};
+
+TEST(RhieChowFluxes, LinearPressureGivesNoCorrection) {
+  for (const Shape& shape : {Shape{"flat bed", 0.0}, Shape{"sloping bed", 0.05}}) {
+    SCOPED_TRACE(shape.name);
+    test::BoxChannelShape s;
+    s.bedSlope = shape.bedSlope;
+    s.waterLevel = 1.0;
+    test::BoxChannel box(s);
+    Model& m = box.m;
+    setField(m, 0.0, 0.0, 0.0, linearPressure);
+    for (int f = 1; f <= m.grid.NoSurfaces; ++f) m.Fflux[f] = 99.0;
+    EXPECT_EQ(RhieChowFluxes(m, 1, m.grid.NoSurfaces), 0);
+    int corrected = 0;
+    for (int f = 1; f <= m.grid.NoSurfaces; ++f) {
+      // The scale of a correction the pressure difference alone would give.
+      const double scale = 1000.0 * weightK(m, f) * 100.0;
+      ASSERT_NEAR(m.Fflux[f], 0.0, 1e-9 * scale) << f;
+      corrected += m.Fcell1[f] > 0 && m.Fcell2[f] > 0 && hasBackCells(m, f);
+    }
+    EXPECT_GT(corrected, 20);  // the interior faces did take the corrected path
+  }
+}
+
+TEST(RhieChowFluxes, CheckerboardPressureDrivesFluxesThatDampIt) {
+  test::BoxChannel box;
+  Model& m = box.m;
+  setField(m, 0.0, 0.0, 0.0, checkerboard);
+  RhieChowFluxes(m, 1, m.grid.NoSurfaces);
+  int checked = 0;
+  for (int f = 1; f <= m.grid.NoSurfaces; ++f) {
+    const int c1 = m.Fcell1[f], c2 = m.Fcell2[f];
+    if (c1 == 0 || c2 == 0 || !hasBackCells(m, f)) {
+      EXPECT_EQ(m.Fflux[f], 0.0) << f;  // boundary or next to a wall: no correction
+      continue;
+    }
+    const double dP = m.Pres[c2] - m.Pres[c1];
+    // Cells two apart have equal pressure: the correction is -K dP, a flux
+    // from the high cell to the low one.
+    EXPECT_NEAR(m.Fflux[f], -1000.0 * weightK(m, f) * dP, 1e-9) << f;
+    EXPECT_LT(m.Fflux[f] * dP, 0.0) << f;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+  // Over the grid the fluxes drain the high cells and fill the low ones.
+  double drain = 0.0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) drain += m.Pres[c] * test::netOutflow(m, c);
+  EXPECT_GT(drain, 0.0);
+}
+
+TEST(RhieChowFluxes, UniformFlowIsConservedCellByCell) {
+  test::BoxChannelShape s;
+  s.bedSlope = 0.05;
+  test::BoxChannel box(s);
+  Model& m = box.m;
+  const double u = 0.3, v = -0.2, w = 0.05;
+  setField(m, u, v, w, uniformPressure);
+  RhieChowFluxes(m, 1, m.grid.NoSurfaces);
+  for (int f = 1; f <= m.grid.NoSurfaces; ++f) {
+    if (m.Fcell1[f] == 0 || m.Fcell2[f] == 0)
+      ASSERT_EQ(m.Fflux[f], 0.0) << f;
+    else
+      ASSERT_NEAR(m.Fflux[f], 1000.0 * (u * m.Fareax[f] + v * m.Fareay[f] + w * m.Fareaz[f]), 1e-9) << f;
+  }
+  int interior = 0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (!test::interiorCell(m, c)) continue;
+    ++interior;
+    EXPECT_NEAR(test::netOutflow(m, c), 0.0, 1e-9) << c;  // a closed cell: what enters leaves
+  }
+  EXPECT_EQ(interior, 4 * 2 * 1);
+}
+
+TEST(RhieChowFluxes, PiecesInParallelGiveTheFluxesOfOneCall) {
+  test::BoxChannel box;
+  Model& m = box.m;
+  setField(m, 0.2, 0.1, 0.0, checkerboard);
+  RhieChowFluxes(m, 1, m.grid.NoSurfaces);
+  std::vector<double> serial(m.Fflux.data(), m.Fflux.data() + m.grid.NoSurfaces + 1);
+  for (int f = 1; f <= m.grid.NoSurfaces; ++f) m.Fflux[f] = -1.0;
+  test::inPieces(1, m.grid.NoSurfaces, 4, [&](int a, int b) { RhieChowFaceFluxes(m, a, b); });
+  RhieChowGridSteps(m);
+  for (int f = 1; f <= m.grid.NoSurfaces; ++f) ASSERT_EQ(m.Fflux[f], serial[f]) << f;
+}
+
+}  // namespace
+}  // namespace nivra
