@@ -13,28 +13,17 @@ namespace {
 
 constexpr double InverseAp = 2e-3;  // 1/Cap of the U equation in every cell
 
-// The correction weight K of surface s with uniform CinvAp.
-double weightK(const Model& m, int s) {
-  return std::fabs(m.ctl.RhieChowRelax) * m.eq.VelocityRelaxInverse * m.Farea[s] * m.Farea[s] * InverseAp;
-}
-
-bool hasBackCells(const Model& m, int s) { return m.Fcell1back[s] > 0 && m.Fcell2back[s] > 0; }
+double weightK(const Model& m, int s) { return test::rhieChowWeight(m, s, InverseAp); }
+using test::hasBackCells;
 
 void setField(Model& m, double u, double v, double w, double (*pressure)(const Model&, int)) {
-  for (int c = 1; c <= m.grid.NoCells; ++c) {
-    m.Cxvel[c] = u, m.Cyvel[c] = v, m.Czvel[c] = w;
-    m.Pres[c] = pressure(m, c);
-    m.CinvAp[c] = InverseAp;
-  }
+  test::setFlowField(m, u, v, w, pressure, InverseAp);
 }
 
 double linearPressure(const Model& m, int c) {
   return 2000.0 + 30.0 * m.Cxcenter[c] - 20.0 * m.Cycenter[c] - 9810.0 * m.Czcenter[c];
 }
-double checkerboard(const Model& m, int c) {
-  const test::CellPosition p = test::cellPosition(m, c);
-  return (p.i + p.j + p.k) % 2 == 0 ? 50.0 : -50.0;
-}
+double checkerboard(const Model& m, int c) { return test::checkerboardPressure(m, c); }
 double uniformPressure(const Model&, int) { return 5000.0; }
 
 struct Shape {

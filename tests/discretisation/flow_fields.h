@@ -3,6 +3,7 @@
 // channel: structured positions of the cells, net outflows, and the piece
 // scheme of the parallel regions.
 #include <cmath>
+#include <functional>
 
 #include "model/model.h"
 
@@ -18,6 +19,31 @@ inline CellPosition cellPosition(const Model& m, int c, double dx = 1.0, double 
   for (int b = m.Ccellb[c]; b > 0; b = m.Ccellb[b]) ++k;
   return {static_cast<int>(std::floor(m.Cxcenter[c] / dx)), static_cast<int>(std::floor(m.Cycenter[c] / dy)), k};
 }
+
+// Uniform velocity (u, v, w), the pressure P(m, c) and the inverse centre
+// coefficient of the U equation in every cell.
+inline void setFlowField(Model& m, double u, double v, double w, const std::function<double(const Model&, int)>& P,
+                         double inverseAp) {
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    m.Cxvel[c] = u, m.Cyvel[c] = v, m.Czvel[c] = w;
+    m.Pres[c] = P(m, c);
+    m.CinvAp[c] = inverseAp;
+  }
+}
+
+// A pressure alternating from cell to cell in all three directions.
+inline double checkerboardPressure(const Model& m, int c) {
+  const CellPosition p = cellPosition(m, c);
+  return (p.i + p.j + p.k) % 2 == 0 ? 50.0 : -50.0;
+}
+
+// The weight K of the Rhie-Chow correction of surface s with the inverse
+// centre coefficient inverseAp in every cell.
+inline double rhieChowWeight(const Model& m, int s, double inverseAp) {
+  return std::fabs(m.ctl.RhieChowRelax) * m.eq.VelocityRelaxInverse * m.Farea[s] * m.Farea[s] * inverseAp;
+}
+// Both cells of surface s have a cell behind them.
+inline bool hasBackCells(const Model& m, int s) { return m.Fcell1back[s] > 0 && m.Fcell2back[s] > 0; }
 
 // The six surfaces of cell c, by direction code 1..6.
 inline int surfaceOf(const Model& m, int c, int d) { return m.mesh.surf[d][c]; }
@@ -40,6 +66,19 @@ inline bool interiorCell(const Model& m, int c) {
     if (s <= 0 || m.Fcell1[s] <= 0 || m.Fcell2[s] <= 0) return false;
   }
   return true;
+}
+
+// Makes the per-side neighbour lists and their coefficient rows that the
+// allocation makes for a grid with several neighbours on one side (F 137),
+// for a generated grid that has none, and switches F 137 on.
+inline void makeNeighbourLists(Model& m) {
+  const long long cells = m.ctl.MaxCeller, levels = m.ctl.MaxK;
+  for (Array<int>* a : {&m.CnoEast, &m.CnoWest, &m.CnoSouth, &m.CnoNorth}) a->allocate(cells);
+  for (Array2<int>* a : {&m.CeastList, &m.CwestList, &m.CsouthList, &m.CnorthList}) a->allocate(cells, levels);
+  for (Array2<double>* a : {&m.CaeList, &m.CawList, &m.CasList, &m.CanList, &m.CaeList2, &m.CawList2, &m.CasList2,
+                            &m.CanList2})
+    a->allocate(cells, levels);
+  m.ctl.NestedGrids = 1;
 }
 
 // Runs fn(first, last) on the P pieces of first..last in an OpenMP team the

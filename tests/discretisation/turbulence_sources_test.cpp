@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
@@ -89,6 +90,100 @@ TEST(TurbulenceSources, EpsilonEquationOfTheStandardModel) {
     }
     EXPECT_NEAR(m.Cap[c], 1.92 * 1000.0 * r * m.Cvol[c], 1e-9) << c;
   }
+}
+
+// ---- the other models and switches ----
+
+// Production and dissipation of one interior cell of a linear shear under
+// each model: production P = Cgamma Vol G^2, r = eps / k.
+TEST(TurbulenceSources, ConstantsOfEachModel) {
+  const double G = 0.5, k = 0.02, eps = 0.004, gamma = 2.0;
+  struct Case {
+    const char* name;
+    int model, equation;
+    std::function<double(double vol, double P)> cap, source;
+  } cases[] = {
+      {"k of model 15", 15, 5, [&](double vol, double) { return 1000.0 * vol * eps / k; },
+       [&](double, double P) { return P; }},
+      {"k of model 16", 16, 5, [&](double vol, double) { return 90.0 * vol * eps; }, [&](double, double P) { return P; }},
+      {"omega of models 15 and 16", 16, 6, [&](double vol, double) { return 72.0 * vol * eps; },
+       [&](double, double P) { return 0.52 * eps * P / k; }},
+      {"epsilon of the RNG model", 1, 6,
+       [&](double vol, double) {
+         const double eta = G * k / eps;  // strain rate times k / eps
+         const double eta3 = eta * eta * eta;
+         return (1.68 + 0.0845 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3)) * 1000.0 * eps * vol / k;
+       },
+       [&](double, double P) { return 1.42 * eps / k * P; }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    test::BoxChannelShape s;
+    s.cellsPerColumn = 4;
+    test::BoxChannel box(s);
+    Model& m = box.m;
+    shearFlow(m, G, k, eps);
+    m.ctl.TurbulenceModel = t.model;
+    m.eq.Equation = t.equation;
+    turbulenceSources(m, 1, m.grid.NoCells);
+    for (int c = 1; c <= m.grid.NoCells; ++c) {
+      if (!test::interiorCell(m, c)) continue;
+      const double vol = m.Cvol[c], P = gamma * vol * G * G;
+      EXPECT_NEAR(m.Cap[c], t.cap(vol, P), 1e-9 * t.cap(vol, P)) << c;
+      EXPECT_NEAR(m.Csource[c], t.source(vol, P), 1e-9 * t.source(vol, P)) << c;
+    }
+  }
+}
+
+TEST(TurbulenceSources, SwitchesOfTheProductionAndTheDissipation) {
+  test::BoxChannelShape s;
+  s.cellsPerColumn = 4;
+  test::BoxChannel box(s);
+  Model& m = box.m;
+  const double G = 0.5;
+  m.eq.Equation = 5;
+  // Models without transport equations here write nothing.
+  shearFlow(m, G);
+  m.ctl.TurbulenceModel = 4;
+  turbulenceSources(m, 1, m.grid.NoCells);
+  for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_TRUE(m.Cap[c] == -7.0 && m.Csource[c] == -7.0) << c;
+  // F 121: the production only.
+  m.ctl.TurbulenceModel = 0;
+  m.ctl.F121Option = 1;
+  turbulenceSources(m, 1, m.grid.NoCells);
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    ASSERT_EQ(m.Cap[c], -7.0) << c;
+    if (test::interiorCell(m, c)) {
+      ASSERT_NEAR(m.Csource[c], 2.0 * m.Cvol[c] * G * G, 1e-12) << c;
+    }
+  }
+  // F 272 2: no production, but the dissipation; for epsilon the source
+  // found is rescaled.
+  m.ctl.F121Option = 0;
+  m.ctl.F272Option = 2;
+  shearFlow(m, G);
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Csource[c] = 3.0;
+  turbulenceSources(m, 1, m.grid.NoCells);
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    ASSERT_EQ(m.Csource[c], 3.0) << c;
+    ASSERT_NEAR(m.Cap[c], 1000.0 * m.Cvol[c] * 0.002 / 0.01, 1e-9) << c;
+  }
+  m.eq.Equation = 6;
+  turbulenceSources(m, 1, m.grid.NoCells);
+  for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_NEAR(m.Csource[c], 1.44 * 1.3 * 0.2 * 3.0, 1e-12) << c;
+  // F 272 1, strain and vorticity: in a plain shear both are G^2.
+  m.ctl.F272Option = 1;
+  m.eq.Equation = 5;
+  shearFlow(m, G);
+  turbulenceSources(m, 1, m.grid.NoCells);
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    if (test::interiorCell(m, c)) {
+      ASSERT_NEAR(m.Csource[c], 2.0 * m.Cvol[c] * G * G, 1e-12) << c;
+    }
+  // k = 0 with eps > 0 pins k near zero through a huge centre coefficient.
+  m.Ckinen[1] = 0.0;
+  turbulenceSources(m, 1, 1);
+  EXPECT_NEAR(m.Cap[1], 1e23 * m.Cvol[1] * 0.002, 1e-9 * 1e23 * m.Cvol[1] * 0.002);
 }
 
 }  // namespace
