@@ -256,11 +256,17 @@ void topFluxesFromCellVelocity(Model& m, int first, int last) {
 void sumListedSide(Model& m, int c, int n, const Array2<int>& list, const Array<int>& ownSide,
                    const Array<int>& neighbourSide) {
   if (n <= 0 || list.null()) return;
+  const int cells = slotsOf(ownSide, neighbourSide), surfaces = static_cast<int>(m.Fflux.size());
   const int count = std::min<int>(n, static_cast<int>(list.cols()));
   const int firstNeighbour = list(c, 0);
   double sum = 0.0;
-  for (int k = 0; k < count; ++k) sum += m.Fflux[neighbourSide[firstNeighbour + k]];
-  m.Fflux[ownSide[c]] = sum;
+  for (int k = 0; k < count; ++k) {
+    const int cell = firstNeighbour + k;
+    const int s = cell > 0 && cell < cells ? neighbourSide[cell] : 0;
+    if (s > 0 && s < surfaces) sum += m.Fflux[s];
+  }
+  const int own = ownSide[c];
+  if (own > 0 && own < surfaces) m.Fflux[own] = sum;
 }
 
 }  // namespace
@@ -277,10 +283,14 @@ void RhieChowGridSteps(Model& m) {
   // Faces of nested elements take their flux from the element coupling.
   if (!m.NestInt2.null()) {
     const int n = std::min(m.grid.NoNestedElements, static_cast<int>(m.NestInt2.size()) - 1);
-    for (int k = 1; k <= n; ++k) m.Fflux[m.NestInt2[k]] = 0.0;
+    for (int k = 1; k <= n; ++k) {
+      const int s = m.NestInt2[k];
+      if (s > 0 && s < static_cast<int>(m.Fflux.size())) m.Fflux[s] = 0.0;
+    }
   }
   if (m.ctl.NestedGrids > 0 && !m.CnoEast.null()) {
-    for (int c = 1; c <= m.grid.NoCells; ++c) {
+    const int last = std::min(m.grid.NoCells, slotsOf(m.CnoEast, m.CnoWest, m.CnoSouth, m.CnoNorth) - 1);
+    for (int c = 1; c <= last; ++c) {
       sumListedSide(m, c, m.CnoEast[c], m.CeastList, m.Csurfe, m.Csurfw);
       sumListedSide(m, c, m.CnoWest[c], m.CwestList, m.Csurfw, m.Csurfe);
       sumListedSide(m, c, m.CnoSouth[c], m.CsouthList, m.Csurfs, m.Csurfn);
