@@ -60,7 +60,4 @@ inline const double* waterTemperature(const Model& m) {
 // components only).
 void volumeVelocityGradient(const Model& m, int c, double g[3][3]);
 
-// The cell has a wall face (Fflagflow -1) on one of its six sides.
-bool hasWallFace(const Model& m, int c);
-
 }  // namespace nivra::kernels

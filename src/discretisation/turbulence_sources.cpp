@@ -8,6 +8,7 @@
 #include "discretisation/discretisation.h"
 #include "model/model.h"
 #include "discretisation/face_kernels.h"
+#include "discretisation/wall_law_terms.h"
 
 namespace nivra {
 
@@ -65,10 +66,11 @@ void turbulenceSources(Model& m, int firstCell, int lastCell) {
   const int form = c.F272Option;
   const int equation = m.eq.Equation;
   const bool onlyProduction = c.F121Option > 0;
-  const int last = std::min(lastCell, slotsOf(m.Cap, m.Csource, m.Cvol, m.Cgamma) - 1);
-  for (int cell = std::max(firstCell, 1); cell <= last; ++cell) {
+  const WallRange r = wallRange(m, firstCell, lastCell);
+  for (int cell = r.first; cell <= r.last; ++cell) {
+    // A cell at a wall takes its production from the wall law.
     if (form == 0 || form == 1)
-      m.Csource[cell] = kernels::hasWallFace(m, cell) ? 0.0 : m.Cgamma[cell] * m.Cvol[cell] * productionRate(m, cell, form);
+      m.Csource[cell] = wallFaces(m, r, cell) != 0 ? 0.0 : m.Cgamma[cell] * m.Cvol[cell] * productionRate(m, cell, form);
     if (onlyProduction || (equation != 5 && equation != 6)) continue;
     dissipation(m, cell, equation, model);
   }

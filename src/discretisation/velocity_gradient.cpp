@@ -12,9 +12,9 @@ struct Pair {
   int plus, minus;
   const Array<double> UnstructuredArrays::*size;
 };
-constexpr Pair Pairs[3] = {{2, 4, &UnstructuredArrays::Cidist},
-                           {3, 1, &UnstructuredArrays::Cjdist},
-                           {6, 5, &UnstructuredArrays::Ckdist}};
+constexpr Pair Pairs[3] = {{MeshView::East, MeshView::West, &UnstructuredArrays::Cidist},
+                           {MeshView::North, MeshView::South, &UnstructuredArrays::Cjdist},
+                           {MeshView::Top, MeshView::Bottom, &UnstructuredArrays::Ckdist}};
 
 }  // namespace
 
@@ -42,14 +42,6 @@ void volumeVelocityGradient(const Model& m, int c, double g[3][3]) {
       for (int k = 0; k < 3; ++k) g[i][k] += diff * A[k];
     }
   }
-}
-
-bool hasWallFace(const Model& m, int c) {
-  for (int d = 1; d <= 6; ++d) {
-    const int s = m.mesh.surf[d][c];
-    if (s > 0 && m.Fflagflow[s] == -1) return true;
-  }
-  return false;
 }
 
 }  // namespace nivra::kernels

@@ -1,6 +1,7 @@
 // The fluxes across the non-matching interface of blocks 1 and 2 (F 348):
 // the two sides are scaled to carry the same total, the mean of the two.
 #include "grid/grid.h"
+#include "model/model.h"
 
 namespace nivra {
 
