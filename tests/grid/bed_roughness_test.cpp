@@ -13,26 +13,18 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
 
 // MaxI 5, MaxJ 4: the roughness array spans i = 0..6, j = 0..5; the global
 // value goes to i = 2..5, j = 2..4 and the file may set 0 < i < 5, 0 < j < 4.
-struct RoughGrid {
+struct RoughGrid : test::SizedModel {
   static constexpr int MaxI = 5, MaxJ = 4;
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
 
-  explicit RoughGrid(bool withArrays = true) : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = MaxI;
-    m.ctl.MaxJ = MaxJ;
-    m.ctl.MaxK = 3;
-    if (withArrays) {
-      EXPECT_EQ(allocateStructuredArrays(m), 0);
-    }
+  explicit RoughGrid(bool withArrays = true)
+      : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 3}, withArrays ? test::Arrays::Structured : test::Arrays::None) {
     EXPECT_TRUE(m.log.create());  // only what the roughness reader writes
     m.WarningText.set("");
   }

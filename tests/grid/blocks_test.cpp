@@ -10,23 +10,16 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/sized_model.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
 
 // A small model with its structured arrays, in its own case folder.
-struct SmallGrid {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
-
-  SmallGrid(int maxI, int maxJ, int maxK) : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = maxI;
-    m.ctl.MaxJ = maxJ;
-    m.ctl.MaxK = maxK;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-  }
+struct SmallGrid : test::SizedModel {
+  SmallGrid(int maxI, int maxJ, int maxK)
+      : SizedModel({.maxI = maxI, .maxJ = maxJ, .maxK = maxK}, test::Arrays::Structured) {}
 };
 
 void expectCreationValues(const Block& b, int istart, int iend, int jstart, int jend, int level, int maxK) {

@@ -15,28 +15,21 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/sized_model.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
 
 // A model with small capacities in its own case folder, arrays allocated.
-struct SmallModel {
-  test::CaseDir dir;
-  Model m{dir.path()};
-  explicit SmallModel(int cells = 40, int surfaces = 120, int points = 100, int extra = 10) {
-    m.ctl.MaxI = 5;
-    m.ctl.MaxJ = 5;
-    m.ctl.MaxK = 6;
-    m.ctl.MaxCeller = cells;
-    m.ctl.MaxFlater = surfaces;
-    m.ctl.MaxPoints = points;
-    m.ctl.MaxExtraSurfaces = extra;
-    m.ctl.MaxNestedElements = 0;
-    m.log.create();
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-    EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
-  }
+struct SmallModel : test::SizedModel {
+  explicit SmallModel(int cells = 40, int surfaces = 120, int points = 100, int extra = 10)
+      : SizedModel({.maxI = 5, .maxJ = 5, .maxK = 6, .cells = cells, .surfaces = surfaces, .points = points},
+                   test::Arrays::All, [&](Model& m) {
+                     m.ctl.MaxExtraSurfaces = extra;
+                     m.ctl.MaxNestedElements = 0;
+                     m.log.create();
+                   }) {}
 };
 
 // Grid node (i, j, k) of the test geometry: 10 m in x, 5 m in y, 1 m in z,

@@ -17,7 +17,7 @@
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -32,25 +32,17 @@ using Column = std::pair<int, int>;
 // eight have three each (MaxK 5, a linear depth law with F 209 = 1).
 // Block 2 (optional): 3 x 3 grid points from j = 5 on, all wet: four
 // columns of three cells. Plan grid x = 10 i, y = 5 j, surface at 10 m.
-struct LayerGrid {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct LayerGrid : test::SizedModel {
   static constexpr double Surface = 10.0;
 
   explicit LayerGrid(bool secondBlock, int maxCeller = 500, int maxPoints = 1000)
-      : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = 6;
-    m.ctl.MaxJ = 9;
-    m.ctl.MaxK = 5;
-    m.ctl.MinDepth = 0.1;
-    m.ctl.MinDepth2 = 0.3;
-    m.ctl.LevelExponent = 1.0;
-    m.ctl.MaxDepthGiven = 1.0;
-    m.ctl.MaxCeller = maxCeller;
-    m.ctl.MaxFlater = 2000;
-    m.ctl.MaxPoints = maxPoints;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+      : SizedModel({.maxI = 6, .maxJ = 9, .maxK = 5, .cells = maxCeller, .surfaces = 2000, .points = maxPoints},
+                   test::Arrays::Structured, [](Model& m) {
+                     m.ctl.MinDepth = 0.1;
+                     m.ctl.MinDepth2 = 0.3;
+                     m.ctl.LevelExponent = 1.0;
+                     m.ctl.MaxDepthGiven = 1.0;
+                   }) {
     addBlock(4, 4, 0);
     if (secondBlock) addBlock(3, 3, 4);
   }

@@ -19,33 +19,25 @@
 #include "wiring/wiring.h"
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
+#include "support/wait_until.h"
 
 namespace nivra {
 namespace {
 
 // A grid of blocks on a plan grid of dx by dy, in its own case folder.
-struct Grid {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct Grid : test::SizedModel {
   double dx = 3.0, dy = 2.0;
 
   explicit Grid(int maxI, int maxJ, int maxK, double maxDepth = -1.0, double timeStep = 1e-20)
-      : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = maxI;
-    m.ctl.MaxJ = maxJ;
-    m.ctl.MaxK = maxK;
-    m.ctl.MinDepth = 0.05;
-    m.ctl.MinDepth2 = 0.1;
-    m.ctl.MaxDepthGiven = maxDepth;
-    m.ctl.TimeStep = timeStep;
-    m.ctl.MaxCeller = 4000;
-    m.ctl.MaxFlater = 14000;
-    m.ctl.MaxPoints = 6000;
-    m.log.create();
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-  }
+      : SizedModel({.maxI = maxI, .maxJ = maxJ, .maxK = maxK, .cells = 4000, .surfaces = 14000, .points = 6000},
+                   test::Arrays::Structured, [&](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                     m.ctl.MaxDepthGiven = maxDepth;
+                     m.ctl.TimeStep = timeStep;
+                     m.log.create();
+                   }) {}
   // A block of cell columns i0..i1, j0..j1 with the bed from `bed` and a
   // flat water surface.
   int addBlock(int i0, int i1, int j0, int j1, std::function<double(double, double)> bed, double surface) {
@@ -303,9 +295,9 @@ TEST(ColumnTables, WorkerWaitsAtPausePointsUntilGo) {
       regenerateGrid(m, GridChange::WaterSurface);
       done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(done);
-    EXPECT_EQ(m.WarningText.get(), k.text);
+    ASSERT_TRUE(test::waitUntil([&] { return m.WarningText.get() == k.text; }))
+        << "the worker never reached the pause point";
+    EXPECT_FALSE(test::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(150)));
     EXPECT_EQ(g.log().find("InterpolateBoundary", logBefore) != std::string::npos, k.transferDone);
     m.flags.PauseFlag = 0;  // Compute > Go
     worker.join();

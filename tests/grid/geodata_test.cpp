@@ -22,7 +22,7 @@
 #include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
 #include "support/comma_locale.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -54,28 +54,20 @@ std::string geodataFile(const std::vector<Point>& points) {
 }
 
 // A model in its own case folder with a small structured grid.
-struct GridCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> m;
-
-  explicit GridCase(int maxI = 10, int maxJ = 10) {
-    m = std::make_unique<Model>(dir.path());
-    m->ctl.MaxI = maxI;
-    m->ctl.MaxJ = maxJ;
-    m->ctl.MaxK = 3;
-    m->ctl.F47Value2 = 1e10;  // no search window
-    EXPECT_EQ(allocateStructuredArrays(*m), 0);
-  }
+struct GridCase : test::SizedModel {
+  explicit GridCase(int maxI = 10, int maxJ = 10)
+      : SizedModel({.maxI = maxI, .maxJ = maxJ, .maxK = 3}, test::Arrays::Structured,
+                   [](Model& m) { m.ctl.F47Value2 = 1e10; }) {}  // no search window
   // Block `b` with cell ranges istart..iend, jstart..jend (grid points from
   // istart-1 and jstart-1), bed-following.
   Block& block(int b, int istart, int iend, int jstart, int jend) {
-    Block& blk = m->grid.blocks[b];
-    setCreationValues(blk, istart, iend, jstart, jend, 0, m->ctl.MaxK);
-    m->grid.NoBlocks = std::max(m->grid.NoBlocks, b);
+    Block& blk = m.grid.blocks[b];
+    setCreationValues(blk, istart, iend, jstart, jend, 0, m.ctl.MaxK);
+    m.grid.NoBlocks = std::max(m.grid.NoBlocks, b);
     return blk;
   }
   void setPoints(const std::vector<Point>& points) {
-    GeodataState& g = m->geo;
+    GeodataState& g = m.geo;
     const long long n = static_cast<long long>(points.size()) + GeodataState::SparePoints;
     ASSERT_TRUE(g.GeodataX.allocate(n) && g.GeodataY.allocate(n) && g.GeodataZ.allocate(n) &&
                 g.GeodataFlag.allocate(n));
@@ -86,7 +78,7 @@ struct GridCase {
     }
     g.NoGeodataPoints = static_cast<int>(points.size());
   }
-  double bed(int i, int j) const { return m->Zgrid(i, j, 1); }
+  double bed(int i, int j) const { return m.Zgrid(i, j, 1); }
   std::string bedLog() const { return dir.read("boogie.bed"); }
 };
 
@@ -129,20 +121,20 @@ struct InterpolatedRun {
     c.dir.write("geodata", geodataFile(points));
     for (int i = 0; i <= 11; ++i) {
       for (int j = 0; j <= 11; ++j) {
-        c.m->Xgrid(i, j) = 20.0 * i;
-        c.m->Ygrid(i, j) = 20.0 * j;
-        c.m->Zgrid(i, j, 1) = -7.0;
+        c.m.Xgrid(i, j) = 20.0 * i;
+        c.m.Ygrid(i, j) = 20.0 * j;
+        c.m.Zgrid(i, j, 1) = -7.0;
       }
     }
-    c.m->ctl.NoThreads = threads;
-    c.m->ctl.RunLetter = runLetter;
+    c.m.ctl.NoThreads = threads;
+    c.m.ctl.RunLetter = runLetter;
     std::unique_ptr<test::ProcessCommaLocale> locale;
     if (!processLocale.empty()) locale = std::make_unique<test::ProcessCommaLocale>(processLocale);
     // On a thread of its own, as the initial run or a worker calls it: that
     // thread sets the team size of F 206 once, and bedinter keeps it.
     std::thread worker([&] {
-      applyTeamSize(*c.m);
-      result = bedinter(*c.m);
+      applyTeamSize(c.m);
+      result = bedinter(c.m);
       teamAfter = omp_get_max_threads();
     });
     worker.join();
@@ -155,7 +147,7 @@ struct InterpolatedRun {
 TEST(Geodata, BedLevelsAreInverseDistanceValuesSerialAndWithFourThreads) {
   InterpolatedRun serial(0, 'N');
   InterpolatedRun parallel(4, 'N');
-  const Model& m = *serial.c.m;
+  const Model& m = serial.c.m;
   EXPECT_EQ(m.geo.NoGeodataPoints, 120);
   EXPECT_EQ(m.WarningText.get(), "Finished bed interpolation");
   for (int i = 0; i <= 11; ++i) {
@@ -231,16 +223,16 @@ TEST_P(GridPointRule, GivesTheLevel) {
   const double far = 1e6;
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) {
-      c.m->Xgrid(i, j) = (i - 1) * far;
-      c.m->Ygrid(i, j) = (j - 1) * far;
-      c.m->Zgrid(i, j, 1) = 77.0;
+      c.m.Xgrid(i, j) = (i - 1) * far;
+      c.m.Ygrid(i, j) = (j - 1) * far;
+      c.m.Zgrid(i, j, 1) = 77.0;
     }
   }
-  c.m->ctl.F129Option = p.variant;
-  c.m->ctl.F47Value2 = p.window;
-  c.m->ctl.RunLetter = p.runLetter;
+  c.m.ctl.F129Option = p.variant;
+  c.m.ctl.F47Value2 = p.window;
+  c.m.ctl.RunLetter = p.runLetter;
   if (!p.points.empty()) c.setPoints(p.points);
-  EXPECT_EQ(bedinter(*c.m), 0);
+  EXPECT_EQ(bedinter(c.m), 0);
   EXPECT_NEAR(c.bed(1, 1), p.expected, 1e-12);
   if (p.logLine) {
     EXPECT_NE(c.bedLog().find(p.logLine), std::string::npos) << c.bedLog();
@@ -296,9 +288,9 @@ TEST(Geodata, DistanceTestAndGapFillingOfBlock1) {
   c.block(1, 2, 4, 2, 2);  // grid points i = 1..4, j = 1..2
   for (int i = 0; i <= 11; ++i) {
     for (int j = 0; j <= 11; ++j) {
-      c.m->Xgrid(i, j) = 100.0 * i;
-      c.m->Ygrid(i, j) = 100.0 * j;
-      c.m->m_armap(i, j) = 100.0;
+      c.m.Xgrid(i, j) = 100.0 * i;
+      c.m.Ygrid(i, j) = 100.0 * j;
+      c.m.m_armap(i, j) = 100.0;
     }
   }
   auto around = [](double x, double y, double z) {
@@ -309,8 +301,8 @@ TEST(Geodata, DistanceTestAndGapFillingOfBlock1) {
   for (auto p : around(400, 100, 40)) points.push_back(p);  // grid point (4, 1)
   for (auto p : around(100, 200, 10)) points.push_back(p);  // grid point (1, 2)
   c.setPoints(points);
-  c.m->ctl.F129Option = 2;
-  EXPECT_EQ(bedinter(*c.m), 0);
+  c.m.ctl.F129Option = 2;
+  EXPECT_EQ(bedinter(c.m), 0);
   // j = 1: i = 2 from 10 (one line back) and 40 (two lines on): t = 0.5 / 1.5,
   // 2/3 x 10 + 1/3 x 40 = 20; i = 3 then from 20 and 40: 30.
   EXPECT_NEAR(c.bed(1, 1), 10.0, 1e-12);
@@ -327,14 +319,14 @@ TEST(Geodata, DistanceTestLeavesOtherBlocksWithoutLevel) {
   c.block(2, 5, 5, 5, 5);  // grid points (4..5, 4..5), far from every geodata point
   for (int i = 0; i <= 11; ++i) {
     for (int j = 0; j <= 11; ++j) {
-      c.m->Xgrid(i, j) = 100.0 * i;
-      c.m->Ygrid(i, j) = 100.0 * j;
-      c.m->m_armap(i, j) = 100.0;
+      c.m.Xgrid(i, j) = 100.0 * i;
+      c.m.Ygrid(i, j) = 100.0 * j;
+      c.m.m_armap(i, j) = 100.0;
     }
   }
   c.setPoints({{150, 150, 3}});
-  c.m->ctl.F129Option = 2;
-  bedinter(*c.m);
+  c.m.ctl.F129Option = 2;
+  bedinter(c.m);
   EXPECT_EQ(c.bed(4, 4), -1e10);
   EXPECT_EQ(c.bed(5, 5), -1e10);
 }
@@ -343,7 +335,7 @@ TEST(Geodata, BlockOutsideTheArraysIsLeftOutAndLogged) {
   GridCase c(4, 4);  // grid points 0..5
   c.block(1, 2, 9, 2, 3);
   c.setPoints({{0, 0, 1}});
-  EXPECT_EQ(bedinter(*c.m), 0);
+  EXPECT_EQ(bedinter(c.m), 0);
   EXPECT_NE(c.bedLog().find("Block 1 lies outside the structured grid: its bed is not interpolated\n"),
             std::string::npos);
 }
@@ -370,16 +362,16 @@ TEST_P(GeodataReadFailure, ReportsItAndStoresNothingUnchecked) {
   const ReadFailure& f = GetParam();
   GridCase c;
   for (const auto& [name, text] : f.files) c.dir.write(name, text);
-  c.m->AllocationLimit = f.allocationLimit;
-  c.m->geo.GeodataReadLimit = f.readLimit;
-  c.m->ctl.MpiBlocks = f.mpiBlocks;
-  EXPECT_EQ(readGeodata(*c.m), f.result);
-  EXPECT_EQ(c.m->geo.NoGeodataPoints, f.points);
+  c.m.AllocationLimit = f.allocationLimit;
+  c.m.geo.GeodataReadLimit = f.readLimit;
+  c.m.ctl.MpiBlocks = f.mpiBlocks;
+  EXPECT_EQ(readGeodata(c.m), f.result);
+  EXPECT_EQ(c.m.geo.NoGeodataPoints, f.points);
   const std::string log = c.bedLog();
   EXPECT_TRUE(endsWith(log, f.logTail)) << log;
   if (f.result > 0.0) {  // failed allocation: no arrays to read from
-    EXPECT_TRUE(c.m->geo.GeodataX.null());
-    EXPECT_TRUE(c.m->geo.GeodataFlag.null());
+    EXPECT_TRUE(c.m.geo.GeodataX.null());
+    EXPECT_TRUE(c.m.geo.GeodataFlag.null());
   }
 }
 
@@ -423,25 +415,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Geodata, PartitionFileIsTheOnlyFileRead) {
   GridCase c;
-  c.m->ctl.MpiBlocks = 3;
+  c.m.ctl.MpiBlocks = 3;
   c.dir.write("geodata", "E 1 2 3\n");
   c.dir.write("geodata.mpi3", "E 4 5 6\nE 7 8 9\n");
-  EXPECT_EQ(readGeodata(*c.m), 0.0);
-  ASSERT_EQ(c.m->geo.NoGeodataPoints, 2);
-  EXPECT_EQ(c.m->geo.GeodataX[0], 4.0);
-  EXPECT_EQ(c.m->geo.GeodataZ[1], 9.0);
+  EXPECT_EQ(readGeodata(c.m), 0.0);
+  ASSERT_EQ(c.m.geo.NoGeodataPoints, 2);
+  EXPECT_EQ(c.m.geo.GeodataX[0], 4.0);
+  EXPECT_EQ(c.m.geo.GeodataZ[1], 9.0);
 }
 
 TEST(Geodata, BoogieBedThatCannotBeCreatedStopsTheRead) {
   GridCase c;
   std::filesystem::create_directory(c.dir / "boogie.bed");
   c.dir.write("geodata", "E 1 2 3\n");
-  EXPECT_EQ(readGeodata(*c.m), -1.0);
-  EXPECT_EQ(c.m->geo.NoGeodataPoints, 0);
+  EXPECT_EQ(readGeodata(c.m), -1.0);
+  EXPECT_EQ(c.m.geo.NoGeodataPoints, 0);
   // bedinter cannot open its log either: it returns at once.
   c.block(1, 2, 2, 2, 2);
-  c.m->Zgrid(1, 1, 1) = 5.0;
-  EXPECT_EQ(bedinter(*c.m), 0);
+  c.m.Zgrid(1, 1, 1) = 5.0;
+  EXPECT_EQ(bedinter(c.m), 0);
   EXPECT_EQ(c.bed(1, 1), 5.0);
 }
 
@@ -470,10 +462,10 @@ TEST(Geodata, ReadsTheThreeFormats) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.text);
     GridCase c;
     c.dir.write(k.file, k.text);
-    c.m->ctl.F225Value1 = k.factor;
-    c.m->ctl.F225Value2 = k.offset;
-    EXPECT_EQ(readGeodata(*c.m), 0.0);
-    const GeodataState& g = c.m->geo;
+    c.m.ctl.F225Value1 = k.factor;
+    c.m.ctl.F225Value2 = k.offset;
+    EXPECT_EQ(readGeodata(c.m), 0.0);
+    const GeodataState& g = c.m.geo;
     ASSERT_EQ(g.NoGeodataPoints, static_cast<int>(k.expected.size()));
     EXPECT_EQ(g.capacity(), static_cast<long long>(k.expected.size()) + 5002);
     for (size_t n = 0; n < k.expected.size(); ++n) {
@@ -492,21 +484,21 @@ TEST(Geodata, ReadsTheThreeFormats) {
 TEST(Geodata, GeodataFileIsPreferredAndOutOfOrderNumbersAreNoted) {
   GridCase c;
   c.dir.write("geodatk", "5,1,2,3,\n6,4,5,6,\n");
-  EXPECT_EQ(readGeodata(*c.m), 0.0);
-  EXPECT_EQ(c.m->geo.NoGeodataPoints, 2);
-  EXPECT_EQ(c.m->geo.GeodataX[1], 4.0);  // kept in file order
+  EXPECT_EQ(readGeodata(c.m), 0.0);
+  EXPECT_EQ(c.m.geo.NoGeodataPoints, 2);
+  EXPECT_EQ(c.m.geo.GeodataX[1], 4.0);  // kept in file order
   EXPECT_NE(c.bedLog().find("Warning, point number 5 in geodatk file where 0 was expected"), std::string::npos);
   c.dir.write("geodata", "E 7 8 9\n");
-  EXPECT_EQ(readGeodata(*c.m), 0.0);
-  EXPECT_EQ(c.m->geo.NoGeodataPoints, 1);
-  EXPECT_EQ(c.m->geo.GeodataX[0], 7.0);
+  EXPECT_EQ(readGeodata(c.m), 0.0);
+  EXPECT_EQ(c.m.geo.NoGeodataPoints, 1);
+  EXPECT_EQ(c.m.geo.GeodataX[0], 7.0);
 }
 
 TEST(Geodata, FarPointIsReportedAndKept) {
   GridCase c;
   c.dir.write("geodata", "E 2e12 0 1\n");
-  EXPECT_EQ(readGeodata(*c.m), 0.0);
-  EXPECT_EQ(c.m->geo.NoGeodataPoints, 1);
+  EXPECT_EQ(readGeodata(c.m), 0.0);
+  EXPECT_EQ(c.m.geo.NoGeodataPoints, 1);
   EXPECT_NE(c.bedLog().find("xg = 2.000000e+12\n"), std::string::npos);
 }
 
@@ -517,26 +509,26 @@ TEST(Geodata, RemovalTriangleMarksInsideAndEdgePoints) {
   GridCase c;
   // inside, on the edge 1-2, on corner 3, outside
   c.setPoints({{1, 1, 0}, {2, 0, 0}, {0, 4, 0}, {3, 3, 0}});
-  auto& box = c.m->geo.GeodataBox;
+  auto& box = c.m.geo.GeodataBox;
   box.x = {0, 0, 4, 0, 0};
   box.y = {0, 0, 0, 4, 0};
-  EXPECT_EQ(delGeodataValues(*c.m), 0);
+  EXPECT_EQ(delGeodataValues(c.m), 0);
   EXPECT_EQ(box.x[4], 0.0);
-  const int* flag = c.m->geo.GeodataFlag.data();
+  const int* flag = c.m.geo.GeodataFlag.data();
   EXPECT_EQ((std::vector<int>{flag[0], flag[1], flag[2], flag[3]}), (std::vector<int>{1, 1, 1, 0}));
 
   // Clockwise corners: -1 and nothing marked.
   GridCase cw;
   cw.setPoints({{1, 1, 0}});
-  cw.m->geo.GeodataBox.x = {0, 0, 0, 4, 0};
-  cw.m->geo.GeodataBox.y = {0, 0, 4, 0, 0};
-  EXPECT_EQ(delGeodataValues(*cw.m), -1);
-  EXPECT_EQ(cw.m->geo.GeodataFlag[0], 0);
+  cw.m.geo.GeodataBox.x = {0, 0, 0, 4, 0};
+  cw.m.geo.GeodataBox.y = {0, 0, 4, 0, 0};
+  EXPECT_EQ(delGeodataValues(cw.m), -1);
+  EXPECT_EQ(cw.m.geo.GeodataFlag[0], 0);
 }
 
 TEST(Geodata, PointInCell) {
   GridCase c;
-  Model& m = *c.m;
+  Model& m = c.m;
   // Cell 1: the rectangle (0,0) (2,0) (2,1) (0,1), corners counter-clockwise.
   // Cell 2: a skewed quadrilateral (0,0) (4,1) (3,3) (-1,2).
   // Cell 3: cell 1's corners clockwise. Cell 4: a corner point 99 that

@@ -18,7 +18,8 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
+#include "support/wait_until.h"
 
 namespace nivra {
 namespace {
@@ -27,27 +28,24 @@ namespace {
 
 // A block of ni x nj grid points (cell columns 2..ni by 2..nj) on a plan
 // grid of dx by dy, with the bed from `bed` and a flat water surface.
-struct Channel {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct Channel : test::SizedModel {
   int ni, nj;
   double dx, dy;
 
   Channel(int ni_, int nj_, int maxK, double dx_, double dy_, std::function<double(double, double)> bed,
           double surface, double maxDepth = -1.0)
-      : model(std::make_unique<Model>(dir.path())), m(*model), ni(ni_), nj(nj_), dx(dx_), dy(dy_) {
-    m.ctl.MaxI = ni + 2;
-    m.ctl.MaxJ = nj + 3;
-    m.ctl.MaxK = maxK;
-    m.ctl.MinDepth = 0.05;
-    m.ctl.MinDepth2 = 0.1;
-    m.ctl.MaxDepthGiven = maxDepth;
-    m.ctl.MaxCeller = 6000;
-    m.ctl.MaxFlater = 20000;
-    m.ctl.MaxPoints = 8000;
-    m.log.create();
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+      : SizedModel({.maxI = ni_ + 2, .maxJ = nj_ + 3, .maxK = maxK, .cells = 6000, .surfaces = 20000, .points = 8000},
+                   test::Arrays::Structured,
+                   [&](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                     m.ctl.MaxDepthGiven = maxDepth;
+                     m.log.create();
+                   }),
+        ni(ni_),
+        nj(nj_),
+        dx(dx_),
+        dy(dy_) {
     EXPECT_GT(appendBlock(m, 2, ni, 2, nj, 0), 0);
     for (int i = 1; i <= ni; ++i)
       for (int j = 1; j <= nj; ++j) {
@@ -163,21 +161,10 @@ TEST(Geometry, FlatChannelCellsAreClosedAndHoldTheWater) {
 // ---- single cells ----
 
 // A model with room for a few cells, its arrays made.
-struct Cells {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
-  Cells() : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = 4;
-    m.ctl.MaxJ = 4;
-    m.ctl.MaxK = 4;
-    m.ctl.MaxCeller = 10;
-    m.ctl.MaxFlater = 40;
-    m.ctl.MaxPoints = 40;
-    m.log.create();
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-    EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
-  }
+struct Cells : test::SizedModel {
+  Cells()
+      : SizedModel({.maxI = 4, .maxJ = 4, .maxK = 4, .cells = 10, .surfaces = 40, .points = 40}, test::Arrays::All,
+                   [](Model& m) { m.log.create(); }) {}
   // Adds a lone cell with the corners given (1..4 at the bottom, 5..8 above).
   int add(const std::array<std::array<double, 3>, 8>& corner) {
     GridTopology& g = m.grid;
@@ -563,9 +550,9 @@ TEST(Geometry, UpsideDownCellHoldsAtPausePoint10073) {
     metric(m);
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(done);
-  EXPECT_EQ(m.WarningText.get(), "Error, negative depth");
+  ASSERT_TRUE(test::waitUntil([&] { return m.WarningText.get() == "Error, negative depth"; }))
+      << "the worker never reached the pause point";
+  EXPECT_FALSE(test::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(100)));
   m.flags.PauseFlag = 0;
   worker.join();
   EXPECT_TRUE(done);

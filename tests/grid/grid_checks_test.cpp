@@ -11,7 +11,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -23,22 +23,15 @@ int boxCell(int i, int j, int k) { return ((j - 1) * 2 + (i - 1)) * 2 + k; }
 
 // The box built with addCell the way the grid generator builds it, with the
 // direction codes a surface has seen from each of its cells.
-struct BoxGrid {
-  test::CaseDir dir;
-  Model m{dir.path()};
+struct BoxGrid : test::SizedModel {
   size_t logStart = 0;
 
-  BoxGrid() {
-    m.ctl.MaxI = 4;
-    m.ctl.MaxJ = 4;
-    m.ctl.MaxK = 4;
-    m.ctl.MaxCeller = 40;
-    m.ctl.MaxFlater = 60;
-    m.ctl.MaxPoints = 40;
-    m.ctl.MaxNestedElements = 0;
-    m.log.create();
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-    EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
+  BoxGrid()
+      : SizedModel({.maxI = 4, .maxJ = 4, .maxK = 4, .cells = 40, .surfaces = 60, .points = 40}, test::Arrays::All,
+                   [](Model& m) {
+                     m.ctl.MaxNestedElements = 0;
+                     m.log.create();
+                   }) {
     auto& g = m.grid;
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 2; ++i)

@@ -14,7 +14,7 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -27,25 +27,16 @@ struct Flow {
 // Columns laid by hand at structured positions: every column is 1 m deep
 // with even cells, 1 m wide in plan; new cells are numbered from 1 in the
 // order the columns are laid, old cells from 150.
-struct WetCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct WetCase : test::SizedModel {
   int nextNew = 1, nextOld = 150;
 
   explicit WetCase(const std::function<void(ControlVars&)>& options = {})
-      : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = 8;
-    m.ctl.MaxJ = 8;
-    m.ctl.MaxK = 20;
-    m.ctl.MaxCeller = 300;
-    m.ctl.MaxFlater = 1000;
-    m.ctl.MaxPoints = 1000;
-    m.ctl.TimeStep = 1.0;  // transient: the old-value arrays exist
-    m.ctl.NoSizes = 2;
-    if (options) options(m.ctl);
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-    EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
+      : SizedModel({.maxI = 8, .maxJ = 8, .maxK = 20, .cells = 300, .surfaces = 1000, .points = 1000},
+                   test::Arrays::All, [&](Model& m) {
+                     m.ctl.TimeStep = 1.0;  // transient: the old-value arrays exist
+                     m.ctl.NoSizes = 2;
+                     if (options) options(m.ctl);
+                   }) {
     m.grid.GridRegenerated = 1;
   }
 

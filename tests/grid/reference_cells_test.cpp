@@ -15,7 +15,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -30,20 +30,13 @@ bool endsWith(const std::string& s, const std::string& tail) {
 // Cell 31 belongs to no column. Plan points: x = 10 i, y = 5 j. Surface s
 // (1..31) has Fcell1 = s; surface 40 has Fcell1 = 0 and Fcell2 = the bottom
 // cell of column (3, 3).
-struct RefGrid {
+struct RefGrid : test::SizedModel {
   static constexpr int MaxI = 6, MaxJ = 5;
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
 
   static int bottom(int i, int j) { return 2 * ((i - 2) * 3 + (j - 2) + 1) - 1; }
   static int top(int i, int j) { return bottom(i, j) + 1; }
 
-  RefGrid() : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = MaxI;
-    m.ctl.MaxJ = MaxJ;
-    m.ctl.MaxK = 5;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+  RefGrid() : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 5}, test::Arrays::Structured) {
     EXPECT_TRUE(m.log.create());  // only what the search writes
     EXPECT_TRUE(m.Ccellb.allocate(64));
     EXPECT_TRUE(m.Fcell1.allocate(64));

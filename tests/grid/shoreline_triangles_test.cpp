@@ -18,7 +18,7 @@
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -31,29 +31,23 @@ using test::setDirectionCodes;
 // surface at 10 m: four cell columns W (2, 2), E (3, 2), NW (2, 3) and
 // NE (3, 3), cells numbered 1, 2, 3, 4 when each has one cell. The
 // generator runs without post steps; the tests call the triangle step.
-struct TriangleGrid {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct TriangleGrid : test::SizedModel {
   static constexpr double Surface = 10.0;
   static constexpr double d0 = 0.05;  // MinDepth under F 102 = 1
 
   double dx;
 
   explicit TriangleGrid(const std::map<std::pair<int, int>, double>& depth, double dxGiven = 10.0)
-      : model(std::make_unique<Model>(dir.path())), m(*model), dx(dxGiven) {
-    m.ctl.MaxI = 5;
-    m.ctl.MaxJ = 6;
-    m.ctl.MaxK = 5;
-    m.ctl.MinDepth = d0;
-    m.ctl.MinDepth2 = 0.1;  // 0.05..0.1 m deep: two levels, one cell
-    m.ctl.LevelExponent = 1.0;
-    m.ctl.MaxDepthGiven = 0.2;
-    m.ctl.F159Mode = 0;
-    m.ctl.MaxCeller = 500;
-    m.ctl.MaxFlater = 1000;
-    m.ctl.MaxPoints = 500;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+      : SizedModel({.maxI = 5, .maxJ = 6, .maxK = 5, .cells = 500, .surfaces = 1000, .points = 500},
+                   test::Arrays::Structured,
+                   [](Model& m) {
+                     m.ctl.MinDepth = d0;
+                     m.ctl.MinDepth2 = 0.1;  // 0.05..0.1 m deep: two levels, one cell
+                     m.ctl.LevelExponent = 1.0;
+                     m.ctl.MaxDepthGiven = 0.2;
+                     m.ctl.F159Mode = 0;
+                   }),
+        dx(dxGiven) {
     EXPECT_EQ(appendBlock(m, 2, 3, 2, 3, 0), 1);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {

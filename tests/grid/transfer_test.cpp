@@ -18,7 +18,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -34,26 +34,16 @@ double InvAp(double z) { return 0.1 + 0.02 * z; }
 double C(double z) { return 0.001 * (1.0 + z); }
 
 // A transient model with its arrays, whose columns the tests lay by hand.
-struct ColumnCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
-
+struct ColumnCase : test::SizedModel {
   // `options` sets further control values before the arrays are made.
   explicit ColumnCase(int mode = 2, int sizes = 1, const std::function<void(ControlVars&)>& options = {})
-      : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = 8;
-    m.ctl.MaxJ = 8;
-    m.ctl.MaxK = 20;
-    m.ctl.MaxCeller = 200;
-    m.ctl.MaxFlater = 1000;
-    m.ctl.MaxPoints = 1000;
-    m.ctl.TimeStep = 1.0;  // transient: the old-value arrays exist
-    m.ctl.NoSizes = sizes;
-    m.ctl.ExtrapolateMode = mode;
-    if (options) options(m.ctl);
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-    EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
+      : SizedModel({.maxI = 8, .maxJ = 8, .maxK = 20, .cells = 200, .surfaces = 1000, .points = 1000},
+                   test::Arrays::All, [&](Model& m) {
+                     m.ctl.TimeStep = 1.0;  // transient: the old-value arrays exist
+                     m.ctl.NoSizes = sizes;
+                     m.ctl.ExtrapolateMode = mode;
+                     if (options) options(m.ctl);
+                   }) {
     m.grid.GridRegenerated = 1;
   }
 

@@ -19,6 +19,7 @@
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
 #include "support/recording_services.h"
+#include "support/sized_model.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -29,22 +30,13 @@ using test::setDirectionCodes;
 
 // A model with its structured arrays in its own case folder. The depth
 // thresholds are given, so the generator does not derive them.
-struct GridCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
-
-  GridCase(int maxI, int maxJ, int maxK) : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = maxI;
-    m.ctl.MaxJ = maxJ;
-    m.ctl.MaxK = maxK;
-    m.ctl.MinDepth = 0.05;
-    m.ctl.MinDepth2 = 0.1;
-    m.ctl.MaxCeller = 5000;
-    m.ctl.MaxFlater = 8000;
-    m.ctl.MaxPoints = 5000;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-  }
+struct GridCase : test::SizedModel {
+  GridCase(int maxI, int maxJ, int maxK)
+      : SizedModel({.maxI = maxI, .maxJ = maxJ, .maxK = maxK, .cells = 5000, .surfaces = 8000, .points = 5000},
+                   test::Arrays::Structured, [](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                   }) {}
 
   // The unstructured arrays, for the rules called on their own (Unstructure
   // makes them itself).

@@ -16,7 +16,7 @@
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -27,25 +27,17 @@ using test::setDirectionCodes;
 // A model with one block of ni x nj grid points (cells 2..ni by 2..nj) on a
 // plan grid x = dx (i - 1), y = dy (j - 1) + y0, the water surface at 10 m
 // and the depth of each grid point from `depth`.
-struct ShoreGrid {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
+struct ShoreGrid : test::SizedModel {
   double dx = 10.0, dy = 5.0, y0 = 0.0;
 
-  ShoreGrid(int maxI, int maxJ, int maxK) : model(std::make_unique<Model>(dir.path())), m(*model) {
-    m.ctl.MaxI = maxI;
-    m.ctl.MaxJ = maxJ;
-    m.ctl.MaxK = maxK;
-    m.ctl.MinDepth = 0.05;
-    m.ctl.MinDepth2 = 0.1;
-    m.ctl.LevelExponent = 1.0;
-    m.ctl.MaxDepthGiven = 0.2;
-    m.ctl.MaxCeller = 2000;
-    m.ctl.MaxFlater = 4000;
-    m.ctl.MaxPoints = 2000;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-  }
+  ShoreGrid(int maxI, int maxJ, int maxK)
+      : SizedModel({.maxI = maxI, .maxJ = maxJ, .maxK = maxK, .cells = 2000, .surfaces = 4000, .points = 2000},
+                   test::Arrays::Structured, [](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                     m.ctl.LevelExponent = 1.0;
+                     m.ctl.MaxDepthGiven = 0.2;
+                   }) {}
 
   double x(int i) const { return dx * (i - 1); }
   double y(int j) const { return dy * (j - 1) + y0; }

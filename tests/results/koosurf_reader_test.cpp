@@ -13,7 +13,7 @@
 #include "model/model.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
@@ -21,16 +21,8 @@ namespace {
 // G 1 of 6 x 5 grid lines and 4 levels: a koosurf may reach i = 4, j = 3.
 constexpr int TestMaxI = 6, TestMaxJ = 5, TestMaxK = 4;
 
-struct KoosurfCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model = std::make_unique<Model>(dir.path());
-  Model& m = *model;
-
-  KoosurfCase() {
-    m.ctl.MaxI = TestMaxI;
-    m.ctl.MaxJ = TestMaxJ;
-    m.ctl.MaxK = TestMaxK;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+struct KoosurfCase : test::SizedModel {
+  KoosurfCase() : SizedModel({.maxI = TestMaxI, .maxJ = TestMaxJ, .maxK = TestMaxK}, test::Arrays::Structured) {
     // The intermediate levels are never written by the reader.
     for (int i = 0; i <= TestMaxI + 1; ++i)
       for (int j = 0; j <= TestMaxJ + 1; ++j)

@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/sized_model.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -26,18 +27,11 @@ double fbed(double i, double j) { return 0.5 * i - 0.25 * j; }
 double fsurface(double i, double j) { return 3.0 + 0.125 * i * j; }
 double fmin(double i, double j) { return -2.0 + 0.5 * i * j - 0.25 * i; }
 
-struct KoosurfCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model = std::make_unique<Model>(dir.path());
-  Model& m = *model;
-
+struct KoosurfCase : test::SizedModel {
   // Block 1 with cells i = istart..iend, j = jstart..jend in a 5 x 4 grid
   // of 3 levels, every grid point set from the functions above.
-  KoosurfCase(int istart, int iend, int jstart, int jend) {
-    m.ctl.MaxI = 5;
-    m.ctl.MaxJ = 4;
-    m.ctl.MaxK = 3;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
+  KoosurfCase(int istart, int iend, int jstart, int jend)
+      : SizedModel({.maxI = 5, .maxJ = 4, .maxK = 3}, test::Arrays::Structured) {
     for (int i = 0; i <= 6; ++i) {
       for (int j = 0; j <= 5; ++j) {
         m.Xgrid(i, j) = fx(i, j);

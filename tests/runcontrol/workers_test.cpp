@@ -14,20 +14,13 @@
 #include "runcontrol/runcontrol.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
+#include "support/wait_until.h"
 
 namespace nivra {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test::waitUntil;
 
 struct DriverCase {
   int fast, levels, hydrostatic, mbFlowNew;
@@ -93,12 +86,12 @@ TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
   m.services = rec.services();
   startWaterFlowThread(m);
   startWaterFlowThread(m);  // before the first worker set ComputeRunning
-  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeRunning.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeRunning.load() == 1; }));
   startWaterFlowThread(m);  // while the driver runs
   startSedimentThread(m);
   startWaterQualityThread(m);
   release.set_value();
-  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
   EXPECT_FALSE(m.WarningText.get().empty());  // the refused commands say so
@@ -114,11 +107,11 @@ TEST(Workers, TheInitialRunHoldsTheComputeSlot) {
   rec.onCall = [released](const std::string&, Model&) { released.wait(); };
   m.services = rec.services();
   startInitialRunThread(m);
-  ASSERT_TRUE(waitFor([&] { return m.flags.ControlFileRead.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ControlFileRead.load() == 1; }));
   startWaterQualityThread(m);  // ComputeRunning is 0 here, the slot is not free
   release.set_value();
-  ASSERT_TRUE(waitFor([&] { return m.flags.InitialRunEnded.load() == 1; }));
-  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.InitialRunEnded.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
 }
 
@@ -149,7 +142,7 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
     released.wait();
   };
   startWaterFlowThread(m);
-  ASSERT_TRUE(waitFor([&] { return driverEntered.load() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return driverEntered.load() == 1; }));
 
   EXPECT_FALSE(startInitialRunThread(m));
   EXPECT_EQ(m.WarningText.get(), " A computation is running, command refused ");
@@ -160,7 +153,7 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
   EXPECT_EQ(m.flags.ComputeRunning.load(), 1);
 
   release.set_value();
-  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(unstructuredArraysMade(m), made);
   // The first run's letter W, then the worker's driver; no second run.
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "WaterSolve"}));
@@ -185,9 +178,9 @@ TEST(Workers, InitialRunRecordsWhetherItReachedItsEnd) {
     rec.setResult("readTimei", c.readTimei);
     m.services = rec.services();
     ASSERT_TRUE(startInitialRunThread(m));
-    ASSERT_TRUE(waitFor([&] { return m.flags.InitialRunEnded.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return m.flags.InitialRunEnded.load() == 1; }));
     EXPECT_EQ(m.flags.InitialRunFinished.load(), c.finished);
-    ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   }
 }
 
@@ -203,7 +196,7 @@ TEST(Workers, EachWorkerRunsWithTheTeamOfF206) {
     rec.onCall = [&](const std::string&, Model&) { team = omp_get_max_threads(); };
     m.services = rec.services();
     startWaterFlowThread(m);
-    ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
     EXPECT_EQ(team.load(), c[1]);
   }
 }
@@ -270,7 +263,7 @@ TEST(Workers, AFatalExitInAWorkerEndsTheProcessWithItsCode) {
   test::RecordingServices rec;
   m.services = rec.services();
   startWaterFlowThread(m);
-  ASSERT_TRUE(waitFor([&] { return m.flags.ComputeSlot.load() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(code.load(), -7);
 }
 
@@ -285,8 +278,8 @@ TEST(Workers, PausePointWaitsUntilGo) {
     pausePoint(m, 5);
     passed = 2;
   });
-  ASSERT_TRUE(waitFor([&] { return passed.load() == 1; }));
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(waitUntil([&] { return passed.load() == 1; }));
+  EXPECT_FALSE(waitUntil([&] { return passed.load() != 1; }, 30ms));  // held at point 5
   EXPECT_EQ(passed.load(), 1);
   m.flags.PauseFlag = 0;  // Compute > Go
   worker.join();

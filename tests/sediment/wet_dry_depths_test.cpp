@@ -10,22 +10,13 @@
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/sediment.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra {
 namespace {
 
-struct DepthCase {
-  test::CaseDir dir;
-  std::unique_ptr<Model> model = std::make_unique<Model>(dir.path());
-  Model& m = *model;
-
-  DepthCase() {
-    m.ctl.MaxI = 8;
-    m.ctl.MaxJ = 12;
-    m.ctl.MaxK = 5;
-    EXPECT_EQ(allocateStructuredArrays(m), 0);
-  }
+struct DepthCase : test::SizedModel {
+  DepthCase() : SizedModel({.maxI = 8, .maxJ = 12, .maxK = 5}, test::Arrays::Structured) {}
 
   void setBlock(int b, int istart, int iend, int jstart, int jend) {
     Block& blk = m.grid.blocks[b];

@@ -10,6 +10,14 @@
 
 namespace nivra::test {
 
+namespace {
+
+WriteObserver writeObserver = nullptr;
+
+}  // namespace
+
+void observeWrites(WriteObserver observer) { writeObserver = observer; }
+
 CaseDir::CaseDir() {
   static std::atomic<int> counter{0};
   dir_ = std::filesystem::temp_directory_path() /
@@ -24,6 +32,7 @@ CaseDir::~CaseDir() {
 }
 
 void CaseDir::write(const std::string& name, const std::string& text) const {
+  if (writeObserver) writeObserver(name, text);
   std::ofstream out(dir_ / name, std::ios::binary);
   out << text;
 }

@@ -23,6 +23,11 @@ class CaseDir {
   std::filesystem::path dir_;
 };
 
+// Sees the name and text of every file a test writes with CaseDir::write:
+// the fuzz build's seed harvester keeps them as seeds. None by default.
+using WriteObserver = void (*)(const std::string& name, const std::string& text);
+void observeWrites(WriteObserver observer);
+
 // Runs the batch program in a folder; returns the exit code as the shell
 // sees it (0..255) or -1 when it did not exit normally.
 int runBatch(const std::filesystem::path& dir);
