@@ -24,7 +24,8 @@ struct RoughGrid : test::SizedModel {
   static constexpr int MaxI = 5, MaxJ = 4;
 
   explicit RoughGrid(bool withArrays = true)
-      : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 3}, withArrays ? test::Arrays::Structured : test::Arrays::None) {
+      : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 3},
+                   withArrays ? test::Arrays::Structured : test::Arrays::None) {
     EXPECT_TRUE(m.log.create());  // only what the roughness reader writes
     m.WarningText.set("");
   }
@@ -36,7 +37,6 @@ struct RoughGrid : test::SizedModel {
     }
     return std::nullopt;
   }
-  std::string log() const { return m.log.contents(); }
   // The global value where it belongs and 0 on the first and last lines.
   void expectFilled(double value) {
     for (int i = 0; i <= MaxI + 1; ++i) {

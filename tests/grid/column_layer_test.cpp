@@ -73,8 +73,6 @@ struct LayerGrid : test::SizedModel {
         for (int i = 2; i <= 3; ++i) list.push_back({i, j});
     return list;
   }
-
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 // The layer cells of the given columns (all in the layer block `blk`),

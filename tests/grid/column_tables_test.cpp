@@ -68,7 +68,6 @@ struct Grid : test::SizedModel {
     for (int c = static_cast<int>(m.Zgrid(i, j, 0)); c > 0; c = m.Ccellt[c]) cells.push_back(c);
     return cells;
   }
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 double slopingBed(double x, double y) { return 7.0 + 0.05 * x + 0.04 * y; }

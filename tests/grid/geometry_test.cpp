@@ -87,7 +87,6 @@ struct Channel : test::SizedModel {
     for (int c = 1; c <= m.grid.NoCells; ++c) v += m.Cvol[c];
     return v;
   }
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 // The outward area vector of side `side` of cell c: the area vectors point
@@ -179,7 +178,6 @@ struct Cells : test::SizedModel {
     EXPECT_EQ(addCell(m, c), CellBuild::Added);
     return c;
   }
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 // The corners of a prism over the plan quadrilateral p (corners 1..4) from

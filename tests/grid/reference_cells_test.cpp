@@ -86,7 +86,6 @@ struct RefGrid : test::SizedModel {
     }
     return std::nullopt;
   }
-  std::string log() const { return m.log.contents(); }
 };
 
 std::string indexLine(int i1, int j1, int i2, int j2) {

@@ -64,7 +64,6 @@ struct TriangleGrid : test::SizedModel {
   double x(int i) const { return dx * (i - 1); }
   static double y(int j) { return 5.0 * (j - 1); }
   int cell(int i, int j) const { return static_cast<int>(m.Zgrid(i, j, 0)); }
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 // How a cut corner ends up.

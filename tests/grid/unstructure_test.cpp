@@ -57,8 +57,6 @@ struct GridCase : test::SizedModel {
       }
     return b;
   }
-
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
 };
 
 double z(const Model& m, int point) { return m.Pz[point]; }

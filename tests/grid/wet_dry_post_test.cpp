@@ -53,8 +53,6 @@ struct ShoreGrid : test::SizedModel {
       }
   }
 
-  std::string log() const { return dir.exists("boogie") ? dir.read("boogie") : ""; }
-
   // The grid point (i, j) a point of the grid was built at, from its corner
   // slot in a cell of column (ci, cj).
   static void gridPointOf(int ci, int cj, int corner, int& i, int& j) {

@@ -25,8 +25,6 @@ struct DepthCase : test::SizedModel {
     blk.jstart = jstart;
     blk.jend = jend;
   }
-
-  std::string log() const { return m.log.contents(); }
 };
 
 // Columns of 5 m by 20 m from the grid coordinates: A = 100 m2, so

@@ -8,24 +8,35 @@
 
 namespace nivra::test {
 
-BoxChannel::BoxChannel(const BoxChannelShape& s)
-    : model(std::make_unique<Model>(dir.path())), m(*model), shape(s) {
-  wireServices(m);
-  const int ni = s.columnsX + 1, nj = s.columnsY + 1;  // grid points
-  const int levels = s.cellsPerColumn + 2;  // the generator makes MaxK - 2 cells at full depth
+namespace {
+
+// Grid points, levels and array capacities of a channel of shape `s`: the
+// generator makes MaxK - 2 cells in a column of full depth.
+ModelSizes sizesOf(const BoxChannelShape& s) {
+  const int ni = s.columnsX + 1, nj = s.columnsY + 1, levels = s.cellsPerColumn + 2;
   const int cells = s.columnsX * s.columnsY * s.cellsPerColumn;
-  m.ctl.MaxI = ni + 2;
-  m.ctl.MaxJ = nj + 3;
-  m.ctl.MaxK = levels;
-  m.ctl.MinDepth = 0.05;
-  m.ctl.MinDepth2 = 0.1;
-  m.ctl.MaxCeller = s.capacityFactor * cells + 10;
-  m.ctl.MaxFlater = s.capacityFactor * 4 * cells + 10;
-  m.ctl.MaxPoints = s.capacityFactor * 2 * ni * nj * levels + 10;
-  m.log.create();
-  if (s.beforeAllocation) s.beforeAllocation(m);
-  EXPECT_EQ(allocateStructuredArrays(m), 0);
-  EXPECT_GT(allocateUnstructuredArrays(m), 0.0);
+  return {.maxI = ni + 2,
+          .maxJ = nj + 3,
+          .maxK = levels,
+          .cells = s.capacityFactor * cells + 10,
+          .surfaces = s.capacityFactor * 4 * cells + 10,
+          .points = s.capacityFactor * 2 * ni * nj * levels + 10};
+}
+
+}  // namespace
+
+BoxChannel::BoxChannel(const BoxChannelShape& s)
+    : SizedModel(sizesOf(s), Arrays::All,
+                 [&s](Model& m) {
+                   wireServices(m);
+                   m.ctl.MinDepth = 0.05;
+                   m.ctl.MinDepth2 = 0.1;
+                   m.log.create();
+                   if (s.beforeAllocation) s.beforeAllocation(m);
+                 }),
+      shape(s) {
+  const int ni = s.columnsX + 1, nj = s.columnsY + 1;  // grid points
+  const int levels = m.ctl.MaxK;
   // Columns 2..ni by 2..nj between grid points 1..ni by 1..nj.
   EXPECT_GT(appendBlock(m, 2, ni, 2, nj, 0), 0);
   for (int i = 1; i <= ni; ++i)
@@ -43,7 +54,5 @@ BoxChannel::BoxChannel(const BoxChannelShape& s)
   rebuildColumnTables(m);
   refreshMeshView(m);
 }
-
-std::string BoxChannel::log() const { return dir.exists("boogie") ? dir.read("boogie") : std::string(); }
 
 }  // namespace nivra::test

@@ -5,10 +5,8 @@
 // water surface, the geometry and the column tables computed. The fixture
 // the solver and discretisation tests assemble their equations on.
 #include <functional>
-#include <memory>
 
-#include "model/model.h"
-#include "support/test_case_dir.h"
+#include "support/sized_model.h"
 
 namespace nivra::test {
 
@@ -26,14 +24,9 @@ struct BoxChannelShape {
   std::function<void(Model&)> beforeAllocation;
 };
 
-struct BoxChannel {
+struct BoxChannel : SizedModel {
   explicit BoxChannel(const BoxChannelShape& shape = {});
-  CaseDir dir;
-  std::unique_ptr<Model> model;
-  Model& m;
   BoxChannelShape shape;
-  // The whole of "boogie" (for failure messages).
-  std::string log() const;
 };
 
 }  // namespace nivra::test

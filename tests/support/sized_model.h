@@ -3,6 +3,7 @@
 // arrays made: the start of the tests that work on the grid arrays.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "model/model.h"
 #include "support/test_case_dir.h"
@@ -30,6 +31,9 @@ struct SizedModel {
   // made: further control values, or "boogie" made afresh so that it holds
   // the allocation lines.
   SizedModel(const ModelSizes& sizes, Arrays arrays, const std::function<void(Model&)>& setup = {});
+
+  // The whole of "boogie" ("" when there is none).
+  std::string log() const { return m.log.contents(); }
 
   CaseDir dir;
   std::unique_ptr<Model> model;  // on the heap: a Model is over a megabyte
