@@ -247,6 +247,14 @@ void columnWetDryHelper(Model& m, int i1, int i2, int j1, int j2);
 // F 425: marks the grid points of block 1 and smooths the water surface at
 // the points between wet and dry columns.
 void setBlockPointFlags(Model& m);
+// One point per place (point_merge.cpp): within each generated block, the
+// points of one grid point whose coordinates are the same bits become the
+// one with the lowest number, in every cell and face corner; the point
+// arrays and the blocks' point ranges are closed up in their order and the
+// mesh view is made anew. Geometry and links do not change. Unstructure
+// runs it after the wet/dry post steps unless MergeCoincidentPoints is
+// off. The number of points removed.
+int mergeCoincidentPoints(Model& m);
 
 // ---- wet and dry post steps (wet_dry_post.cpp, shoreline_triangles.cpp) ----
 // After the cells are built the shoreline runs along grid lines in steps;

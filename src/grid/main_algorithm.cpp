@@ -275,7 +275,10 @@ void BlockCells::cornerLevels(int i, int j, int k, int place, const int cut[5]) 
     const int L = m_.NoLevelsIJ(pi, pj);
     const double b = bed(pi, pj), s = surface(pi, pj);
     const double parts = L - 1 + 1e-10;
-    const double cap = 1.0 - 1.0 / parts;
+    // The highest level below the surface a corner has, L - 2 parts down,
+    // written as the levels are: a squeezed cell then meets the level of
+    // the lowest cell with the same bits, not 1e-10 of a part away.
+    const double cap = (L - 2) / parts;
     double tBottom = (MaxK_ + 1 - k) / parts;
     if (place > 1) tBottom = std::min(tBottom, cap);
     const double tTop = std::min((MaxK_ - k) / parts, cap);

@@ -4,6 +4,7 @@
 // the bottom cells of the previous grid, finds the largest depth, runs the
 // grid algorithm of F 64 block by block, and then links connected blocks,
 // collects the nested-block elements, numbers the columns provisionally,
+// fits the shoreline, makes one point of the points that share a place,
 // marks dead-end cells and adds up the bed statistics. The arrays are made
 // once per process; nothing here allocates.
 //
@@ -481,6 +482,7 @@ int Unstructure(Model& m) {
   linkConnectedBlocks(m);
   provisionalColumnNumbers(m);
   wetDryPostSteps(m);
+  if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
 
   if (c.SlideMode >= 2 || c.GroundwaterMode >= 1)
     return notAvailable(m, c.F289Value2 != 0 ? "buildExtraBlockAlt" : "buildExtraBlock");

@@ -44,6 +44,7 @@ struct GridTopology {
   int SavedNoSurfaces = 0;             // NoSurfaces at the end of the last generation
   int SavedNoConnections = 0;          // NoConnections at the end of the last generation
   int GridGenerationCount = 0;         // generations summed into the time-averaged bed statistics
+  bool MergeCoincidentPoints = true;   // one point per place after generation (tests turn it off to compare)
 
   // ---- grid file ----
   int UnstrucVersion = 0;              // format version of the last "unstruc" read (0 before any)

@@ -207,7 +207,7 @@ struct UnstructuredArrays {
   Array<double> Px;            // coordinates (m)
   Array<double> Py;
   Array<double> Pz;
-  Array<int> Plevel;           // vertical level k in its column
+  Array<int> Plevel;           // vertical level k in its column; working table of the writers and the point merge
   Array<int> Pi;               // structured i
   Array<int> Pj;               // structured j
 

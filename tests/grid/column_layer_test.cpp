@@ -216,8 +216,10 @@ TEST(ColumnLayer, ShallowWaterLayerCoversEveryColumnOfTheFirstBlock) {
 // ---- capacity ----
 
 TEST(ColumnLayer, LayerBeyondTheCapacitiesLeavesNoGrid) {
-  // Block 1 alone: 24 three-dimensional cells on 15 grid points of four
-  // levels (60 points) fit; the 8 layer cells do not. With room for 30 cells
+  // Block 1 alone: 24 three-dimensional cells on 15 grid points fit; the 8
+  // layer cells do not. The 12 wet grid points have four levels each; at
+  // the three dry ones the three upper levels are one point at the surface,
+  // so the cells hold 12 x 4 + 3 x 2 = 54 points. With room for 30 cells
   // the first layer cell (whose neighbours are numbered up to 28) is built
   // before the stop; with room for 62 points it (8 new points) is refused.
   struct Case {
@@ -225,8 +227,8 @@ TEST(ColumnLayer, LayerBeyondTheCapacitiesLeavesNoGrid) {
     int maxCeller, maxPoints;
     int points;  // NoPoints at the stop
   } cases[] = {
-      {"cells", 30, 1000, 60 + 8},
-      {"points", 500, 62, 60},
+      {"cells", 30, 1000, 54 + 8},
+      {"points", 500, 62, 54},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

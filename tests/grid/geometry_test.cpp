@@ -18,6 +18,8 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/generated_channel.h"
+#include "support/grid_fixture.h"
 #include "support/sized_model.h"
 #include "support/wait_until.h"
 
@@ -26,78 +28,7 @@ namespace {
 
 // ---- a generated channel ----
 
-// A block of ni x nj grid points (cell columns 2..ni by 2..nj) on a plan
-// grid of dx by dy, with the bed from `bed` and a flat water surface.
-struct Channel : test::SizedModel {
-  int ni, nj;
-  double dx, dy;
-
-  Channel(int ni_, int nj_, int maxK, double dx_, double dy_, std::function<double(double, double)> bed,
-          double surface, double maxDepth = -1.0)
-      : SizedModel({.maxI = ni_ + 2, .maxJ = nj_ + 3, .maxK = maxK, .cells = 6000, .surfaces = 20000, .points = 8000},
-                   test::Arrays::Structured,
-                   [&](Model& m) {
-                     m.ctl.MinDepth = 0.05;
-                     m.ctl.MinDepth2 = 0.1;
-                     m.ctl.MaxDepthGiven = maxDepth;
-                     m.log.create();
-                   }),
-        ni(ni_),
-        nj(nj_),
-        dx(dx_),
-        dy(dy_) {
-    EXPECT_GT(appendBlock(m, 2, ni, 2, nj, 0), 0);
-    for (int i = 1; i <= ni; ++i)
-      for (int j = 1; j <= nj; ++j) {
-        m.Xgrid(i, j) = dx * i;
-        m.Ygrid(i, j) = dy * j;
-        m.Zgrid(i, j, 1) = bed(dx * i, dy * j);
-        m.Zgrid(i, j, maxK) = surface;
-      }
-  }
-  // The grid and its geometry.
-  void generate() {
-    ASSERT_EQ(Unstructure(m), 1) << log();
-    ASSERT_EQ(metric(m), 0) << log();
-  }
-  double depth(int i, int j) const { return m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1); }
-  // Plan area of cell column (i, j) from its corner grid points (shoelace).
-  double planArea(int i, int j) const {
-    const int pi[4] = {i - 1, i, i, i - 1}, pj[4] = {j - 1, j - 1, j, j};
-    double twice = 0.0;
-    for (int q = 0; q < 4; ++q) {
-      const int r = (q + 1) % 4;
-      twice += m.Xgrid(pi[q], pj[q]) * m.Ygrid(pi[r], pj[r]) - m.Xgrid(pi[r], pj[r]) * m.Ygrid(pi[q], pj[q]);
-    }
-    return 0.5 * twice;
-  }
-  // Mean depth of the four corner grid points of cell column (i, j).
-  double columnDepth(int i, int j) const {
-    return 0.25 * (depth(i - 1, j - 1) + depth(i, j - 1) + depth(i, j) + depth(i - 1, j));
-  }
-  // The water held by the channel, from its bed and surface levels.
-  double waterVolume() const {
-    double v = 0.0;
-    for (int i = 2; i <= ni; ++i)
-      for (int j = 2; j <= nj; ++j) v += planArea(i, j) * columnDepth(i, j);
-    return v;
-  }
-  double cellVolume() const {
-    double v = 0.0;
-    for (int c = 1; c <= m.grid.NoCells; ++c) v += m.Cvol[c];
-    return v;
-  }
-};
-
-// The outward area vector of side `side` of cell c: the area vectors point
-// from Fcell1 to Fcell2, so a cell's east, north and top faces point out of
-// it and its south, west and bottom faces into it.
-std::array<double, 3> outward(const Model& m, int side, int c) {
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  const int s = (*surf[side])[c];
-  const double sign = side == 2 || side == 3 || side == 6 ? 1.0 : -1.0;
-  return {sign * m.Fareax[s], sign * m.Fareay[s], sign * m.Fareaz[s]};
-}
+using test::Channel;
 
 // A bed sloping in both directions under a flat surface: the columns get
 // different cell counts; each column is a rectangle in plan, so its water
@@ -127,16 +58,7 @@ TEST(Geometry, FlatChannelCellsAreClosedAndHoldTheWater) {
 
   // The six faces of every cell form a closed surface: their outward area
   // vectors add up to nothing.
-  for (int c = 1; c <= m.grid.NoCells; ++c) {
-    std::array<double, 3> sum{};
-    double size = 0.0;
-    for (int side = 1; side <= 6; ++side) {
-      const auto a = outward(m, side, c);
-      for (int d = 0; d < 3; ++d) sum[d] += a[d];
-      size += std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    }
-    ASSERT_LT(std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]), 1e-12 * size) << "cell " << c;
-  }
+  EXPECT_EQ(test::firstOpenCell(m), 0);
 
   // Side codes, back cells and half sizes agree with the cells' own links.
   EXPECT_TRUE(checkCellSurfaces(m).empty()) << ch.log();

@@ -57,6 +57,9 @@ struct TriangleGrid : test::SizedModel {
         const auto d = depth.find({i, j});
         m.Zgrid(i, j, 1) = Surface - (d == depth.end() ? 0.0 : d->second);
       }
+    // The steps are called on the grid as the generator has it when they
+    // run: before the points that share a place are merged.
+    m.grid.MergeCoincidentPoints = false;
     EXPECT_EQ(Unstructure(m), 1);
     m.ctl.ShorelineSmoothing = 1;
   }

@@ -205,6 +205,7 @@ TEST(WetDryPost, ShallowGridLineFoldsOrRaisesTheColumnsBesideIt) {
       m.ctl.SpecialTreatment = 30;  // no triangle cut after the fit
       m.ctl.F159Mode = 0;
       m.ctl.GridCheckMode = pass == 0 ? 0 : mode;
+      m.grid.MergeCoincidentPoints = false;  // points are compared by number between the two grids
       g.addBlock(3, 4, [](int i, int) { return i == 2 ? 0.02 : 0.2; });
       ASSERT_EQ(Unstructure(m), 1) << g.log();
       if (pass == 0) {
