@@ -66,5 +66,4 @@ double Channel::cellVolume() const {
   return v;
 }
 
-
 }  // namespace nivra::test
