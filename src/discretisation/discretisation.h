@@ -29,7 +29,10 @@ double relativeDensityDifference(double thetaA, double thetaB);
 
 // The value of column `column` of a per-record table of "timei" (wind,
 // discharges) at the simulated time: linear between the records around
-// it, the last record after the end, extrapolated before the first.
+// it, the last record after the end, extrapolated before the first. Two
+// records with the same time give the earlier one's value before that
+// time and the later one's from it on. A single record holds for all
+// times; without records, table or column 0.
 double timeSeriesValue(const Model& m, const Array2<double>& table, int column);
 // The wind drag law of F 73 (0, 1 or 2; any other option returns W) for
 // the wind speed W (m/s): the squared speed the wind stress scales with.
@@ -99,6 +102,13 @@ void MultiNeighbourCoefficients(Model& m);
 
 // The second-order upwind coefficients of DiffusionCoefficients (K 6 = 1).
 int secondOrderDiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
+
+// ---- discharge balance (discharge_balance.cpp) ----
+// The discharge (l/s) outflow group k (1..9) must carry to balance the
+// others: the discharges in force of the other groups (subtracted for a
+// group whose G 7 record has a non-zero first integer) plus the water the
+// last surface update released, floored at 0.
+double balanceDischarge(const Model& m, int k);
 
 // ---- wall laws (wall_laws.cpp, wall_friction.cpp, wall_turbulence.cpp, wall_functions.cpp) ----
 // The effect of walls, bed and (where it is a wall) the water surface on

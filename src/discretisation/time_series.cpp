@@ -1,4 +1,5 @@
 // Values of the "timei" records at the simulated time, and the wind drag law.
+#include <algorithm>
 #include <cmath>
 
 #include "discretisation/discretisation.h"
@@ -7,8 +8,9 @@
 namespace nivra {
 
 double timeSeriesValue(const Model& m, const Array2<double>& table, int column) {
-  const int n = m.timei.NoTimei;
-  if (n <= 0 || table.null()) return 0.0;
+  const int n = static_cast<int>(std::min<long long>(
+      {m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()), static_cast<long long>(table.rows())}));
+  if (n <= 0 || column < 0 || static_cast<size_t>(column) >= table.cols()) return 0.0;
   // A single record holds for all times.
   if (n == 1) return table(0, column);
   const double t = m.flow.stime;
@@ -18,7 +20,11 @@ double timeSeriesValue(const Model& m, const Array2<double>& table, int column) 
       r = k;
       break;
     }
-  const double w = std::max(0.0, m.TimeiTime[r] - t) / (m.TimeiTime[r] + 1e-20 - m.TimeiTime[r - 1]);
+  const double t0 = m.TimeiTime[r - 1], t1 = m.TimeiTime[r];
+  // Records with the same time leave no interval to divide by: the weight
+  // of the earlier record, clamped to 0..1, is 1 before their time and 0
+  // from it on.
+  const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + 1e-20 - t0) : (t < t1 ? 1.0 : 0.0);
   return w * table(r - 1, column) + (1.0 - w) * table(r, column);
 }
 

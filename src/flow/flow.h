@@ -96,7 +96,35 @@ int WaterSolveFast(Model& m);
 int WaterSolveGridLevels(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
-int InterpolateBoundary(Model& m);
 int SetupMultigrid(Model& m);
+
+// ---- discharge groups and the boundary conditions of the transport equations ----
+// (discharge_groups.cpp, boundary_conditions.cpp)
+// Finds the boundary surfaces of every group 1..9 that has a discharge and
+// a polyline anew (the others keep their lists), marks the cells behind
+// them in Cgroup (+k inflow, -k outflow, every other cell 0) and clears
+// BoundaryInterpolationNeeded. The groups are searched in parallel with
+// F 206 > 0 and F 269 value 1 other than 1. 0; a group whose list would
+// pass its capacity ends the run with -1 (nothing of it stored), a log that
+// cannot be opened with -3.
+int InterpolateBoundary(Model& m);
+// The search of group k (1..9): for each polyline point the nearest
+// midpoint of a block's boundary edge within a tenth of the size of the
+// last block's last cell; the side faces of that column's cells whose
+// level (MaxK at the top, one less per cell down) lies in levelFrom..
+// levelTo are appended to the list, top cell first. Then the group's area
+// (also when it has no polyline, from the list it holds) and, without
+// surfaces, the zero-area warning. 0; -1 for a group number outside
+// 1..9; fatal ends as InterpolateBoundary.
+int FindGroupSurfaces(Model& m, int k);
+// Imposes the inflow and marks the outflow of the discharge groups in the
+// equation in hand (m.eq.Equation: 1 U, 2 V, 3 W, 5 k, 6 epsilon; any other
+// gets the mass flux in Cap only): the discharge of every group in force
+// now (stored, or from the "timei" series; outflow groups balanced by
+// F 287), the inflow of the cyclic profile (F 174), the "inflow" file,
+// the uniform or logarithmic profile (F 202) or the coarse grid level,
+// and the W bottom source (F 367). Adds to Cap and Csource, rebuilds
+// Cgroup. 0; a trace that cannot be logged ends the run with -3.
+int setBoundaryConditions(Model& m);
 
 }  // namespace nivra

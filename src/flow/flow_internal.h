@@ -28,7 +28,6 @@ int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171
 int CheckWaterIteration(Model& m, int innerIteration);
 int BugtrapTrekant(Model& m, int innerIteration);
 int capColumnPressure(Model& m);
-int setBoundaryConditions(Model& m);
 int surfaceComputation(Model& m);
 int surface_tfs(Model& m, int block);
 int updateSurfaceOption50(Model& m);

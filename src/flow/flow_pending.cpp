@@ -11,7 +11,6 @@ int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int WaterSolveGridLevels(Model& m) { return notAvailable(m, "WaterSolveGridLevels"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
-int InterpolateBoundary(Model& m) { return notAvailable(m, "InterpolateBoundary"); }
 int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
 
 int waterSolveVelocities(Model& m, const InnerIteration&) { return notAvailable(m, "velocity equations of WaterSolve"); }
@@ -36,7 +35,6 @@ int secondPressureCorrection(Model& m, const InnerIteration&) {
 int CheckWaterIteration(Model& m, int) { return notAvailable(m, "CheckWaterIteration"); }
 int BugtrapTrekant(Model& m, int) { return notAvailable(m, "BugtrapTrekant"); }
 int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
-int setBoundaryConditions(Model& m) { return notAvailable(m, "setBoundaryConditions"); }
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }

@@ -135,7 +135,13 @@ bool isConnectionPoint(const Model& m, int i, int j) {
 
 double pointDepth(const Model& m, int i, int j) { return m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1); }
 
-int bottomCell(const Model& m, int i, int j) { return static_cast<int>(m.Zgrid(i, j, 0)); }
+int bottomCell(const Model& m, int i, int j) {
+  if (m.Zgrid.null() || i < 0 || j < 0 || static_cast<size_t>(i) >= m.Zgrid.extent(0) ||
+      static_cast<size_t>(j) >= m.Zgrid.extent(1))
+    return 0;
+  const double cell = m.Zgrid(i, j, 0);
+  return cell >= 1.0 && cell < 2147483647.0 ? static_cast<int>(cell) : 0;
+}
 
 double fixedBlockLevel(const Block& b, int k, int MaxK) {
   return b.zhigh - (MaxK - k) * b.thickness / b.kend;

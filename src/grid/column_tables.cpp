@@ -164,12 +164,31 @@ void numberLayerCells(Model& m) {
 }
 
 // Step 9: the columns under the bottom-cell surfaces of the discharge
-// groups (F 394). This build holds no place for the groups' column lists:
-// a group that has surfaces cannot be served.
+// groups (F 394), built once: while group 1 has no list. A column comes
+// once per such surface. A list that would pass its capacity ends the run
+// with nothing of it stored.
 int groupColumnLists(Model& m) {
   if (m.ctl.F394Option <= 0 || m.flow.groups[1].noColumns != 0) return 0;
-  for (int k = 1; k <= 9; ++k)
-    if (m.flow.groups[k].surfaces > 0) return notAvailable(m, "column lists of the discharge groups");
+  const int cells = slotsOf(m.Ccellb, m.Cbedcell), surfaces = slotsOf(m.Fcell1, m.Fcell2);
+  // The column of the bottom cell behind surface s; 0 for any other surface.
+  auto columnBehind = [&](int s) {
+    if (s <= 0 || s >= surfaces) return 0;
+    const int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s];
+    return c > 0 && c < cells && m.Ccellb[c] == 0 ? m.Cbedcell[c] : 0;
+  };
+  for (int k = 1; k <= 9; ++k) {
+    DischargeGroup& group = m.flow.groups[k];
+    if (group.surfaces < 1) continue;
+    const int listed = group.listedSurfaces();
+    long long n = 0;
+    for (int e = 1; e <= listed; ++e) n += columnBehind(group.surfaceList[e]) != 0;
+    if (n > DischargeGroup::MaxColumns)
+      fatal(m.log, -1, "Error: discharge group %d would list %lld columns, more than the %d its record holds\n", k,
+            n, DischargeGroup::MaxColumns);
+    group.noColumns = 0;
+    for (int e = 1; e <= listed; ++e)
+      if (const int b = columnBehind(group.surfaceList[e])) group.appendColumn(b);
+  }
   return 0;
 }
 

@@ -597,22 +597,33 @@ void nestedElementFlags(Model& m, const GridView& g) {
   }
 }
 
+// The cells from the one behind boundary surface s down to the bed, that
+// one included; 0 when s has no cell.
+int cellLevel(const Model& m, const GridView& g, int s) {
+  if (!surfaceIn(g, s)) return 0;
+  int level = 0;
+  for (int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; cellIn(g, c) && level <= g.nCells; c = g.nbr[Bottom][c])
+    ++level;
+  return level;
+}
+
 // The surfaces of the discharge groups are inflow and outflow boundaries,
-// no walls. The inflow profile also needs the level of each inflow surface
-// in its column (F 174, or an "inflow" file); this build holds no place
-// for those levels, so such a group is reported as not served.
-int dischargeGroupSurfaces(Model& m, const GridView& g) {
+// no walls. The inflow profiles that vary over the depth (F 174, an
+// "inflow" file) also need the level of each inflow surface's cell in its
+// column: the cells from it down to the bed, itself included (0 when the
+// surface has no cell).
+void dischargeGroupSurfaces(Model& m, const GridView& g) {
   const ControlVars& ctl = m.ctl;
   const bool levelsWanted = ctl.F174Option > 0 || ctl.InflowDim1 > 0 || ctl.InflowDim2 > 0;
-  bool levelsMissing = false;
   for (int k = 1; k <= 9; ++k) {
-    const DischargeGroup& group = m.flow.groups[k];
-    const int listed = std::min<long long>(group.surfaces, static_cast<long long>(group.surfaceList.size()) - 1);
+    DischargeGroup& group = m.flow.groups[k];
+    const int listed = group.listedSurfaces();
     for (int e = 1; e <= listed; ++e)
       if (const int s = group.surfaceList[e]; surfaceIn(g, s)) m.Fflagflow[s] = 0;
-    levelsMissing = levelsMissing || (levelsWanted && group.inflow == 1 && group.surfaces >= 1);
+    if (!levelsWanted || group.inflow != 1 || listed < 1) continue;
+    if (group.surfaceLevel.size() < group.surfaceList.size()) group.surfaceLevel.resize(group.surfaceList.size());
+    for (int e = 1; e <= listed; ++e) group.surfaceLevel[e] = cellLevel(m, g, group.surfaceList[e]);
   }
-  return levelsMissing ? notAvailable(m, "surface levels of the inflow groups") : 0;
 }
 
 // ---- 13. to 15. ----
@@ -707,7 +718,7 @@ int metric(Model& m) {
   cutTinyFaces(m, g);
   nestedElementFlags(m, g);
   // 11. and 12. Discharge-group surfaces and their levels.
-  note(dischargeGroupSurfaces(m, g));
+  dischargeGroupSurfaces(m, g);
   // 13. Donor cells and direction vectors of the nested elements.
   if (m.grid.NoNestedElements > 1 && ctl.F126Option < 1) note(notAvailable(m, "nested-element donor cells"));
   // 14. Links of nested cells to their parent cells, made anew.

@@ -78,7 +78,8 @@ bool isConnectionPoint(const Model& m, int i, int j);
 
 // Water depth of grid point (i, j): surface level minus bed level.
 double pointDepth(const Model& m, int i, int j);
-// The lowest cell of cell column (i, j) after a generation (0 = no cells).
+// The lowest cell of cell column (i, j) after a generation (0 = no cells,
+// or a column outside the structured arrays).
 int bottomCell(const Model& m, int i, int j);
 // Level k (MaxK-kend..MaxK) of every grid point of a fixed-level block:
 // kend cells evenly spaced between zhigh - thickness and zhigh.
@@ -339,13 +340,15 @@ BlockBuild addColumnCellLayerFirstBlock(Model& m);
 // Farea, the area vector and unit normal, Fdz, the side codes Ftype1/2 with
 // their back cells and half sizes, Fflagflow (F 70, F 193) and Fsign; then
 // the options of F 235, F 137, F 230, the extra surface pairs, F 308,
-// F 159 value 5, the nested elements and F 212. A cell of no volume (or
+// F 159 value 5, the nested elements, the discharge-group surfaces (no
+// walls; with F 174 or an "inflow" file the level of each inflow
+// surface's cell from the bed) and F 212. A cell of no volume (or
 // with corners 1 to 4 running clockwise) or with leaning side edges ends
 // the run with -1 after "alldata" is written; a cell upside down is logged
 // and waits at pause point 10073 when asked. A grid bigger than its arrays
 // ends the run with -1. Result: 0 when every step ran, else the negative
 // result of notAvailable for a step this build lacks (nested donors and
-// parent links, the surface levels of the inflow groups).
+// parent links).
 
 // ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
 // Whether the column tables hold the thread at pause points 5 and 6: a

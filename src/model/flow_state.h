@@ -2,13 +2,23 @@
 // Water-flow state shared by the drivers, the grid and run control: the
 // discharge groups, the outer-iteration counter and simulated time, and
 // what the drivers keep from one outer iteration (and one call) to the next.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace nivra {
 
 // ---- discharge groups 0..9 of boundary cells ----
+// A group is the set of boundary surfaces through which water enters (an
+// inflow group) or leaves (an outflow group); the search of the water flow
+// finds the surfaces from the group's polyline after every generation.
 struct DischargeGroup {
+  // ---- capacities: a store that would pass one is refused whole ----
+  static constexpr int MaxPolylinePoints = 5000;   // entries of xPoint, yPoint
+  static constexpr int MaxSurfaces = 1000000;      // entries of surfaceList, surfaceLevel
+  static constexpr int MaxColumns = 9999;          // entries of columnList
+
   int inflow = 1;              // 1 = inflow group
   int levelFrom = 1;
   int levelTo = 151;
@@ -17,6 +27,8 @@ struct DischargeGroup {
   int xyno = 0;                // polyline points defining the group
   double discharge = 0.0;      // l/s
   int noColumns = 0;
+  int component = 0;           // water-quality component the inflow carries
+  double concentration = 0.0;  // its inflow concentration
   // The polyline that locates the group and the boundary surfaces found
   // from it; slot 0 unused, so entries 1..xyno and 1..surfaces are filled.
   // A reader never trusts the counts beyond the lengths held here.
@@ -26,6 +38,52 @@ struct DischargeGroup {
   double area = 0.0;           // summed area of the group's surfaces (m2)
   double inflowK = 0.0;        // k of the water coming in (inflow groups)
   double inflowEpsilon = 0.0;  // epsilon of the water coming in
+  // Parallel to surfaceList: the level of the cell behind each surface in
+  // its column, 1 for a bottom cell (set by the geometry for inflow
+  // profiles that vary over the depth).
+  std::vector<int> surfaceLevel;
+  std::vector<int> columnList;         // columns under the bottom-cell surfaces, entries 1..noColumns
+
+  // Whether n more surfaces (or columns) fit the record.
+  bool roomForSurfaces(long long n) const { return n >= 0 && surfaces >= 0 && surfaces + n <= MaxSurfaces; }
+  bool roomForColumns(long long n) const { return n >= 0 && noColumns >= 0 && noColumns + n <= MaxColumns; }
+  // Appends entry xyno + 1 of the polyline; false, storing nothing, when full.
+  bool appendPolylinePoint(double x, double y) {
+    if (xyno < 0 || xyno >= MaxPolylinePoints) return false;
+    putAfter(xPoint, xyno, x);
+    putAfter(yPoint, xyno, y);
+    ++xyno;
+    return true;
+  }
+  // Appends surface s as entry surfaces + 1 (its level unknown: 0); false,
+  // storing nothing, when the list is full.
+  bool appendSurface(int s) {
+    if (!roomForSurfaces(1)) return false;
+    putAfter(surfaceList, surfaces, s);
+    putAfter(surfaceLevel, surfaces, 0);
+    ++surfaces;
+    return true;
+  }
+  // Appends column b as entry noColumns + 1; false, storing nothing, when full.
+  bool appendColumn(int b) {
+    if (!roomForColumns(1)) return false;
+    putAfter(columnList, noColumns, b);
+    ++noColumns;
+    return true;
+  }
+  // Entries 1..n of the surface list that the list really holds.
+  int listedSurfaces() const {
+    return static_cast<int>(std::min<long long>(surfaces, static_cast<long long>(surfaceList.size()) - 1));
+  }
+
+ private:
+  // Stores v in entry n + 1 of a list, growing the list when it is shorter.
+  template <class T>
+  static void putAfter(std::vector<T>& list, int n, T v) {
+    const size_t at = static_cast<size_t>(n) + 1;
+    if (list.size() <= at) list.resize(at + 1);
+    list[at] = v;
+  }
 };
 
 // ---- water-flow state shared with the grid and run control ----
@@ -36,7 +94,13 @@ struct FlowState {
   double stime = 0.0;          // simulated time (s)
   int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
   std::array<DischargeGroup, 10> groups{};
-  std::array<double, 20> GroupDischarge = minusOnes();
+  std::array<double, 20> GroupDischarge = minusOnes();  // discharge in force per group 1..9 (l/s)
+  int ResultFileRead = 0;      // 1 once a result file has given the flow field
+  int GridLevel = 0;           // level the grid-level driver works on; 1 or less: the fine grid
+  // ---- what the free-surface updates leave for the outflow balance ----
+  double SurfaceVolumeChange = 0.0;  // water volume before minus after the last level update (m3)
+  double RefUpdateTime1 = 0.0;       // simulated times (s) of the two latest updates
+  double RefUpdateTime2 = 0.0;       //   of the reference water level
 
   // ---- the flow field ----
   int HaveFlowField = 0;       // 1 once a flow field exists (computed by a driver or read)

@@ -5,6 +5,7 @@
 // reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -13,11 +14,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/fatal_exit.h"
 #include "support/generated_channel.h"
 #include "support/grid_fixture.h"
 #include "support/sized_model.h"
@@ -259,12 +262,33 @@ TEST(Geometry, DischargeGroupSurfacesAreNoWalls) {
   // A count beyond the list reads only what the list holds.
   group.surfaces = 50;
   EXPECT_EQ(metric(m), 0);
-  // An inflow group whose surface levels the inflow profile needs (F 174)
-  // cannot be served by this build, and the geometry says so.
+  group.surfaces = 2;
+  // The inflow profile of an inflow group (F 174) needs the level of each
+  // surface's cell, counted from the bed: here the west and bed surfaces of
+  // cell 1 and the west surfaces of every cell of cell 1's column.
   group.inflow = 1;
   m.ctl.F174Option = 1;
-  EXPECT_LT(metric(m), 0);
-  EXPECT_NE(ch.log().find("surface levels of the inflow groups: not available"), std::string::npos);
+  std::vector<int> column;  // cell 1's column, walked up from its bottom cell
+  int bottom = 1;
+  while (m.Ccellb[bottom] != 0) bottom = m.Ccellb[bottom];
+  for (int c = bottom; c != 0; c = m.Ccellt[c]) column.push_back(c);
+  ASSERT_GE(column.size(), 2u);
+  group.surfaceList = {0, west, bed};
+  for (int c : column) group.surfaceList.push_back(m.Csurfw[c]);
+  group.surfaces = static_cast<int>(group.surfaceList.size()) - 1;
+  ASSERT_EQ(metric(m), 0);
+  ASSERT_EQ(group.surfaceLevel.size(), group.surfaceList.size());
+  const int level1 = static_cast<int>(std::find(column.begin(), column.end(), 1) - column.begin()) + 1;
+  EXPECT_EQ(group.surfaceLevel[1], level1);
+  EXPECT_EQ(group.surfaceLevel[2], level1);
+  for (size_t n = 0; n < column.size(); ++n) EXPECT_EQ(group.surfaceLevel[3 + n], static_cast<int>(n) + 1);
+  // An outflow group needs no levels.
+  DischargeGroup& out = m.flow.groups[4];
+  out.inflow = 0;
+  out.surfaceList = {0, west};
+  out.surfaces = 1;
+  ASSERT_EQ(metric(m), 0);
+  EXPECT_TRUE(out.surfaceLevel.empty());
 }
 
 // ---- options that change areas and links ----
@@ -364,14 +388,7 @@ TEST(Geometry, CellHeightsAreLoggedOnRequest) {
 
 // ---- cells that stop the run or are reported ----
 
-int exitCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FatalExit& e) {
-    return e.code;
-  }
-  return 0;
-}
+using test::exitCodeOf;
 
 TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
   const std::array<std::array<double, 2>, 4> square = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
