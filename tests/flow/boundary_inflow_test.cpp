@@ -36,18 +36,6 @@ Assembled assemble(Model& m, int equation) {
   return {{m.Cap.data(), m.Cap.data() + m.Cap.size()}, {m.Csource.data(), m.Csource.data() + m.Csource.size()}};
 }
 
-// k and epsilon of the inflow as the flow initialisation gives them: from
-// the mean inflow velocity v = 0.001 Q / (A + 1e-5) of each inflow group,
-// k = max(0.0025 v^2, 1e-6) and epsilon = 0.8 k sqrt(k / (A + 1e-10)).
-void inflowTurbulenceOfInitialisation(Model& m) {
-  for (DischargeGroup& g : m.flow.groups) {
-    if (g.inflow != 1 || std::fabs(g.discharge) <= 1e-20) continue;
-    const double v = 0.001 * g.discharge / (g.area + 1e-5);
-    g.inflowK = std::max(0.0025 * v * v, 1e-6);
-    g.inflowEpsilon = 0.8 * g.inflowK * std::sqrt(g.inflowK / (g.area + 1e-10));
-  }
-}
-
 // A channel whose bed falls along it and across it, with inflow group 1
 // along the first grid line and outflow group 2 along the last one.
 struct InflowChannel {
@@ -63,7 +51,7 @@ struct InflowChannel {
     ch.alongLineI(2, ch.ni);
     ch.regenerate();
     metric(m);  // the levels of the surfaces just found
-    inflowTurbulenceOfInitialisation(m);
+    EXPECT_EQ(InitFlow(m), 0);  // group areas, k and epsilon of the inflow
   }
   const DischargeGroup& in() const { return m.flow.groups[1]; }
   // The cell behind inflow surface s.
@@ -180,7 +168,9 @@ TEST(BoundaryInflow, EachEquationGetsTheMassFluxAndItsOwnInflowValue) {
   InflowChannel c;
   Model& m = c.m;
   const DischargeGroup& g = c.in();
-  // k and epsilon as the initialisation set them for the group.
+  // k and epsilon of the inflow as the flow initialisation sets them: from
+  // the mean inflow velocity v = 0.001 Q / (A + 1e-5) of the group,
+  // k = max(0.0025 v^2, 1e-6) and epsilon = 0.8 k sqrt(k / (A + 1e-10)).
   const double v = 0.001 * Q / (g.area + 1e-5);
   const double k = std::max(0.0025 * v * v, 1e-6);
   EXPECT_DOUBLE_EQ(g.inflowK, k);
