@@ -95,7 +95,7 @@ struct Boundary {
 };
 
 // Calls f(e, s, c) for every entry e of group g's list whose surface s has
-// a cell c behind it; `last` first when backwards.
+// a cell c behind it, from the last entry when backwards.
 template <class F>
 void forListed(const Boundary& b, const DischargeGroup& g, bool backwards, F&& f) {
   const int n = g.listedSurfaces();
@@ -130,7 +130,7 @@ void markOutflowCells(Boundary& b, const DischargeGroup& g, int k) {
   markOutflowCells(b, g, k, [](int c) { return c; });
 }
 
-// ---- 2. and 3. discharges in force ----
+// ---- discharges in force ----
 
 // From the stored discharges, or with a "timei" series from its records at
 // the simulated time (groups 1 and 2 always, the others when they have
@@ -184,7 +184,7 @@ void outflowBalance(Model& m) {
   }
 }
 
-// ---- 5. the cyclic inflow profile ----
+// ---- the cyclic inflow profile ----
 
 // Whether the profile is collected now: F 174 without a "cyclic" file, at
 // the U equation, in the first iteration and every F 174th.
@@ -226,7 +226,7 @@ void collectCyclicProfile(Model& m, const Boundary& b) {
   m.log.text(log);
 }
 
-// ---- 6. and 7. the inflow forms ----
+// ---- the inflow forms ----
 
 Form inflowForm(const Model& m) {
   const ControlVars& c = m.ctl;
@@ -327,7 +327,7 @@ void uniformInflow(Boundary& b) {
   }
 }
 
-// ---- 8. the logarithmic inflow profile ----
+// ---- the logarithmic inflow profile ----
 
 // Bed level under cell c: the foot of its column's bottom cell.
 double bedUnder(const Boundary& b, int c) {
@@ -400,7 +400,7 @@ void logProfileInflow(Boundary& b) {
   }
 }
 
-// ---- 9. coarse grid levels ----
+// ---- coarse grid levels ----
 
 // The cell of grid level `level` that holds fine cell c: the first entry of
 // the multigrid cell map, followed level - 1 times; 0 when the map has none.
@@ -431,7 +431,7 @@ void coarseLevelInflow(Boundary& b) {
   }
 }
 
-// ---- 10. the W bottom source ----
+// ---- the W bottom source ----
 
 // F 367 adds its value to the W source of the bottom cells of the columns
 // (i, 1), i = 2..29, that the grid has.

@@ -205,7 +205,8 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
     const std::string added = g.log().substr(logBefore);
 
     EXPECT_EQ(r.grid, 1);
-    // The boundary search is not in this build: the sequence says so.
+    // This model's service table is not wired, so the boundary search
+    // reports itself missing and the sequence says so.
     EXPECT_EQ(r.status, Regenerated::Incomplete);
     EXPECT_NE(added.find("InterpolateBoundary: not available"), std::string::npos) << added;
     EXPECT_EQ(added.find("RhieChowFluxes"), std::string::npos) << added;
