@@ -113,16 +113,6 @@ int cellSlots(const Model& m) { return std::min(m.grid.NoCells + 1, slotsOf(m.Cg
 
 }  // namespace
 
-int bedCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellb[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellb[c];
-  return c;
-}
-
-int topCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellt[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellt[c];
-  return c;
-}
-
 void windColumns(Model& m, const Ownership& o, double base, double uw) {
   for (int t = o.a; t <= o.b; ++t) {
     if (m.Ccellt[t] != 0) continue;

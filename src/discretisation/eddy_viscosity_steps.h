@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the eddy viscosity that work on whole water columns and
 // blocks (eddy_viscosity_columns.cpp), called by EddyViscosity in its order.
+#include "discretisation/face_kernels.h"
 #include "model/model.h"
 
 namespace nivra::eddy {
@@ -17,8 +18,8 @@ struct Ownership {
 };
 
 // The bed cell and the top cell of the column of cell c.
-int bedCellOf(const Model& m, int c);
-int topCellOf(const Model& m, int c);
+using kernels::bedCellOf;
+using kernels::topCellOf;
 // Half the water depth of column b.
 inline double halfDepth(const Model& m, int b) { return 0.5 * m.Bdepth[b]; }
 

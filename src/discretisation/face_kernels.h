@@ -53,6 +53,18 @@ inline const double* waterTemperature(const Model& m) {
   return !m.Cquality.null() && m.ctl.TemperatureComponent == 1 ? m.Cquality.row(0) : nullptr;
 }
 
+// The bed cell and the top cell of the column of cell c (c > 0), walking
+// through Ccellb and Ccellt; a walk never takes more steps than the grid
+// has cells.
+inline int bedCellOf(const Model& m, int c) {
+  for (int steps = 0; m.Ccellb[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellb[c];
+  return c;
+}
+inline int topCellOf(const Model& m, int c) {
+  for (int steps = 0; m.Ccellt[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellt[c];
+  return c;
+}
+
 // Vol times the velocity gradient of cell c: g[i][j] = Vol d(u_i)/d(x_j),
 // from distance-weighted face values in the three grid directions (a
 // missing neighbour counts as the cell itself) and the area vectors of

@@ -7,12 +7,18 @@
 
 namespace nivra {
 
-double timeSeriesValue(const Model& m, const Array2<double>& table, int column) {
-  const int n = static_cast<int>(std::min<long long>(
-      {m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()), static_cast<long long>(table.rows())}));
-  if (n <= 0 || column < 0 || static_cast<size_t>(column) >= table.cols()) return 0.0;
-  // A single record holds for all times.
-  if (n == 1) return table(0, column);
+namespace {
+
+// The value at the simulated time of a series with one value per record
+// (value(r) for the records 0..records-1 the series holds): linear between
+// the records around it, the last record after the end, extrapolated
+// before the first. A single record holds for all times; none gives 0.
+template <class Record>
+double atPresentTime(const Model& m, long long records, Record&& value) {
+  const int n = static_cast<int>(
+      std::min<long long>({m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()), records}));
+  if (n <= 0) return 0.0;
+  if (n == 1) return value(0);
   const double t = m.flow.stime;
   int r = n - 1;
   for (int k = 1; k < n; ++k)
@@ -25,7 +31,18 @@ double timeSeriesValue(const Model& m, const Array2<double>& table, int column) 
   // of the earlier record, clamped to 0..1, is 1 before their time and 0
   // from it on.
   const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + 1e-20 - t0) : (t < t1 ? 1.0 : 0.0);
-  return w * table(r - 1, column) + (1.0 - w) * table(r, column);
+  return w * value(r - 1) + (1.0 - w) * value(r);
+}
+
+}  // namespace
+
+double timeSeriesValue(const Model& m, const Array2<double>& table, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= table.cols()) return 0.0;
+  return atPresentTime(m, static_cast<long long>(table.rows()), [&](int r) { return table(r, column); });
+}
+
+double timeSeriesValue(const Model& m, const Array<double>& series) {
+  return atPresentTime(m, static_cast<long long>(series.size()), [&](int r) { return series[r]; });
 }
 
 double windDragLaw(int option, double W) {

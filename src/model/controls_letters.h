@@ -150,6 +150,7 @@ struct ControlsLetters {
   // ---- "inflow": five tables of rows 0..499 by columns 0..49 ----
   int InflowDim1 = 0;                        // largest row read
   int InflowDim2 = 0;                        // largest column read
+  int InflowFileRead = 0;                    // 1 when the file gave more than one point
   std::array<double, InflowRows * InflowColumns> InflowD1{};
   std::array<double, InflowRows * InflowColumns> InflowD2{};
   std::array<double, InflowRows * InflowColumns> InflowD3{};

@@ -93,6 +93,11 @@ struct FlowState {
   int Iter = 0;                // outer iteration counter
   double stime = 0.0;          // simulated time (s)
   int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
+  // Simulated times (s) of the previous and of the last update of the
+  // reference water level: their difference is the storage interval of the
+  // pressure correction.
+  double RefLevelValue1 = 0.0;
+  double RefLevelValue2 = 0.0;
   std::array<DischargeGroup, 10> groups{};
   std::array<double, 20> GroupDischarge = minusOnes();  // discharge in force per group 1..9 (l/s)
   int ResultFileRead = 0;      // 1 once a result file has given the flow field

@@ -119,6 +119,7 @@ void readInflow(Model& m) {
     ++entries;
   }
   m.log.write("Have read %ld points in a %d x %d array from inflow file\n", entries, c.InflowDim1, c.InflowDim2);
+  if (entries > 1) c.InflowFileRead = 1;
 }
 
 // ---- "inspace" ----

@@ -1,0 +1,86 @@
+#pragma once
+// Helpers shared by the kernels of the pressure-correction step (not for
+// other subsystems): the face coefficient that ties the assembled equation
+// to the flux correction, the top-cell tie, and walks along water columns.
+#include <algorithm>
+
+#include "discretisation/face_kernels.h"
+#include "model/model.h"
+
+namespace nivra::pressure {
+
+// The inverse centre coefficient of the U equation at face s between the
+// cells c1 and c2, each cell's value weighted with the other cell's size.
+inline double faceInverseAp(const Model& m, int s, int c1, int c2) {
+  const double d1 = m.Fdist1[s], d2 = m.Fdist2[s];
+  return (d2 * m.CinvAp[c1] + d1 * m.CinvAp[c2]) / (d1 + d2);
+}
+// The coefficient 1000 A^2 g of face s of area A with the inverse g.
+inline double faceCoefficient(double A, double g) { return A * (g * 1000.0 * A); }
+// The plain coefficient of the interior face s: the one the equation is
+// assembled with and the one its flux is corrected with.
+inline double faceCoefficient(const Model& m, int s) {
+  return faceCoefficient(m.Farea[s], faceInverseAp(m, s, m.Fcell1[s], m.Fcell2[s]));
+}
+
+// The value of the correction (or pressure) of a top cell of half height h
+// as a share of the value in the cell below of half height hb: the straight
+// line from zero at the water surface to the centre of the cell below.
+inline double topCellTie(double h, double hb) { return h / (2.0 * h + hb); }
+
+// The last cell (at most `last`) that every per-cell array the kernels use
+// holds.
+inline int lastCellOf(const Model& m, int last) {
+  return std::min({last, m.mesh.cellSlots - 1, slotsOf(m.Cap, m.Csource, m.Cxvel, m.Pres, m.Ckdist) - 1});
+}
+// The last surface (at most `last`) that the surface arrays hold.
+inline int lastSurfaceOf(const Model& m, int last) {
+  return std::min({last, m.mesh.surfaceSlots - 1, slotsOf(m.Fflux, m.Farea, m.Ftype1, m.Ftype2) - 1});
+}
+
+// The flux of the surface on side d of cell c (0 when there is none).
+inline double sideFlux(const Model& m, int c, int d) {
+  const int s = m.mesh.surf[d][c];
+  return s > 0 ? m.Fflux[s] : 0.0;
+}
+
+using kernels::bedCellOf;
+using kernels::topCellOf;
+
+// Calls f(x) for the cells of the column from its bed cell b upwards.
+template <class F>
+void upColumn(const Model& m, int b, F&& f) {
+  for (int x = b, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellt[x], ++steps) f(x);
+}
+// Calls f(x) for the cells of the column from its top cell t downwards.
+template <class F>
+void downColumn(const Model& m, int t, F&& f) {
+  for (int x = t, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) f(x);
+}
+
+// Half the water depth of the column of cell c: the sum of the half
+// heights of its cells.
+inline double columnHalfDepth(const Model& m, int c) {
+  double H = 0.0;
+  upColumn(m, bedCellOf(m, c), [&](int x) { H += m.Ckdist[x]; });
+  return H;
+}
+
+// A cell alone in its column (no cell above, none below).
+inline bool aloneInColumn(const Model& m, int c) { return m.Ccellt[c] == 0 && m.Ccellb[c] == 0; }
+// The number of horizontal neighbours of c (east, west, north, south above 0).
+inline int horizontalNeighbours(const Model& m, int c) {
+  return (m.Ccelle[c] > 0) + (m.Ccellw[c] > 0) + (m.Ccelln[c] > 0) + (m.Ccells[c] > 0);
+}
+// All four horizontal neighbours are there (not 0).
+inline bool allSides(const Model& m, int c) {
+  return m.Ccelle[c] != 0 && m.Ccellw[c] != 0 && m.Ccelln[c] != 0 && m.Ccells[c] != 0;
+}
+// A wet cell of the flux corrections: at least half the small length F 86
+// high, or with a cell above or below, or with all four horizontal
+// neighbours.
+inline bool wetCell(const Model& m, int c) {
+  return m.Ckdist[c] >= 0.5 * m.ctl.F86Value || !aloneInColumn(m, c) || allSides(m, c);
+}
+
+}  // namespace nivra::pressure
