@@ -125,10 +125,11 @@ inline double largestDefect(const Model& m) {
   return D;
 }
 
-// The cell of column (i, j) at level k (all from 0) of a box of unit plan cells.
-inline int cellAt(const Model& m, int i, int j, int k) {
+// The cell of column (i, j) at level k (all from 0) of a box of plan cells
+// dx by dy.
+inline int cellAt(const Model& m, int i, int j, int k, double dx = 1.0, double dy = 1.0) {
   for (int c = 1; c <= m.grid.NoCells; ++c) {
-    const CellPosition p = cellPosition(m, c);
+    const CellPosition p = cellPosition(m, c, dx, dy);
     if (p.i == i && p.j == j && p.k == k) return c;
   }
   return 0;
