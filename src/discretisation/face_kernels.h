@@ -53,6 +53,55 @@ inline const double* waterTemperature(const Model& m) {
   return !m.Cquality.null() && m.ctl.TemperatureComponent == 1 ? m.Cquality.row(0) : nullptr;
 }
 
+// ---- cells with several neighbours on one lateral side (F 137) ----
+// One lateral side of a cell c and how its listed neighbours n see it.
+struct ListedSide {
+  Array<int> UnstructuredArrays::*count;         // CnoEast ..
+  Array2<int> UnstructuredArrays::*neighbours;   // CeastList ..
+  Array2<double> UnstructuredArrays::*coefficients;   // CaeList ..
+  Array2<double> UnstructuredArrays::*second;    // CaeList2 ..
+  Array<int> UnstructuredArrays::*sharedFace;    // n's surface toward c
+  bool cIsCell1;                                 // c is Fcell1 of that face
+  int own;                                       // face code of the side of c
+  int back;                                      // face code of n's side toward c
+  Array<int> UnstructuredArrays::*beyond;        // n's neighbour away from c
+  Array<int> UnstructuredArrays::*toward;        // n's neighbour toward c
+  bool powerLawInSecondOrder;                    // the north side takes the plain diffusion
+};
+
+namespace listed {
+using U = UnstructuredArrays;
+inline constexpr ListedSide Sides[4] = {
+    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, &U::Csurfw, true, 2, 4, &U::Ccelle, &U::Ccellw, true},
+    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, &U::Csurfe, false, 4, 2, &U::Ccellw, &U::Ccelle, true},
+    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, &U::Csurfs, true, 3, 1, &U::Ccelln, &U::Ccells,
+     false},
+    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, &U::Csurfn, false, 1, 3, &U::Ccells, &U::Ccelln,
+     true},
+};
+}  // namespace listed
+
+// Calls visit(side, c, k, n) for the k-th listed neighbour n (0 < n < cells)
+// of every listed side of every cell c of FirstCell..LastCell (c < cells),
+// then sets the cell's own coefficient of that side to 0.
+template <class Visit>
+void forListedNeighbours(Model& m, int cells, Visit&& visit) {
+  const int last = std::min(m.grid.LastCell, cells - 1);
+  for (int c = std::max(m.grid.FirstCell, 1); c <= last; ++c)
+    for (const ListedSide& side : listed::Sides) {
+      const int count = (m.*side.count)[c];
+      if (count <= 0) continue;
+      const Array2<int>& list = m.*side.neighbours;
+      // A list never holds more neighbours than it has room for.
+      const int entries = std::min<int>(count, static_cast<int>(list.cols()));
+      for (int k = 0; k < entries; ++k) {
+        const int n = list(c, 0) + k;
+        if (n > 0 && n < cells) visit(side, c, k, n);
+      }
+      sideCoefficients(m, side.own)[c] = 0.0;
+    }
+}
+
 // The bed cell and the top cell of the column of cell c (c > 0), walking
 // through Ccellb and Ccellt; a walk never takes more steps than the grid
 // has cells.

@@ -12,32 +12,9 @@
 
 namespace nivra {
 
+using kernels::ListedSide;
+
 namespace {
-
-// One lateral side of the coarse cell c and how its listed neighbours n see it.
-struct ListedSide {
-  Array<int> UnstructuredArrays::*count;         // CnoEast ..
-  Array2<int> UnstructuredArrays::*neighbours;   // CeastList ..
-  Array2<double> UnstructuredArrays::*coefficients;   // CaeList ..
-  Array2<double> UnstructuredArrays::*second;    // CaeList2 ..
-  Array<int> UnstructuredArrays::*sharedFace;    // n's surface toward c
-  bool cIsCell1;                                 // c is Fcell1 of that face
-  int own;                                       // face code of the side of c
-  int back;                                      // face code of n's side toward c
-  Array<int> UnstructuredArrays::*beyond;        // n's neighbour away from c
-  Array<int> UnstructuredArrays::*toward;        // n's neighbour toward c
-  bool powerLawInSecondOrder;                    // the north side takes the plain diffusion
-};
-
-using U = UnstructuredArrays;
-constexpr ListedSide Sides[4] = {
-    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, &U::Csurfw, true, 2, 4, &U::Ccelle, &U::Ccellw, true},
-    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, &U::Csurfe, false, 4, 2, &U::Ccellw, &U::Ccelle, true},
-    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, &U::Csurfs, true, 3, 1, &U::Ccelln, &U::Ccells,
-     false},
-    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, &U::Csurfn, false, 1, 3, &U::Ccells, &U::Ccelln,
-     true},
-};
 
 // The diffusion of a listed face and its power-law reduced value.
 struct FaceDiffusion {
@@ -92,26 +69,12 @@ void MultiNeighbourCoefficients(Model& m) {
   const bool secondOrder = e >= 0 && e < static_cast<int>(m.ctl.SecondNeighbourStencil.size()) &&
                            m.ctl.SecondNeighbourStencil[e] == 1;
   const int cells = slotsOf(m.CnoEast, m.Cae, m.Csurfe, m.Cidist);
-  const int last = std::min(m.grid.LastCell, cells - 1);
-  for (int c = std::max(m.grid.FirstCell, 1); c <= last; ++c) {
-    for (const ListedSide& side : Sides) {
-      const int count = (m.*side.count)[c];
-      if (count <= 0) continue;
-      const Array2<int>& list = m.*side.neighbours;
-      // A list never holds more neighbours than it has room for.
-      const int listed = std::min<int>(count, static_cast<int>(list.cols()));
-      double* neighbourCoefficient = sideCoefficients(m, side.back).data();
-      for (int k = 0; k < listed; ++k) {
-        const int n = list(c, 0) + k;
-        if (n <= 0 || n >= cells) continue;
-        if (secondOrder)
-          secondOrderSide(m, side, c, n, k);
-        else
-          firstOrderSide(m, side, c, n, k, neighbourCoefficient);
-      }
-      sideCoefficients(m, side.own)[c] = 0.0;
-    }
-  }
+  kernels::forListedNeighbours(m, cells, [&](const ListedSide& side, int c, int k, int n) {
+    if (secondOrder)
+      secondOrderSide(m, side, c, n, k);
+    else
+      firstOrderSide(m, side, c, n, k, sideCoefficients(m, side.back).data());
+  });
 }
 
 }  // namespace nivra

@@ -93,25 +93,6 @@ void faceLoop(Model& m, int first, int last, double floorArea) {
   }
 }
 
-// One listed side of a cell with several neighbours there (F 137): the
-// neighbours' faces toward the cell and their slots.
-struct ListedSide {
-  Array<int> UnstructuredArrays::*count;        // CnoEast ..
-  Array2<int> UnstructuredArrays::*neighbours;  // CeastList ..
-  Array2<double> UnstructuredArrays::*coefficients;  // CaeList ..
-  Array<int> UnstructuredArrays::*sharedFace;   // the neighbour's surface toward the cell
-  bool cellFirst;                               // the cell is on the Fcell1 side of that surface
-  int own;                                      // side code of the cell's side
-  int back;                                     // side code of the neighbour's side toward the cell
-};
-using U = UnstructuredArrays;
-constexpr ListedSide Sides[4] = {
-    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::Csurfw, true, 2, 4},
-    {&U::CnoWest, &U::CwestList, &U::CawList, &U::Csurfe, false, 4, 2},
-    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::Csurfs, true, 3, 1},
-    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::Csurfn, false, 1, 3},
-};
-
 // Cells of FirstCell..LastCell with several neighbours on a side: one
 // coefficient per neighbour, each neighbour's slot toward the cell set to
 // it, the cell's own slot 0. Always the plain form of the coefficient,
@@ -120,27 +101,14 @@ void listedSides(Model& m) {
   if (m.CnoEast.null() || m.CaeList.null() || m.CeastList.null()) return;
   const int cells = slotsOf(m.CnoEast, m.CnoWest, m.CnoNorth, m.CnoSouth, m.Cae, m.Csurfe, m.CinvAp);
   const int surfaces = slotsOf(m.Farea, m.Fdist1, m.Fcell1);
-  const int last = std::min(m.grid.LastCell, cells - 1);
-  for (int c = std::max(m.grid.FirstCell, 1); c <= last; ++c) {
-    for (const ListedSide& side : Sides) {
-      const int count = (m.*side.count)[c];
-      if (count <= 0) continue;
-      const Array2<int>& list = m.*side.neighbours;
-      const int listed = std::min<int>(count, static_cast<int>(list.cols()));
-      double* toward = sideCoefficients(m, side.back).data();
-      for (int k = 0; k < listed; ++k) {
-        const int n = list(c, 0) + k;
-        if (n <= 0 || n >= cells) continue;
-        const int s = (m.*side.sharedFace)[n];
-        if (s <= 0 || s >= surfaces) continue;
-        const double g = side.cellFirst ? faceInverseAp(m, s, c, n) : faceInverseAp(m, s, n, c);
-        const double a = faceCoefficient(m.Farea[s], g);
-        toward[n] = a;
-        (m.*side.coefficients)(c, k) = a;
-      }
-      sideCoefficients(m, side.own)[c] = 0.0;
-    }
-  }
+  kernels::forListedNeighbours(m, cells, [&](const kernels::ListedSide& side, int c, int k, int n) {
+    const int s = (m.*side.sharedFace)[n];
+    if (s <= 0 || s >= surfaces) return;
+    const double g = side.cIsCell1 ? faceInverseAp(m, s, c, n) : faceInverseAp(m, s, n, c);
+    const double a = faceCoefficient(m.Farea[s], g);
+    sideCoefficients(m, side.back)[n] = a;
+    (m.*side.coefficients)(c, k) = a;
+  });
 }
 
 // ---- top-cell conditions ----

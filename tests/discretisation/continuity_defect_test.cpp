@@ -18,12 +18,9 @@ double sumOfDefects(const Model& m) {
   return sum;
 }
 
-struct Channel {
-  test::BoxChannel box;
-  Model& m;
+struct Channel : test::RangedBox {
   std::vector<int> west, east;
-  explicit Channel(const test::BoxChannelShape& shape = {}) : box(shape), m(box.m) {
-    test::wholeRange(m);
+  explicit Channel(const test::BoxChannelShape& shape = {}) : RangedBox(shape) {
     west = test::boundaryFaces(m, MeshView::West);
     east = test::boundaryFaces(m, MeshView::East);
   }

@@ -15,11 +15,8 @@ int logCount(const std::string& log, const std::string& word) {
   return n;
 }
 
-struct Channel {
-  test::BoxChannel box;
-  Model& m;
-  explicit Channel(const test::BoxChannelShape& shape = {}) : box(shape), m(box.m) {
-    test::wholeRange(m);
+struct Channel : test::RangedBox {
+  explicit Channel(const test::BoxChannelShape& shape = {}) : RangedBox(shape) {
     test::randomInverseAp(m, 31, 1e-3, 3e-3);
     test::randomInteriorFluxes(m, 32, 10.0);
     for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 0.5, m.Cyvel[c] = 0.1, m.Czvel[c] = 0.01;

@@ -20,11 +20,8 @@ struct Share {
   double u, v, w;
 };
 
-struct Box {
-  test::BoxChannel box;
-  Model& m;
-  explicit Box(const test::BoxChannelShape& shape) : box(shape), m(box.m) {
-    test::wholeRange(m);
+struct Box : test::RangedBox {
+  explicit Box(const test::BoxChannelShape& shape) : RangedBox(shape) {
     test::randomInverseAp(m, 41, 1e-3, 3e-3);
     for (int c = 1; c <= m.grid.NoCells; ++c) {
       m.Cxvel[c] = 1.0, m.Cyvel[c] = 1.0, m.Czvel[c] = 1.0;

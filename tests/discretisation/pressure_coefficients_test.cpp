@@ -20,11 +20,8 @@ double faceInverse(const Model& m, int s) {
   return (d2 * m.CinvAp[m.Fcell1[s]] + d1 * m.CinvAp[m.Fcell2[s]]) / (d1 + d2);
 }
 
-struct Channel {
-  test::BoxChannel box;
-  Model& m;
-  explicit Channel(const test::BoxChannelShape& shape = {}) : box(shape), m(box.m) {
-    test::wholeRange(m);
+struct Channel : test::RangedBox {
+  explicit Channel(const test::BoxChannelShape& shape = {}) : RangedBox(shape) {
     test::randomInverseAp(m, 21, 1e-3, 4e-3);
     // Stale values that every face must overwrite.
     for (int d = 1; d <= 6; ++d)
@@ -155,11 +152,8 @@ TEST(PressureCoefficients, CellWithThreeEastNeighbours) {
 
 // ---- top-cell conditions ----
 
-struct Column {
-  test::BoxChannel box;
-  Model& m;
-  explicit Column(int cells, double depth = 1.0) : box(shape(cells, depth)), m(box.m) {
-    test::wholeRange(m);
+struct Column : test::RangedBox {
+  explicit Column(int cells, double depth = 1.0) : RangedBox(shape(cells, depth)) {
     for (int c = 1; c <= m.grid.NoCells; ++c) {
       m.Cap[c] = 10.0, m.Cab[c] = 1.0, m.Csource[c] = 0.5 + c;
       m.Pres[c] = 9810.0 * (depth - m.Czcenter[c]);
@@ -170,12 +164,7 @@ struct Column {
     s.columnsX = 2, s.columnsY = 1, s.cellsPerColumn = cells, s.waterLevel = depth;
     return s;
   }
-  // The cells of the first column, bed first.
-  std::vector<int> column() const {
-    std::vector<int> cells;
-    for (int x = m.Bcellt[1]; x > 0; x = m.Ccellt[x]) cells.push_back(x);
-    return cells;
-  }
+  std::vector<int> column() const { return RangedBox::column(1); }
 };
 
 TEST(TopCellConditions, ModesOnATwoCellColumn) {

@@ -12,16 +12,7 @@
 namespace nivra {
 namespace {
 
-struct Box {
-  test::BoxChannel box;
-  Model& m;
-  explicit Box(const test::BoxChannelShape& shape) : box(shape), m(box.m) { test::wholeRange(m); }
-  std::vector<int> column(int b) const {
-    std::vector<int> cells;
-    for (int x = m.Bcellt[b]; x > 0; x = m.Ccellt[x]) cells.push_back(x);
-    return cells;
-  }
-};
+using Box = test::RangedBox;
 
 test::BoxChannelShape shape(int x, int y, int cells, double depth, double dx = 1.0) {
   test::BoxChannelShape s;

@@ -20,6 +20,19 @@ inline void wholeRange(Model& m) {
   m.grid.FirstBedCell = 1, m.grid.LastBedCell = m.grid.NoColumns;
 }
 
+// A box channel whose whole grid is the range of the computation.
+struct RangedBox {
+  explicit RangedBox(const BoxChannelShape& shape = {}) : box(shape), m(box.m) { wholeRange(m); }
+  BoxChannel box;
+  Model& m;
+  // The cells of column b, bed first.
+  std::vector<int> column(int b) const {
+    std::vector<int> cells;
+    for (int x = m.Bcellt[b]; x > 0; x = m.Ccellt[x]) cells.push_back(x);
+    return cells;
+  }
+};
+
 // The boundary faces of the grid on side d (direction code, as seen from
 // their one cell), in surface order.
 inline std::vector<int> boundaryFaces(const Model& m, int d) {

@@ -244,6 +244,7 @@ TEST(CompanionFiles, InflowFillsFiveTablesAndReportsTheirExtent) {
   EXPECT_DOUBLE_EQ(k.c.InflowD1[12 * 51 + 3], 6.0);
   EXPECT_DOUBLE_EQ(k.c.InflowD3[12 * 51 + 3], 8.0);
   EXPECT_DOUBLE_EQ(k.c.InflowD4[499 * 51 + 49], -4.0);
+  EXPECT_EQ(k.c.InflowFileRead, 1);  // more than one point: a profile
 
   Companions two;
   two.dir.write("inflow", "D 0 0 1 2 3 4 5\nD 12 3 6 7 8 9 10\n");
@@ -251,9 +252,15 @@ TEST(CompanionFiles, InflowFillsFiveTablesAndReportsTheirExtent) {
   EXPECT_NE(two.log.find("Have read 2 points in a 12 x 3 array from inflow file\n"), std::string::npos)
       << two.log;
 
+  Companions one;
+  one.dir.write("inflow", "D 0 0 1 2 3 4 5\n");
+  one.run();
+  EXPECT_EQ(one.c.InflowFileRead, 0);  // a single point is no profile
+
   Companions none;
   none.run();
   EXPECT_EQ(none.log, "Have not used inflow file\n");
+  EXPECT_EQ(none.c.InflowFileRead, 0);
 }
 
 TEST(CompanionFiles, InflowRefusesBadEntries) {
