@@ -158,7 +158,7 @@ void pressure_fluxes(Model& m) {
     forLayerBlocks(m, [&](int a, int b) {
       for (int x = a; x <= b; ++x) m.Csource[x] = 0.0;
     });
-  dischargeBoundaryTerms(m, level);
+  pressure::dischargeBoundaryTerms(m, level);
   if (layer) collectIntoLayer(m);
   if (c.F181Option > 0) outflowCells(m);
   if (c.F373Option >= 2) {

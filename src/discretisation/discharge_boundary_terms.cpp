@@ -278,7 +278,7 @@ void coarseGroupTerms(Model& m, int k, const GroupFaces& f) {
 
 }  // namespace
 
-void dischargeBoundaryTerms(Model& m, double level) {
+void pressure::dischargeBoundaryTerms(Model& m, double level) {
   for (int k = 1; k <= Groups; ++k) {
     const GroupFaces f(m, m.flow.groups[k]);
     if (f.n <= 0) continue;

@@ -146,7 +146,8 @@ double WallFunctionValue(const Model& m, double yPlus, double r);
 
 // ---- pressure correction (pressure_coefficients.cpp, continuity_defect.cpp,
 //      discharge_boundary_terms.cpp, velocity_correction.cpp,
-//      velocity_correction_variants.cpp, pressure_limiters.cpp, column_fluxes.cpp) ----
+//      velocity_correction_variants.cpp, pressure_limiters.cpp,
+//      column_fluxes.cpp) ----
 //
 // Equation 4 of SIMPLE: the correction p' (the array behind Cf, Pa) of the
 // pressure that makes every cell conserve mass. A face between cells c1
@@ -180,11 +181,6 @@ void addColumnStorage(Model& m, int first, int last);
 // discharge groups on their boundary cells by the group's rule. Call it
 // outside parallel regions.
 void pressure_fluxes(Model& m);
-// The discharge (l/s) of the group rules on the boundary cells of the
-// groups (part of pressure_fluxes): on the grid, or on the coarse level
-// GridLevel (2 or more) through MgCellMap. `level` is the water level of
-// the time series at the present time (0 without one).
-void dischargeBoundaryTerms(Model& m, double level);
 
 // Applies the solved correction p': face fluxes of surfaces first..last,
 // cell velocities of cells first..last (the variant of F 157, F 69 value 3,
@@ -194,13 +190,14 @@ void dischargeBoundaryTerms(Model& m, double level);
 // from the defect. `inner` is the inner iteration (the warnings of the
 // all-outflow check are written in the last one).
 void correctVelocities(Model& m, int inner, int firstSurface, int lastSurface, int firstCell, int lastCell);
-// Its three parts for a parallel caller: once before the pieces,
-// ...
+// correctVelocities in three parts for a parallel caller. Once before the
+// pieces: the clamp of p' (F 372 = 1).
 void correctionBeforePieces(Model& m);
-// ... per piece (surfaces and cells of the same piece number) ...
+// Per piece, with the surface piece and the cell piece of one number: the
+// rules of F 258, the flux, velocity, level and pressure corrections.
 void correctionPiece(Model& m, int firstSurface, int lastSurface, int firstCell, int lastCell);
-// ... and once after them over the whole cell range (the steps that read
-// fluxes of neighbouring pieces or write along whole columns).
+// Once after the pieces, over the whole cell range: the steps that read the
+// fluxes of neighbouring pieces or walk whole columns.
 void correctionAfterPieces(Model& m, int inner, int firstCell, int lastCell);
 // The velocity correction alone of cells first..last, by the variant the
 // controls select (part of correctionPiece).

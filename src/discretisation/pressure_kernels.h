@@ -44,6 +44,13 @@ inline double sideFlux(const Model& m, int c, int d) {
   return s > 0 ? m.Fflux[s] : 0.0;
 }
 
+// The discharges (l/s) of the discharge groups on the defects of their
+// boundary cells by each group's rule (the part of pressure_fluxes in
+// discharge_boundary_terms.cpp): on the grid, or on the coarse level
+// GridLevel (2 or more) through MgCellMap. `level` is the water level of
+// the time series at the present time (0 without one).
+void dischargeBoundaryTerms(Model& m, double level);
+
 using kernels::bedCellOf;
 using kernels::topCellOf;
 

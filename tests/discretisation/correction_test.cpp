@@ -154,7 +154,9 @@ TEST(VelocityCorrection, TopPressuresOfTheSurfaceMode) {
   for (int c = 1; c <= m.grid.NoCells; ++c) m.Cf[c] = 0.0;
   ch.correct();
   for (int c = 1; c <= m.grid.NoCells; ++c)
-    if (m.Ccellt[c] == 0) EXPECT_NEAR(m.Pres[c], m.Pres[m.Ccellb[c]] / 3.0, 1e-6) << c;
+    if (m.Ccellt[c] == 0) {
+      EXPECT_NEAR(m.Pres[c], m.Pres[m.Ccellb[c]] / 3.0, 1e-6) << c;
+    }
 }
 
 TEST(VelocityCorrection, CorrectionClampedFirstAtTheBlockEdge) {
@@ -186,7 +188,9 @@ TEST(VelocityCorrection, SlideBlockPressuresBetweenZeroAndHydrostatic) {
     const double hydrostatic = 9810.0 * (2.0 - m.Czcenter[c]);
     EXPECT_GE(m.Pres[c], 0.0) << c;
     EXPECT_LE(m.Pres[c], hydrostatic + 1e-6) << c;
-    if (c % 3 != 0 && c % 2 == 0) EXPECT_NEAR(m.Pres[c], hydrostatic - 300.0, 1e-9) << c;
+    if (c % 3 != 0 && c % 2 == 0) {
+      EXPECT_NEAR(m.Pres[c], hydrostatic - 300.0, 1e-9) << c;
+    }
   }
 }
 

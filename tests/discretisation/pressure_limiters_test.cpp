@@ -139,7 +139,9 @@ TEST(PressureLimiters, VerticalVelocityAndFlux) {
     const double r = (m.Ckdist[lower] + m.Ckdist[upper]) /
                      (m.Cidist[lower] + m.Cjdist[lower] + m.Cidist[upper] + m.Cjdist[upper]);
     if (k.option == 3 && r < 0.01) L = r;
-    if (k.option == 3) EXPECT_EQ(L > 0.0, k.dx > 1.0);
+    if (k.option == 3) {
+      EXPECT_EQ(L > 0.0, k.dx > 1.0);
+    }
     if (L < 0.0) {
       EXPECT_EQ(m.Czvel[lower], 5.0);
       EXPECT_EQ(m.Fflux[face], -1e4);
@@ -254,8 +256,9 @@ TEST(VerticalFluxFromContinuity, RelaxedAndOwnDefectModes) {
   for (int c = 1; c <= m.grid.NoCells; ++c) {
     const double A = m.Farea[m.Csurft[c]];
     ASSERT_NEAR(m.Czvel[c], -0.001 * defects[c] / A, 1e-15);
-    if (const int up = m.Ccellt[c]; up > 0)
+    if (const int up = m.Ccellt[c]; up > 0) {
       ASSERT_NEAR(m.Fflux[m.Csurft[c]], 500.0 * (m.Czvel[c] + m.Czvel[up]) * A, 1e-12);
+    }
   }
 }
 

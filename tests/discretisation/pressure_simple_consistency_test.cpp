@@ -36,8 +36,9 @@ TEST(PressureCorrection, SolvedCorrectionRemovesEveryDefect) {
     // The equation is symmetric: a face gives both its cells one coefficient.
     for (int c = 1; c <= m.grid.NoCells; ++c)
       for (int d = 1; d <= 6; ++d)
-        if (const int n = m.mesh.nbr[d][c]; n > 0)
+        if (const int n = m.mesh.nbr[d][c]; n > 0) {
           ASSERT_EQ(sideCoefficients(m, d)[c], sideCoefficients(m, MeshView::opposite(d))[n]) << c << " " << d;
+        }
     const double before = test::largestDefect(m);
     EXPECT_GT(before, 1.0);
 
