@@ -359,5 +359,57 @@ TEST(ContinuityDefect, CoarseLevelTermsLandOnTheCoarseCells) {
   EXPECT_NEAR(coarse, 60.0, 1e-9);
 }
 
+TEST(ContinuityDefect, BedRiseTakesItsVolumeOutOfTheColumns) {
+  Channel ch;
+  Model& m = ch.m;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = 0.0;
+  m.ctl.FreeSurfaceAlgorithm = 2, m.ctl.F287Option = 7;
+  m.ctl.SurfaceUpdateInterval = 5, m.ctl.TimeStep = 2.0;
+  // The bed rises by 3 mm at every grid point in one surface-update interval.
+  for (size_t i = 0; i < m.BedIJ.extent(1); ++i)
+    for (size_t j = 0; j < m.BedIJ.extent(2); ++j) m.BedIJ(4, i, j) = 0.003;
+  pressure_fluxes(m);
+  for (int b = 1; b <= m.grid.NoColumns; ++b) {
+    double column = 0.0;
+    int cells = 0;
+    for (int x : ch.column(b)) column += m.Csource[x], ++cells;
+    EXPECT_NEAR(column, -1000.0 * 0.003 * m.Barea[b] / (5 * 2.0), 1e-12) << b;
+    EXPECT_NEAR(m.Csource[m.Bcellt[b]], column / cells, 1e-12) << b;  // in equal shares
+  }
+  // Blocks left out by G 26 take nothing.
+  m.ctl.G26List[1] = 0;
+  pressure_fluxes(m);
+  EXPECT_EQ(m.Csource[1], 0.0);
+}
+
+TEST(ContinuityDefect, DepthAveragedLayerCollectsTheBoundaryTermsOfItsColumns) {
+  Channel ch;
+  Model& m = ch.m;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = 0.0;
+  // One layer cell per column after the three-dimensional cells, in a last
+  // block of its own; the computation is on the layer.
+  const int n = m.grid.NoCells, columns = m.grid.NoColumns;
+  m.grid.NoBlocks = 2;
+  m.grid.NoCells = n + columns;
+  for (int c = n + 1; c <= n + columns; ++c) m.C2Dlayer[c] = 1;
+  m.grid.FirstCell = n + 1, m.grid.LastCell = n + columns;
+  for (int c = 1; c <= n; ++c) m.Csource[c] = 99.0;  // no longer wanted
+  test::setGroup(m, 1, true, ch.west, 60.0);
+  pressure_fluxes(m);
+  // The top cells of block 1 in cell order give the order of the layer cells.
+  int t = n + 1;
+  double total = 0.0;
+  for (int c = m.grid.blocks[1].cellstart; c <= m.grid.blocks[1].cellend; ++c) {
+    if (m.Ccellt[c] != 0) continue;
+    double inflow = 0.0;
+    for (int s : ch.west)
+      if (m.Cbedcell[test::cellBehind(m, s)] == m.Cbedcell[c]) inflow += 60.0 * m.Farea[s] / m.flow.groups[1].area;
+    EXPECT_NEAR(m.Csource[t], inflow, 1e-9) << t;
+    total += m.Csource[t++];
+  }
+  EXPECT_EQ(t, n + columns + 1);
+  EXPECT_NEAR(total, 60.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace nivra
