@@ -52,9 +52,9 @@ inline int cellBehind(const Model& m, int s) { return m.Fcell1[s] > 0 ? m.Fcell1
 inline DischargeGroup& setGroup(Model& m, int k, bool inflow, const std::vector<int>& faces, double Q) {
   DischargeGroup& g = m.flow.groups[k];
   g.inflow = inflow ? 1 : 0;
-  g.surfaces = static_cast<int>(faces.size());
-  g.surfaceList.assign(1, 0);
-  g.surfaceList.insert(g.surfaceList.end(), faces.begin(), faces.end());
+  g.surfaces = 0;
+  g.surfaceList.clear(), g.surfaceLevel.clear();
+  for (int s : faces) g.appendSurface(s);
   g.discharge = Q;
   g.area = 0.0;
   for (int s : faces) g.area += m.Farea[s];
