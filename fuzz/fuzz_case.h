@@ -49,6 +49,12 @@ using Reader = void (*)(Model&);
 // succeeded, else the exit code of the failure.
 int readCase(std::string_view control, std::initializer_list<CaseFile> files = {}, Reader then = nullptr);
 
+// After kread: the unstructured arrays and the grid of a straight channel
+// of columnsX x columnsY columns of 1 x 1 m (block 1 at cells 2.., a flat
+// bed at 0, the water surface at 1 m), with its geometry and columns, as a
+// reader of results finds it. False when the case cannot hold that grid.
+bool makeChannelGrid(Model& m, int columnsX, int columnsY);
+
 // The input bytes as text.
 inline std::string_view text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

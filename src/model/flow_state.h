@@ -86,6 +86,15 @@ struct DischargeGroup {
   }
 };
 
+// ---- surface-source areas 0..9: cells where a water-quality component enters ----
+struct SurfaceSourceArea {
+  static constexpr int MaxCells = 100;
+  int component = 0;           // the water-quality component it feeds
+  int noCells = 0;             // cells 0..noCells-1 of `cells`
+  double value = 0.0;
+  std::array<int, MaxCells> cells{};
+};
+
 // ---- water-flow state shared with the grid and run control ----
 struct FlowState {
   static constexpr int TrekantFlags = 27;  // triangular-cell flag values 0..26
@@ -99,6 +108,7 @@ struct FlowState {
   double RefLevelValue1 = 0.0;
   double RefLevelValue2 = 0.0;
   std::array<DischargeGroup, 10> groups{};
+  std::array<SurfaceSourceArea, 10> SurfaceSource{};
   std::array<double, 20> GroupDischarge = minusOnes();  // discharge in force per group 1..9 (l/s)
   int ResultFileRead = 0;      // 1 once a result file has given the flow field
   int GridLevel = 0;           // level the grid-level driver works on; 1 or less: the fine grid

@@ -52,6 +52,15 @@ struct SedimentState {
   // Scale of the boundary-mode 5 coefficients of the elastic displacement
   // equations, set by the elastic stress computation.
   double StressScale = 0.0;
+  // Continuity bookkeeping of the sediment loop since the start of a run (kg).
+  double SedBedChangeMass = 0.0;   // sediment gone into (or come from) the bed
+  double SedInflowMass = 0.0;      // sediment come in with the water
+  double SedOutflowMass = 0.0;     // sediment gone out with the water
+};
+
+// ---- what the result writers keep from one dispatch to the next ----
+struct ResultFilesState {
+  int ProfileSeriesStarted = 0;    // 1 once the appended profile series of "boogie.spe" has its header
 };
 
 // The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)
@@ -85,6 +94,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   TimeiState timei;
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
+  ResultFilesState results;    // state of the result writers
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
   Services services = unwiredServices();

@@ -282,6 +282,7 @@ struct UnstructuredArrays {
   Array<double> Bwork5a8;      // slide routine values, also the extra slide block (F 236 or F 248)
   Array<double> Bwork5d4;      // slide routine values (F 236 or F 248)
   Array<double> Bwork5bc;      // slide routine values (F 236 or F 248)
+  Array<double> Bthixolevel;   // level of the sliding layer (m) (F 236 or F 248)
   Array<double> Bwork5ac;      // surface computation values (F 233 = 6 or 7)
   Array3<double> BSedDistrib;  // [L][S][B]: size 0 layer thickness (m), size s volume fraction
   Array2<double> Bconc;        // [S][B] equilibrium concentration at the bed
@@ -557,6 +558,7 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bwork5a8", a.Bwork5a8);
   visit("Bwork5d4", a.Bwork5d4);
   visit("Bwork5bc", a.Bwork5bc);
+  visit("Bthixolevel", a.Bthixolevel);
   visit("Bwork5ac", a.Bwork5ac);
   visit("BSedDistrib", a.BSedDistrib);
   visit("Bconc", a.Bconc);

@@ -1,21 +1,38 @@
 // Services of this subsystem that this build does not have yet.
+#include <filesystem>
+
 #include "results/results.h"
+#include "model/model.h"
 #include "model/not_available.h"
 
 namespace nivra {
 
 int ReadUnstructure(Model& m) { return notAvailable(m, "ReadUnstructure"); }
 int readAlldata(Model& m) { return notAvailable(m, "readAlldata"); }
-int readres(Model& m) { return notAvailable(m, "readres"); }
 int readCompresCon2resFracres(Model& m) { return notAvailable(m, "readCompresCon2resFracres"); }
 int writeKoosurfMpi(Model& m) { return notAvailable(m, "writeKoosurfMpi"); }
 int writeCompres(Model& m) { return notAvailable(m, "writeCompres"); }
 int writeCon2res(Model& m) { return notAvailable(m, "writeCon2res"); }
 int writeUnstruc(Model& m) { return notAvailable(m, "writeUnstruc"); }
 int writeAlldata(Model& m) { return notAvailable(m, "writeAlldata"); }
-int writeResult(Model& m) { return notAvailable(m, "writeResult"); }
 int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
-int writeResultFiles(Model& m) { return notAvailable(m, "writeResultFiles"); }
-int writeTimeo(Model& m) { return notAvailable(m, "writeTimeo"); }
+
+// ---- writers the result dispatcher reaches ----
+int writeTecplot2D(Model& m, int, int) { return notAvailable(m, "writeTecplot2D"); }
+int writeTecplotFE(Model& m, int) { return notAvailable(m, "writeTecplotFE"); }
+int writeParaView3D(Model& m, int) { return notAvailable(m, "writeParaView3D"); }
+int writeParaBed2D(Model& m, int) { return notAvailable(m, "writeParaBed2D"); }
+int writeParaView2D(Model& m, int, int) { return notAvailable(m, "writeParaView2D"); }
+int writeFracresNew(Model& m, int) { return notAvailable(m, "writeFracresNew"); }
+
+int writeInterres(Model& m, int) {
+  const ControlVars& c = m.ctl;
+  const int code = c.ResultFormat;
+  std::error_code ec;
+  const bool asked = std::filesystem::exists(m.path("interpol"), ec) || (code >= 1 && code <= 6) || code == 12 ||
+                     code == 14 || code == 16 || code == 20 || c.F309Option > 0 || c.F329List[10] != 0 ||
+                     c.NoInterresLines > 0;
+  return asked ? notAvailable(m, "writeInterres") : 0;
+}
 
 }  // namespace nivra

@@ -8,19 +8,16 @@
 // The file is assembled in memory, written under a temporary name in the
 // case folder and renamed over "control.new" only when complete, so a failed
 // write never leaves a half-written "control.new" in place of a good one.
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/replacing_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -192,26 +189,6 @@ void writeKDataSets(const ControlVars& c, ControlText& out) {
   out.put("K 6 ");
   for (int e = 1; e <= 6; ++e) out.put("%d ", c.SecondNeighbourStencil[e]);
   out.put("\n");
-}
-
-// Writes the text under a temporary name next to `target` and renames it
-// over `target` once it is complete; false (nothing replaced, no temporary
-// left behind) when any step fails.
-bool replaceFile(const std::filesystem::path& target, const std::string& text) {
-  static std::atomic<unsigned> serial{0};
-  std::filesystem::path temporary = target;
-  temporary += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(serial++) + ".tmp";
-
-  // "x": never write into a file that some other writer holds open.
-  FILE* fp = std::fopen(temporary.c_str(), "wbx");
-  if (!fp) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-  ok = std::fflush(fp) == 0 && ok;
-  ok = fsync(fileno(fp)) == 0 && ok;
-  ok = std::fclose(fp) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Services realServices() {
   s.writeUnstruc = writeUnstruc;
   s.writeAlldata = writeAlldata;
   s.writeBedroughNew = writeBedroughNew;
-  s.writeResultFiles = writeResultFiles;
+  s.writeResultFiles = [](Model& m) { return writeResultFiles(m); };
   s.writeTimeo = writeTimeo;
   s.readCompresCon2resFracres = readCompresCon2resFracres;
   s.readres = readres;

@@ -211,6 +211,7 @@ const std::vector<Row>& unstructuredTable() {
       {"Bfroude", d8, {B}, Always}, {"Bedmove", d8, {B}, Always}, {"Bwork564", d8, {B}, Always},
       {"Barea", d8, {B}, Always},
       {"Bwork5a8", d8, {B}, Cond}, {"Bwork5d4", d8, {B}, Cond}, {"Bwork5bc", d8, {B}, Cond},
+      {"Bthixolevel", d8, {B}, Cond},
       {"Bwork5ac", d8, {B}, Cond},
       {"BSedDistrib", d8, {L, S, B}, Always}, {"Bconc", d8, {S, B}, Always},
       {"Bsizework2", d8, {S, B}, Always}, {"Bsizework1", d8, {S, B}, Always},
@@ -460,7 +461,7 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
   const auto nestedFamily = {"NestDonorCell", "NestInt1", "NestInt2", "NestCell", "NestInt4", "NestVector",
                              "NestWeight", "NestFlux"};
   const auto stencil13 = {"Caee", "Caww", "Cass", "Cann", "Catt", "Cabb"};
-  const auto slideColumns = {"Bwork5a8", "Bwork5d4", "Bwork5bc"};
+  const auto slideColumns = {"Bwork5a8", "Bwork5d4", "Bwork5bc", "Bthixolevel"};
   const ConditionCase cases[] = {
       {"nothing set", [](ControlVars&) {}, [](Expected&) {}},
       {"F 114 20", [](ControlVars& c) { c.PressureGradientMode = 20; },
