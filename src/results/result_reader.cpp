@@ -117,9 +117,12 @@ class TextResultParser {
     const long long limit = 20LL * c.MaxI * c.MaxJ * (c.MaxK + 1LL);
     // Line 1 is the title, never a record.
     bool lineStart = false;
-    for (long long read = 0; read < limit; ++read) {
+    for (long long read = 0;; ++read) {
       const int ch = f_.get();
       if (ch == EOF) break;
+      // A file with more text between its records than any grid of G 1
+      // needs is not read in part.
+      if (read == limit) return refuse("more than %lld characters outside the records\n", limit);
       const bool record = lineStart && (ch == 'U' || ch == 'C' || ch == 'F');
       lineStart = ch == '\n';
       if (ch == '\n') ++line_;

@@ -146,8 +146,8 @@ int writeParaBed2D(Model& m, int block);
 int writeParaView2D(Model& m, int mode, int level);
 int writeFracresNew(Model& m, int mode);
 // Interpolation to the points of "interpol": reported as missing only when
-// the case asks for it (an "interpol" file, an interres print code, F 309,
-// F 329 value 11 or P 18 cross sections); otherwise there is nothing to do.
+// the case has points or cross sections for it (an "interpol" file, or P 18);
+// otherwise it has nothing to write.
 int writeInterres(Model& m, int mode);
 
 // Appends one line of the values the "timei" O records ask for to "timeo":

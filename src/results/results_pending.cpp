@@ -26,12 +26,8 @@ int writeParaView2D(Model& m, int, int) { return notAvailable(m, "writeParaView2
 int writeFracresNew(Model& m, int) { return notAvailable(m, "writeFracresNew"); }
 
 int writeInterres(Model& m, int) {
-  const ControlVars& c = m.ctl;
-  const int code = c.ResultFormat;
   std::error_code ec;
-  const bool asked = std::filesystem::exists(m.path("interpol"), ec) || (code >= 1 && code <= 6) || code == 12 ||
-                     code == 14 || code == 16 || code == 20 || c.F309Option > 0 || c.F329List[10] != 0 ||
-                     c.NoInterresLines > 0;
+  const bool asked = std::filesystem::exists(m.path("interpol"), ec) || m.ctl.NoInterresLines > 0;
   return asked ? notAvailable(m, "writeInterres") : 0;
 }
 

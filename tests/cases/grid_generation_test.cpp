@@ -5,25 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "flat_reach.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
 
 using test::CaseDir;
+using test::flatKoosurf;
 using test::runBatch;
-
-// A flat reach of 4 x 5 grid points, 10 m by 5 m apart, 2 m deep.
-std::string flatKoosurf() {
-  std::string text;
-  char line[100];
-  for (int i = 1; i <= 4; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 10.0 * i, 5.0 * j, 8.0, 10.0);
-      text += line;
-    }
-  return text;
-}
 
 TEST(GridGeneration, LetterYGeneratesTheGridAndLetterXEndsTheRun) {
   CaseDir dir;

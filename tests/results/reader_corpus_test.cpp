@@ -23,10 +23,12 @@ TEST(ResultReaderCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
     const char* folder;
     const char* file;
     int F48;
+    int channelResult;  // of the seed the writers wrote (a bed file has no result file beside it)
   };
   const fs::path corpus = fs::path(NIVRA_SOURCE_DIR) / "fuzz" / "corpus";
   int inputs = 0;
-  for (const Target& t : {Target{"result", "result", 0}, Target{"resultb", "resultb", 15}, Target{"bedres", "bedres", 0}}) {
+  for (const Target& t : {Target{"result", "result", 0, 0}, Target{"resultb", "resultb", 15, 0},
+                          Target{"bedres", "bedres", 0, -1}}) {
     ASSERT_TRUE(fs::is_directory(corpus / t.folder)) << t.folder;
     for (const auto& entry : fs::directory_iterator(corpus / t.folder)) {
       SCOPED_TRACE(entry.path().string());
@@ -42,6 +44,8 @@ TEST(ResultReaderCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
       }
       if (entry.path().filename() == "channel") {
         EXPECT_FALSE(code) << r.log();
+        EXPECT_EQ(result, t.channelResult) << r.log();
+        EXPECT_EQ(r.log().find("Error"), std::string::npos) << r.log();
       }
       ++inputs;
     }

@@ -232,7 +232,6 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
   const Case cases[] = {
       {"Tecplot finite-element file", 5, 0, "writeTecplotFE: not available in this build\n"},
       {"ParaView 3-D file", 0, 10, "writeParaView3D: not available in this build\n"},
-      {"interpolation to points", 0, 2, "writeInterres: not available in this build\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,12 +245,30 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
   }
 }
 
-// An "interpol" file asks for the interpolation even with the defaults.
-TEST(ResultDispatch, AnInterpolFileAsksForTheInterpolation) {
-  test::BoxChannel r;
-  r.dir.write("interpol", "M 1.0 1.0\n");
-  EXPECT_LT(writeResultFiles(r.m), 0);
-  EXPECT_NE(r.log().find("writeInterres: not available in this build\n"), std::string::npos);
+// Points of an "interpol" file, or cross sections of P 18, ask for the
+// interpolation even with the defaults; an interpolation print code
+// without either has nothing to write.
+TEST(ResultDispatch, PointsOrCrossSectionsAskForTheInterpolation) {
+  struct Case {
+    const char* what;
+    bool interpol;
+    int crossSections, F48;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"an interpol file", true, 0, 0, true},
+      {"cross sections", false, 1, 0, true},
+      {"a print code of the interpolation alone", false, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BoxChannel r;
+    if (c.interpol) r.dir.write("interpol", "M 1.0 1.0\n");
+    r.m.ctl.NoInterresLines = c.crossSections;
+    r.m.ctl.ResultFormat = c.F48;
+    EXPECT_EQ(writeResultFiles(r.m) < 0, c.asked);
+    EXPECT_EQ(r.log().find("writeInterres: not available in this build\n") != std::string::npos, c.asked);
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 using test::BoxChannel;
 
 struct ResultCase : BoxChannel {
-  ResultCase() : BoxChannel(test::BoxChannelShape{}) {
+  explicit ResultCase(const test::BoxChannelShape& shape = {}) : BoxChannel(shape) {
     test::fillSyntheticFlow(m);
     m.flow.Iter = 417;
     m.flow.stime = 12.5;
@@ -140,10 +140,10 @@ TEST(ResultFiles, BinaryWriteReadWriteGivesTheSameBytes) {
 
 // A transient run starts from the read field as its previous time level.
 TEST(ResultFiles, ReadingFillsTheOldValuesOfATransientRun) {
-  ResultCase r;
-  for (Array<double>* a : {&r.m.Cxvel_old, &r.m.Cyvel_old, &r.m.Czvel_old, &r.m.Pres_old, &r.m.Ckinen_old,
-                           &r.m.Cepsilon_old})
-    ASSERT_TRUE(a->allocate(r.m.ctl.MaxCeller));
+  test::BoxChannelShape transient;
+  transient.beforeAllocation = [](Model& m) { m.ctl.TimeStep = 1.0; };
+  ResultCase r(transient);
+  ASSERT_FALSE(r.m.Cxvel_old.null());
   ASSERT_EQ(writeResult(r.m, 0), 0);
   ASSERT_EQ(readres(r.m), 0) << r.log();
   for (int c = 1; c <= r.m.grid.NoCells; ++c) {

@@ -88,6 +88,12 @@ TEST(ResultReader, RefusedFilesLeaveTheFlowFieldAsItWas) {
        [](const Model&) {
          return std::string("Error reading result file: line 6 holds a C record before the size record U\n");
        }},
+      {"more text than any grid of G 1 needs",
+       [](ReaderCase& r) { r.writeWith(5, (" i u v w k e p" + std::string(9000, ' ')).c_str()); },
+       [](const Model& m) {
+         return cformat("Error reading result file: more than %lld characters outside the records\n",
+                        20LL * m.ctl.MaxI * m.ctl.MaxJ * (m.ctl.MaxK + 1));
+       }},
       {"an incomplete size record", [](ReaderCase& r) { r.writeWith(4, "U 12 14"); },
        [](const Model&) { return std::string("Error reading result file: line 5 holds an incomplete size record U\n"); }},
   };

@@ -37,8 +37,15 @@ void addRecord(Model& m, double time, const std::vector<Entry>& entries) {
 
 std::string item(double v) { return cformat("%10.6e ", v); }
 
+// Two water-quality components.
+test::BoxChannelShape withComponents() {
+  test::BoxChannelShape shape;
+  shape.beforeAllocation = [](Model& m) { m.ctl.NoComponents = 2; };
+  return shape;
+}
+
 struct TimeoCase : test::BoxChannel {
-  TimeoCase() {
+  TimeoCase() : test::BoxChannel(withComponents()) {
     test::fillSyntheticFlow(m);
     for (int c = 1; c <= m.grid.NoCells; ++c) m.Cgamma[c] = 1e-3 * c;
     m.flow.stime = 12.5;
@@ -133,8 +140,7 @@ TEST(Timeo, ConcentrationsOfTheDischargeGroups) {
 TEST(Timeo, WaterQualityItems) {
   TimeoCase r;
   Model& m = r.m;
-  ASSERT_TRUE(m.Cquality.allocate(2, m.ctl.MaxCeller));
-  m.ctl.NoComponents = 2;
+  ASSERT_EQ(m.Cquality.rows(), 2u);
   // Component 1: one column holds 3 in every cell, another 1, 2 and 6
   // (average 3 as well, not larger), the rest 0; component 0 peaks elsewhere.
   auto columnOf = [&](int top) {
@@ -194,8 +200,8 @@ TEST(Timeo, EntriesOutsideTheGridWriteNan) {
   TimeoCase r;
   Model& m = r.m;
   addRecord(m, 0.0,
-            {{'u', 0}, {'k', m.grid.NoCells + 1}, {'h', 0, -1, 3}, {'z', 0, 3, m.ctl.MaxJ + 2}, {'q', 3, 0, 0, 0},
-             {'m', 0}});
+            {{'u', 0}, {'k', m.grid.NoCells + 1}, {'h', 0, -1, 3}, {'z', 0, 3, m.ctl.MaxJ + 2}, {'q', 3, 0, 0, 2},
+             {'m', -1}});
   ASSERT_EQ(writeTimeo(m), 0);
   const std::string nan = cformat("%10.6e ", std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(r.timeo(), cformat("%10.4e ", 12.5) + nan + nan + nan + nan + nan + nan + nan + "\n");
