@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   }
   static nivra::Model model(dir);
   nivra::wireServices(model);
+  model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes
   if (!nivra::startInitialRunThread(model)) std::_Exit(1);
   model.flags.InitialRunEnded.wait(0);
   std::string message = model.WarningText.get();

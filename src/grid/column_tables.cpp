@@ -25,9 +25,7 @@ namespace {
 // Holds the thread at a numbered pause point with its text in the message
 // line, while the user keeps the pause flag at that point.
 void pauseAt(Model& m, PausePoints pauses, int point, const char* text) {
-  if (pauses == PausePoints::Pass || m.flags.PauseFlag.load(std::memory_order_acquire) != point) return;
-  m.WarningText.set(text);
-  pausePoint(m, point);
+  if (pauses == PausePoints::Wait) pausePoint(m, point, text);
 }
 
 // Blocks whose cell columns count (skipped and coarse level blocks do not).

@@ -302,10 +302,7 @@ void upsideDown(Model& m, const GridView& g, int c) {
     }
     m.log.text(s);
   }
-  if (m.flags.PauseFlag.load(std::memory_order_acquire) == 10073) {
-    m.WarningText.set("Error, negative depth");
-    pausePoint(m, 10073);
-  }
+  pausePoint(m, 10073, "Error, negative depth");
 }
 
 // Messages and stops for the cells from `first` on, in cell order.

@@ -391,8 +391,7 @@ int extrapolateToNewGrid(Model& m) {
   keepAsOld(m, t);
 
   g.GridRegenerated = 0;
-  if (m.flags.PauseFlag.load() == 40) m.WarningText.set("PauseFlag = 40");
-  pausePoint(m, 40);
+  pausePoint(m, 40, "PauseFlag = 40");
   return 0;
 }
 

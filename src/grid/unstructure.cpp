@@ -45,13 +45,6 @@ void zero(Array3<T>& a) {
   std::fill(p, p + a.extent(0) * a.extent(1) * a.extent(2), T{});
 }
 
-// Waits at a numbered pause point with its message in the message line.
-void pauseAt(Model& m, int point, const char* text) {
-  if (m.flags.PauseFlag.load(std::memory_order_acquire) != point) return;
-  m.WarningText.set(text);
-  pausePoint(m, point);
-}
-
 bool isMainAlgorithm(int a) { return a == 8 || a == 11 || a == 13 || a == 38 || a >= 100; }
 
 // The other grid algorithms of F 64 (not part of this build), or nullptr
@@ -143,8 +136,7 @@ double largestDepth(Model& m) {
         if (bad(bed) || bad(surface)) {
           m.log.write("Bug found for z values in grid: (%d,%d), Iter = %d\nZ levels: %lf %lf\nIter = %d\n", i, j,
                       m.flow.Iter, bed, surface, m.flow.Iter);
-          m.flags.PauseFlag.store(40, std::memory_order_release);
-          pauseAt(m, 40, "Bug in grid found");
+          haltOnFault(m, 40, "Bug in grid found");
         }
       }
   }
@@ -458,8 +450,8 @@ int Unstructure(Model& m) {
   g.BlockFieldMax = 0;
   for (int b = 1; b <= g.NoBlocks; ++b) g.BlockFieldMax = std::max(g.BlockFieldMax, g.blocks[b].level);
 
-  pauseAt(m, 1, "PauseFlag = 1");
-  pauseAt(m, 30, "PauseFlag = 30");
+  pausePoint(m, 1, "PauseFlag = 1");
+  pausePoint(m, 30, "PauseFlag = 30");
 
   g.NoCells = g.NoSurfaces = g.NoPoints = 0;
   g.BoundaryInterpolationNeeded = 1;
@@ -504,7 +496,7 @@ int Unstructure(Model& m) {
   markDeadEnds(m);
   accumulateBedStatistics(m);
 
-  pauseAt(m, 2, "PauseFlag = 2");
+  pausePoint(m, 2, "PauseFlag = 2");
   closingMessages(m);
 
   for (int b = 1; b <= g.NoBlocks; ++b)

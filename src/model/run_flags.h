@@ -30,6 +30,10 @@ struct RunFlags {
   // 1 once the unstructured arrays exist (set with release ordering after
   // their allocation has finished); the window's views wait for it.
   std::atomic<int> ArraysReady{0};
+  // Not a flag of the original program: 1 in a run without a window
+  // (nivra2-batch sets it before its worker starts). Nobody can give Go
+  // there, so no pause point waits (pause_point.h).
+  std::atomic<int> NoWindow{0};
   // Services asked for that this build does not have (see not_available.h).
   std::atomic<int> ServicesMissing{0};
 };
