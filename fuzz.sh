@@ -27,23 +27,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
   exit 2
 fi
 
-install_missing() {
-  local need=()
-  command -v cmake >/dev/null 2>&1 || need+=(cmake)
-  command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
-  command -v clang++-14 >/dev/null 2>&1 || need+=(clang-14)
-  dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
-  dpkg -s libomp-14-dev >/dev/null 2>&1 || need+=(libomp-14-dev)
-  if [ "${#need[@]}" -gt 0 ]; then
-    echo "installing: ${need[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
-  fi
-}
-
-install_missing
+source "$root/scripts_common.sh"
+nivra_install_clang
 cmake -S "$root/fuzz" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -1,18 +1,22 @@
-# Shared by run.sh and test.sh: install what the build needs from Debian's
-# packages when it is missing, then configure and build.
+# Shared by run.sh, test.sh, fuzz.sh and tsan.sh: install what the build
+# needs from Debian's packages when it is missing, then configure and build.
 set -euo pipefail
 
 NIVRA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 NIVRA_BUILD="${NIVRA_BUILD:-$NIVRA_ROOT/build}"
 
-nivra_install_missing() {
-  local need=()
-  command -v cmake >/dev/null 2>&1 || need+=(cmake)
-  command -v g++ >/dev/null 2>&1 || need+=(g++)
-  command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
-  dpkg -s libgtest-dev >/dev/null 2>&1 || need+=(libgtest-dev)
-  dpkg -s libgmock-dev >/dev/null 2>&1 || need+=(libgmock-dev)
-  dpkg -s libbenchmark-dev >/dev/null 2>&1 || need+=(libbenchmark-dev)
+# Installs from Debian what is missing. Each argument is a package, or
+# COMMAND=PACKAGE for a tool that counts as present when the command is
+# found, however it was installed.
+nivra_install_packages() {
+  local need=() item
+  for item in "$@"; do
+    if [[ "$item" == *=* ]]; then
+      command -v "${item%%=*}" >/dev/null 2>&1 || need+=("${item#*=}")
+    else
+      dpkg -s "$item" >/dev/null 2>&1 || need+=("$item")
+    fi
+  done
   if [ "${#need[@]}" -gt 0 ]; then
     echo "installing: ${need[*]}"
     local sudo=""
@@ -22,17 +26,25 @@ nivra_install_missing() {
   fi
 }
 
+# What the normal build and the tests need.
+nivra_install_missing() {
+  nivra_install_packages cmake=cmake g++=g++ ninja=ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+}
+
+# The clang tool chain of the fuzzing and thread-sanitizer builds, with
+# LLVM's OpenMP runtime.
+nivra_install_clang() {
+  nivra_install_packages cmake=cmake ninja=ninja-build clang++-14=clang-14 libclang-rt-14-dev libomp-14-dev
+}
+
 # A locale whose decimal point is a comma, for the tests that show numbers
 # are read and written with a '.' whatever the process's locale. Made from
 # Debian's locales package; without it those tests skip.
 nivra_comma_locale() {
   locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  nivra_install_packages locales
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if ! dpkg -s locales >/dev/null 2>&1; then
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq locales
-  fi
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
     echo "no locale with a decimal comma: the locale tests will skip"
 }

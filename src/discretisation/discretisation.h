@@ -223,4 +223,54 @@ int updateSlideState1(Model& m, int block);
 int updateSlideState2(Model& m, int block);
 int updateSlideState3(Model& m, int block);
 
+// ==== equation coefficient set and coefficient checks ====
+// (the per-cell conventions are inline in discretisation/coefficient_set.h)
+
+// ---- selecting the equation ----
+// Sets Equation and points the aliases at its arrays: Cf at the variable
+// (1 Cxvel, 2 Cyvel, 3 Czvel, 4 the pressure-correction array, 5 Ckinen,
+// 6 Cepsilon, 7 row `row` of Cconc, 8 and above row Equation - 8 of
+// Cquality), Cf_old at its previous time level (null in a steady run and for
+// the pressure correction), CurrentOlderValues at the level before that
+// (U, V, W with F 208 above 0; null otherwise). False, and nothing changed,
+// when the variable has no array.
+bool selectEquation(Model& m, int equation, int row = 0);
+
+// ---- assembly over a cell range (first..last; one piece of a region may
+// call them for its own cells) ----
+// Zeroes the six neighbour coefficients, and the six second-neighbour ones
+// when the equation uses the 13-point stencil.
+void clearNeighbourCoefficients(Model& m, int first, int last);
+// Zeroes Cap and Csource.
+void clearCentreAndSource(Model& m, int first, int last);
+// Whether the neighbour sum takes the list coefficients of nested sides.
+enum class NestedLists { Add, Leave };
+// Cap += the six neighbour coefficients, the six second-neighbour ones when
+// the equation uses the 13-point stencil, and with NestedLists::Add on a
+// nested grid (F 137) every list coefficient of a nested side.
+void addNeighbourSum(Model& m, int first, int last, NestedLists lists = NestedLists::Add);
+// The under-relaxation factor of the current equation: the working factor
+// of the flow equations (VelocityRelax for U, V and W, PressureRelax,
+// KinEnergyRelax, EpsilonRelax), else its K 3 entry (1 beyond the table).
+double relaxationFactor(const Model& m);
+// Under-relaxes the current equation with factor α against the present
+// values behind Cf (relaxCell).
+void relaxEquation(Model& m, int first, int last, double alpha);
+// The velocity equations' relaxation: VelocityRelax with its stored inverse.
+void relaxVelocityEquation(Model& m, int first, int last);
+
+// ---- checks and diagnostic dumps (log "boogie") ----
+// Sets the six neighbour coefficients of first..last to the marker -10
+// (with K 6 of equation 1 at 1 and F 223 = 2 also the second-neighbour ones).
+void ResetCoefficients(Model& m, int first, int last);
+// With F 223 = 1: one line for every neighbour coefficient of
+// FirstCell..LastCell below -0.01. Reports only; the run goes on.
+void CheckCoefficients(Model& m);
+// Writes the stencil of cell c whose centre coefficient is out of range and
+// ends the computation with 1 (inside a region: recorded, raised after it).
+void DumpCapError(Model& m, int c);
+// Writes the stencil of the watched cell F 218 value 2 (`inner`: the inner
+// iteration); the run goes on.
+void Bugtrap(Model& m, int inner);
+
 }  // namespace nivra

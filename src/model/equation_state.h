@@ -11,6 +11,21 @@
 
 namespace nivra {
 
+// ---- equation numbers ----
+inline constexpr int PressureCorrectionEquation = 4;
+inline constexpr int SedimentEquation = 7;
+inline constexpr int FirstQualityEquation = 8;  // component Equation - 8
+inline constexpr int FlowEquations = 6;         // 1..6 carry a residual record
+
+// ---- imposed values ----
+// A value v is imposed on a cell by a huge centre coefficient H and the
+// source H v, so that a point update returns v whatever the neighbours hold.
+inline constexpr double ImposedCoefficient = 1e30;    // walls, outflow, sediment, water quality
+inline constexpr double WaterLevelCoefficient = 1e20; // water-level terms of the pressure correction
+// A cell whose centre coefficient is at least this holds an imposed value:
+// the residual monitors and the block correction leave it out.
+inline constexpr double FixedCellLimit = 1e15;
+
 struct EquationState {
   int Equation = 0;                  // equation being assembled or solved
   double* CurrentOlderValues = nullptr;  // variable two time levels back (F 208 > 0), else null

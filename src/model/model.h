@@ -17,6 +17,7 @@
 #include "model/log.h"
 #include "model/mesh_view.h"
 #include "model/message_line.h"
+#include "model/region_failure.h"
 #include "model/run_flags.h"
 #include "model/services.h"
 #include "model/structured_arrays.h"
@@ -79,6 +80,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   ControlVars ctl;
   // ---- run-state flags ----
   RunFlags flags;
+  RegionFailure regionFailure; // a fatal exit met inside an OpenMP region, raised after it
   // ---- message line, status line and log ----
   MessageLine WarningText;
   MessageLine StatusText;

@@ -611,6 +611,12 @@ inline Array<double>& sideCoefficients(UnstructuredArrays& a, int d) {
   Array<double>* t[7] = {&a.Cas, &a.Cas, &a.Cae, &a.Can, &a.Caw, &a.Cab, &a.Cat};
   return *t[d];
 }
+// Second-neighbour coefficients on side d (the neighbour's neighbour in the
+// same direction: 1 Cass, 2 Caee, 3 Cann, 4 Caww, 5 Cabb, 6 Catt).
+inline Array<double>& secondSideCoefficients(UnstructuredArrays& a, int d) {
+  Array<double>* t[7] = {&a.Cass, &a.Cass, &a.Caee, &a.Cann, &a.Caww, &a.Cabb, &a.Catt};
+  return *t[d];
+}
 
 namespace detail {
 // Bytes of the members the visitor reaches plus the two solution views;

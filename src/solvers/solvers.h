@@ -1,8 +1,164 @@
 #pragma once
-// Equation solvers: point-iterative, multigrid and tridiagonal solvers of an
-// assembled cell equation. None of them is part of this build yet.
+// Equation solvers: the solver driver and its point iterations, the parallel
+// pieces every parallel cell loop of the program is cut into, and the
+// residual monitors of the assembled cell equation.
+#include <array>
+#include <vector>
+
 namespace nivra {
 
 struct Model;
+struct MeshView;
+
+// ==== solver driver, symmetric Gauss-Seidel, parallel pieces, residual monitors ====
+//
+// The equation in hand is the coefficient set of the model (Cap, Cae..Cab,
+// Csource, second neighbours, nested-side lists) with the variable behind
+// Cf; `Equation` selects the per-equation tables.
+
+// ---- the equation in hand ----
+// Solver sweeps of the current equation: its K 4 entry, three times that for
+// the pressure correction (15 with the defaults). An equation number outside
+// the tables gets 1.
+int solverSweeps(const Model& m);
+// True when the current equation uses the 13-point stencil: its K 6 entry is
+// exactly 1 and the second-neighbour arrays exist (without them the 7-point
+// stencil is the only one there is).
+bool secondNeighbourStencil(const Model& m);
+
+// ---- parallel pieces ----
+// A cell range, both ends included; empty when first > last.
+struct CellRange {
+  int first = 1;
+  int last = 0;
+  bool empty() const { return first > last; }
+  int size() const { return empty() ? 0 : last - first + 1; }
+};
+
+// The pieces of a cell range that a parallel region shares out: piece k
+// (1..count) of an even cut holds n = cells / count cells (integer division),
+// the last piece the remainder too; with fewer cells than pieces every piece
+// but the last is empty. The parent makes the cut before the region and the
+// region's threads only read it. The even cut serves surface ranges too.
+//
+// The column-aligned cut moves every inner bound up to the top cell of its
+// water column (the cells of a column are numbered upwards from the bed), so
+// a piece holds whole columns when the range starts at a bottom cell: the
+// cut for every loop that writes along a column.
+class Pieces {
+ public:
+  static Pieces even(int first, int last, int count) { return Pieces(first, last, count, nullptr); }
+  // `mesh` must stay unchanged while the pieces are used.
+  static Pieces columnAligned(const MeshView& mesh, int first, int last, int count);
+  int count() const { return count_; }
+  // Piece k = 1..count().
+  CellRange operator[](int k) const { return {bound(k - 1) + 1, bound(k)}; }
+
+ private:
+  // A count below 1 gives one piece, the whole range.
+  Pieces(int first, int last, int count, const int* top)
+      : first_(first), last_(last), count_(count < 1 ? 1 : count), top_(top) {
+    const long long cells = last >= first ? static_cast<long long>(last) - first + 1 : 0;
+    size_ = static_cast<int>(cells / count_);
+  }
+  // Last cell of piece k; bound(0) = first - 1, bound(count) = last.
+  int bound(int k) const {
+    if (k <= 0) return first_ - 1;
+    if (k >= count_) return last_;
+    int b = first_ - 1 + k * size_;
+    if (top_ && b >= first_)
+      while (b < last_ && top_[b] > 0) ++b;
+    return b;
+  }
+  int first_, last_, count_, size_ = 0;
+  const int* top_;
+};
+
+// Runs body(k, range) for every piece on the OpenMP team of the calling
+// thread, pieces shared out statically (with a team of count() threads each
+// thread runs one piece; a single thread runs them in order). No barrier
+// inside; the region's end orders every write before the caller goes on.
+// The body must not throw (a fatal error is recorded, see region_failure.h).
+template <class Body>
+void forEachPiece(const Pieces& pieces, Body&& body) {
+  const int n = pieces.count();
+#pragma omp parallel for schedule(static)
+  for (int k = 1; k <= n; ++k) body(k, pieces[k]);
+}
+
+// One value per piece, added in piece order, so a sum over the pieces has
+// the same bits whichever thread ran which piece and whenever it finished.
+class PieceSums {
+ public:
+  explicit PieceSums(int count);
+  PieceSums(const PieceSums&) = delete;
+  PieceSums& operator=(const PieceSums&) = delete;
+  double& operator[](int k) { return v_[k]; }  // k = 1..count
+  // 0 + piece 1 + piece 2 + ... in that order.
+  double total() const;
+
+ private:
+  static constexpr int Inline = 64;
+  int n_;
+  std::array<double, Inline + 1> inline_{};
+  std::vector<double> more_;
+  double* v_;
+};
+
+// The sum of body(k, range) over the pieces, in piece order.
+template <class Body>
+double sumOverPieces(const Pieces& pieces, Body&& body) {
+  PieceSums sums(pieces.count());
+  forEachPiece(pieces, [&](int k, CellRange r) { sums[k] = body(k, r); });
+  return sums.total();
+}
+
+// G 50: the switches that make single parallel regions serial. Whether the
+// region of `element` (0..9) works serially: when NoThreads (F 206) is 0 or
+// below, or when the element holds a value that switches it (elements 0, 2
+// and 9 any value but 0, the others the value 1; element 8 as the point
+// solvers read it). Such a parent does the whole range itself, in one piece,
+// without starting a team.
+bool serialRegion(const Model& m, int element);
+// Element 8 as the concentration solvers read it: any value above 0.
+bool serialConcentrationSolver(const Model& m);
+
+// ---- solver driver ----
+// The method `solver` takes for the present settings, first row that holds:
+enum class SolverMethod {
+  SerialBlock1,    // SlideMode 1: serial, over the cells of block 1
+  SerialSlide,     // SlideMode 2 or more while the slide block's flow is computed (Cmark exists)
+  Partitioned,     // SolverVariant (F 164) above 20: GaussN
+  Serial,          // NoThreads 0 and FastSolver not 1, or G 50 element 8 = 1
+  MultiVariable,   // NoThreads 0 and FastSolver 1: MultiVariableGaussSeidel
+  Pieces,          // NoThreads pieces, symmetric Gauss-Seidel in each
+};
+SolverMethod solverMethod(const Model& m);
+// Improves the variable behind Cf over FirstCell..LastCell (block 1 for
+// SlideMode 1) with the method and sweep count of the present settings.
+// The pieces run on the team of the calling thread (the worker has applied
+// F 206, model/openmp_team.h); cell 0 is never solved.
+void solver(Model& m);
+// Point Gauss-Seidel over first..last (both included), `sweeps` times a
+// forward and a backward pass; on a nested grid exactly one forward and one
+// backward pass whatever `sweeps` is. Cells outside the range are read where
+// they are neighbours and never written; an empty range changes nothing.
+void SymmetricGaussSeidel(Model& m, int first, int last, int sweeps);
+// The partitioned and multi-variable point solvers (not in this build yet:
+// they report so in "boogie").
+void GaussN(Model& m, int first, int last, int sweeps);
+void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
+
+// ---- residual monitors ----
+// Adds the normalised residual of cells first..last of the current flow
+// equation (1..6) to MaxResidual[Equation]; stores per-cell residuals
+// (F 153 = 1) or reports large ones to "boogie". An unset reference ends
+// the computation with 1 after the walk. Outside parallel regions only.
+void Residual(Model& m, int first, int last);
+// The same measurement for one piece inside a parallel region: returns the
+// piece's normalised residual (never less PressureFluxDefect). An unset
+// reference is recorded (region_failure.h) and the result is 0; the parent
+// raises it after the region.
+double Residual2(Model& m, int first, int last);
 
 }  // namespace nivra

@@ -46,15 +46,21 @@ std::string CaseDir::read(const std::string& name) const {
 
 bool CaseDir::exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
-int runBatch(const std::filesystem::path& dir) {
+int runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::execl(NIVRA_BATCH, NIVRA_BATCH, dir.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int runBatch(const std::filesystem::path& dir) { return runProgram(NIVRA_BATCH, {dir.string()}); }
 
 }  // namespace nivra::test

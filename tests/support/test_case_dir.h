@@ -3,6 +3,7 @@
 // write input files and read what the program wrote.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace nivra::test {
 
@@ -28,6 +29,9 @@ class CaseDir {
 using WriteObserver = void (*)(const std::string& name, const std::string& text);
 void observeWrites(WriteObserver observer);
 
+// Runs a program with arguments as a separate process; returns its exit
+// code as the shell sees it (0..255) or -1 when it did not exit normally.
+int runProgram(const std::string& program, const std::vector<std::string>& arguments);
 // Runs the batch program in a folder; returns the exit code as the shell
 // sees it (0..255) or -1 when it did not exit normally.
 int runBatch(const std::filesystem::path& dir);

@@ -1,0 +1,60 @@
+#pragma once
+// A fatal exit met inside an OpenMP region. No exception may leave a
+// region, so the first thread that meets an error keeps it here and leaves
+// its piece; the parent, after the region, writes the message and ends the
+// computation, and the worker then ends the process as for any fatal exit.
+// The log thus holds every report of the region before the message that
+// ends it. Outside a region the same call ends the computation at once.
+#include <atomic>
+#include <string>
+
+namespace nivra {
+
+struct Model;
+
+// What ends a computation.
+struct Failure {
+  int code = 1;              // exit code
+  std::string message;       // appended to "boogie" first
+  std::string warning;       // then put into the message line, unless empty
+  bool errorBreak = false;   // then ErrorBreak set
+};
+
+class RegionFailure {
+ public:
+  // Keeps `f` when no failure is kept yet; false when one is.
+  bool keep(Failure f) {
+    bool expected = false;
+    if (!claimed_.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return false;
+    failure_ = std::move(f);
+    return true;
+  }
+  bool failed() const { return claimed_.load(std::memory_order_acquire); }
+  // The kept failure, cleared; only after the region has ended.
+  Failure take() {
+    Failure f = std::move(failure_);
+    failure_ = Failure{};
+    claimed_.store(false, std::memory_order_release);
+    return f;
+  }
+
+ private:
+  std::atomic<bool> claimed_{false};
+  Failure failure_;
+};
+
+// Ends the computation with `f`. Outside an OpenMP region (of any team
+// size) it writes the message and the rest, then throws FatalExit{code}
+// (FatalExit{-3} when "boogie" cannot be opened). Inside one it keeps the
+// first failure of the region and returns: the caller leaves its piece and
+// the parent calls raiseRegionFailure after the region.
+void endComputation(Model& m, Failure f);
+// Appends one message group to "boogie" from any thread. When the log
+// cannot be opened the message line says so and the computation ends with
+// -3. False when nothing was written.
+bool logGroup(Model& m, const std::string& text);
+// After a region: ends the computation with the failure kept inside it,
+// as endComputation does outside a region; nothing when none was kept.
+void raiseRegionFailure(Model& m);
+
+}  // namespace nivra

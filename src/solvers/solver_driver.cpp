@@ -1,0 +1,93 @@
+// The solver driver: the one entry through which every equation of the
+// program is solved. It works out the sweep count and the method from the
+// present settings at every call and improves the variable behind Cf in
+// place; serially, or in NoThreads parallel pieces that each make all their
+// sweeps on their own cells without a barrier.
+#include <cassert>
+
+#include "solvers/solvers.h"
+#include "solvers/stencil_sum.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int SolverSwitch = 8;        // G 50 element of the solvers' regions
+constexpr int PartitionedVariant = 20; // F 164 above it: GaussN
+
+// Entry `eq` of a per-equation table, `outside` for a number beyond it.
+template <class T, size_t N>
+T equationEntry(const std::array<T, N>& table, int eq, T outside) {
+  return eq >= 0 && eq < static_cast<int>(N) ? table[eq] : outside;
+}
+
+// The range of the current computation lies in the arrays.
+[[maybe_unused]] bool rangeInArrays(const Model& m, int first, int last) {
+  return first > last || (first >= 0 && last < m.mesh.cellSlots && static_cast<size_t>(last) < m.Cap.size());
+}
+
+// Symmetric Gauss-Seidel of FirstCell..LastCell on NoThreads pieces.
+void solveInPieces(Model& m, int sweeps) {
+  const Pieces pieces = Pieces::even(m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
+  const stencil::Stencil q = stencil::makeStencil(m);
+  forEachPiece(pieces, [&](int, CellRange r) {
+    stencil::gaussSeidelPasses<stencil::Shared>(q, r.first, r.last, sweeps);
+  });
+}
+
+}  // namespace
+
+int solverSweeps(const Model& m) {
+  const int eq = m.eq.Equation;
+  const int s = equationEntry(m.ctl.SolverSweeps, eq, 1);
+  return eq == PressureCorrectionEquation ? 3 * s : s;
+}
+
+bool secondNeighbourStencil(const Model& m) {
+  if (equationEntry(m.ctl.SecondNeighbourStencil, m.eq.Equation, 0) != 1) return false;
+  return !m.Caee.null() && !m.Caww.null() && !m.Cann.null() && !m.Cass.null() && !m.Catt.null() &&
+         !m.Cabb.null();
+}
+
+SolverMethod solverMethod(const Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.SlideMode == 1) return SolverMethod::SerialBlock1;
+  if (c.SlideMode >= 2 && m.flow.SlideBlockActive == 1 && !m.Cmark.null()) return SolverMethod::SerialSlide;
+  if (c.SolverVariant > PartitionedVariant) return SolverMethod::Partitioned;
+  // A negative NoThreads counts as 0; with NoThreads 0 every FastSolver
+  // value but 1 takes the serial solve.
+  if (c.NoThreads <= 0 && c.FastSolver != 1) return SolverMethod::Serial;
+  if (c.OpenMPSwitch[SolverSwitch] == 1) return SolverMethod::Serial;
+  if (c.NoThreads <= 0) return SolverMethod::MultiVariable;
+  return SolverMethod::Pieces;
+}
+
+void solver(Model& m) {
+  const int sweeps = solverSweeps(m);
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  switch (solverMethod(m)) {
+    case SolverMethod::SerialBlock1: {
+      const Block& b = m.grid.blocks[1];
+      assert(rangeInArrays(m, b.cellstart, b.cellend));
+      SymmetricGaussSeidel(m, b.cellstart, b.cellend, sweeps);
+      return;
+    }
+    case SolverMethod::SerialSlide:
+    case SolverMethod::Serial:
+      assert(rangeInArrays(m, first, last));
+      SymmetricGaussSeidel(m, first, last, sweeps);
+      return;
+    case SolverMethod::Partitioned:
+      GaussN(m, first, last, sweeps);
+      return;
+    case SolverMethod::MultiVariable:
+      MultiVariableGaussSeidel(m, first, last, sweeps);
+      return;
+    case SolverMethod::Pieces:
+      assert(rangeInArrays(m, first, last));
+      solveInPieces(m, sweeps);
+      return;
+  }
+}
+
+}  // namespace nivra

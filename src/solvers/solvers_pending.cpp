@@ -1,0 +1,10 @@
+// Solvers this build does not have yet.
+#include "model/not_available.h"
+#include "solvers/solvers.h"
+
+namespace nivra {
+
+void GaussN(Model& m, int, int, int) { notAvailable(m, "GaussN"); }
+void MultiVariableGaussSeidel(Model& m, int, int, int) { notAvailable(m, "MultiVariableGaussSeidel"); }
+
+}  // namespace nivra

@@ -1,0 +1,116 @@
+#pragma once
+// The neighbour sum of the cell equation as the point solvers and the
+// residual monitors form it (internal to the solvers):
+//
+//   R(c) = Cae φ[E] + Caw φ[W] + Can φ[N] + Cas φ[S] + Cat φ[T] + Cab φ[B] + Csource
+//          (+ Caee φ[EE] + Caww φ[WW] + Cann φ[NN] + Cass φ[SS] + Catt φ[TT] + Cabb φ[BB])
+//
+// with φ the variable behind Cf; on a nested grid the four horizontal sides
+// may instead list several neighbours. A missing neighbour is cell 0, whose
+// coefficient is 0. The update of a point solver is φ[c] = R(c) / Cap[c].
+//
+// The variable is read and written through an access policy: plain for a
+// serial pass, one relaxed atomic 64-bit access per element where other
+// threads of a region update the same array during the pass.
+#include <algorithm>
+#include <atomic>
+
+#include "model/model.h"
+
+namespace nivra::stencil {
+
+// ---- access to the variable ----
+struct Plain {
+  static double load(const double* p) { return *p; }
+  static void store(double* p, double v) { *p = v; }
+};
+struct Shared {
+  static double load(const double* p) {
+    return std::atomic_ref<double>(*const_cast<double*>(p)).load(std::memory_order_relaxed);
+  }
+  static void store(double* p, double v) { std::atomic_ref<double>(*p).store(v, std::memory_order_relaxed); }
+};
+
+// ---- one horizontal side of a nested grid ----
+struct NestedSide {
+  const int* count = nullptr;        // CnoEast ..: listed neighbours, 0 = the regular one, below 0 none
+  const int* list = nullptr;         // CeastList ..: row per cell, element 0 the first listed cell
+  const double* coef = nullptr;      // CaeList ..: row per cell, element k for cell first + k
+  const double* coef2 = nullptr;     // CaeList2 ..: the cell beyond first + k (13-point only)
+  int listWidth = 0, coefWidth = 0, coef2Width = 0;  // row lengths
+  const int* regular = nullptr;      // Ccelle ..: the regular neighbour, and beyond a listed one
+  const double* a = nullptr;         // Cae ..
+  const double* aa = nullptr;        // Caee .. (13-point only)
+};
+
+// ---- the equation as raw arrays ----
+struct Stencil {
+  const int *e, *w, *n, *s, *t, *b;                   // neighbour cells
+  const double *ae, *aw, *an, *as, *at, *ab;          // their coefficients
+  const double *aee, *aww, *ann, *ass, *att, *abb;    // second neighbours (null for 7 points)
+  const double* ap;
+  const double* source;
+  double* phi;                                        // the variable behind Cf
+  bool second = false;                                // 13-point stencil
+  bool nested = false;                                // nested-grid sides (F 137 not 0)
+  NestedSide side[4];                                 // east, west, south, north
+};
+
+// The current equation of the model; the mesh view must be fresh.
+Stencil makeStencil(Model& m);
+
+// 7-point sum, or 13-point when Second.
+template <class A, bool Second>
+inline double regularSum(const Stencil& q, int c) {
+  const double* f = q.phi;
+  double r = q.ae[c] * A::load(f + q.e[c]) + q.aw[c] * A::load(f + q.w[c]) + q.an[c] * A::load(f + q.n[c]) +
+             q.as[c] * A::load(f + q.s[c]) + q.at[c] * A::load(f + q.t[c]) + q.ab[c] * A::load(f + q.b[c]) +
+             q.source[c];
+  if constexpr (Second)
+    r += q.aee[c] * A::load(f + q.e[q.e[c]]) + q.aww[c] * A::load(f + q.w[q.w[c]]) +
+         q.ann[c] * A::load(f + q.n[q.n[c]]) + q.ass[c] * A::load(f + q.s[q.s[c]]) +
+         q.att[c] * A::load(f + q.t[q.t[c]]) + q.abb[c] * A::load(f + q.b[q.b[c]]);
+  return r;
+}
+
+// The term of one horizontal side of a nested grid.
+template <class A>
+inline double nestedSideTerm(const NestedSide& d, const double* f, int c, bool second) {
+  const int m = d.count[c];
+  if (m < 0) return 0.0;
+  if (m == 0) {
+    const int x = d.regular[c];
+    double r = d.a[c] * A::load(f + x);
+    if (second && d.aa) r += d.aa[c] * A::load(f + d.regular[x]);
+    return r;
+  }
+  // A count longer than the rows is held to them rather than read past them.
+  const int k1 = std::min({m, d.coefWidth, second && d.coef2 ? d.coef2Width : m});
+  if (d.listWidth < 1) return 0.0;
+  const int first = d.list[static_cast<long long>(c) * d.listWidth];
+  const double* a = d.coef + static_cast<long long>(c) * d.coefWidth;
+  double r = 0.0;
+  for (int k = 0; k < k1; ++k) r += a[k] * A::load(f + first + k);
+  if (second && d.coef2) {
+    const double* a2 = d.coef2 + static_cast<long long>(c) * d.coef2Width;
+    for (int k = 0; k < k1; ++k) r += a2[k] * A::load(f + d.regular[first + k]);
+  }
+  return r;
+}
+
+// The nested sum: top, bottom and source, then east, west, south, north.
+// No vertical second neighbours on a nested grid.
+template <class A>
+inline double nestedSum(const Stencil& q, int c) {
+  const double* f = q.phi;
+  double r = q.at[c] * A::load(f + q.t[c]) + q.ab[c] * A::load(f + q.b[c]) + q.source[c];
+  for (const NestedSide& d : q.side) r += nestedSideTerm<A>(d, f, c, q.second);
+  return r;
+}
+
+// `sweeps` forward and backward passes over first..last (one of each on a
+// nested grid), every update stored at once.
+template <class A>
+void gaussSeidelPasses(const Stencil& q, int first, int last, int sweeps);
+
+}  // namespace nivra::stencil

@@ -1,0 +1,125 @@
+// The piece bounds of parallel regions: the even cut with its remainder in
+// the last piece, ranges with fewer cells than pieces, the column-aligned
+// cut that never splits a water column, sums in piece order and the G 50
+// switches.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "solvers/solvers.h"
+#include "support/box_channel.h"
+
+namespace nivra {
+namespace {
+
+std::vector<std::pair<int, int>> bounds(const Pieces& p) {
+  std::vector<std::pair<int, int>> b;
+  for (int k = 1; k <= p.count(); ++k) b.push_back({p[k].first, p[k].last});
+  return b;
+}
+
+TEST(Pieces, EvenCutGivesTheRemainderToTheLastPiece) {
+  using B = std::vector<std::pair<int, int>>;
+  struct Case {
+    int first, last, count;
+    B expected;
+  } cases[] = {
+      {1, 10, 3, B{{1, 3}, {4, 6}, {7, 10}}},
+      {1, 3, 4, B{{1, 0}, {1, 0}, {1, 0}, {1, 3}}},  // fewer cells than pieces: only the last works
+      {5, 12, 1, B{{5, 12}}},
+      {5, 12, 0, B{{5, 12}}},                          // no count: one piece
+      {7, 6, 3, B{{7, 6}, {7, 6}, {7, 6}}},            // empty range: every piece empty
+      {11, 18, 4, B{{11, 12}, {13, 14}, {15, 16}, {17, 18}}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(bounds(Pieces::even(k.first, k.last, k.count)), k.expected) << k.first << ".." << k.last << " in " << k.count;
+}
+
+TEST(Pieces, EveryPieceIsEmptyOrInsideTheRangeAndTheyFollowEachOther) {
+  for (int count = 1; count <= 9; ++count)
+    for (int last = 0; last <= 25; ++last) {
+      const Pieces p = Pieces::even(1, last, count);
+      int next = 1;
+      for (int k = 1; k <= count; ++k) {
+        if (p[k].empty()) continue;
+        EXPECT_EQ(p[k].first, next);
+        next = p[k].last + 1;
+      }
+      EXPECT_EQ(next, last + 1) << last << " cells in " << count;
+    }
+}
+
+TEST(Pieces, ColumnAlignedBoundsNeverSplitAColumn) {
+  test::BoxChannelShape s;
+  s.columnsX = 5, s.columnsY = 3, s.cellsPerColumn = 7;  // 15 columns of 7 cells
+  test::BoxChannel box(s);
+  const Model& m = box.m;
+  const int n = m.grid.NoCells;
+  ASSERT_EQ(n, 105) << box.log();
+  for (int count = 1; count <= 20; ++count) {
+    const Pieces p = Pieces::columnAligned(m.mesh, 1, n, count);
+    int next = 1;
+    for (int k = 1; k <= count; ++k) {
+      const CellRange r = p[k];
+      if (r.empty()) continue;
+      EXPECT_EQ(r.first, next) << count;
+      EXPECT_EQ(m.Ccellb[r.first], 0) << "piece " << k << " of " << count << " starts inside a column";
+      EXPECT_EQ(m.Ccellt[r.last], 0) << "piece " << k << " of " << count << " ends inside a column";
+      next = r.last + 1;
+    }
+    EXPECT_EQ(next, n + 1) << count;
+  }
+  // One column in four pieces: the first bound moves to its top, the first
+  // piece holds the column and the others are empty.
+  const Pieces one = Pieces::columnAligned(m.mesh, 8, 14, 4);
+  EXPECT_EQ(bounds(one), (std::vector<std::pair<int, int>>{{8, 14}, {15, 14}, {15, 14}, {15, 14}}));
+}
+
+TEST(PieceSums, AddThePiecesInPieceOrder) {
+  // Values whose sum depends on the order of the additions.
+  const double v[5] = {0.0, 1e16, 1.0, -1e16, 1.0};
+  for (int count : {4, 100}) {
+    PieceSums sums(count);
+    for (int k = 1; k <= count; ++k) sums[k] = k <= 4 ? v[k] : 0.0;
+    EXPECT_EQ(sums.total(), ((1e16 + 1.0) - 1e16) + 1.0) << count;
+  }
+  const Pieces p = Pieces::even(1, 1000, 7);
+  double serial = 0.0;
+  for (int k = 1; k <= 7; ++k) {
+    double piece = 0.0;
+    for (int c = p[k].first; c <= p[k].last; ++c) piece += 1.0 / c;
+    serial += piece;
+  }
+  for (int run = 0; run < 5; ++run) {
+    const double total = sumOverPieces(p, [](int, CellRange r) {
+      double piece = 0.0;
+      for (int c = r.first; c <= r.last; ++c) piece += 1.0 / c;
+      return piece;
+    });
+    EXPECT_EQ(total, serial);
+  }
+}
+
+TEST(SerialRegion, FollowsTheG50Table) {
+  Model m;
+  m.ctl.NoThreads = 4;
+  for (int element = 0; element <= 9; ++element) {
+    const bool anyValue = element == 0 || element == 2 || element == 9;
+    for (int value : {0, 1, 2}) {
+      m.ctl.OpenMPSwitch = {};
+      m.ctl.OpenMPSwitch[element] = value;
+      EXPECT_EQ(serialRegion(m, element), value == 1 || (anyValue && value == 2)) << element << " = " << value;
+    }
+  }
+  m.ctl.OpenMPSwitch = {};
+  m.ctl.OpenMPSwitch[8] = 2;
+  EXPECT_TRUE(serialConcentrationSolver(m));
+  EXPECT_FALSE(serialRegion(m, 8));
+  m.ctl.OpenMPSwitch[8] = 0;
+  EXPECT_FALSE(serialConcentrationSolver(m));
+  m.ctl.NoThreads = 0;
+  for (int element = 0; element <= 9; ++element) EXPECT_TRUE(serialRegion(m, element));
+  EXPECT_TRUE(serialConcentrationSolver(m));
+}
+
+}  // namespace
+}  // namespace nivra
