@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "grid/grid.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -144,12 +145,6 @@ int matchEdgesWithin(double tol, double xA, double xB, double xP, double xQ, dou
   return 0;
 }
 
-// Grid algorithms whose neighbouring columns may hold different numbers of
-// cells: their bottom cells are always linked.
-bool columnsMayDiffer(int algorithm) {
-  return (algorithm >= 8 && algorithm <= 13) || (algorithm >= 30 && algorithm <= 40) || algorithm >= 100;
-}
-
 // Links cell m on side sm and cell c on side sc (opposite sides of the same
 // place): each names the other as neighbour, and each surface has the cell
 // on its south or west side as Fcell1.
@@ -272,7 +267,7 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
   // Grid algorithm 2: a bed that steps down next to a lower neighbouring
   // column shares that column's points, and the bottom face is made first.
   bool bottomFirst = false;
-  if (m.ctl.GridAlgorithm == 2) {
+  if (sharesPointsWithLowerColumns(m.ctl.GridAlgorithm)) {
     if (S[1] == 0) {
       if (const int Y = lowestFrom(i, j - 1); Y != 0) {
         if (c[1] == 0 && a.z(a.corner[4][Y]) - Z[1] < FlatEdge) c[1] = c[5] = a.corner[4][Y];
@@ -380,7 +375,7 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
 
   // Columns of different depth: the bottom cells are linked instead of the
   // last pair, and the deeper column keeps a wall between them.
-  if (columnsMayDiffer(m.ctl.GridAlgorithm) && (mc == 0) != (cc == 0)) {
+  if (columnCountsMayDiffer(m.ctl.GridAlgorithm) && (mc == 0) != (cc == 0)) {
     const bool mOnSouthOrWest = sm == 1 || sm == 4;
     const bool cOnSouthOrWest = side == 1 || side == 4;
     if (cc == 0) {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "grid/grid.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -172,7 +173,7 @@ void cleanDryColumns(Model& m, int i0, int i1, int j0, int j1) {
     }
 
   // Columns standing out of the water keep at most two levels at their corners.
-  if (c.GridAlgorithm == 114)
+  if (dryColumnsKeepTwoLevels(c.GridAlgorithm))
     for (int j = j0; j <= j1; ++j)
       for (int i = i0; i <= i1; ++i) {
         if (g.n(i, j) <= 0 || !g.inside(i - 1, j - 1) || !g.inside(i, j)) continue;
@@ -276,9 +277,9 @@ void ColumnRules::perColumnRules(int i1, int i2, int j1, int j2) {
   const int algorithm = c.GridAlgorithm;
   const int option380 = c.F380Option;
 
-  if (algorithm == 111 || algorithm == 113)
+  if (emptiesColumnsOutOfWater(algorithm))
     pass([](int, int, const double* d) { return d[0] + d[1] + d[2] + d[3] < 0.0; });
-  if (algorithm == 112)
+  if (emptiesShallowColumns(algorithm))
     pass([&](int, int, const double* d) { return 0.25 * (d[0] + d[1] + d[2] + d[3]) < c.WettingDepth; });
   // Both corners of one diagonal out of the water.
   if (option380 == 1)

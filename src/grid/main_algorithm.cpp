@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "grid/grid.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/not_available.h"
 
@@ -81,7 +82,9 @@ void cellsPerColumn(Model& m, int i1, int i2, int j1, int j2) {
       }
       int n = largest - 1;
       // Under F 64 13 a column dry in the previous grid waits for enough water.
-      if (c.GridAlgorithm == 13 && m.OldBottomCellIJ(i, j) == 0 && 0.25 * depthSum < c.WettingDepth) n = 0;
+      if (dryColumnsWaitForWetting(c.GridAlgorithm) && m.OldBottomCellIJ(i, j) == 0 &&
+          0.25 * depthSum < c.WettingDepth)
+        n = 0;
       if (m.OutblockedIJ(i, j) == 1) n = 0;
       m.NoCellsIJ(i, j) = std::max(n, 0);
     }

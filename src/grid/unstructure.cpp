@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "grid/grid.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
@@ -45,17 +46,13 @@ void zero(Array3<T>& a) {
   std::fill(p, p + a.extent(0) * a.extent(1) * a.extent(2), T{});
 }
 
-bool isMainAlgorithm(int a) { return a == 8 || a == 11 || a == 13 || a == 38 || a >= 100; }
-
-// The other grid algorithms of F 64 (not part of this build), or nullptr
-// for the values that generate nothing.
-const char* otherAlgorithm(int a) {
-  switch (a) {
-    case 0: case 30: return "z-level grid from G 3 with the bed snapped to a level";
-    case 1: case 31: return "z-level grid from G 3 with the lowest cell cut by the bed";
-    case 2: case 32: case 3: case 4: case 33: case 5: case 35: case 6: case 36: case 7: case 37:
-    case 9: case 10: case 12: case 14: case 15:
-      return "grid algorithm";
+// The name of a builder of F 64 that is not part of this build, or nullptr
+// for the main algorithm and the values that generate nothing.
+const char* missingBuilder(GridBuilder b) {
+  switch (b) {
+    case GridBuilder::ZLevelSnapped: return "z-level grid from G 3 with the bed snapped to a level";
+    case GridBuilder::ZLevelCut: return "z-level grid from G 3 with the lowest cell cut by the bed";
+    case GridBuilder::Variant: return "grid algorithm";
     default: return nullptr;
   }
 }
@@ -100,7 +97,7 @@ void clearPreviousGrid(Model& m) {
   zero(m.ColumnFlag2);
   zero(m.ColumnFlag3);
   zero(m.CellIJK);
-  if (c.GridAlgorithm == 9) {
+  if (slopeMarkedColumns(c.GridAlgorithm)) {
     zero(m.ColumnWork1);
     zero(m.ColumnWork2);
     zero(m.ColumnWork3);
@@ -187,8 +184,8 @@ int generateBlocks(Model& m) {
   GridState& g = m.grid;
   if (c.NestedGrids >= 1) return notAvailable(m, "nested-grid generation (F 137)");
   const int algorithm = c.GridAlgorithm;
-  if (!isMainAlgorithm(algorithm)) {
-    if (const char* name = otherAlgorithm(algorithm)) {
+  if (const GridBuilder builder = gridBuilder(algorithm); builder != GridBuilder::Main) {
+    if (const char* name = missingBuilder(builder)) {
       char text[120];
       std::snprintf(text, sizeof text, "%s of F 64 = %d", name, algorithm);
       return notAvailable(m, text);
@@ -330,9 +327,7 @@ void provisionalColumnNumbers(Model& m) {
 
 void wetDryPostSteps(Model& m) {
   const ControlVars& c = m.ctl;
-  const int a = c.GridAlgorithm;
-  const bool wetDry = (a >= 2 && a <= 4) || (a >= 11 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
-  if (!wetDry || m.Cbedcell.null() || c.ShorelineSmoothing <= 0) return;
+  if (!runsWetDryPostSteps(c.GridAlgorithm) || m.Cbedcell.null() || c.ShorelineSmoothing <= 0) return;
   if (c.SpecialTreatment < 51) fitShorelineCorners(m);
   if (c.SpecialTreatment < 30)
     setTrekantCells(m);

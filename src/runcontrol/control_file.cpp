@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model/fatal.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/text_file.h"
@@ -172,7 +173,7 @@ void laterChecks(Model& m) {
   const ControlVars& c = m.ctl;
   if (c.NoG7Records < 0)
     fatal(m.log, -1, "Input error for G 7 in control\nError = %d\n", c.NoG7Records);
-  if (c.TransientSediment > 0 && c.GridAlgorithm == 0)
+  if (c.TransientSediment > 0 && noGridAlgorithmGiven(c.GridAlgorithm))
     fatal(m.log, -1,
           "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
           "Often F 64 11 is used in combination with F 37\n");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
@@ -115,12 +116,7 @@ void secondNeighbours(ControlReader& r) {
 }
 
 // F 64: algorithms that keep the bottom cell as the reference of a column.
-void surfaceLevelFlag(ControlReader& r) {
-  int a = r.c.GridAlgorithm;
-  bool bottomReference = a == 3 || a == 4 || a == 8 || a == 10 || a == 11 || a == 12 || a == 13 ||
-                         a == 33 || a == 38 || a >= 100;
-  r.c.SurfaceLevelFlag = bottomReference ? 0 : 1;
-}
+void surfaceLevelFlag(ControlReader& r) { r.c.SurfaceLevelFlag = bottomReferenceCells(r.c.GridAlgorithm) ? 0 : 1; }
 
 // F 65: the array capacities. Low capacities are refused before the count of
 // values is, and only the values read are tested.

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "model/array_allocator.h"
+#include "model/grid_algorithms.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -202,7 +203,7 @@ bool gridTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
   if (!makeAll<int>(a, e.ni, e.nj, {&m.NoCellsIJ, &m.NoLevelsIJ})) return false;
   const long long cellLevels = std::max(c.MaxK, c.MgLevelsRequested) + 2LL;
   if (!a.make(m.CellIJK, e.ni, e.nj, cellLevels)) return false;
-  if ((c.GridAlgorithm == 14 || c.GridAlgorithm == 15) && !a.make(m.PointIJK, e.ni, e.nj, c.MaxK + 2LL))
+  if (sharedPointColumns(c.GridAlgorithm) && !a.make(m.PointIJK, e.ni, e.nj, c.MaxK + 2LL))
     return false;
   const long long corrLength = std::max({c.MaxI, c.MaxJ, c.MaxK}) + 2LL;
   if (!makeAll<double>(a, corrLength, {&m.BlockCorrA, &m.BlockCorrB})) return false;
@@ -222,7 +223,8 @@ bool timeSeries(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
 
 bool columnWorkTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {
   if (!makeAll<int>(a, e.ni, e.nj, {&m.ColumnFlag1, &m.ColumnFlag2, &m.ColumnFlag3})) return false;
-  if (c.GridAlgorithm == 9 && !makeAll<int>(a, e.ni, e.nj, {&m.ColumnWork1, &m.ColumnWork2, &m.ColumnWork3}))
+  if (slopeMarkedColumns(c.GridAlgorithm) &&
+      !makeAll<int>(a, e.ni, e.nj, {&m.ColumnWork1, &m.ColumnWork2, &m.ColumnWork3}))
     return false;
   if (!a.make(m.Cbedcell, e.cells)) return false;
   if (c.ExtrapolateMode == 0 && !a.make(m.Cwork3e8, e.cells)) return false;
