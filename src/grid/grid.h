@@ -1,5 +1,6 @@
 #pragma once
 // Grid generation and geometry: blocks, unstructured grid, geometry, bed levels.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,13 @@ struct ShorelineColumn {
 // reference cell is the top cell when F 64 asks for surface reference
 // cells and the column has more than one cell, else the bottom cell.
 bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col);
+// Calls visit(block, column) for every column with cells (shorelineColumn)
+// of every generated block that is not skipped, block by block, j outer and
+// i inner, leaving out the `inset` outermost rows and columns of cell
+// columns of each block. A column is read just before its visit, so it
+// sees what the visits before it moved.
+void forEachShorelineColumn(const Model& m, int inset,
+                            const std::function<void(const Block&, const ShorelineColumn&)>& visit);
 // Whether grid point (i, j) lies in the structured arrays.
 bool gridPointInside(const Model& m, int i, int j);
 // The point of corner K (1..8) of cell c; 0 when either lies outside the arrays.

@@ -298,16 +298,7 @@ void TriangleStep::pairTriangles() {
 void setTrekantCells(Model& m) {
   if (m.Ctrekant.null()) return;
   TriangleStep step(m);
-  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
-  for (int b = 1; b <= blocks; ++b) {
-    const Block& blk = m.grid.blocks[b];
-    if (blk.skip == 1) continue;
-    for (int j = blk.jstart; j <= blk.jend; ++j)
-      for (int i = blk.istart; i <= blk.iend; ++i) {
-        ShorelineColumn col;
-        if (shorelineColumn(m, i, j, col)) step.column(col);
-      }
-  }
+  forEachShorelineColumn(m, 0, [&](const Block&, const ShorelineColumn& col) { step.column(col); });
   const int st = m.ctl.SpecialTreatment;
   if (st >= 1 && st <= 30 && m.grid.NoCells >= 1) step.pairTriangles();
 }

@@ -238,6 +238,20 @@ bool gridPointInside(const Model& m, int i, int j) {
          ui < m.NoLevelsIJ.rows() && uj < m.NoLevelsIJ.cols();
 }
 
+void forEachShorelineColumn(const Model& m, int inset,
+                            const std::function<void(const Block&, const ShorelineColumn&)>& visit) {
+  const int blocks = lastBlock(m);
+  for (int b = 1; b <= blocks; ++b) {
+    const Block& blk = m.grid.blocks[b];
+    if (blk.skip == 1) continue;
+    for (int j = blk.jstart + inset; j <= blk.jend - inset; ++j)
+      for (int i = blk.istart + inset; i <= blk.iend - inset; ++i) {
+        ShorelineColumn col;
+        if (shorelineColumn(m, i, j, col)) visit(blk, col);
+      }
+  }
+}
+
 double shorelineDepth(const Model& m) {
   switch (m.ctl.ShorelineSmoothing) {
     case 1:
@@ -332,19 +346,12 @@ void fitShorelineCorners(Model& m) {
           if (gridPointInside(m, i, j)) m.Zgrid(i, j, MaxK) = std::max(m.Zgrid(i, j, MaxK), m.Zgrid(i, j, 1) + c.MinDepth);
     }
 
-  for (int b = 1; b <= blocks; ++b) {
-    const Block& blk = m.grid.blocks[b];
-    if (blk.skip == 1) continue;
-    for (int j = blk.jstart; j <= blk.jend; ++j)
-      for (int i = blk.istart; i <= blk.iend; ++i) {
-        ShorelineColumn col;
-        if (!shorelineColumn(m, i, j, col)) continue;
-        edgeMoves(m, col, d0);
-        if (c.GridCheckMode == 6) mergeCorners(m, col);
-        cornerMoves(m, col, blk, d0);
-        if (c.GridCheckMode == 7) raiseLevels(m, col, d0);
-      }
-  }
+  forEachShorelineColumn(m, 0, [&](const Block& blk, const ShorelineColumn& col) {
+    edgeMoves(m, col, d0);
+    if (c.GridCheckMode == 6) mergeCorners(m, col);
+    cornerMoves(m, col, blk, d0);
+    if (c.GridCheckMode == 7) raiseLevels(m, col, d0);
+  });
 }
 
 void smoothBlockCorners(Model& m) {
@@ -357,28 +364,20 @@ void smoothBlockCorners(Model& m) {
       {0, 0.25, 0.15, 0.25, 0.35},
   };
   const double d0 = shorelineDepth(m);
-  const int blocks = lastBlock(m);
-  for (int b = 1; b <= blocks; ++b) {
-    const Block& blk = m.grid.blocks[b];
-    if (blk.skip == 1) continue;
-    // The outermost row and column of cell columns of the block stay as they are.
-    for (int j = blk.jstart + 1; j <= blk.jend - 1; ++j)
-      for (int i = blk.istart + 1; i <= blk.iend - 1; ++i) {
-        ShorelineColumn col;
-        if (!shorelineColumn(m, i, j, col)) continue;
-        const bool s = col.side[1] != 0, e = col.side[2] != 0, n = col.side[3] != 0, w = col.side[4] != 0;
-        const int K = !s && !w ? 1 : !s && !e ? 2 : !n && !e ? 3 : !n && !w ? 4 : 0;
-        if (K == 0) continue;
-        const Corners g(i, j);
-        double x = 0.0, y = 0.0;
-        for (int q = 1; q <= 4; ++q) {
-          x += Weights[K][q] * gridX(m, g.i[q], g.j[q]);
-          y += Weights[K][q] * gridY(m, g.i[q], g.j[q]);
-        }
-        moveColumnCorner(m, col, K, x, y);
-        if (m.ctl.F245Value3 == 1) pullCornerToSurface(m, col, K, d0);
-      }
-  }
+  // The outermost row and column of cell columns of each block stay as they are.
+  forEachShorelineColumn(m, 1, [&](const Block&, const ShorelineColumn& col) {
+    const bool s = col.side[1] != 0, e = col.side[2] != 0, n = col.side[3] != 0, w = col.side[4] != 0;
+    const int K = !s && !w ? 1 : !s && !e ? 2 : !n && !e ? 3 : !n && !w ? 4 : 0;
+    if (K == 0) return;
+    const Corners g(col.i, col.j);
+    double x = 0.0, y = 0.0;
+    for (int q = 1; q <= 4; ++q) {
+      x += Weights[K][q] * gridX(m, g.i[q], g.j[q]);
+      y += Weights[K][q] * gridY(m, g.i[q], g.j[q]);
+    }
+    moveColumnCorner(m, col, K, x, y);
+    if (m.ctl.F245Value3 == 1) pullCornerToSurface(m, col, K, d0);
+  });
 }
 
 void snapInflowEdgePoints(Model& m) {
