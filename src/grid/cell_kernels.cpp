@@ -15,6 +15,7 @@
 
 #include "grid/grid.h"
 #include "model/grid_algorithms.h"
+#include "model/invariant.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -37,50 +38,28 @@ constexpr bool CellIsFcell1[7] = {false, false, true, true, false, false, true};
 // block-interface linking compares them.
 constexpr int EdgeCorner[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
 
-// The smaller of a capacity and the lengths of the arrays held under it:
-// numbers must stay below it.
-template <class... A>
-int slotsOf(int capacity, const A&... arrays) {
-  return std::min(std::max(capacity, 0), nivra::slotsOf(arrays...));
-}
+// The numbers below the capacity of F 65 that the arrays also hold.
+int withinCapacity(int capacity, int slots) { return std::min(std::max(capacity, 0), slots); }
 
-// Raw views of the cell, surface and point arrays by direction code and
-// corner number, with the number of usable slots of each family.
-struct CellArrays {
-  int* surf[7];    // Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft by code
-  int* nbr[7];     // Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt by code
-  int* corner[9];  // Cpoint1..Cpoint8
-  int* fcell1;
-  int* fcell2;
-  int* fpoint[4];  // Fpoint1..Fpoint4
-  double* px;
-  double* py;
-  double* pz;
+// The mesh view the kernels address the arrays through (made once after the
+// allocation; the counts grow in m.grid while a generation builds), with
+// the cell, surface and point numbers that stay below the capacities.
+struct BuildArrays {
+  const MeshView& mesh;
   int cells, surfaces, points;
 
-  explicit CellArrays(Model& m)
-      : surf{nullptr, m.Csurfs.data(), m.Csurfe.data(), m.Csurfn.data(), m.Csurfw.data(), m.Csurfb.data(),
-             m.Csurft.data()},
-        nbr{nullptr, m.Ccells.data(), m.Ccelle.data(), m.Ccelln.data(), m.Ccellw.data(), m.Ccellb.data(),
-            m.Ccellt.data()},
-        corner{nullptr, m.Cpoint1.data(), m.Cpoint2.data(), m.Cpoint3.data(), m.Cpoint4.data(),
-               m.Cpoint5.data(), m.Cpoint6.data(), m.Cpoint7.data(), m.Cpoint8.data()},
-        fcell1(m.Fcell1.data()),
-        fcell2(m.Fcell2.data()),
-        fpoint{m.Fpoint1.data(), m.Fpoint2.data(), m.Fpoint3.data(), m.Fpoint4.data()},
-        px(m.Px.data()),
-        py(m.Py.data()),
-        pz(m.Pz.data()),
-        cells(slotsOf(m.ctl.MaxCeller, m.Csurfs, m.Csurfe, m.Csurfn, m.Csurfw, m.Csurfb, m.Csurft, m.Ccells,
-                      m.Ccelle, m.Ccelln, m.Ccellw, m.Ccellb, m.Ccellt, m.Cpoint1, m.Cpoint2, m.Cpoint3,
-                      m.Cpoint4, m.Cpoint5, m.Cpoint6, m.Cpoint7, m.Cpoint8)),
-        surfaces(slotsOf(m.ctl.MaxFlater, m.Fcell1, m.Fcell2, m.Fpoint1, m.Fpoint2, m.Fpoint3, m.Fpoint4)),
-        points(slotsOf(m.ctl.MaxPoints, m.Px, m.Py, m.Pz)) {}
+  explicit BuildArrays(Model& m)
+      : mesh(m.mesh),
+        cells(withinCapacity(m.ctl.MaxCeller, m.mesh.cellSlots)),
+        surfaces(withinCapacity(m.ctl.MaxFlater, m.mesh.surfaceSlots)),
+        points(withinCapacity(m.ctl.MaxPoints, m.mesh.pointSlots)) {
+    NV_ASSERT(meshViewAddressesArrays(m), "the mesh view is refreshed after the arrays are allocated");
+  }
 
   bool isCell(int c) const { return c > 0 && c < cells; }
   bool isSurface(int s) const { return s > 0 && s < surfaces; }
   // z of a point; NaN for a number outside the arrays, so no test on it holds.
-  double z(int p) const { return p >= 0 && p < points ? pz[p] : std::numeric_limits<double>::quiet_NaN(); }
+  double z(int p) const { return p >= 0 && p < points ? mesh.pz[p] : std::numeric_limits<double>::quiet_NaN(); }
 };
 
 // Whether `added` more entries fit after `count` below `slots`.
@@ -88,7 +67,7 @@ bool fits(int count, int added, int slots) { return count >= 0 && static_cast<lo
 
 // The record may name only existing surfaces and cells that fit the
 // arrays; a neighbour number beyond them is a grid too large for F 65.
-CellBuild checkRecord(const GridTopology& t, const CellArrays& a) {
+CellBuild checkRecord(const GridTopology& t, const BuildArrays& a) {
   for (int d = 1; d <= 6; ++d) {
     if (t.BuildSurface[d] < 0 || t.BuildSurface[d] >= a.surfaces || t.BuildNeighbour[d] < 0)
       return CellBuild::BadRecord;
@@ -99,40 +78,40 @@ CellBuild checkRecord(const GridTopology& t, const CellArrays& a) {
 
 // Corners of the sides whose surface is reused, read through the face
 // table; a later side overwrites what an earlier one set.
-void readReusedCorners(const GridTopology& t, const CellArrays& a, int c[9]) {
+void readReusedCorners(const GridTopology& t, const BuildArrays& a, int c[9]) {
   for (int d = 1; d <= 6; ++d) {
     const int s = t.BuildSurface[d];
     if (s > 0)
-      for (int q = 0; q < 4; ++q) c[FaceCorner[d][q]] = a.fpoint[q][s];
+      for (int q = 0; q < 4; ++q) c[FaceCorner[d][q]] = a.mesh.fpoint[q + 1][s];
   }
 }
 
 bool flatEdge(const GridTopology& t, int e) { return t.BuildCornerZ[e + 4] - t.BuildCornerZ[e] < FlatEdge; }
 
-int newPoint(GridTopology& t, CellArrays& a, int corner) {
+int newPoint(GridTopology& t, BuildArrays& a, int corner) {
   const int p = ++t.NoPoints;
-  a.px[p] = t.BuildCornerX[corner];
-  a.py[p] = t.BuildCornerY[corner];
-  a.pz[p] = t.BuildCornerZ[corner];
+  a.mesh.px[p] = t.BuildCornerX[corner];
+  a.mesh.py[p] = t.BuildCornerY[corner];
+  a.mesh.pz[p] = t.BuildCornerZ[corner];
   return p;
 }
 
 // A new surface on side d of the cell, with the cells of the face table.
-int newSurface(GridTopology& t, CellArrays& a, int cell, int d) {
+int newSurface(GridTopology& t, BuildArrays& a, int cell, int d) {
   const int s = ++t.NoSurfaces;
-  a.fcell1[s] = CellIsFcell1[d] ? cell : 0;
-  a.fcell2[s] = CellIsFcell1[d] ? 0 : cell;
-  a.surf[d][cell] = s;
+  a.mesh.fcell1[s] = CellIsFcell1[d] ? cell : 0;
+  a.mesh.fcell2[s] = CellIsFcell1[d] ? 0 : cell;
+  a.mesh.surf[d][cell] = s;
   return s;
 }
 
-void setFacePoints(CellArrays& a, int s, int d, const int c[9]) {
-  for (int q = 0; q < 4; ++q) a.fpoint[q][s] = c[FaceCorner[d][q]];
+void setFacePoints(BuildArrays& a, int s, int d, const int c[9]) {
+  for (int q = 0; q < 4; ++q) a.mesh.fpoint[q + 1][s] = c[FaceCorner[d][q]];
 }
 
-void storeCell(const GridTopology& t, CellArrays& a, int cell, const int c[9]) {
-  for (int q = 1; q <= 8; ++q) a.corner[q][cell] = c[q];
-  for (int d = 1; d <= 6; ++d) a.nbr[d][cell] = t.BuildNeighbour[d];
+void storeCell(const GridTopology& t, BuildArrays& a, int cell, const int c[9]) {
+  for (int q = 1; q <= 8; ++q) a.mesh.corner[q][cell] = c[q];
+  for (int d = 1; d <= 6; ++d) a.mesh.nbr[d][cell] = t.BuildNeighbour[d];
 }
 
 int matchEdgesWithin(double tol, double xA, double xB, double xP, double xQ, double yA, double yB, double yP,
@@ -148,36 +127,39 @@ int matchEdgesWithin(double tol, double xA, double xB, double xP, double xQ, dou
 // Links cell m on side sm and cell c on side sc (opposite sides of the same
 // place): each names the other as neighbour, and each surface has the cell
 // on its south or west side as Fcell1.
-void linkPair(CellArrays& a, int mc, int sm, int c, int sc) {
-  a.nbr[sm][mc] = c;
-  a.nbr[sc][c] = mc;
+void linkPair(BuildArrays& a, int mc, int sm, int c, int sc) {
+  a.mesh.nbr[sm][mc] = c;
+  a.mesh.nbr[sc][c] = mc;
   auto orient = [&](int owner, int side, int other) {
-    const int s = a.surf[side][owner];
+    const int s = a.mesh.surf[side][owner];
+    NV_ASSERT(a.isSurface(s), "a cell the kernels built has a surface on every side");
     if (!a.isSurface(s)) return;
     const bool eastOrNorth = side == 2 || side == 3;
-    a.fcell1[s] = eastOrNorth ? owner : other;
-    a.fcell2[s] = eastOrNorth ? other : owner;
+    a.mesh.fcell1[s] = eastOrNorth ? owner : other;
+    a.mesh.fcell2[s] = eastOrNorth ? other : owner;
   };
   orient(mc, sm, c);
   orient(c, sc, mc);
 }
 
 // Records the surface pair of the link (south or west cell's surface first).
-void recordPair(Model& m, const CellArrays& a, int n, int mc, int sm, int c, int sc) {
+void recordPair(Model& m, const BuildArrays& a, int n, int mc, int sm, int c, int sc) {
+  NV_ASSERT(n >= 1 && static_cast<size_t>(n) < m.ExtraSurface.rows(),
+            "the pair count was checked against the extra-surface table");
   if (n < 1 || static_cast<size_t>(n) >= m.ExtraSurface.rows()) return;
-  const int sM = a.surf[sm][mc], sC = a.surf[sc][c];
+  const int sM = a.mesh.surf[sm][mc], sC = a.mesh.surf[sc][c];
   const bool mIsNorthOrEast = sm == 2 || sm == 3;
   m.ExtraSurface(n, 0) = mIsNorthOrEast ? sM : sC;
   m.ExtraSurface(n, 1) = mIsNorthOrEast ? sC : sM;
 }
 
 // The next cell down the column; 0 at the bed or for a link outside the arrays.
-int below(const CellArrays& a, int c) {
-  const int b = a.nbr[5][c];
+int below(const BuildArrays& a, int c) {
+  const int b = a.mesh.nbr[MeshView::Bottom][c];
   return a.isCell(b) ? b : 0;
 }
 
-int bottomOfColumn(const CellArrays& a, int c) {
+int bottomOfColumn(const BuildArrays& a, int c) {
   for (int steps = 0; below(a, c) != 0 && steps < a.cells; ++steps) c = below(a, c);
   return c;
 }
@@ -185,7 +167,7 @@ int bottomOfColumn(const CellArrays& a, int c) {
 }  // namespace
 
 CellBuild addCell(Model& m, int cell) {
-  CellArrays a(m);
+  BuildArrays a(m);
   GridTopology& t = m.grid;
   if (!a.isCell(cell)) return CellBuild::NoRoom;
   if (CellBuild r = checkRecord(t, a); r != CellBuild::Added) return r;
@@ -205,11 +187,11 @@ CellBuild addCell(Model& m, int cell) {
   for (int d = 1; d <= 6; ++d) {
     int s = t.BuildSurface[d];
     if (s > 0) {
-      a.surf[d][cell] = s;
-      if (a.fcell1[s] == 0)
-        a.fcell1[s] = cell;
+      a.mesh.surf[d][cell] = s;
+      if (a.mesh.fcell1[s] == 0)
+        a.mesh.fcell1[s] = cell;
       else
-        a.fcell2[s] = cell;
+        a.mesh.fcell2[s] = cell;
     } else {
       s = newSurface(t, a, cell, d);
       for (int q : SideCornerAscending[d])
@@ -222,7 +204,7 @@ CellBuild addCell(Model& m, int cell) {
 }
 
 CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
-  CellArrays a(m);
+  BuildArrays a(m);
   GridTopology& t = m.grid;
   if (!a.isCell(cell)) return CellBuild::NoRoom;
   if (CellBuild r = checkRecord(t, a); r != CellBuild::Added) return r;
@@ -252,15 +234,15 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
   if (S[4] == 0) {
     const int X = builtCell(i - 1, j, k + 1);
     if (X != 0 && c[5] == 0 && c[8] == 0) {
-      c[5] = a.corner[2][X];
-      c[8] = a.corner[3][X];
+      c[5] = a.mesh.corner[2][X];
+      c[8] = a.mesh.corner[3][X];
     }
   }
   if (S[1] == 0) {
     const int Y = builtCell(i, j - 1, k + 1);
     if (Y != 0 && c[5] == 0 && c[6] == 0) {
-      c[5] = a.corner[4][Y];
-      c[6] = a.corner[3][Y];
+      c[5] = a.mesh.corner[4][Y];
+      c[6] = a.mesh.corner[3][Y];
     }
   }
 
@@ -270,14 +252,14 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
   if (sharesPointsWithLowerColumns(m.ctl.GridAlgorithm)) {
     if (S[1] == 0) {
       if (const int Y = lowestFrom(i, j - 1); Y != 0) {
-        if (c[1] == 0 && a.z(a.corner[4][Y]) - Z[1] < FlatEdge) c[1] = c[5] = a.corner[4][Y];
-        if (c[2] == 0 && a.z(a.corner[3][Y]) - Z[2] < FlatEdge) c[2] = c[6] = a.corner[3][Y];
+        if (c[1] == 0 && a.z(a.mesh.corner[4][Y]) - Z[1] < FlatEdge) c[1] = c[5] = a.mesh.corner[4][Y];
+        if (c[2] == 0 && a.z(a.mesh.corner[3][Y]) - Z[2] < FlatEdge) c[2] = c[6] = a.mesh.corner[3][Y];
       }
     }
     if (S[4] == 0) {
       if (const int X = lowestFrom(i - 1, j); X != 0) {
-        if (c[1] == 0 && a.z(a.corner[2][X]) - Z[1] < FlatEdge) c[1] = c[5] = a.corner[2][X];
-        if (c[4] == 0 && a.z(a.corner[3][X]) - Z[4] < FlatEdge) c[4] = c[8] = a.corner[3][X];
+        if (c[1] == 0 && a.z(a.mesh.corner[2][X]) - Z[1] < FlatEdge) c[1] = c[5] = a.mesh.corner[2][X];
+        if (c[4] == 0 && a.z(a.mesh.corner[3][X]) - Z[4] < FlatEdge) c[4] = c[8] = a.mesh.corner[3][X];
       }
     }
     bottomFirst = ijk(i, j, k - 1) == 0;
@@ -305,15 +287,15 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
   for (int d = 1; d <= 6; ++d) {
     int s = S[d];
     if (s > 0) {
-      a.surf[d][cell] = s;
+      a.mesh.surf[d][cell] = s;
       if (d == 5)
-        a.fcell2[s] = cell;
+        a.mesh.fcell2[s] = cell;
       else if (d == 6)
-        a.fcell1[s] = cell;
-      else if (a.fcell1[s] == 0)
-        a.fcell1[s] = cell;
+        a.mesh.fcell1[s] = cell;
+      else if (a.mesh.fcell1[s] == 0)
+        a.mesh.fcell1[s] = cell;
       else
-        a.fcell2[s] = cell;
+        a.mesh.fcell2[s] = cell;
     } else {
       s = newSurface(t, a, cell, d);
       for (int q : FaceCorner[d])
@@ -331,11 +313,12 @@ int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, doubl
 }
 
 int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
-  CellArrays a(m);
+  BuildArrays a(m);
+  const MeshView& v = a.mesh;
   GridTopology& t = m.grid;
   if (side < 1 || side > 4 || !a.isCell(cell)) return 0;
   if (pointA < 0 || pointB < 0 || pointA >= a.points || pointB >= a.points) return 0;
-  const double xA = a.px[pointA], yA = a.py[pointA], xB = a.px[pointB], yB = a.py[pointB];
+  const double xA = v.px[pointA], yA = v.py[pointA], xB = v.px[pointB], yB = v.py[pointB];
   if (t.LastCell < t.FirstCell) return 0;
 
   // The first top cell of the range with a free lateral side on the same edge.
@@ -343,12 +326,12 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
   const int first = std::max(t.FirstCell, 1), last = std::min(t.LastCell, a.cells - 1);
   int partner = 0, sm = 0;
   for (int c = first; c <= last && partner == 0; ++c) {
-    if (c == cell || a.nbr[6][c] != 0) continue;
+    if (c == cell || v.nbr[MeshView::Top][c] != 0) continue;
     for (int s = 1; s <= 4; ++s) {
-      if (a.nbr[s][c] != 0) continue;
-      const int p = a.corner[EdgeCorner[s][0]][c], q = a.corner[EdgeCorner[s][1]][c];
+      if (v.nbr[s][c] != 0) continue;
+      const int p = v.corner[EdgeCorner[s][0]][c], q = v.corner[EdgeCorner[s][1]][c];
       if (p < 0 || q < 0 || p >= a.points || q >= a.points) continue;
-      if (matchEdgesWithin(tol, xA, xB, a.px[p], a.px[q], yA, yB, a.py[p], a.py[q]) != 0) {
+      if (matchEdgesWithin(tol, xA, xB, v.px[p], v.px[q], yA, yB, v.py[p], v.py[q]) != 0) {
         partner = c;
         sm = s;
         break;
@@ -379,13 +362,13 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
     const bool mOnSouthOrWest = sm == 1 || sm == 4;
     const bool cOnSouthOrWest = side == 1 || side == 4;
     if (cc == 0) {
-      a.nbr[sm][lastM] = 0;
-      if (const int s = a.surf[sm][lastM]; a.isSurface(s)) (mOnSouthOrWest ? a.fcell1 : a.fcell2)[s] = 0;
+      v.nbr[sm][lastM] = 0;
+      if (const int s = v.surf[sm][lastM]; a.isSurface(s)) (mOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
       mc = bottomOfColumn(a, mc);
       cc = lastC;
     } else {
-      a.nbr[side][lastC] = 0;
-      if (const int s = a.surf[side][lastC]; a.isSurface(s)) (cOnSouthOrWest ? a.fcell1 : a.fcell2)[s] = 0;
+      v.nbr[side][lastC] = 0;
+      if (const int s = v.surf[side][lastC]; a.isSurface(s)) (cOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
       cc = bottomOfColumn(a, cc);
       mc = lastM;
     }
@@ -393,6 +376,18 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
     recordPair(m, a, t.NoExtraSurfaces, mc, sm, cc, side);
   }
   return 1;
+}
+
+void linkFreeSidesAcrossEdges(Model& m, int first, int last) {
+  const BuildArrays a(m);
+  const MeshView& v = a.mesh;
+  last = std::min(last, a.cells - 1);
+  for (int c = std::max(first, 1); c <= last; ++c) {
+    if (v.nbr[MeshView::Top][c] != 0) continue;
+    for (int side = 1; side <= 4; ++side)
+      if (v.nbr[side][c] == 0)
+        linkCellAcrossEdge(m, v.corner[EdgeCorner[side][0]][c], v.corner[EdgeCorner[side][1]][c], c, side);
+  }
 }
 
 }  // namespace nivra

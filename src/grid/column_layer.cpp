@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "grid/grid.h"
+#include "model/invariant.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -28,15 +29,14 @@ namespace {
 // is checked against them.
 struct LayerArrays {
   Model& m;
-  int cells;    // cell numbers below this index every cell array read here
-  int points;   // point numbers below this index Px, Py, Pz
-  int ni, nj;   // grid positions 0..ni-1, 0..nj-1 of CellIJK and Zgrid
+  const MeshView& v;  // the cells, surfaces and points the layer reads and builds
+  int cells;          // cell numbers below this index every cell array read here
+  int ni, nj;         // grid positions 0..ni-1, 0..nj-1 of CellIJK and Zgrid
 
   explicit LayerArrays(Model& model)
       : m(model),
-        cells(slotsOf(m.Ccellt, m.Ccells, m.Ccelle, m.Ccelln, m.Ccellw, m.Csurfe, m.Csurfn, m.Cpoint1, m.Cpoint2,
-                      m.Cpoint3, m.Cpoint4, m.Cpoint5, m.Cpoint6, m.Cpoint7, m.Cpoint8)),
-        points(slotsOf(m.Px, m.Py, m.Pz)),
+        v(model.mesh),
+        cells(model.mesh.cellSlots),
         ni(static_cast<int>(std::min({m.CellIJK.extent(0), m.Zgrid.extent(0), m.Xgrid.rows(), m.Ygrid.rows()}))),
         nj(static_cast<int>(std::min({m.CellIJK.extent(1), m.Zgrid.extent(1), m.Xgrid.cols(), m.Ygrid.cols()}))) {}
 
@@ -56,14 +56,15 @@ struct LayerArrays {
     return c;
   }
   // Corner K (1..8) of cell c into the build record; a point outside the
-  // arrays gives the origin.
+  // arrays (which the cell kernels never make) gives the origin.
   void corner(int c, int K, int into) {
-    const int p = cornerPoints(m, K)[c];
+    const int p = v.corner[K][c];
     GridTopology& t = m.grid;
-    const bool ok = p > 0 && p < points;
-    t.BuildCornerX[into] = ok ? m.Px[p] : 0.0;
-    t.BuildCornerY[into] = ok ? m.Py[p] : 0.0;
-    t.BuildCornerZ[into] = ok ? m.Pz[p] : 0.0;
+    const bool ok = v.isPoint(p);
+    NV_ASSERT(ok, "the corners of a built cell are points of the grid");
+    t.BuildCornerX[into] = ok ? v.px[p] : 0.0;
+    t.BuildCornerY[into] = ok ? v.py[p] : 0.0;
+    t.BuildCornerZ[into] = ok ? v.pz[p] : 0.0;
   }
 };
 
@@ -193,18 +194,10 @@ BlockBuild addLayer(Model& m, LayerKind kind) {
   g.FirstCell = layer.cellstart;
   g.LastCell = g.NoCells;
 
-  // Connected blocks: the free lateral sides of the layer cells are linked
-  // to the layer cells of other blocks on the same edge.
-  if (g.NoConnections > 0) {
-    const Array<int>* side[5] = {nullptr, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw};
-    const Array<int>* edge[5][2] = {
-        {nullptr, nullptr}, {&m.Cpoint1, &m.Cpoint2}, {&m.Cpoint2, &m.Cpoint3}, {&m.Cpoint3, &m.Cpoint4},
-        {&m.Cpoint4, &m.Cpoint1}};
-    const int last = std::min(g.LastCell, a.cells - 1);
-    for (int c = std::max(g.FirstCell, 1); c <= last; ++c)
-      for (int s = 1; s <= 4; ++s)
-        if ((*side[s])[c] == 0) linkCellAcrossEdge(m, (*edge[s][0])[c], (*edge[s][1])[c], c, s);
-  }
+  // Connected blocks: the free lateral sides of the layer cells (each one
+  // the top cell of its column) are linked to the layer cells of other
+  // blocks on the same edge.
+  if (g.NoConnections > 0) linkFreeSidesAcrossEdges(m, g.FirstCell, g.LastCell);
   return BlockBuild::Done;
 }
 

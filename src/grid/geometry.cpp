@@ -33,6 +33,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/invariant.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
@@ -44,7 +45,7 @@ namespace {
 constexpr int None = 2147483647;  // "no cell or surface needs a message"
 
 // Direction codes of the sides of a cell.
-enum Side { South = 1, East = 2, North = 3, West = 4, Bottom = 5, Top = 6 };
+using enum MeshView::Direction;
 
 // The limits of the cell checks.
 constexpr double SmallestVolume = 1e-30;  // m3: below it (or no number) a cell has no volume
@@ -53,55 +54,32 @@ constexpr double SmallestHeight = 1e-30;  // m: the top of a cell must lie above
 
 // ---- the grid as raw arrays ----
 
-// The smallest length of a group of arrays (0 when one is null).
-template <class... A>
-size_t slots(const A&... a) {
-  return std::min({a.size()...});
-}
-
 // Slots of the cell, surface and point arrays the geometry indexes.
 size_t cellSlots(const Model& m) {
-  return std::min(slots(m.Csurfe, m.Csurfw, m.Csurfs, m.Csurfn, m.Csurft, m.Csurfb, m.Ccelle, m.Ccellw, m.Ccells,
-                        m.Ccelln, m.Ccellt, m.Ccellb, m.Cpoint1, m.Cpoint2, m.Cpoint3, m.Cpoint4, m.Cpoint5,
-                        m.Cpoint6, m.Cpoint7, m.Cpoint8),
-                  slots(m.Cdxdi, m.Cdxdj, m.Cdxdk, m.Cdydi, m.Cdydj, m.Cdydk, m.Cdzdi, m.Cdzdj, m.Cdzdk, m.Cidist,
-                        m.Cjdist, m.Ckdist, m.Cxcenter, m.Cycenter, m.Czcenter, m.Careax, m.Careay, m.Careaz,
-                        m.Cvol));
+  return std::min(slotsOf(m.Csurfe, m.Csurfw, m.Csurfs, m.Csurfn, m.Csurft, m.Csurfb, m.Ccelle, m.Ccellw, m.Ccells,
+                          m.Ccelln, m.Ccellt, m.Ccellb, m.Cpoint1, m.Cpoint2, m.Cpoint3, m.Cpoint4, m.Cpoint5,
+                          m.Cpoint6, m.Cpoint7, m.Cpoint8),
+                  slotsOf(m.Cdxdi, m.Cdxdj, m.Cdxdk, m.Cdydi, m.Cdydj, m.Cdydk, m.Cdzdi, m.Cdzdj, m.Cdzdk, m.Cidist,
+                          m.Cjdist, m.Ckdist, m.Cxcenter, m.Cycenter, m.Czcenter, m.Careax, m.Careay, m.Careaz,
+                          m.Cvol));
 }
 size_t surfaceSlots(const Model& m) {
-  return std::min(slots(m.Fcell1, m.Fcell2, m.Fcell1back, m.Fcell2back, m.Ftype1, m.Ftype2, m.Fflagflow, m.Fpoint1,
-                        m.Fpoint2, m.Fpoint3, m.Fpoint4, m.Fsign),
-                  slots(m.Fdz, m.Farea, m.Fdist1, m.Fdist2, m.Fareax, m.Fareay, m.Fareaz, m.Fvec_x, m.Fvec_y,
-                        m.Fvec_z));
+  return std::min(slotsOf(m.Fcell1, m.Fcell2, m.Fcell1back, m.Fcell2back, m.Ftype1, m.Ftype2, m.Fflagflow,
+                          m.Fpoint1, m.Fpoint2, m.Fpoint3, m.Fpoint4, m.Fsign),
+                  slotsOf(m.Fdz, m.Farea, m.Fdist1, m.Fdist2, m.Fareax, m.Fareay, m.Fareaz, m.Fvec_x, m.Fvec_y,
+                          m.Fvec_z));
 }
-size_t pointSlots(const Model& m) { return slots(m.Px, m.Py, m.Pz); }
+size_t pointSlots(const Model& m) { return slotsOf(m.Px, m.Py, m.Pz); }
 
-// The arrays the geometry reads and writes, as raw pointers, with the
-// numbers of slots that an index may reach.
-struct GridView {
-  int nCells, nSurfaces;      // NoCells, NoSurfaces
+// The mesh view with the bounds of every array the geometry reads or
+// writes, its own cell and surface arrays included: a number below a bound
+// may index all of them (0, the "none" of a link, included).
+struct GeometryView {
+  const MeshView& mesh;
   size_t nCellSlots, nSurfaceSlots, nPointSlots;
-  const double *Px, *Py, *Pz;
-  const int* corner[9];       // Cpoint1..Cpoint8 by corner number
-  int* surf[7];               // Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft by direction code
-  int* nbr[7];                // Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt by direction code
 
-  explicit GridView(Model& m)
-      : nCells(m.grid.NoCells),
-        nSurfaces(m.grid.NoSurfaces),
-        Px(m.Px.data()),
-        Py(m.Py.data()),
-        Pz(m.Pz.data()),
-        corner{nullptr, m.Cpoint1.data(), m.Cpoint2.data(), m.Cpoint3.data(), m.Cpoint4.data(),
-               m.Cpoint5.data(), m.Cpoint6.data(), m.Cpoint7.data(), m.Cpoint8.data()},
-        surf{nullptr, m.Csurfs.data(), m.Csurfe.data(), m.Csurfn.data(), m.Csurfw.data(), m.Csurfb.data(),
-             m.Csurft.data()},
-        nbr{nullptr, m.Ccells.data(), m.Ccelle.data(), m.Ccelln.data(), m.Ccellw.data(), m.Ccellb.data(),
-            m.Ccellt.data()} {
-    nCellSlots = cellSlots(m);
-    nSurfaceSlots = surfaceSlots(m);
-    nPointSlots = pointSlots(m);
-  }
+  explicit GeometryView(Model& m)
+      : mesh(m.mesh), nCellSlots(cellSlots(m)), nSurfaceSlots(surfaceSlots(m)), nPointSlots(pointSlots(m)) {}
   bool isPoint(int p) const { return static_cast<size_t>(p) < nPointSlots; }
   bool isCell(int c) const { return static_cast<size_t>(c) < nCellSlots; }
   bool isSurface(int s) const { return static_cast<size_t>(s) < nSurfaceSlots; }
@@ -124,9 +102,10 @@ void checkArraysHoldGrid(Model& m) {
 // What the checks say about one cell, in the order they are made.
 enum class CellFault { None, ZeroVolume, Skewed, UpsideDown, BadCorner };
 
-CellFault cellFault(const Model& m, const GridView& g, int c) {
+CellFault cellFault(const Model& m, const GeometryView& g, int c) {
+  const MeshView& v = g.mesh;
   for (int q = 1; q <= 8; ++q)
-    if (!g.isPoint(g.corner[q][c])) return CellFault::BadCorner;
+    if (!g.isPoint(v.corner[q][c])) return CellFault::BadCorner;
   if (!(m.Cvol[c] >= SmallestVolume)) return CellFault::ZeroVolume;
   if (std::abs(m.Cdxdk[c]) > LargestLean || std::abs(m.Cdydk[c]) > LargestLean) return CellFault::Skewed;
   if (m.Cdzdk[c] < SmallestHeight) return CellFault::UpsideDown;
@@ -134,7 +113,8 @@ CellFault cellFault(const Model& m, const GridView& g, int c) {
 }
 
 // The geometry of every cell; the lowest cell that needs a message, or None.
-int computeCells(Model& m, const GridView& g) {
+int computeCells(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   double *dxdi = m.Cdxdi.data(), *dydi = m.Cdydi.data(), *dzdi = m.Cdzdi.data();
   double *dxdj = m.Cdxdj.data(), *dydj = m.Cdydj.data(), *dzdj = m.Cdzdj.data();
   double *dxdk = m.Cdxdk.data(), *dydk = m.Cdydk.data(), *dzdk = m.Cdzdk.data();
@@ -143,17 +123,17 @@ int computeCells(Model& m, const GridView& g) {
   double *ax = m.Careax.data(), *ay = m.Careay.data(), *az = m.Careaz.data(), *vol = m.Cvol.data();
   int first = None;
 #pragma omp parallel for schedule(static) reduction(min : first)
-  for (int c = 1; c <= g.nCells; ++c) {
+  for (int c = 1; c <= v.NoCells; ++c) {
     bool inside = true;
-    for (int q = 1; q <= 8; ++q) inside = inside && g.isPoint(g.corner[q][c]);
+    for (int q = 1; q <= 8; ++q) inside = inside && g.isPoint(v.corner[q][c]);
     if (!inside) {
       first = std::min(first, c);
       continue;
     }
     double x[9], y[9], z[9];
     for (int q = 1; q <= 8; ++q) {
-      const int p = g.corner[q][c];
-      x[q] = g.Px[p], y[q] = g.Py[p], z[q] = g.Pz[p];
+      const int p = v.corner[q][c];
+      x[q] = v.px[p], y[q] = v.py[p], z[q] = v.pz[p];
     }
     // Sums over the corners: (2 3 6 7) - (1 4 5 8) in i, (3 4 7 8) - (1 2 5 6)
     // in j, (5 6 7 8) - (1 2 3 4) in the vertical.
@@ -200,9 +180,10 @@ bool hasColumnIndexes(const Model& m, int b) {
 }
 
 // The lowest cell of the column of cell c (walked through the cells below).
-int bottomOf(const GridView& g, int c) {
-  for (int steps = 0; steps < g.nCells && g.isCell(g.nbr[Bottom][c]) && g.nbr[Bottom][c] > 0; ++steps)
-    c = g.nbr[Bottom][c];
+int bottomOf(const GeometryView& g, int c) {
+  const MeshView& v = g.mesh;
+  for (int steps = 0; steps < v.NoCells && g.isCell(v.nbr[Bottom][c]) && v.nbr[Bottom][c] > 0; ++steps)
+    c = v.nbr[Bottom][c];
   return c;
 }
 
@@ -219,7 +200,8 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
   throw FatalExit{-1};
 }
 
-[[noreturn]] void zeroVolume(Model& m, const GridView& g, int c) {
+[[noreturn]] void zeroVolume(Model& m, const GeometryView& g, int c) {
+  const MeshView& v = g.mesh;
   std::string s;
   appendf(s, "In metric, Error for cell %d, zero volume: %lf\n ", c, m.Cvol[c]);
   const int b = columnOf(m, c);
@@ -228,18 +210,19 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
   appendf(s, "Iter = %d\n", m.flow.Iter);
   appendf(s, "idist,jdist,kdist = %lf %lf %lf\n", m.Cidist[c], m.Cjdist[c], m.Ckdist[c]);
   appendf(s, "Careax = %lf, Careay = %lf, Careaz = %lf\n", m.Careax[c], m.Careay[c], m.Careaz[c]);
-  const double* coordinate[3] = {g.Px, g.Py, g.Pz};
+  const double* coordinate[3] = {v.px, v.py, v.pz};
   const char* axis[3] = {"x", "y", "z"};
   for (int a = 0; a < 3; ++a)
     for (int half = 0; half < 2; ++half) {
       const int q = 4 * half;
-      appendf(s, "Coordinates: %s: %lf %lf %lf %lf\n", axis[a], coordinate[a][g.corner[q + 1][c]],
-              coordinate[a][g.corner[q + 2][c]], coordinate[a][g.corner[q + 3][c]], coordinate[a][g.corner[q + 4][c]]);
+      appendf(s, "Coordinates: %s: %lf %lf %lf %lf\n", axis[a], coordinate[a][v.corner[q + 1][c]],
+              coordinate[a][v.corner[q + 2][c]], coordinate[a][v.corner[q + 3][c]], coordinate[a][v.corner[q + 4][c]]);
     }
   stopOnCell(m, s);
 }
 
-[[noreturn]] void skewed(Model& m, const GridView& g, int c) {
+[[noreturn]] void skewed(Model& m, const GeometryView& g, int c) {
+  const MeshView& v = g.mesh;
   std::string s;
   appendf(s, "In metric, Error for cell %d, skewed in horizontal direction\n", c);
   appendf(s, "Iter = %d\n", m.flow.Iter);
@@ -252,18 +235,18 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
        "Then check that pairs of coordinates below are identical:\n"
        "Coordinates: x and y values for the eight corners of the cell: \n";
   for (int n = 1; n <= 8; ++n) {
-    const int p = g.corner[ListedCorner[n]][c];
-    appendf(s, "Point %d: %lf %lf\n", n, g.Px[p], g.Py[p]);
+    const int p = v.corner[ListedCorner[n]][c];
+    appendf(s, "Point %d: %lf %lf\n", n, v.px[p], v.py[p]);
   }
   s += "Indexes for pointers to cells: \n";
-  for (int q = 1; q <= 8; ++q) appendf(s, "Point %d: %d\n", q, g.corner[q][c]);
+  for (int q = 1; q <= 8; ++q) appendf(s, "Point %d: %d\n", q, v.corner[q][c]);
   if (!m.Cbedcell.null()) {
     const int b = columnOf(m, bottomOf(g, c));
     if (hasColumnIndexes(m, b)) appendf(s, "Grid indexes: (%d,%d)\n", m.Bkooi[b], m.Bkooj[b]);
   }
   s += "Neighbour cells: \n";
-  appendf(s, "North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", g.nbr[North][c], g.nbr[South][c],
-          g.nbr[East][c], g.nbr[West][c], g.nbr[Top][c], g.nbr[Bottom][c]);
+  appendf(s, "North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", v.nbr[North][c], v.nbr[South][c],
+          v.nbr[East][c], v.nbr[West][c], v.nbr[Top][c], v.nbr[Bottom][c]);
   stopOnCell(m, s);
 }
 
@@ -282,18 +265,19 @@ double columnDepth(const Model& m, int i, int j) {
 
 // A cell whose top lies below its bottom: logged, and the geometry goes on
 // (the user may hold the run at pause point 10073 to look at it).
-void upsideDown(Model& m, const GridView& g, int c) {
+void upsideDown(Model& m, const GeometryView& g, int c) {
+  const MeshView& v = g.mesh;
   {
     std::string s;
     appendf(s, "In metric, Error for cell %d, negative vertical direction\n", c);
     appendf(s, "Iter = %d\n", m.flow.Iter);
     appendf(s, "Cdzdk = %le, Ckdist = %le\n", m.Cdzdk[c], m.Ckdist[c]);
-    const int above = g.nbr[Top][c];
-    appendf(s, "Ccellb = %d, Ccellt = %d\n", g.nbr[Bottom][c], above);
+    const int above = v.nbr[Top][c];
+    appendf(s, "Ccellb = %d, Ccellt = %d\n", v.nbr[Bottom][c], above);
     appendf(s, "Cdzdk[Ccellt[ll]] = %le\n", g.isCell(above) ? m.Cdzdk[above] : 0.0);
     for (int n = 1; n <= 8; ++n) {
-      const int p = g.corner[ListedCorner[n]][c];
-      appendf(s, "Point %d: %lf %lf %le\n", n, g.Px[p], g.Py[p], g.Pz[p]);
+      const int p = v.corner[ListedCorner[n]][c];
+      appendf(s, "Point %d: %lf %lf %le\n", n, v.px[p], v.py[p], v.pz[p]);
     }
     const int b = columnOf(m, c);
     if (hasColumnIndexes(m, b)) {
@@ -306,8 +290,9 @@ void upsideDown(Model& m, const GridView& g, int c) {
 }
 
 // Messages and stops for the cells from `first` on, in cell order.
-void reportCells(Model& m, const GridView& g, int first) {
-  for (int c = first; c <= g.nCells; ++c) {
+void reportCells(Model& m, const GeometryView& g, int first) {
+  const MeshView& v = g.mesh;
+  for (int c = first; c <= v.NoCells; ++c) {
     switch (cellFault(m, g, c)) {
       case CellFault::None: break;
       case CellFault::BadCorner:
@@ -325,13 +310,12 @@ void reportCells(Model& m, const GridView& g, int first) {
 inline double halfSize(const double* idist, const double* jdist, const double* kdist, int c, int code) {
   return code == South || code == North ? jdist[c] : code == East || code == West ? idist[c] : kdist[c];
 }
-// The side opposite side `code`.
-constexpr int Opposite[7] = {0, North, West, South, East, Top, Bottom};
 
 // Area vector, normal, side codes, back cells, half sizes and vertical
 // extent of every surface; the lowest surface whose corners or cells lie
 // outside the arrays, or None.
-int computeSurfaces(Model& m, const GridView& g) {
+int computeSurfaces(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   const int *p1 = m.Fpoint1.data(), *p2 = m.Fpoint2.data(), *p3 = m.Fpoint3.data(), *p4 = m.Fpoint4.data();
   const int *cell1 = m.Fcell1.data(), *cell2 = m.Fcell2.data();
   int *type1 = m.Ftype1.data(), *type2 = m.Ftype2.data(), *back1 = m.Fcell1back.data(), *back2 = m.Fcell2back.data();
@@ -341,7 +325,7 @@ int computeSurfaces(Model& m, const GridView& g) {
   const double *idist = m.Cidist.data(), *jdist = m.Cjdist.data(), *kdist = m.Ckdist.data();
   int first = None;
 #pragma omp parallel for schedule(static) reduction(min : first)
-  for (int s = 1; s <= g.nSurfaces; ++s) {
+  for (int s = 1; s <= v.NoSurfaces; ++s) {
     const int a = p1[s], b = p2[s], c = p3[s], d = p4[s];
     const int f1 = cell1[s], f2 = cell2[s];
     if (!(g.isPoint(a) && g.isPoint(b) && g.isPoint(c) && g.isPoint(d) && g.isCell(f1) && g.isCell(f2))) {
@@ -349,8 +333,8 @@ int computeSurfaces(Model& m, const GridView& g) {
       continue;
     }
     // Half the cross product of the diagonals 1-3 and 2-4.
-    const double d1x = g.Px[a] - g.Px[c], d1y = g.Py[a] - g.Py[c], d1z = g.Pz[a] - g.Pz[c];
-    const double d2x = g.Px[b] - g.Px[d], d2y = g.Py[b] - g.Py[d], d2z = g.Pz[b] - g.Pz[d];
+    const double d1x = v.px[a] - v.px[c], d1y = v.py[a] - v.py[c], d1z = v.pz[a] - v.pz[c];
+    const double d2x = v.px[b] - v.px[d], d2y = v.py[b] - v.py[d], d2z = v.pz[b] - v.pz[d];
     const double nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
     area[s] = 0.5 * length;
@@ -363,22 +347,22 @@ int computeSurfaces(Model& m, const GridView& g) {
     type2[s] = 0;
     if (f1 != 0)
       for (int code = South; code <= Top; ++code) {
-        if (g.surf[code][f1] != s) continue;
+        if (v.surf[code][f1] != s) continue;
         type1[s] = code;
-        back1[s] = g.nbr[Opposite[code]][f1];
+        back1[s] = v.nbr[MeshView::opposite(code)][f1];
         dist1[s] = halfSize(idist, jdist, kdist, f1, code);
         if (code == South || code == North)
-          dz[s] = 0.5 * (g.Pz[b] + g.Pz[c] - g.Pz[a] - g.Pz[d]);
+          dz[s] = 0.5 * (v.pz[b] + v.pz[c] - v.pz[a] - v.pz[d]);
         else if (code == East || code == West)
-          dz[s] = 0.5 * (g.Pz[d] + g.Pz[c] - g.Pz[a] - g.Pz[b]);
+          dz[s] = 0.5 * (v.pz[d] + v.pz[c] - v.pz[a] - v.pz[b]);
         else
           dz[s] = 0.0;
       }
     if (f2 != 0)
       for (int code = South; code <= Top; ++code) {
-        if (g.surf[code][f2] != s) continue;
+        if (v.surf[code][f2] != s) continue;
         type2[s] = code;
-        back2[s] = g.nbr[Opposite[code]][f2];
+        back2[s] = v.nbr[MeshView::opposite(code)][f2];
         dist2[s] = halfSize(idist, jdist, kdist, f2, code);
       }
   }
@@ -388,23 +372,24 @@ int computeSurfaces(Model& m, const GridView& g) {
 // ---- 3. to 6. options that change the geometry ----
 
 // A surface number that may be used as an index.
-inline bool surfaceIn(const GridView& g, int s) { return s > 0 && g.isSurface(s); }
-inline bool cellIn(const GridView& g, int c) { return c > 0 && g.isCell(c); }
+inline bool surfaceIn(const GeometryView& g, int s) { return s > 0 && g.isSurface(s); }
+inline bool cellIn(const GeometryView& g, int c) { return c > 0 && g.isCell(c); }
 
 // Triangular cells (F 235): codes 2 and 22 give the side faces their full
 // size again, 3 the volume.
-void triangularCells(Model& m, const GridView& g) {
+void triangularCells(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   const int mode = m.ctl.SpecialTreatment;
   if (m.Ctrekant.null() || (mode != 2 && mode != 3 && mode != 22)) return;
-  for (int c = 1; c <= g.nCells; ++c) {
+  for (int c = 1; c <= v.NoCells; ++c) {
     if (m.Ctrekant[c] == 0) continue;
     if (mode == 2) {
       for (int side : {East, North, South, West})
-        if (g.nbr[side][c] > 0 && surfaceIn(g, g.surf[side][c])) m.Farea[g.surf[side][c]] *= 2.0;
+        if (v.nbr[side][c] > 0 && surfaceIn(g, v.surf[side][c])) m.Farea[v.surf[side][c]] *= 2.0;
     } else if (mode == 3) {
       m.Cvol[c] *= 2.0;
     } else {
-      auto area = [&](int side) { return surfaceIn(g, g.surf[side][c]) ? m.Farea[g.surf[side][c]] : 0.0; };
+      auto area = [&](int side) { return surfaceIn(g, v.surf[side][c]) ? m.Farea[v.surf[side][c]] : 0.0; };
       m.Careax[c] = std::max(area(East), area(West));
       m.Careay[c] = std::max(area(South), area(North));
     }
@@ -413,7 +398,8 @@ void triangularCells(Model& m, const GridView& g) {
 
 // Cells with several neighbours on one side (F 137): the surfaces of the
 // listed neighbours are seen from the cell with the many neighbours.
-void severalNeighbours(Model& m, const GridView& g) {
+void severalNeighbours(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   if (m.ctl.NestedGrids <= 0) return;
   struct Direction {
     const Array<int>* count;
@@ -432,7 +418,7 @@ void severalNeighbours(Model& m, const GridView& g) {
   };
   const double* idist = m.Cidist.data();
   const double* jdist = m.Cjdist.data();
-  for (int c = 1; c <= g.nCells; ++c)
+  for (int c = 1; c <= v.NoCells; ++c)
     for (const Direction& d : directions) {
       if (static_cast<size_t>(c) >= d.count->size() || static_cast<size_t>(c) >= d.list->rows() ||
           d.list->cols() == 0)
@@ -444,17 +430,17 @@ void severalNeighbours(Model& m, const GridView& g) {
       for (int k = 0; k < count; ++k) {
         const int n = firstNeighbour + k;
         if (!cellIn(g, n)) continue;
-        const int f = g.surf[d.neighbourSide][n];
+        const int f = v.surf[d.neighbourSide][n];
         if (!surfaceIn(g, f)) continue;
         if (d.fromCell == 1)
-          m.Fcell1[f] = c, m.Fdist1[f] = half[c], m.Fcell1back[f] = g.nbr[d.backSide][c], m.Ftype1[f] = d.code;
+          m.Fcell1[f] = c, m.Fdist1[f] = half[c], m.Fcell1back[f] = v.nbr[d.backSide][c], m.Ftype1[f] = d.code;
         else
-          m.Fcell2[f] = c, m.Fdist2[f] = half[c], m.Fcell2back[f] = g.nbr[d.backSide][c], m.Ftype2[f] = d.code;
+          m.Fcell2[f] = c, m.Fdist2[f] = half[c], m.Fcell2back[f] = v.nbr[d.backSide][c], m.Ftype2[f] = d.code;
       }
       // The regular neighbour keeps its own half size on its side of the face.
-      const int r = g.nbr[d.regularSide][c];
+      const int r = v.nbr[d.regularSide][c];
       if (!cellIn(g, r)) continue;
-      const int f = g.surf[d.neighbourSide][r];
+      const int f = v.surf[d.neighbourSide][r];
       if (surfaceIn(g, f)) (d.fromCell == 1 ? m.Fdist2 : m.Fdist1)[f] = half[r];
     }
 }
@@ -462,12 +448,13 @@ void severalNeighbours(Model& m, const GridView& g) {
 // Tilted side faces (F 230 = 1): the normal of a side face between two cells
 // gets the vertical component that the mean slope of the two top faces asks
 // for, and the area vector follows it.
-void tiltedSideFaces(Model& m, const GridView& g) {
+void tiltedSideFaces(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   if (m.ctl.F230Option != 1) return;
-  for (int s = 1; s <= g.nSurfaces; ++s) {
+  for (int s = 1; s <= v.NoSurfaces; ++s) {
     const int f1 = m.Fcell1[s], f2 = m.Fcell2[s];
     if (!(m.Fvec_z[s] < 0.01) || !cellIn(g, f1) || !cellIn(g, f2)) continue;
-    const int t1 = g.surf[Top][f1], t2 = g.surf[Top][f2];
+    const int t1 = v.surf[Top][f1], t2 = v.surf[Top][f2];
     const double t = 0.5 * ((surfaceIn(g, t2) ? m.Fvec_z[t2] : 0.0) + (surfaceIn(g, t1) ? m.Fvec_z[t1] : 0.0));
     double nx = m.Fvec_x[s], ny = m.Fvec_y[s], nz = std::sqrt(std::max(0.0, 1.0 - t * t));
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
@@ -479,7 +466,7 @@ void tiltedSideFaces(Model& m, const GridView& g) {
 
 // The two surfaces of a non-matching block interface lie at the same place:
 // each takes, on its empty side, the side data of the other.
-void extraSurfacePairs(Model& m, const GridView& g) {
+void extraSurfacePairs(Model& m, const GeometryView& g) {
   const int pairs = std::min(m.grid.NoExtraSurfaces, static_cast<int>(m.ExtraSurface.rows()) - 1);
   if (m.ExtraSurface.null() || m.ExtraSurface.cols() < 2) return;
   struct SideData {
@@ -510,14 +497,15 @@ void extraSurfacePairs(Model& m, const GridView& g) {
 // Wall flag and sign of every surface from its cells and side codes: the
 // wall laws act on surfaces flagged -1 (F 70 chooses which boundaries are
 // walls; a face smaller than F 193 never is one).
-void wallFlags(Model& m, const GridView& g) {
+void wallFlags(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   const int mode = m.ctl.F70Option;
   const double smallest = m.ctl.F193Value;
   const int *cell1 = m.Fcell1.data(), *cell2 = m.Fcell2.data(), *type1 = m.Ftype1.data(), *type2 = m.Ftype2.data();
   const double* area = m.Farea.data();
   int *flag = m.Fflagflow.data(), *sign = m.Fsign.data();
 #pragma omp parallel for schedule(static)
-  for (int s = 1; s <= g.nSurfaces; ++s) {
+  for (int s = 1; s <= v.NoSurfaces; ++s) {
     int f;
     if (cell1[s] >= 1 && cell2[s] >= 1) {
       f = 1;
@@ -538,7 +526,8 @@ void wallFlags(Model& m, const GridView& g) {
 
 // Partitioned grids (F 308): the west edge of block 1's first column row and
 // the east edge of its last are partition boundaries, not walls.
-void partitionEdges(Model& m, const GridView& g) {
+void partitionEdges(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   if (m.ctl.MpiBlocks <= 0 || m.grid.NoBlocks < 1 || m.Zgrid.null()) return;
   const Block& b = m.grid.blocks[1];
   auto clearColumn = [&](int i, int j, int side) {
@@ -546,8 +535,8 @@ void partitionEdges(Model& m, const GridView& g) {
       return;
     const double bottom = m.Zgrid(i, j, 0);
     int c = bottom >= 1.0 && bottom < 2147483647.0 ? static_cast<int>(bottom) : 0;
-    for (int steps = 0; cellIn(g, c) && steps < g.nCells; ++steps, c = g.nbr[Top][c]) {
-      const int s = g.surf[side][c];
+    for (int steps = 0; cellIn(g, c) && steps < v.NoCells; ++steps, c = v.nbr[Top][c]) {
+      const int s = v.surf[side][c];
       if (surfaceIn(g, s) && m.Fflagflow[s] < 0) m.Fflagflow[s] = 0;
     }
   };
@@ -559,19 +548,20 @@ void partitionEdges(Model& m, const GridView& g) {
 
 // F 159 value 5 = 5 or 6: an interior side face too small to carry a flux
 // is cut; its two cells stop being neighbours on that side.
-void cutTinyFaces(Model& m, const GridView& g) {
+void cutTinyFaces(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   if (m.ctl.GridCheckMode != 5 && m.ctl.GridCheckMode != 6) return;
   const double smallest = m.ctl.F193Value;
-  for (int s = 1; s <= g.nSurfaces; ++s) {
+  for (int s = 1; s <= v.NoSurfaces; ++s) {
     const int f1 = m.Fcell1[s], f2 = m.Fcell2[s];
     if (!cellIn(g, f1) || !cellIn(g, f2) || !(m.Farea[s] < smallest)) continue;
     const int t1 = m.Ftype1[s], t2 = m.Ftype2[s];
     if (t1 >= South && t1 <= West) {
-      g.nbr[t1][f1] = 0;
+      v.nbr[t1][f1] = 0;
       m.Fcell1[s] = 0;
     }
     if (t2 >= South && t2 <= West) {
-      g.nbr[t2][f2] = 0;
+      v.nbr[t2][f2] = 0;
       m.Fcell2[s] = 0;
     }
     m.Fflagflow[s] = 0;
@@ -581,7 +571,7 @@ void cutTinyFaces(Model& m, const GridView& g) {
 // The boundary surfaces of nested blocks take their values from the parent
 // grid, so they are no walls; only the bed of a bed-following nested block
 // stays one.
-void nestedElementFlags(Model& m, const GridView& g) {
+void nestedElementFlags(Model& m, const GeometryView& g) {
   const int n = std::min<long long>(m.grid.NoNestedElements,
                                     static_cast<long long>(std::min(m.NestInt2.size(), m.NestInt4.size())) - 1);
   for (int e = 1; e <= n; ++e) {
@@ -596,10 +586,11 @@ void nestedElementFlags(Model& m, const GridView& g) {
 
 // The cells from the one behind boundary surface s down to the bed, that
 // one included; 0 when s has no cell.
-int cellLevel(const Model& m, const GridView& g, int s) {
+int cellLevel(const Model& m, const GeometryView& g, int s) {
+  const MeshView& v = g.mesh;
   if (!surfaceIn(g, s)) return 0;
   int level = 0;
-  for (int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; cellIn(g, c) && level <= g.nCells; c = g.nbr[Bottom][c])
+  for (int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; cellIn(g, c) && level <= v.NoCells; c = v.nbr[Bottom][c])
     ++level;
   return level;
 }
@@ -609,7 +600,7 @@ int cellLevel(const Model& m, const GridView& g, int s) {
 // "inflow" file) also need the level of each inflow surface's cell in its
 // column: the cells from it down to the bed, itself included (0 when the
 // surface has no cell).
-void dischargeGroupSurfaces(Model& m, const GridView& g) {
+void dischargeGroupSurfaces(Model& m, const GeometryView& g) {
   const ControlVars& ctl = m.ctl;
   const bool levelsWanted = ctl.F174Option > 0 || ctl.InflowDim1 > 0 || ctl.InflowDim2 > 0;
   for (int k = 1; k <= 9; ++k) {
@@ -627,9 +618,10 @@ void dischargeGroupSurfaces(Model& m, const GridView& g) {
 
 // Histograms of the bed levels of the cells and of the geodata points
 // (F 212 = 12), into "cellvol".
-void levelHistograms(Model& m, const GridView& g) {
+void levelHistograms(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   double zmax = -100000.0, zmin = 10000.0;
-  for (int c = 1; c <= g.nCells; ++c) {
+  for (int c = 1; c <= v.NoCells; ++c) {
     zmax = std::max(zmax, m.Czcenter[c]);
     zmin = std::min(zmin, m.Czcenter[c] - m.Ckdist[c]);
   }
@@ -640,8 +632,8 @@ void levelHistograms(Model& m, const GridView& g) {
     return x >= 0.0 && x < 101.0 ? static_cast<int>(x) : -1;
   };
   double count[101] = {};
-  for (int c = 1; c <= g.nCells; ++c)
-    if (g.nbr[Bottom][c] == 0)
+  for (int c = 1; c <= v.NoCells; ++c)
+    if (v.nbr[Bottom][c] == 0)
       if (const int n = bin(m.Czcenter[c] - zmin - m.Ckdist[c]); n >= 0) count[n] += 1.0;
 
   CLocaleScope cLocale;
@@ -676,15 +668,16 @@ void levelHistograms(Model& m, const GridView& g) {
 }
 
 // The largest, smallest and mean cell height (F 212 = 15), into the log.
-void cellHeights(Model& m, const GridView& g) {
+void cellHeights(Model& m, const GeometryView& g) {
+  const MeshView& v = g.mesh;
   double largest = 0.0, smallest = 1e7, sum = 0.0;
-  for (int c = 1; c <= g.nCells; ++c) {
+  for (int c = 1; c <= v.NoCells; ++c) {
     const double h = 2.0 * m.Cdzdk[c];
     largest = std::max(largest, h);
     smallest = std::min(smallest, h);
     sum += h;
   }
-  const double mean = g.nCells > 0 ? sum / g.nCells : 0.0;
+  const double mean = v.NoCells > 0 ? sum / v.NoCells : 0.0;
   m.log.write("Vertical cell size: Max: %lf, Min: %lf, Average: %lf m\n\n", largest, smallest, mean);
 }
 
@@ -693,7 +686,8 @@ void cellHeights(Model& m, const GridView& g) {
 int metric(Model& m) {
   const ControlVars& ctl = m.ctl;
   checkArraysHoldGrid(m);
-  GridView g(m);
+  NV_ASSERT(meshViewIsCurrent(m), "the mesh view is refreshed after every generation or read of a grid");
+  GeometryView g(m);
   int result = 0;
   auto note = [&](int r) {
     if (r < 0 && result == 0) result = r;

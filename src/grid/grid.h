@@ -129,6 +129,8 @@ int ModifyGrid(Model& m);
 // Face table: the corners of each side, by direction code, in the order of
 // the surface's Fpoint1..Fpoint4. A new surface on the south, west or bottom
 // side has the cell as Fcell2, one on the east, north or top side as Fcell1.
+// The kernels write through the model's mesh view (current since the
+// arrays were allocated) and raise the counts in m.grid.
 inline constexpr int FaceCorner[7][4] = {
     {0, 0, 0, 0},  // (no side 0)
     {1, 5, 6, 2},  // 1 south: Csurfs
@@ -170,6 +172,10 @@ int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, doubl
 // partner (or a side, cell or point outside the arrays), -47 when the
 // extra-surface capacity of F 65 is reached (logged).
 int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side);
+// Connected blocks: links every free lateral side of the top cells
+// first..last (those that lie in the arrays), in cell and side order,
+// across its bottom edge with linkCellAcrossEdge.
+void linkFreeSidesAcrossEdges(Model& m, int first, int last);
 
 // ---- grid consistency checks (grid_checks.cpp) ----
 // Which kind of link a check found wrong.

@@ -13,31 +13,21 @@ namespace nivra {
 
 namespace {
 
-// An int array read by number: a number outside the array reads as -1.
-struct Links {
-  const int* v = nullptr;
-  int n = 0;
-  explicit Links(const Array<int>& a) : v(a.data()), n(static_cast<int>(a.size())) {}
-  int operator[](int i) const { return i >= 0 && i < n ? v[i] : -1; }
-};
-
 // Side letters of the log lines, by direction code.
 constexpr char SideLetter[7] = {'?', 's', 'e', 'n', 'w', 'b', 't'};
 
-// The cell, surface and point links the checks read, by direction code,
-// corner number and slot.
-struct GridLinks {
-  Links surf[7], nbr[7], corner[9], fcell[3], ftype[3], fpoint[5];
-  explicit GridLinks(const Model& m)
-      : surf{Links(m.Csurfs), Links(m.Csurfs), Links(m.Csurfe), Links(m.Csurfn), Links(m.Csurfw),
-             Links(m.Csurfb), Links(m.Csurft)},
-        nbr{Links(m.Ccells), Links(m.Ccells), Links(m.Ccelle), Links(m.Ccelln), Links(m.Ccellw),
-            Links(m.Ccellb), Links(m.Ccellt)},
-        corner{Links(m.Cpoint1), Links(m.Cpoint1), Links(m.Cpoint2), Links(m.Cpoint3), Links(m.Cpoint4),
-               Links(m.Cpoint5), Links(m.Cpoint6), Links(m.Cpoint7), Links(m.Cpoint8)},
-        fcell{Links(m.Fcell1), Links(m.Fcell1), Links(m.Fcell2)},
-        ftype{Links(m.Ftype1), Links(m.Ftype1), Links(m.Ftype2)},
-        fpoint{Links(m.Fpoint1), Links(m.Fpoint1), Links(m.Fpoint2), Links(m.Fpoint3), Links(m.Fpoint4)} {}
+// The cell, surface and point links the checks read, through the mesh view,
+// by direction code, corner number and slot (1 or 2 of Fcell and Ftype); a
+// number outside the arrays (or an array not allocated) reads as -1.
+struct Links {
+  const MeshView& v;
+  static int at(const int* table, int slots, int i) { return i >= 0 && i < slots ? table[i] : -1; }
+  int surf(int d, int c) const { return at(v.surf[d], v.cellSlots, c); }
+  int nbr(int d, int c) const { return at(v.nbr[d], v.cellSlots, c); }
+  int corner(int K, int c) const { return at(v.corner[K], v.cellSlots, c); }
+  int fcell(int slot, int s) const { return at(slot == 1 ? v.fcell1 : v.fcell2, v.surfaceSlots, s); }
+  int ftype(int slot, int s) const { return at(slot == 1 ? v.ftype1 : v.ftype2, v.surfaceSlots, s); }
+  int fpoint(int k, int s) const { return at(v.fpoint[k], v.surfaceSlots, s); }
 };
 
 // The part of a range that lies inside arrays of n slots.
@@ -52,7 +42,7 @@ struct SideTest {
 }  // namespace
 
 std::vector<GridCheckError> checkCellSurfaces(Model& m) {
-  const GridLinks g(m);
+  const Links g{m.mesh};
   const GridTopology& t = m.grid;
   std::vector<GridCheckError> errors;
   std::string log;
@@ -60,14 +50,14 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
     log += e.line;
     errors.push_back(std::move(e));
   };
-  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.surf[2].n);
+  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.v.cellSlots);
 
   // Every surface of a cell names the cell on the side the face table gives it.
   if (m.ctl.GridCheckMode != 5 && m.ctl.GridCheckMode != 6) {
     static constexpr SideTest cellTests[] = {{2, 1}, {4, 2}, {1, 2}, {3, 1}, {5, 2}, {6, 1}};
     for (int c = firstCell; c <= lastCell; ++c)
       for (const SideTest& st : cellTests) {
-        const int s = g.surf[st.side][c], found = g.fcell[st.slot][s];
+        const int s = g.surf(st.side, c), found = g.fcell(st.slot, s);
         if (found != c)
           report({GridLink::SurfaceCell, 0, c, st.side, s, st.slot, found, c,
                   cformat("Grid error for cell %d %c, Fcell%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
@@ -79,7 +69,7 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
   static constexpr SideTest typeTests[] = {{1, 2}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 1}};
   for (int c = firstCell; c <= lastCell; ++c)
     for (const SideTest& st : typeTests) {
-      const int s = g.surf[st.side][c], found = g.ftype[st.slot][s];
+      const int s = g.surf(st.side, c), found = g.ftype(st.slot, s);
       if (found != st.side)
         report({GridLink::DirectionCode, 0, c, st.side, s, st.slot, found, st.side,
                 cformat("Grid error for cell %d %c, Ftype%d[%d] = %d\n", c, SideLetter[st.side], st.slot, s,
@@ -87,12 +77,12 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
     }
 
   // A surface is the surface of each cell it names on the side its code says.
-  const int firstSurface = clampLow(t.FirstSurface), lastSurface = clampHigh(t.LastSurface, g.fcell[1].n);
+  const int firstSurface = clampLow(t.FirstSurface), lastSurface = clampHigh(t.LastSurface, g.v.surfaceSlots);
   for (int s = firstSurface; s <= lastSurface; ++s)
     for (int slot = 1; slot <= 2; ++slot) {
-      const int cell = g.fcell[slot][s], type = g.ftype[slot][s];
+      const int cell = g.fcell(slot, s), type = g.ftype(slot, s);
       if (cell <= 0 || type < 1 || type > 6) continue;
-      const int found = g.surf[type][cell];
+      const int found = g.surf(type, cell);
       if (found != s)
         report({GridLink::SurfaceSide, 0, cell, type, s, slot, found, s,
                 cformat("Grid error for surface %d, type = %d, cell %d\n", s, type, cell)});
@@ -105,11 +95,11 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
 }
 
 std::vector<GridCheckError> checkCellNeighbours(Model& m) {
-  const GridLinks g(m);
+  const Links g{m.mesh};
   const GridTopology& t = m.grid;
   std::vector<GridCheckError> errors;
   std::string log;
-  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.nbr[2].n);
+  const int firstCell = clampLow(t.FirstCell), lastCell = clampHigh(t.LastCell, g.v.cellSlots);
   auto report = [&](GridLink link, int test, int c, int side, int s, int slot, int found, int expected) {
     errors.push_back(
         {link, test, c, side, s, slot, found, expected, cformat("Error %d in grid for cell %d\n", test, c)});
@@ -127,19 +117,19 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m) {
     int test = 0;
     for (int n = 1; n <= 6; ++n) {
       const int side = backTests[n][0], back = backTests[n][1];
-      const int found = g.nbr[back][g.nbr[side][c]];
+      const int found = g.nbr(back, g.nbr(side, c));
       ++test;
       if (found != c && found != 0) report(GridLink::Neighbour, test, c, side, 0, 0, found, c);
     }
     for (const SideTest& st : cellTests) {
-      const int s = g.surf[st.side][c], found = g.fcell[st.slot][s];
+      const int s = g.surf(st.side, c), found = g.fcell(st.slot, s);
       ++test;
       if (found != c) report(GridLink::SurfaceCell, test, c, st.side, s, st.slot, found, c);
     }
     for (int side : cornerSides) {
-      const int s = g.surf[side][c];
+      const int s = g.surf(side, c);
       for (int q = 1; q <= 4; ++q) {
-        const int found = g.fpoint[q][s], expected = g.corner[FaceCorner[side][q - 1]][c];
+        const int found = g.fpoint(q, s), expected = g.corner(FaceCorner[side][q - 1], c);
         ++test;
         if (found != expected) report(GridLink::SurfaceCorner, test, c, side, s, q, found, expected);
       }

@@ -25,19 +25,22 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 // Order of the summed fields: P, k, epsilon, 1/Ap, U, V, W.
 constexpr int NoFilledFields = 7;
 using FieldSums = std::array<double, NoFilledFields>;
 
 struct WetColumns {
   Model& m;
+  const MeshView& v;        // the lateral neighbours of the cells
   std::array<double*, NoFilledFields> now{};
   std::array<double*, NoFilledFields> old{};
   long long cellEnd = 0;    // one past the last cell number the cell arrays hold
   int columns = 0;          // columns 1..columns are walked
   int sizes = 0;            // concentration rows 0..sizes are cleared
 
-  explicit WetColumns(Model& model) : m(model) {
+  explicit WetColumns(Model& model) : m(model), v(model.mesh) {
     now = {m.Pres.data(), m.Ckinen.data(), m.Cepsilon.data(), m.CinvAp.data(),
            m.Cxvel.data(), m.Cyvel.data(), m.Czvel.data()};
     old = {m.Pres_old.data(), m.Ckinen_old.data(), m.Cepsilon_old.data(), m.Cwork3e4.data(),
@@ -45,8 +48,7 @@ struct WetColumns {
     size_t end = m.Pres.size();
     for (const Array<double>* a : {&m.Ckinen, &m.Cepsilon, &m.CinvAp, &m.Cxvel, &m.Cyvel, &m.Czvel})
       end = std::min(end, a->size());
-    for (const Array<int>* a : {&m.Ccelle, &m.Ccellw, &m.Ccells, &m.Ccelln}) end = std::min(end, a->size());
-    cellEnd = static_cast<long long>(end);
+    cellEnd = std::min(static_cast<long long>(end), static_cast<long long>(v.cellSlots));
     const size_t columnEnd = std::min({m.Bcellt.size(), m.Bcellt_old.size(), m.Bnocells.size(),
                                        m.Bnocells_old.size(), m.Bkooi.size(), m.Bkooj.size()});
     columns = static_cast<int>(
@@ -115,11 +117,11 @@ struct WetColumns {
   }
 };
 
-// A position beside column (i, j): its structured offset and the side link
-// of the bottom cell that must exist.
+// A position beside column (i, j): its structured offset and the side
+// (direction code) of the bottom cell that must have a neighbour.
 struct Side {
   int di, dj;
-  const Array<int> UnstructuredArrays::*link;
+  int side;
 };
 
 }  // namespace
@@ -138,7 +140,8 @@ void extrapolateInactiveColumns(Model& m) {
 
   // Fill passes from the new values of the neighbours of the bottom cell,
   // until a pass fills nothing.
-  const Array<int>* links[] = {&m.Ccelle, &m.Ccellw, &m.Ccells, &m.Ccelln};
+  // The neighbours in the order their values are summed.
+  static constexpr int sides[] = {East, West, South, North};
   for (int pass = 1; pass <= m.ctl.ExtrapolateIterations; ++pass) {
     int filled = 0;
     for (int b = 1; b <= w.columns; ++b) {
@@ -146,8 +149,8 @@ void extrapolateInactiveColumns(Model& m) {
       if (!w.newlyWet(b) || !w.cellsOf(b, c, n)) continue;
       FieldSums sum{};
       int q = 0;
-      for (const Array<int>* link : links) {
-        const int nb = (*link)[c];
+      for (const int side : sides) {
+        const int nb = w.v.nbr[side][c];
         if (!w.cellInside(nb) || !(std::fabs(m.Pres[nb]) > 1e-8)) continue;
         w.add(sum, w.now.data(), nb);
         ++q;
@@ -181,10 +184,7 @@ void extrapolateInactiveColumnsTransient(Model& m) {
   }
 
   // East, west, north, south, each with the side link of the bottom cell.
-  static constexpr Side sides[] = {{1, 0, &UnstructuredArrays::Ccelle},
-                                   {-1, 0, &UnstructuredArrays::Ccellw},
-                                   {0, 1, &UnstructuredArrays::Ccelln},
-                                   {0, -1, &UnstructuredArrays::Ccells}};
+  static constexpr Side sides[] = {{1, 0, East}, {-1, 0, West}, {0, 1, North}, {0, -1, South}};
   const bool useNewValues = m.ctl.ExtrapolateMode2 == 1;
   for (int pass = 1; pass <= m.ctl.ExtrapolateIterations; ++pass) {
     for (int b = 1; b <= w.columns; ++b) {
@@ -194,7 +194,7 @@ void extrapolateInactiveColumnsTransient(Model& m) {
       FieldSums sum{};
       int q = 0;
       for (const Side& side : sides) {
-        if ((m.*side.link)[c] < 1) continue;
+        if (w.v.nbr[side.side][c] < 1) continue;
         const int nb = w.columnAt(i + side.di, j + side.dj);
         if (nb == 0) continue;
         if (m.Bcellt[nb] > 0 && m.Bnocells_old[nb] >= 1) {
@@ -258,15 +258,15 @@ void extrapolatePressure(Model& m) {
   const bool slideRun = ctl.SlideMode > 0 && ctl.NoG7Records == 0;
   const int block2Start = g.NoBlocks >= 2 ? g.blocks[2].bedstart : 0;
   struct Neighbour {
-    const Array<int>* link;
+    int direction;
     const Array<double>* half;
     const char* side;
     const char* presName;
   };
-  const Neighbour neighbours[] = {{&m.Ccells, &m.Cjdist, "south", "Pres_s"},
-                                  {&m.Ccelln, &m.Cjdist, "north", "Pres_n"},
-                                  {&m.Ccelle, &m.Cidist, "east", "Pres_e"},
-                                  {&m.Ccellw, &m.Cidist, "west", "Pres_w"}};
+  const Neighbour neighbours[] = {{South, &m.Cjdist, "south", "Pres_s"},
+                                  {North, &m.Cjdist, "north", "Pres_n"},
+                                  {East, &m.Cidist, "east", "Pres_e"},
+                                  {West, &m.Cidist, "west", "Pres_w"}};
   const long long halfEnd = std::min<long long>(static_cast<long long>(m.Cidist.size()),
                                                 static_cast<long long>(m.Cjdist.size()));
   std::string s;
@@ -288,7 +288,7 @@ void extrapolatePressure(Model& m) {
 
     if (m.Bnocells_old[b] != 0) continue;
     for (const Neighbour& nbr : neighbours) {
-      const int x = (*nbr.link)[c];
+      const int x = w.v.nbr[nbr.direction][c];
       if (!w.cellInside(x) || x >= halfEnd || c >= halfEnd) continue;
       const double grad =
           0.0001 * std::fabs(m.Pres[x] - m.Pres[c]) / ((*nbr.half)[x] + (*nbr.half)[c]);

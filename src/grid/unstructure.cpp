@@ -282,19 +282,7 @@ void linkConnectedBlocks(Model& m) {
   g.LastCell = g.NoCells;
   g.FirstSurface = 1;
   g.LastSurface = g.NoSurfaces;
-  if (g.NoConnections > 0) {
-    const Array<int>* nbr[5] = {nullptr, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw};
-    const Array<int>* edge[5][2] = {{nullptr, nullptr},
-                                    {&m.Cpoint1, &m.Cpoint2},
-                                    {&m.Cpoint2, &m.Cpoint3},
-                                    {&m.Cpoint3, &m.Cpoint4},
-                                    {&m.Cpoint4, &m.Cpoint1}};
-    for (int c = 1; c <= g.NoCells; ++c) {
-      if (m.Ccellt[c] != 0) continue;
-      for (int side = 1; side <= 4; ++side)
-        if ((*nbr[side])[c] == 0) linkCellAcrossEdge(m, (*edge[side][0])[c], (*edge[side][1])[c], c, side);
-    }
-  }
+  if (g.NoConnections > 0) linkFreeSidesAcrossEdges(m, 1, g.NoCells);
   g.SavedNoExtraSurfaces = g.NoExtraSurfaces;
   if (m.ctl.InterfaceFluxMode > 0) notAvailable(m, "linkInterfaceBlocks");
 }
@@ -338,16 +326,13 @@ void wetDryPostSteps(Model& m) {
 
 // Cells with at most one open neighbour (none, or one outside a discharge
 // group) are dead ends; marking spreads along chains of such cells.
-void markDeadEnds(Model& m) {
-  const int cells = m.grid.NoCells;
-  const int* nbr[6] = {m.Ccells.data(), m.Ccelle.data(), m.Ccelln.data(),
-                       m.Ccellw.data(), m.Ccellb.data(), m.Ccellt.data()};
+void markDeadEnds(Model& m, const MeshView& v) {
   int* wall = m.Cwallflag.data();
   const int* group = m.Cgroup.data();
   for (int pass = 0; pass < 21; ++pass)
-    for (int c = 1; c <= cells; ++c) {
+    for (int c = 1; c <= v.NoCells; ++c) {
       int open = 0;
-      for (const int* n : nbr) open += n[c] != 0 && wall[n[c]] == 0;
+      for (int d = 1; d <= 6; ++d) open += v.nbr[d][c] != 0 && wall[v.nbr[d][c]] == 0;
       if (open == 0 || (open == 1 && group[c] == 0)) wall[c] = 1;
     }
 }
@@ -393,6 +378,13 @@ void accumulateBedStatistics(Model& m) {
   ++g.GridGenerationCount;
 }
 
+// Makes the model's mesh view anew when the generator ends, by any way
+// out: the kernels after it address the grid it left behind.
+struct RefreshMeshViewAtEnd {
+  Model& m;
+  ~RefreshMeshViewAtEnd() { refreshMeshView(m); }
+};
+
 void closingMessages(Model& m) {
   const ControlVars& c = m.ctl;
   const GridState& g = m.grid;
@@ -420,6 +412,7 @@ void closingMessages(Model& m) {
 int Unstructure(Model& m) {
   ControlVars& c = m.ctl;
   GridState& g = m.grid;
+  const RefreshMeshViewAtEnd refreshAtEnd{m};
 
   if (m.flow.stime < 0.001 || c.RunLetter == 'D') m.log.write("Generating grid with F 64 %d algorithm\n", c.GridAlgorithm);
   if (c.MpiBlocks > 0 && c.MaxDepthGiven < 0.0)
@@ -452,6 +445,7 @@ int Unstructure(Model& m) {
   g.BoundaryInterpolationNeeded = 1;
   g.GridRegenerated = 1;
   clearPreviousGrid(m);
+  refreshMeshView(m);  // no grid yet; the builders read the counts from m.grid as they grow
 
   g.MaxDepth = std::max(g.MaxDepth, largestDepth(m));
   if (c.MaxDepthGiven > 0.0) g.MaxDepth = c.MaxDepthGiven;
@@ -488,7 +482,8 @@ int Unstructure(Model& m) {
     --g.NoBlocks;
   if (layer == BlockBuild::Full) return -std::max({g.NoCells, g.NoSurfaces, g.NoPoints, 1});
 
-  markDeadEnds(m);
+  refreshMeshView(m);  // the grid stands, column layer included
+  markDeadEnds(m, m.mesh);
   accumulateBedStatistics(m);
 
   pausePoint(m, 2, "PauseFlag = 2");

@@ -25,19 +25,13 @@ namespace {
 
 // ---- safe access to the arrays ----
 
-// Cell numbers must stay below this to index every link and corner array.
-int cellSlots(const Model& m) {
-  return slotsOf(m.Ccells, m.Ccelle, m.Ccelln, m.Ccellw, m.Ccellb, m.Ccellt, m.Cpoint1, m.Cpoint2, m.Cpoint3,
-                 m.Cpoint4, m.Cpoint5, m.Cpoint6, m.Cpoint7, m.Cpoint8);
-}
-int pointSlots(const Model& m) { return slotsOf(m.Px, m.Py, m.Pz); }
+using enum MeshView::Direction;
 
-// Neighbour of cell c in array a; 0 for none or for a number outside the arrays.
-int linkOf(const Model& m, const Array<int>& a, int c) {
-  const int slots = cellSlots(m);
-  if (c <= 0 || c >= slots) return 0;
-  const int v = a[c];
-  return v > 0 && v < slots ? v : 0;
+// Neighbour of cell c on side d; 0 for none or for a number outside the arrays.
+int linkOf(const MeshView& v, int d, int c) {
+  if (!v.isCell(c)) return 0;
+  const int n = v.nbr[d][c];
+  return v.isCell(n) ? n : 0;
 }
 
 // ---- grid points and the threshold ----
@@ -262,12 +256,13 @@ double shorelineDepth(const Model& m) {
 }
 
 int cornerPoint(const Model& m, int c, int K) {
-  if (K < 1 || K > 8 || c <= 0 || c >= cellSlots(m)) return 0;
-  const int p = cornerPoints(m, K)[c];
-  return p > 0 && p < pointSlots(m) ? p : 0;
+  const MeshView& v = m.mesh;
+  if (K < 1 || K > 8 || !v.isCell(c)) return 0;
+  const int p = v.corner[K][c];
+  return v.isPoint(p) ? p : 0;
 }
 
-int cellAbove(const Model& m, int c) { return linkOf(m, m.Ccellt, c); }
+int cellAbove(const Model& m, int c) { return linkOf(m.mesh, Top, c); }
 
 bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col) {
   col = ShorelineColumn{};
@@ -275,7 +270,8 @@ bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col) {
   if (static_cast<size_t>(i) >= m.NoCellsIJ.rows() || static_cast<size_t>(j) >= m.NoCellsIJ.cols()) return false;
   const int n = m.NoCellsIJ(i, j);
   const double first = m.Zgrid(i, j, 0);
-  if (n < 1 || !(first >= 1.0 && first < cellSlots(m))) return false;
+  const MeshView& v = m.mesh;
+  if (n < 1 || !(first >= 1.0 && first < v.cellSlots)) return false;
 
   col.i = i;
   col.j = j;
@@ -284,15 +280,15 @@ bool shorelineColumn(const Model& m, int i, int j, ShorelineColumn& col) {
   col.top = col.bottom;
   for (int steps = 0, up = cellAbove(m, col.top); up != 0 && steps < n; ++steps, up = cellAbove(m, up)) col.top = up;
   const int reference = m.ctl.SurfaceLevelFlag == 1 && n > 1 ? col.top : col.bottom;
-  for (int side = 1; side <= 4; ++side) col.side[side] = linkOf(m, sideNeighbours(m, side), reference);
+  for (int side = South; side <= West; ++side) col.side[side] = linkOf(v, side, reference);
 
   // Diagonal neighbours, through the west or east neighbour first.
   const int s = col.side[1], e = col.side[2], nn = col.side[3], w = col.side[4];
   auto either = [](int a, int b) { return a != 0 ? a : b; };
-  col.diagonal[1] = either(linkOf(m, m.Ccells, w), linkOf(m, m.Ccellw, s));
-  col.diagonal[2] = either(linkOf(m, m.Ccells, e), linkOf(m, m.Ccelle, s));
-  col.diagonal[3] = either(linkOf(m, m.Ccelln, e), linkOf(m, m.Ccelle, nn));
-  col.diagonal[4] = either(linkOf(m, m.Ccelln, w), linkOf(m, m.Ccellw, nn));
+  col.diagonal[1] = either(linkOf(v, South, w), linkOf(v, West, s));
+  col.diagonal[2] = either(linkOf(v, South, e), linkOf(v, East, s));
+  col.diagonal[3] = either(linkOf(v, North, e), linkOf(v, East, nn));
+  col.diagonal[4] = either(linkOf(v, North, w), linkOf(v, West, nn));
 
   const int MaxK = m.ctl.MaxK;
   for (int K = 1; K <= 4; ++K) {

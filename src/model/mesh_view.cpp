@@ -25,7 +25,9 @@ MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t) {
   for (int k = 1; k <= 4; ++k) v.fpoint[k] = fpoint[k]->null() ? nullptr : fpoint[k]->data();
   v.fcell1 = a.Fcell1.null() ? nullptr : a.Fcell1.data();
   v.fcell2 = a.Fcell2.null() ? nullptr : a.Fcell2.data();
-  v.surfaceSlots = slotsOf(a.Fcell1, a.Fcell2, a.Fpoint1, a.Fpoint2, a.Fpoint3, a.Fpoint4);
+  v.ftype1 = a.Ftype1.null() ? nullptr : a.Ftype1.data();
+  v.ftype2 = a.Ftype2.null() ? nullptr : a.Ftype2.data();
+  v.surfaceSlots = slotsOf(a.Fcell1, a.Fcell2, a.Ftype1, a.Ftype2, a.Fpoint1, a.Fpoint2, a.Fpoint3, a.Fpoint4);
   v.px = a.Px.null() ? nullptr : a.Px.data();
   v.py = a.Py.null() ? nullptr : a.Py.data();
   v.pz = a.Pz.null() ? nullptr : a.Pz.data();
@@ -34,5 +36,27 @@ MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t) {
 }
 
 void refreshMeshView(Model& m) { m.mesh = makeMeshView(m, m.grid); }
+
+namespace {
+
+bool sameAddresses(const MeshView& a, const MeshView& b) {
+  bool same = a.cellSlots == b.cellSlots && a.surfaceSlots == b.surfaceSlots && a.pointSlots == b.pointSlots &&
+              a.fcell1 == b.fcell1 && a.fcell2 == b.fcell2 && a.ftype1 == b.ftype1 && a.ftype2 == b.ftype2 &&
+              a.px == b.px && a.py == b.py && a.pz == b.pz;
+  for (int d = 1; d <= 6; ++d) same = same && a.nbr[d] == b.nbr[d] && a.surf[d] == b.surf[d];
+  for (int k = 1; k <= 8; ++k) same = same && a.corner[k] == b.corner[k];
+  for (int k = 1; k <= 4; ++k) same = same && a.fpoint[k] == b.fpoint[k];
+  return same;
+}
+
+}  // namespace
+
+bool meshViewAddressesArrays(Model& m) { return sameAddresses(m.mesh, makeMeshView(m, m.grid)); }
+
+bool meshViewIsCurrent(Model& m) {
+  const GridTopology& t = m.grid;
+  return meshViewAddressesArrays(m) && m.mesh.NoCells == t.NoCells && m.mesh.NoSurfaces == t.NoSurfaces &&
+         m.mesh.NoPoints == t.NoPoints;
+}
 
 }  // namespace nivra

@@ -7,11 +7,13 @@
 //   surf[d][c]   surface of cell c on side d           (Csurfs .. Csurft)
 //   corner[K][c] corner point K = 1..8 of cell c       (Cpoint1 .. Cpoint8)
 //   fcell1/2[s]  the two cells of surface s            (Fcell1, Fcell2)
+//   ftype1/2[s]  its direction code seen from each     (Ftype1, Ftype2)
 //   fpoint[k][s] corner k = 1..4 of surface s          (Fpoint1 .. Fpoint4)
 //   px/py/pz[p]  point coordinates                     (Px, Py, Pz)
 //
-// Direction codes: 1 south, 2 east, 3 north, 4 west, 5 bottom, 6 top; the
-// opposite of d is opposite(d). Entry 0 of each table is null.
+// Direction codes: 1 south, 2 east, 3 north, 4 west, 5 bottom, 6 top (named
+// MeshView::South .. MeshView::Top); the opposite of d is opposite(d).
+// Entry 0 of each table is null.
 //
 // The view is made from the model's arrays (which are allocated once per
 // process, so the pointers stay valid) and the grid counts. The model keeps
@@ -19,6 +21,11 @@
 // allocated and after every generation or read of a grid; a kernel takes
 // it by const reference and must not keep it across a regeneration.
 // A table whose array is not allocated is null, and its slot count is 0.
+//
+// While a generation builds the grid the arrays stay where they are but the
+// counts grow: the builders address the arrays through the view and read
+// the counts from m.grid; the view's counts hold again once the generation
+// refreshes it at its end.
 #include <cstddef>
 
 namespace nivra {
@@ -44,6 +51,8 @@ struct MeshView {
   // ---- surfaces ----
   int* fcell1 = nullptr;
   int* fcell2 = nullptr;
+  int* ftype1 = nullptr;
+  int* ftype2 = nullptr;
   int* fpoint[5] = {};   // by corner number 1..4
   // ---- points ----
   double* px = nullptr;
@@ -53,10 +62,10 @@ struct MeshView {
   // Direction codes: the index of nbr and surf.
   enum Direction : int { South = 1, East = 2, North = 3, West = 4, Bottom = 5, Top = 6 };
 
-  static constexpr int opposite(int d) {
-    constexpr int o[7] = {0, 3, 4, 1, 2, 6, 5};
-    return o[d];
-  }
+  // The side facing side d across a surface (one table for the whole
+  // program, so a hot loop reads it rather than building it per call).
+  static constexpr int Opposite[7] = {0, 3, 4, 1, 2, 6, 5};
+  static constexpr int opposite(int d) { return Opposite[d]; }
   bool isCell(int c) const { return c > 0 && c < cellSlots; }
   bool isSurface(int s) const { return s > 0 && s < surfaceSlots; }
   bool isPoint(int p) const { return p > 0 && p < pointSlots; }
@@ -66,5 +75,11 @@ struct MeshView {
 MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
 // Makes Model::mesh anew from the model's arrays and grid counts.
 void refreshMeshView(Model& m);
+// Whether Model::mesh addresses the model's arrays as they are now (for the
+// debug checks of the kernels that build the grid).
+bool meshViewAddressesArrays(Model& m);
+// Whether Model::mesh also holds the grid counts of m.grid (for the debug
+// checks of the kernels that run on a finished grid).
+bool meshViewIsCurrent(Model& m);
 
 }  // namespace nivra

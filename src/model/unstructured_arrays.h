@@ -587,24 +587,7 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bsizework4", a.Bsizework4);
 }
 
-// ---- the cell arrays by corner number and direction code ----
-// Corner K (1..8) of the cells: Cpoint1..Cpoint8 (K 0 reads as corner 1).
-inline const Array<int>& cornerPoints(const UnstructuredArrays& a, int K) {
-  const Array<int>* t[9] = {&a.Cpoint1, &a.Cpoint1, &a.Cpoint2, &a.Cpoint3, &a.Cpoint4,
-                            &a.Cpoint5, &a.Cpoint6, &a.Cpoint7, &a.Cpoint8};
-  return *t[K];
-}
-// Surfaces of the cells on side d (1 s, 2 e, 3 n, 4 w, 5 b, 6 t; d 0 reads as 1).
-inline const Array<int>& sideSurfaces(const UnstructuredArrays& a, int d) {
-  const Array<int>* t[7] = {&a.Csurfs, &a.Csurfs, &a.Csurfe, &a.Csurfn, &a.Csurfw, &a.Csurfb, &a.Csurft};
-  return *t[d];
-}
-// Neighbour cells on side d (1 s, 2 e, 3 n, 4 w, 5 b, 6 t; d 0 reads as 1).
-inline const Array<int>& sideNeighbours(const UnstructuredArrays& a, int d) {
-  const Array<int>* t[7] = {&a.Ccells, &a.Ccells, &a.Ccelle, &a.Ccelln, &a.Ccellw, &a.Ccellb, &a.Ccellt};
-  return *t[d];
-}
-
+// ---- the coefficient arrays by direction code ----
 // Neighbour coefficients of the equation in hand on side d (1 s Cas, 2 e Cae,
 // 3 n Can, 4 w Caw, 5 b Cab, 6 t Cat; d 0 reads as 1).
 inline Array<double>& sideCoefficients(UnstructuredArrays& a, int d) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/fatal.h"
+#include "model/mesh_view.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 
@@ -46,6 +47,7 @@ Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
   int result = s.ReadUnstructure(m);
   if (result >= 0) {
+    refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
     return Step::Go;
   }

@@ -5,6 +5,7 @@
 
 #include "model/array_allocator.h"
 #include "model/fatal.h"
+#include "model/mesh_view.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "runcontrol/unstructured_allocation.h"
@@ -47,6 +48,7 @@ bool createStructuredArrays(Model& m, ArrayAllocator& a) {
 void clearArrayPointers(Model& m) {
   static_cast<StructuredArrays&>(m) = StructuredArrays{};
   static_cast<UnstructuredArrays&>(m) = UnstructuredArrays{};
+  refreshMeshView(m);  // addresses nothing now
   m.flags.ArraysReady.store(0, std::memory_order_release);
 }
 
@@ -77,7 +79,9 @@ double allocateUnstructuredArrays(Model& m) {
   // a second call is a fault of the caller and ends the process silently.
   if (!m.Csurfe.null()) throw FatalExit{-1};
   ArrayAllocator a(m);
-  if (!createUnstructuredArrays(m, a)) return -1.0;
+  const bool created = createUnstructuredArrays(m, a);
+  refreshMeshView(m);  // the arrays stay where they are from now on
+  if (!created) return -1.0;
   initialiseUnstructuredArrays(m);
   m.log.write("Have allocated %12.2lf Mbytes unstructured arrays\n\n", a.total() * 1e-6);
   m.WarningText.set("Unstructured arrays o.k     ");

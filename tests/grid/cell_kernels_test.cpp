@@ -55,35 +55,11 @@ struct NamedKernel {
 };
 const NamedKernel BothKernels[] = {{"addCell", viaAddCell}, {"addCellFromNeighbours", viaNeighbours}};
 
-int* surfaceOf(Model& m, int side) {
-  switch (side) {
-    case 1: return m.Csurfs.data();
-    case 2: return m.Csurfe.data();
-    case 3: return m.Csurfn.data();
-    case 4: return m.Csurfw.data();
-    case 5: return m.Csurfb.data();
-    default: return m.Csurft.data();
-  }
-}
-int* neighbourOf(Model& m, int side) {
-  switch (side) {
-    case 1: return m.Ccells.data();
-    case 2: return m.Ccelle.data();
-    case 3: return m.Ccelln.data();
-    case 4: return m.Ccellw.data();
-    case 5: return m.Ccellb.data();
-    default: return m.Ccellt.data();
-  }
-}
-int cornerOf(Model& m, int q, int c) {
-  Array<int>* a[9] = {nullptr, &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
-                      &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-  return (*a[q])[c];
-}
-int fpointOf(Model& m, int q, int s) {
-  Array<int>* a[4] = {&m.Fpoint1, &m.Fpoint2, &m.Fpoint3, &m.Fpoint4};
-  return (*a[q - 1])[s];
-}
+// The arrays by direction code and corner number, through the model's mesh view.
+int* surfaceOf(Model& m, int side) { return m.mesh.surf[side]; }
+int* neighbourOf(Model& m, int side) { return m.mesh.nbr[side]; }
+int cornerOf(Model& m, int q, int c) { return m.mesh.corner[q][c]; }
+int fpointOf(Model& m, int q, int s) { return m.mesh.fpoint[q][s]; }
 
 // Fills the corner coordinates of the cell whose lowest node is (i-1, j-1, k-1).
 void setCorners(Model& m, int i, int j, int k) {

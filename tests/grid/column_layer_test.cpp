@@ -118,7 +118,7 @@ void expectLayer(const Model& m, const std::vector<Column>& cols, int first, con
     for (int q = 1; q <= 8; ++q) {
       const int K = (q - 1) % 4 + 1;
       const int pi = i + ColumnCornerDi[K], pj = j + ColumnCornerDj[K];
-      const int p = cornerPoints(m, q)[cell];
+      const int p = m.mesh.corner[q][cell];
       EXPECT_NEAR(m.Px[p], 10.0 * pi, 1e-12) << "corner " << q;
       EXPECT_NEAR(m.Py[p], 5.0 * pj, 1e-12) << "corner " << q;
       EXPECT_NEAR(m.Pz[p], q <= 4 ? LayerGrid::Surface - LayerGrid::depth(pi, pj) : LayerGrid::Surface, 1e-12)

@@ -65,15 +65,13 @@ TEST(Geometry, FlatChannelCellsAreClosedAndHoldTheWater) {
 
   // Side codes, back cells and half sizes agree with the cells' own links.
   EXPECT_TRUE(checkCellSurfaces(m).empty()) << ch.log();
-  const Array<int>* surf[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
-  const Array<int>* nbr[7] = {nullptr, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw, &m.Ccellb, &m.Ccellt};
   const int opposite[7] = {0, 3, 4, 1, 2, 6, 5};
   for (int c = 1; c <= m.grid.NoCells; ++c)
     for (int side = 1; side <= 6; ++side) {
-      const int s = (*surf[side])[c];
+      const int s = m.mesh.surf[side][c];
       const double half = side == 1 || side == 3 ? m.Cjdist[c] : side == 2 || side == 4 ? m.Cidist[c] : m.Ckdist[c];
       const bool first = m.Fcell1[s] == c;
-      ASSERT_EQ(first ? m.Fcell1back[s] : m.Fcell2back[s], (*nbr[opposite[side]])[c]);
+      ASSERT_EQ(first ? m.Fcell1back[s] : m.Fcell2back[s], m.mesh.nbr[opposite[side]][c]);
       ASSERT_EQ(first ? m.Fdist1[s] : m.Fdist2[s], half);
       ASSERT_EQ(m.Fsign[s], m.Ftype2[s] == 1 || m.Ftype2[s] == 4 || m.Ftype2[s] == 5 ? 1 : -1);
       ASSERT_NEAR(m.Farea[s],
@@ -101,6 +99,7 @@ struct Cells : test::SizedModel {
     g.BuildSurface = {};
     const int c = ++g.NoCells;
     EXPECT_EQ(addCell(m, c), CellBuild::Added);
+    refreshMeshView(m);  // the grid as the geometry will see it
     return c;
   }
 };
@@ -375,9 +374,7 @@ TEST(Geometry, CellHeightsAreLoggedOnRequest) {
     // The log's measure is twice the cell height, the height being the
     // mean of the four vertical edges.
     double h = 0;
-    const Array<int>* low[4] = {&m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4};
-    const Array<int>* high[4] = {&m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
-    for (int q = 0; q < 4; ++q) h += 0.5 * (m.Pz[(*high[q])[c]] - m.Pz[(*low[q])[c]]);
+    for (int q = 1; q <= 4; ++q) h += 0.5 * (m.Pz[m.mesh.corner[q + 4][c]] - m.Pz[m.mesh.corner[q][c]]);
     largest = std::max(largest, h), smallest = std::min(smallest, h), sum += h;
   }
   char line[160];

@@ -56,10 +56,9 @@ struct BoxGrid : test::SizedModel {
     EXPECT_EQ(g.NoSurfaces, 36);
     // The direction code of a surface seen from a cell is the side of the
     // cell it lies on.
-    Array<int>* sides[7] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw, &m.Csurfb, &m.Csurft};
     for (int c = 1; c <= 8; ++c)
       for (int d = 1; d <= 6; ++d) {
-        const int s = (*sides[d])[c];
+        const int s = m.mesh.surf[d][c];
         if (m.Fcell1[s] == c) m.Ftype1[s] = d;
         if (m.Fcell2[s] == c) m.Ftype2[s] = d;
       }

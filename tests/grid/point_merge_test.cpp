@@ -105,8 +105,8 @@ struct Snapshot {
       cellVolumes.push_back(bits(m.Cvol[c]));
       sum += m.Cvol[c];
       for (int d = 1; d <= 6; ++d) {
-        links.push_back(sideNeighbours(m, d)[c]);
-        links.push_back(sideSurfaces(m, d)[c]);
+        links.push_back(m.mesh.nbr[d][c]);
+        links.push_back(m.mesh.surf[d][c]);
       }
     }
     volumeSum = bits(sum);
@@ -125,7 +125,7 @@ void expectPointsInUse(const Model& m) {
   std::vector<char> used(m.grid.NoPoints + 1, 0);
   for (int c = 1; c <= m.grid.NoCells; ++c)
     for (int K = 1; K <= 8; ++K) {
-      const int p = cornerPoints(m, K)[c];
+      const int p = m.mesh.corner[K][c];
       ASSERT_TRUE(p >= 1 && p <= m.grid.NoPoints) << "cell " << c << " corner " << K;
       used[p] = 1;
     }
@@ -239,7 +239,7 @@ std::vector<std::uint64_t> cornerCoordinates(const Model& m) {
   std::vector<std::uint64_t> out;
   for (int c = 1; c <= m.grid.NoCells; ++c)
     for (int K = 1; K <= 8; ++K) {
-      const int p = cornerPoints(m, K)[c];
+      const int p = m.mesh.corner[K][c];
       for (double x : {m.Px[p], m.Py[p], m.Pz[p]}) out.push_back(bits(x));
     }
   return out;
@@ -274,7 +274,7 @@ TEST(PointMerge, LevelsThatFallOrCrowdAreComparedAllWithAll) {
     const int K = 1;         // that grid point, (i - 1, j - 1)
     const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
     ASSERT_GT(m.NoCellsIJ(i, j), 2);
-    m.Pz[cornerPoints(m, K)[bottom]] = 100.0;
+    m.Pz[m.mesh.corner[K][bottom]] = 100.0;
     std::vector<Place> there;
     for (const Place& p : places(g))
       if (std::get<0>(p) == i - 1 && std::get<1>(p) == j - 1) there.push_back(p);
@@ -317,7 +317,7 @@ TEST(PointMerge, BlocksKeepTheirOwnPoints) {
     EXPECT_EQ(b.pointstart, next);
     for (int c = b.cellstart; c <= b.cellend; ++c)
       for (int K = 1; K <= 8; ++K) {
-        const int p = cornerPoints(m, K)[c];
+        const int p = m.mesh.corner[K][c];
         ASSERT_TRUE(p >= b.pointstart && p <= b.pointend) << "block " << n << " cell " << c;
       }
     next = b.pointend + 1;
@@ -349,7 +349,7 @@ TEST(PointMerge, ShorelineFittingChangesNothingButTheNumbers) {
   // Every corner still stands where it stood.
   for (int c = 1; c <= merged.m.grid.NoCells; ++c)
     for (int K = 1; K <= 8; ++K) {
-      const int p = cornerPoints(merged.m, K)[c], q = cornerPoints(kernels.m, K)[c];
+      const int p = merged.m.mesh.corner[K][c], q = kernels.m.mesh.corner[K][c];
       for (auto a : {&Model::Px, &Model::Py, &Model::Pz})
         ASSERT_EQ(bits((merged.m.*a)[p]), bits((kernels.m.*a)[q])) << "cell " << c << " corner " << K;
     }

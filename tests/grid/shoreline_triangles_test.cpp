@@ -158,7 +158,7 @@ TEST(ShorelineTriangles, ConvexShorelineCornersAreCutAndCoded) {
         double x = g.x(i), y = TriangleGrid::y(j);
         if (i == 1 && j == 1) expectedCut(g, 2, 2, 1, k.w, x, y);
         if (i == 3 && j == 1) expectedCut(g, 3, 2, 2, k.e, x, y);
-        const int p = cornerPoints(m, corner)[cells[q]];
+        const int p = m.mesh.corner[corner][cells[q]];
         SCOPED_TRACE(::testing::Message() << "column " << q << " corner " << corner);
         EXPECT_NEAR(m.Px[p], x, 1e-9);
         EXPECT_NEAR(m.Py[p], y, 1e-9);
@@ -256,7 +256,7 @@ TEST(ShorelineTriangles, LevelOptionsLowerTheShorelineCorners) {
       const int col = i <= 2 ? g.cell(2, 2) : g.cell(3, 2);
       const int ci = i <= 2 ? 2 : 3;
       for (int K = 1; K <= 4; ++K)
-        if (ci + ColumnCornerDi[K] == i && 2 + ColumnCornerDj[K] == j) expected[cornerPoints(m, K)[col]] = z;
+        if (ci + ColumnCornerDi[K] == i && 2 + ColumnCornerDj[K] == j) expected[m.mesh.corner[K][col]] = z;
     }
     ASSERT_EQ(expected.size(), k.levels().size());
     for (int p = 1; p <= m.grid.NoPoints; ++p) {

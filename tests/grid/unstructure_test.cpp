@@ -1,8 +1,8 @@
 // Generation of the unstructured grid from the blocks: counts from the
 // geometry of a flat river bed, level and cell counts of sloping and dry
 // beds, corner levels and neighbours of columns with different cell counts,
-// the dry-point rules, the capacity stop with its files, the F 64 dispatch
-// and the block checks.
+// the dry-point rules, the capacity stop with its files, the mesh view every
+// generation leaves, the F 64 dispatch and the block checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -606,6 +606,114 @@ TEST(Unstructure, FullArraysWithoutALogWriteNoFiles) {
   EXPECT_EQ(m.WarningText.get(), "cannot open file 'boogie' ");
   EXPECT_FALSE(g.dir.exists("koosurf.1"));
   EXPECT_FALSE(g.dir.exists("control.new"));
+}
+
+// ---- the mesh view ----
+
+TEST(Unstructure, MeshViewAddressesTheArraysByDirectionCode) {
+  GridCase g(6, 6, 5);
+  g.allocate();
+  const Model& m = g.m;
+  const MeshView& v = m.mesh;
+  // Each direction code names its own neighbour and surface arrays.
+  const struct {
+    int d;
+    const Array<int>&nbr, &surf;
+  } sides[] = {{MeshView::South, m.Ccells, m.Csurfs}, {MeshView::East, m.Ccelle, m.Csurfe},
+               {MeshView::North, m.Ccelln, m.Csurfn}, {MeshView::West, m.Ccellw, m.Csurfw},
+               {MeshView::Bottom, m.Ccellb, m.Csurfb}, {MeshView::Top, m.Ccellt, m.Csurft}};
+  for (const auto& s : sides) {
+    SCOPED_TRACE(s.d);
+    EXPECT_EQ(v.nbr[s.d], s.nbr.data());
+    EXPECT_EQ(v.surf[s.d], s.surf.data());
+  }
+  // Opposite sides face each other: south-north, east-west, bottom-top.
+  const int facing[][2] = {{1, 3}, {2, 4}, {5, 6}};
+  for (const auto& f : facing) {
+    EXPECT_EQ(MeshView::opposite(f[0]), f[1]);
+    EXPECT_EQ(MeshView::opposite(f[1]), f[0]);
+  }
+  const Array<int>* corners[9] = {nullptr,    &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4,
+                                  &m.Cpoint5, &m.Cpoint6, &m.Cpoint7, &m.Cpoint8};
+  for (int K = 1; K <= 8; ++K) EXPECT_EQ(v.corner[K], corners[K]->data()) << "corner " << K;
+  const Array<int>* fpoints[5] = {nullptr, &m.Fpoint1, &m.Fpoint2, &m.Fpoint3, &m.Fpoint4};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(v.fpoint[k], fpoints[k]->data()) << "surface corner " << k;
+  EXPECT_EQ(v.fcell1, m.Fcell1.data());
+  EXPECT_EQ(v.fcell2, m.Fcell2.data());
+  EXPECT_EQ(v.ftype1, m.Ftype1.data());
+  EXPECT_EQ(v.ftype2, m.Ftype2.data());
+  EXPECT_EQ(v.px, m.Px.data());
+  EXPECT_EQ(v.py, m.Py.data());
+  EXPECT_EQ(v.pz, m.Pz.data());
+  // Slot 0 is "none", the last slot is the capacity less one.
+  EXPECT_EQ(v.cellSlots, m.ctl.MaxCeller);
+  EXPECT_EQ(v.surfaceSlots, m.ctl.MaxFlater);
+  EXPECT_EQ(v.pointSlots, m.ctl.MaxPoints);
+  EXPECT_FALSE(v.isCell(0));
+  EXPECT_TRUE(v.isCell(m.ctl.MaxCeller - 1));
+  EXPECT_FALSE(v.isCell(m.ctl.MaxCeller));
+  EXPECT_EQ(v.NoCells, 0);
+
+  // Arrays given up leave a view of nothing.
+  clearArrayPointers(g.m);
+  for (int d = 1; d <= 6; ++d) EXPECT_EQ(v.nbr[d], nullptr);
+  EXPECT_EQ(v.px, nullptr);
+  EXPECT_EQ(v.cellSlots, 0);
+  EXPECT_EQ(v.surfaceSlots, 0);
+  EXPECT_EQ(v.pointSlots, 0);
+}
+
+// Every way out of the generator leaves a view of the grid it left: the
+// counts are the grid's, and through the view every neighbour names the
+// cell back on the opposite side and every side surface names the cell.
+TEST(Unstructure, EveryGenerationLeavesACurrentMeshView) {
+  GridCase g(8, 7, 7);
+  Model& m = g.m;
+  g.addBlock(6, 5, [](int i, int j) { return 7.0 + 0.3 * i + 0.1 * j; });
+  auto expectView = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const MeshView& v = m.mesh;
+    EXPECT_TRUE(meshViewIsCurrent(m));
+    EXPECT_EQ(v.NoCells, m.grid.NoCells);
+    EXPECT_EQ(v.NoSurfaces, m.grid.NoSurfaces);
+    EXPECT_EQ(v.NoPoints, m.grid.NoPoints);
+    for (int c = 1; c <= v.NoCells; ++c)
+      for (int d = 1; d <= 6; ++d) {
+        if (const int n = v.nbr[d][c]; n != 0) {
+          ASSERT_EQ(v.nbr[MeshView::opposite(d)][n], c) << c << " side " << d;
+        }
+        const int s = v.surf[d][c];
+        ASSERT_TRUE(v.isSurface(s) && s <= v.NoSurfaces) << c << " side " << d;
+        ASSERT_TRUE(v.fcell1[s] == c || v.fcell2[s] == c) << c << " side " << d;
+      }
+  };
+  ASSERT_EQ(Unstructure(m), 1) << g.log();
+  ASSERT_GT(m.grid.NoCells, 0);
+  expectView("first grid");
+  const int before = m.grid.NoCells;
+
+  // A lower water surface: fewer cells, and the view follows.
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 5; ++j) m.Zgrid(i, j, m.ctl.MaxK) = 9.0;
+  ASSERT_EQ(Unstructure(m), 1) << g.log();
+  ASSERT_LT(m.grid.NoCells, before);
+  expectView("lower surface");
+
+  // A builder this build lacks leaves no grid, and a view of none.
+  m.ctl.GridAlgorithm = 5;
+  ASSERT_EQ(Unstructure(m), NotAvailable);
+  ASSERT_EQ(m.grid.NoCells, 0);
+  expectView("no builder");
+
+  // A grid too big for its arrays stops half built: the view holds the
+  // cells that were made.
+  GridCase full(8, 7, 7);
+  full.m.ctl.MaxCeller = 30;
+  full.addBlock(6, 5, [](int i, int j) { return 7.0 + 0.3 * i + 0.1 * j; });
+  ASSERT_LT(Unstructure(full.m), 0);
+  ASSERT_GT(full.m.grid.NoCells, 0);
+  EXPECT_TRUE(meshViewIsCurrent(full.m));
+  EXPECT_EQ(full.m.mesh.NoCells, full.m.grid.NoCells);
 }
 
 // ---- dispatch and checks ----

@@ -77,7 +77,7 @@ void expectCornersAt(const ShoreGrid& g, const std::function<void(int, int, doub
           ShoreGrid::gridPointOf(ci, cj, q, i, j);
           double x, y;
           expected(i, j, x, y);
-          const int p = cornerPoints(m, q)[c];
+          const int p = m.mesh.corner[q][c];
           SCOPED_TRACE(::testing::Message() << "column " << ci << "," << cj << " cell " << c << " corner " << q);
           EXPECT_NEAR(m.Px[p], x, 1e-9);
           EXPECT_NEAR(m.Py[p], y, 1e-9);

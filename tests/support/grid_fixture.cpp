@@ -12,7 +12,7 @@ namespace nivra::test {
 void setDirectionCodes(Model& m) {
   for (int c = 1; c <= m.grid.NoCells; ++c)
     for (int d = 1; d <= 6; ++d) {
-      const int s = sideSurfaces(m, d)[c];
+      const int s = m.mesh.surf[d][c];
       (d == 2 || d == 3 || d == 6 ? m.Ftype1 : m.Ftype2)[s] = d;
     }
 }
@@ -28,7 +28,7 @@ void expectConsistent(Model& m) {
 }
 
 std::array<double, 3> outwardArea(const Model& m, int side, int c) {
-  const int s = sideSurfaces(m, side)[c];
+  const int s = m.mesh.surf[side][c];
   const double sign = side == 2 || side == 3 || side == 6 ? 1.0 : -1.0;
   return {sign * m.Fareax[s], sign * m.Fareay[s], sign * m.Fareaz[s]};
 }
