@@ -8,6 +8,13 @@ namespace nivra {
 int secondOrderDiffusionCoefficients(Model& m, int, int) {
   return notAvailable(m, "secondOrderDiffusionCoefficients");
 }
+int souFaceCoefficients(Model& m, int, int) { return notAvailable(m, "souFaceCoefficients"); }
+int averagePairedFaceFluxes(Model& m, int, int) { return notAvailable(m, "averagePairedFaceFluxes"); }
+int TvdDeferredCorrection(Model& m, int, int) { return notAvailable(m, "TvdDeferredCorrection"); }
+int nestedBlockInterfaces(Model& m) { return notAvailable(m, "nestedBlockInterfaces"); }
+int densityPressureSource(Model& m) { return notAvailable(m, "densityPressureSource"); }
+int blockInterfaceSources(Model& m) { return notAvailable(m, "blockInterfaceSources"); }
+int blockInterfaceRelax(Model& m) { return notAvailable(m, "blockInterfaceRelax"); }
 int updateSlideState0(Model& m, int) { return notAvailable(m, "updateSlideState0"); }
 int updateSlideState1(Model& m, int) { return notAvailable(m, "updateSlideState1"); }
 int updateSlideState2(Model& m, int) { return notAvailable(m, "updateSlideState2"); }

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the face-flux, face-coefficient, eddy-viscosity and
-// turbulence-source kernels of this folder (not for other subsystems).
+// Helpers shared by the face-flux, face-coefficient, eddy-viscosity,
+// turbulence-source, pressure-correction and momentum kernels of this
+// folder (not for other subsystems).
 #include <algorithm>
 #include <cmath>
 
@@ -112,6 +113,30 @@ inline int bedCellOf(const Model& m, int c) {
 inline int topCellOf(const Model& m, int c) {
   for (int steps = 0; m.Ccellt[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellt[c];
   return c;
+}
+
+// Calls f(x) for the cells of the column from its bed cell b upwards.
+template <class F>
+void upColumn(const Model& m, int b, F&& f) {
+  for (int x = b, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellt[x], ++steps) f(x);
+}
+// Calls f(x) for the cells of the column from its top cell t downwards.
+template <class F>
+void downColumn(const Model& m, int t, F&& f) {
+  for (int x = t, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) f(x);
+}
+// A cell alone in its column (no cell above, none below).
+inline bool aloneInColumn(const Model& m, int c) { return m.Ccellt[c] == 0 && m.Ccellb[c] == 0; }
+// The number of horizontal neighbours of c (east, west, north, south above 0).
+inline int horizontalNeighbours(const Model& m, int c) {
+  return (m.Ccelle[c] > 0) + (m.Ccellw[c] > 0) + (m.Ccelln[c] > 0) + (m.Ccells[c] > 0);
+}
+// Plan area of the column of cell c over the area of c's bottom face:
+// above 1.1 for a cell whose bottom face is much smaller than its column's
+// plan outline (a flat bed cell cut by the grid), where the momentum
+// sources and the velocity step relax and blend the velocities.
+inline double flatBedRatio(const Model& m, int c) {
+  return m.Barea[m.Cbedcell[c]] / m.Fareaz[m.mesh.surf[MeshView::Bottom][c]];
 }
 
 // Vol times the velocity gradient of cell c: g[i][j] = Vol d(u_i)/d(x_j),

@@ -51,19 +51,12 @@ inline double sideFlux(const Model& m, int c, int d) {
 // the time series at the present time (0 without one).
 void dischargeBoundaryTerms(Model& m, double level);
 
+using kernels::aloneInColumn;
 using kernels::bedCellOf;
+using kernels::downColumn;
+using kernels::horizontalNeighbours;
 using kernels::topCellOf;
-
-// Calls f(x) for the cells of the column from its bed cell b upwards.
-template <class F>
-void upColumn(const Model& m, int b, F&& f) {
-  for (int x = b, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellt[x], ++steps) f(x);
-}
-// Calls f(x) for the cells of the column from its top cell t downwards.
-template <class F>
-void downColumn(const Model& m, int t, F&& f) {
-  for (int x = t, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) f(x);
-}
+using kernels::upColumn;
 
 // Half the water depth of the column of cell c: the sum of the half
 // heights of its cells.
@@ -73,12 +66,6 @@ inline double columnHalfDepth(const Model& m, int c) {
   return H;
 }
 
-// A cell alone in its column (no cell above, none below).
-inline bool aloneInColumn(const Model& m, int c) { return m.Ccellt[c] == 0 && m.Ccellb[c] == 0; }
-// The number of horizontal neighbours of c (east, west, north, south above 0).
-inline int horizontalNeighbours(const Model& m, int c) {
-  return (m.Ccelle[c] > 0) + (m.Ccellw[c] > 0) + (m.Ccelln[c] > 0) + (m.Ccells[c] > 0);
-}
 // All four horizontal neighbours are there (not 0).
 inline bool allSides(const Model& m, int c) {
   return m.Ccelle[c] != 0 && m.Ccellw[c] != 0 && m.Ccelln[c] != 0 && m.Ccells[c] != 0;

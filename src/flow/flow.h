@@ -124,7 +124,9 @@ int FindGroupSurfaces(Model& m, int k);
 // F 287), the inflow of the cyclic profile (F 174), the "inflow" file,
 // the uniform or logarithmic profile (F 202) or the coarse grid level,
 // and the W bottom source (F 367). Adds to Cap and Csource, rebuilds
-// Cgroup. 0; a trace that cannot be logged ends the run with -3.
+// Cgroup. 0; a trace that cannot be logged ends the run with -3. The
+// momentum sources below the water flow reach it as
+// m.services.setBoundaryConditions.
 int setBoundaryConditions(Model& m);
 
 }  // namespace nivra

@@ -119,6 +119,10 @@ struct FlowState {
 
   // ---- the flow field ----
   int HaveFlowField = 0;       // 1 once a flow field exists (computed by a driver or read)
+  // 1 after a velocity step has solved an equation, 0 after every read of
+  // the control file: from then on each velocity step computes the face
+  // fluxes anew before its coefficients (the first uses the driver's).
+  int VelocitiesSolved = 0;
 
   // ---- one run of a three-dimensional driver ----
   int FlagPrint = 1;           // 0 in an outer iteration whose residuals are printed

@@ -20,6 +20,7 @@ Services unwiredServices() {
            {&s.WaterSolveFast, "WaterSolveFast"}, {&s.WaterSolveGridLevels, "WaterSolveGridLevels"},
            {&s.WaterSolve, "WaterSolve"}, {&s.MbFlow2DHystat, "MbFlow2DHystat"}, {&s.MbFlow2D, "MbFlow2D"},
            {&s.InterpolateBoundary, "InterpolateBoundary"}, {&s.SetupMultigrid, "SetupMultigrid"},
+           {&s.setBoundaryConditions, "setBoundaryConditions"}, {&s.ReadVegdata, "ReadVegdata"},
            {&s.writeKoosurfMpi, "writeKoosurfMpi"}, {&s.readAlldata, "readAlldata"},
            {&s.writeCompres, "writeCompres"}, {&s.writeCon2res, "writeCon2res"},
            {&s.writeUnstruc, "writeUnstruc"}, {&s.writeAlldata, "writeAlldata"},
@@ -34,6 +35,7 @@ Services unwiredServices() {
            {&s.readTimei, "readTimei"}, {&s.bedinter, "bedinter"}, {&s.Unstructure, "Unstructure"}})
     *fn = missing(name);
   s.RhieChowFluxes = [](Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); };
+  s.WindDrag = [](Model& m, int) { return notAvailable(m, "WindDrag"); };
   s.regenerateGrid = [](Model& m, GridChange) {
     return RegenerationResult{Regenerated::NoGrid, notAvailable(m, "regenerateGrid")};
   };

@@ -18,6 +18,8 @@ struct Model;
 using ServiceFn = std::function<int(Model&)>;
 // A service over a range of surfaces (first..last).
 using SurfaceRangeFn = std::function<int(Model&, int, int)>;
+// A service for one equation (its number, as in m.eq.Equation).
+using EquationServiceFn = std::function<int(Model&, int)>;
 
 // ---- the grid regeneration sequence (filled by the wiring layer) ----
 // What moved before a regeneration.
@@ -40,6 +42,11 @@ struct Services {
   // water flow
   ServiceFn ComputeRange, InitFlow, SolveShallowWater2D, MbFlowNew, WaterSolveFast,
       WaterSolveGridLevels, WaterSolve, MbFlow2DHystat, MbFlow2D, InterpolateBoundary, SetupMultigrid;
+  // water-flow terms of the momentum equations: the boundary conditions of
+  // the discharge groups and the vegetation drag of the equation in hand,
+  // and the wind on the top cells of the equation given
+  ServiceFn setBoundaryConditions, ReadVegdata;
+  EquationServiceFn WindDrag;
   // discretisation
   SurfaceRangeFn RhieChowFluxes;
   // result files

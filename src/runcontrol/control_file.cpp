@@ -43,6 +43,7 @@ void storeDefaults(Model& m) {
   m.flags.ErrorBreak = 0;
   m.flags.PauseFlag = 0;  // F 156 gives the start value
   m.flow.Iter = 0;
+  m.flow.VelocitiesSolved = 0;
   m.flow.NoErrorsTrekant.fill(0);
   m.grid.NoConnections = 0;
   m.grid.UnstrucVersion = 0;

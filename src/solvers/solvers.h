@@ -149,6 +149,13 @@ void SymmetricGaussSeidel(Model& m, int first, int last, int sweeps);
 void GaussN(Model& m, int first, int last, int sweeps);
 void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
 
+// ---- accelerations before the point solver (K 5) ----
+// Algebraic multigrid (K 5 = 10..12) and block correction (K 5 = 1..3) of
+// the equation in hand; not in this build yet: each reports so in
+// "boogie" and returns NotAvailable.
+int AlgMGSolve(Model& m);
+int BlockCorrection(Model& m);
+
 // ---- residual monitors ----
 // Adds the normalised residual of cells first..last of the current flow
 // equation (1..6) to MaxResidual[Equation]; stores per-cell residuals

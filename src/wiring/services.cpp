@@ -12,7 +12,8 @@
 namespace nivra {
 
 Services realServices() {
-  Services s;
+  // What this build lacks stays "not available".
+  Services s = unwiredServices();
   s.ComputeRange = ComputeRange;
   s.InitFlow = InitFlow;
   s.SolveShallowWater2D = SolveShallowWater2D;
@@ -48,6 +49,7 @@ Services realServices() {
   s.Unstructure = Unstructure;
   s.InterpolateBoundary = InterpolateBoundary;
   s.SetupMultigrid = SetupMultigrid;
+  s.setBoundaryConditions = setBoundaryConditions;
   s.RhieChowFluxes = RhieChowFluxes;
   s.computeF94Parameters = computeF94Parameters;
   s.regenerateGrid = regenerateGrid;
