@@ -9,6 +9,13 @@
 
 namespace nivra::test {
 
+// The whole grid is the range of the computation.
+inline void wholeRange(Model& m) {
+  m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
+  m.grid.FirstSurface = 1, m.grid.LastSurface = m.grid.NoSurfaces;
+  m.grid.FirstBedCell = 1, m.grid.LastBedCell = m.grid.NoColumns;
+}
+
 // The structured position of cell c: column (i, j) counted from the box
 // corner and level k counted from the bed, all from 0.
 struct CellPosition {

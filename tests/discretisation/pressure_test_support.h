@@ -13,13 +13,6 @@
 
 namespace nivra::test {
 
-// The whole grid is the range of the computation.
-inline void wholeRange(Model& m) {
-  m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
-  m.grid.FirstSurface = 1, m.grid.LastSurface = m.grid.NoSurfaces;
-  m.grid.FirstBedCell = 1, m.grid.LastBedCell = m.grid.NoColumns;
-}
-
 // A box channel whose whole grid is the range of the computation.
 struct RangedBox {
   explicit RangedBox(const BoxChannelShape& shape = {}) : box(shape), m(box.m) { wholeRange(m); }
