@@ -89,6 +89,16 @@ WaterSolveSteps waterSolveSteps();
 // negative result, ErrorBreak set and a short text in the message line.
 int WaterSolve(Model& m, const WaterSolveSteps& steps);
 
+// ---- the pressure-correction step of the drivers built from steps ----
+// (simple_pressure.cpp) One inner iteration's pressure correction over the
+// computation range, with Cf pointed at the correction by the caller:
+// fluxes, the continuity equation assembled, measured (MaxResidual[4]) and
+// solved, pause point 3, the corrections of pressure, velocities and
+// fluxes, pause point 4, and ContinuityDefect, DefMax and DefectCell.
+// `innerIteration` counts from 1. 0, or the first negative result of a
+// step this build lacks (the steps after it still run).
+int SimplePressure(Model& m, int innerIteration);
+
 // ---- the other drivers and services (not in this build yet) ----
 int SolveShallowWater2D(Model& m);
 int MbFlowNew(Model& m);

@@ -31,5 +31,9 @@ int capColumnPressure(Model& m);
 int surfaceComputation(Model& m);
 int surface_tfs(Model& m, int block);
 int updateSurfaceOption50(Model& m);
+// Pressure diagnostics of F 183 (1..99).
+int DebugPressureCorrection(Model& m);
+// Velocities outside a sliding block set to zero or scaled (F 289 value 4).
+int zeroVelocitiesOutsideSlide(Model& m);
 
 }  // namespace nivra

@@ -38,5 +38,7 @@ int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
+int DebugPressureCorrection(Model& m) { return notAvailable(m, "DebugPressureCorrection"); }
+int zeroVelocitiesOutsideSlide(Model& m) { return notAvailable(m, "zeroVelocitiesOutsideSlide"); }
 
 }  // namespace nivra
