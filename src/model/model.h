@@ -21,6 +21,7 @@
 #include "model/run_flags.h"
 #include "model/services.h"
 #include "model/structured_arrays.h"
+#include "model/surface_source.h"
 #include "model/timei_state.h"
 #include "model/unstructured_arrays.h"
 
@@ -97,6 +98,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
   ResultFilesState results;    // state of the result writers
+  std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
   Services services = unwiredServices();

@@ -1,5 +1,6 @@
 #include "model/text_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,12 @@ std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
   std::unique_ptr<TextFile> f(new TextFile(dropCarriageReturns(std::move(text))));
   if (!f->fp_) return nullptr;
   return f;
+}
+
+long TextFile::line() {
+  const long at = std::ftell(fp_);
+  const size_t end = at < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(at));
+  return 1 + static_cast<long>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 int TextFile::scan(const char* format, ...) {

@@ -30,6 +30,9 @@ class TextFile {
   // the first one.
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   bool atEnd() { return std::feof(fp_) != 0; }
+  // The line (1 for the first) the read position lies on: the line of the
+  // value a failed scan stopped at, for a reader's message.
+  long line();
   FILE* stream() { return fp_; }
 
  private:

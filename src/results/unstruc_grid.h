@@ -1,0 +1,122 @@
+#pragma once
+// Inside the result-file subsystem: the grid file "unstruc" as the reader
+// holds it between reading and storing, and the steps that complete the
+// model after a grid file was read. Not for other subsystems.
+//
+// The reader takes the whole file into an UnstrucGrid first and checks
+// every count and every cell, surface, point, block and group number in it
+// against the header and the capacities of F 65; only a file that passes
+// is stored, so a refused file leaves the model as it was.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/blocks.h"
+#include "model/surface_source.h"
+
+namespace nivra {
+
+struct Model;
+class TextFile;
+
+// ---- the file as read ----
+struct UnstrucHeader {
+  int version = 0;  // 0 (old layout, no version number) .. 4
+  int points = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, extraSurfaces = 0, nested = 0;
+  int fileMaxI = 0, fileMaxJ = 0;  // G 1 when a version-2 file was written
+};
+
+// One discharge group as the file gives it.
+struct UnstrucGroup {
+  int inflow = 0, zeroGradient = 0, component = 0, levelFrom = 0, levelTo = 0;
+  double discharge = 0.0, concentration = 0.0;
+  std::vector<int> surfaceList{0};  // entries 1..n, slot 0 unused
+  std::vector<double> xPoint{0.0};  // polyline points 1..n, slot 0 unused
+  std::vector<double> yPoint{0.0};
+};
+
+// One column record of a version-3 or version-4 file.
+struct UnstrucColumn {
+  int i = 0, j = 0, cell = 0;
+  double bed = 0.0, water = 0.0, x = 0.0, y = 0.0;
+};
+
+// One nested element with its four donors.
+struct UnstrucNested {
+  int int1 = 0, surface = 0, cell = 0, block = 0;
+  double flux = 0.0;
+  std::array<int, 4> donor{};
+  std::array<double, 4> weight{};
+  std::array<std::array<double, 3>, 4> vector{};
+};
+
+struct UnstrucGrid {
+  UnstrucHeader header;
+  std::vector<double> px, py, pz;                 // points 1..points
+  std::vector<std::array<int, 20>> cells;         // cells 1..cells, in file order
+  std::vector<std::array<int, 6>> faces;          // surfaces 1..surfaces
+  std::vector<Block> blocks;                      // blocks 1..blocks
+  std::vector<Connection> connections;            // records 0..connections - 1
+  std::vector<std::array<int, 2>> extraSurfaces;  // extra surfaces 1..extraSurfaces
+  std::array<UnstrucGroup, 10> groups;            // groups 1..9
+  std::array<SurfaceSource, SurfaceSource::Areas> sources;
+  std::vector<int> bottomCells;        // versions 0..2: [i][j], i = 0..MaxI + 1, j = 0..MaxJ + 1
+  std::vector<UnstrucColumn> columns;  // versions 3 and 4, in file order
+  std::vector<UnstrucNested> nested;   // elements 1..nested
+  std::string warnings;                // log lines of the group levels, written once stored
+};
+
+// How the reading of the sections ended.
+enum class UnstrucRead {
+  Read,          // every section read and checked
+  BlockBeyondJ,  // a block reaches the second G 1 value (logged; nothing stored)
+  BlockBeyondI,  // a block reaches the first G 1 value
+};
+
+// Reads and checks the sections of a grid file named `name`. A damaged
+// file ends the run with its exit code and a message that names the line.
+UnstrucRead parseUnstruc(Model& m, TextFile& f, const std::string& name, UnstrucGrid& grid);
+
+// ---- plan extent of the grid points the column section set ----
+struct PlanExtent {
+  double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20;
+  void widen(double x, double y) {
+    if (x < xmin) xmin = x;
+    if (x > xmax) xmax = x;
+    if (y < ymin) ymin = y;
+    if (y > ymax) ymax = y;
+  }
+  // The larger of the x and the y range (0 while nothing widened it).
+  double largestRange() const {
+    const double dx = xmax - xmin, dy = ymax - ymin;
+    const double r = dx > dy ? dx : dy;
+    return r > 0.0 ? r : 0.0;
+  }
+};
+
+// Stores a read and checked grid in the model: counts, saved counts and
+// version, points, cells, surfaces, blocks, connections, extra surfaces,
+// groups, surface sources, the structured coordinates and levels of the
+// column section, nested elements; the columns are numbered anew.
+PlanExtent storeUnstruc(Model& m, const UnstrucGrid& grid);
+
+// ---- completion after a read (grid_completion.cpp) ----
+// The steps that follow the sections, from the group overrides of the
+// control file to the block field level; 0, or -58 when a koomin or
+// koomink point does not match the grid.
+int completeGridAfterRead(Model& m, const PlanExtent& extent);
+
+// ---- companion inputs (companion_inputs.cpp) ----
+// The name of a companion input in a partition run: "<base>.mpi%d" with
+// F 308 when F 308 is not 0 and no partition split runs (no letter A),
+// else the base name.
+std::string partitionInputName(const Model& m, const char* base);
+// Reads "koordina" into the structured coordinates and levels; false when
+// there is no such file.
+bool readKoordina(Model& m);
+// The non-erodible level (row 3 of BedIJ) from "koomink" or "koomin", or
+// from F 41, F 42, F 375 when neither exists. 0, or -58 when a point of the
+// file does not match the grid (then nothing is stored).
+int readNonErodibleLevels(Model& m, const PlanExtent& extent);
+
+}  // namespace nivra
