@@ -1,5 +1,7 @@
 #pragma once
 // Discretisation of the flow equations: face fluxes and coefficients.
+#include <functional>
+
 namespace nivra {
 
 struct Model;
@@ -341,7 +343,17 @@ void TransientTerms(Model& m, int firstCell, int lastCell);
 // lists where the two forms differ). A centre coefficient of U outside
 // [1e-30, 1e20] ends the computation with its stencil dump. 0, the first
 // negative result of a step this build lacks, or -1 without velocity arrays.
-int SimpleVelocities(Model& m, int inner);
+//
+// A driver adds its own steps through `additions`: `pressureTerms` takes the
+// place of the pressure-gradient source (serially over the whole range,
+// in the parallel form per piece, where it must write only the piece's
+// cells); `afterSolve` runs after each equation is solved and blended, with
+// Cf at that equation's velocities.
+struct VelocityStepAdditions {
+  std::function<void(Model&, int firstCell, int lastCell)> pressureTerms;
+  std::function<void(Model&)> afterSolve;
+};
+int SimpleVelocities(Model& m, int inner, const VelocityStepAdditions& additions = {});
 
 // ---- steps of other parts of the discretisation (not in this build yet:
 // each reports "not available" and returns NotAvailable) ----

@@ -130,11 +130,15 @@ void rebuildCoefficients(Model& m, Outcome& out) {
 
 // ---- assembly steps of cells first..last ----
 
-// Zeroed Cap and Csource, wall laws and the pressure gradient.
-void wallAndPressureTerms(Model& m, int first, int last) {
+// Zeroed Cap and Csource, wall laws and the pressure gradient (the
+// driver's own when it gives one).
+void wallAndPressureTerms(Model& m, int first, int last, const VelocityStepAdditions& add) {
   clearCentreAndSource(m, first, last);
   WallLaws(m, first, last);
-  PressureGradientSource(m, first, last);
+  if (add.pressureTerms)
+    add.pressureTerms(m, first, last);
+  else
+    PressureGradientSource(m, first, last);
 }
 
 // Serial form with a slide (F 236): the pressure gradient of block 1 with
@@ -205,13 +209,15 @@ void capFault(Model& m, int c) {
 
 // ---- per-equation steps 3 to 11 ----
 
-void assembleSerial(Model& m, Outcome& out) {
+void assembleSerial(Model& m, Outcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
   clearCentreAndSource(m, first, last);
   WallLaws(m, first, last);
-  if (c.SlideMode != 0)
+  if (add.pressureTerms)
+    add.pressureTerms(m, first, last);
+  else if (c.SlideMode != 0)
     slidePressureTerms(m);
   else
     PressureGradientSource(m, first, last);
@@ -251,11 +257,11 @@ double afterLimit(Model& m, const CellRange& r, std::atomic<int>& lowestFault) {
   return Residual2(m, r.first, r.last);
 }
 
-void assembleParallel(Model& m, Outcome& out) {
+void assembleParallel(Model& m, Outcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const Pieces pieces = cellPieces(m);
-  forEachPiece(pieces, [&](int, CellRange r) { wallAndPressureTerms(m, r.first, r.last); });
+  forEachPiece(pieces, [&](int, CellRange r) { wallAndPressureTerms(m, r.first, r.last, add); });
   out.keep(MomentumSourcesAndBCs(m));
   stamp(m, 7);
   selectEquation(m, e);
@@ -318,16 +324,16 @@ void postSolveBlends(Model& m) {
   }
 }
 
-void solveEquation(Model& m, int e, int n, Outcome& out) {
+void solveEquation(Model& m, int e, int n, Outcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   if (!selectEquation(m, e)) return;
   const int previous = stencilOption(m, e == 1 ? 1 : e - 1);
   if (stencilOption(m, e) != previous) rebuildCoefficients(m, out);
   stamp(m, 5);
   if (serialRegion(m, AssemblySwitch))
-    assembleSerial(m, out);
+    assembleSerial(m, out, add);
   else
-    assembleParallel(m, out);
+    assembleParallel(m, out, add);
   if (c.BlockCouplingMode >= 11 && c.BlockCouplingMode <= 19) out.keep(blockInterfaceSources(m));
   stamp(m, 8);
   m.flow.VelocitiesSolved = 1;
@@ -337,16 +343,17 @@ void solveEquation(Model& m, int e, int n, Outcome& out) {
   solver(m);
   postSolveBlends(m);
   if (c.BlockCouplingMode >= 1 && c.BlockCouplingMode <= 9) out.keep(blockInterfaceRelax(m));
+  if (add.afterSolve) add.afterSolve(m);
 }
 
 }  // namespace
 
-int SimpleVelocities(Model& m, int inner) {
+int SimpleVelocities(Model& m, int inner, const VelocityStepAdditions& additions) {
   Outcome out;
   if (!selectEquation(m, 1)) return -1;  // no velocity arrays: nothing to solve
   setUp(m, out);
   const int lastEquation = m.ctl.F69Value4 != 0 ? 2 : 3;
-  for (int e = 1; e <= lastEquation; ++e) solveEquation(m, e, inner, out);
+  for (int e = 1; e <= lastEquation; ++e) solveEquation(m, e, inner, out, additions);
   return out.result;
 }
 

@@ -13,7 +13,6 @@ int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
 
-int waterSolveVelocities(Model& m, const InnerIteration&) { return notAvailable(m, "velocity equations of WaterSolve"); }
 int waterSolvePressure(Model& m, const InnerIteration&) { return notAvailable(m, "pressure correction of WaterSolve"); }
 int waterSolveTurbulence(Model& m, const InnerIteration&) { return notAvailable(m, "k and epsilon of WaterSolve"); }
 int waterSolveComponents(Model& m, const InnerIteration&) {
