@@ -26,6 +26,10 @@ int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171
 // ---- iteration check, diagnostics, boundaries and free surface ----
 // 1 when the driver must stop (converged, diverged, continuity error, debug stop).
 int CheckWaterIteration(Model& m, int innerIteration);
+// After a divergence: the diagnosis of the cell with the largest continuity
+// defect in the log, the debug files when F 257 asks for them, and the
+// two-dimensional ParaView result (F 48 becomes 91 for the rest of the process).
+void ReportDivergence(Model& m);
 int BugtrapTrekant(Model& m, int innerIteration);
 int capColumnPressure(Model& m);
 int surfaceComputation(Model& m);

@@ -31,7 +31,6 @@ int secondPressureCorrection(Model& m, const InnerIteration&) {
   return notAvailable(m, "second pressure correction (F 171 3)");
 }
 
-int CheckWaterIteration(Model& m, int) { return notAvailable(m, "CheckWaterIteration"); }
 int BugtrapTrekant(Model& m, int) { return notAvailable(m, "BugtrapTrekant"); }
 int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }

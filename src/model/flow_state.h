@@ -130,7 +130,13 @@ struct FlowState {
   int LastInnerIterations = 0; // inner iterations of the latest outer iteration
   int CellPieceSize = 0;       // cells per piece of the parallel loops (F 206 > 0)
   int SurfacePieceSize = 0;    // surfaces per piece of the parallel loops
-  std::array<double, 27> OmpTime{};  // wall-clock stamps (s) at fixed places of the run
+  // Wall-clock stamps (s) at fixed places of the run, 1..33 (the timing
+  // lines of the iteration check read them all; unstamped places stay 0).
+  std::array<double, 34> OmpTime{};
+
+  // ---- the iteration check's largest residual, kept across runs ----
+  double ResMax = 0.0;         // largest residual of the latest check
+  double ResMaxOld = 0.0;      // that of the check before it
 
   // ---- running sums over every run of the process (cleared while no flow field exists) ----
   double ResMaxSum = 0.0;      // largest residual of each outer iteration, summed

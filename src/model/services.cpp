@@ -36,6 +36,7 @@ Services unwiredServices() {
     *fn = missing(name);
   s.RhieChowFluxes = [](Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); };
   s.WindDrag = [](Model& m, int) { return notAvailable(m, "WindDrag"); };
+  s.writeRequestedExport = [](Model& m, int) { return notAvailable(m, "writeRequestedExport"); };
   s.regenerateGrid = [](Model& m, GridChange) {
     return RegenerationResult{Regenerated::NoGrid, notAvailable(m, "regenerateGrid")};
   };

@@ -32,6 +32,16 @@ Services realServices() {
   s.writeBedroughNew = writeBedroughNew;
   s.writeResultFiles = [](Model& m) { return writeResultFiles(m); };
   s.writeTimeo = writeTimeo;
+  s.writeRequestedExport = [](Model& m, int request) {
+    switch (request) {
+      case 1: return writeResult(m, 0);
+      case 2: return writeTecplot2D(m, 0, 1);
+      case 3: return writeTecplotFE(m, 0);
+      case 4: return writeParaView3D(m, 0);
+      case 5: return writeParaView2D(m, 0, 1);
+      default: return 0;
+    }
+  };
   s.readCompresCon2resFracres = readCompresCon2resFracres;
   s.readres = readres;
   s.ReadUnstructure = ReadUnstructure;
