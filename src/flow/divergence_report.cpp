@@ -16,25 +16,16 @@ constexpr char DefaultOutputLetters[] = {'y', 'v', 'm', 'p', 's', 'u', 'w', 'i',
 // Below this many output variables the residual fields are added.
 constexpr int ResidualFieldRoom = 295;
 
-template <class A>
-auto at(const A& a, int i) -> typename A::value_type {
-  return i >= 0 && static_cast<size_t>(i) < a.size() ? a[i] : typename A::value_type{};
-}
-
 int side(const Model& m, int* const* table, int d, int c) {
   return m.mesh.isCell(c) && table[d] ? table[d][c] : 0;
 }
 
 std::string headerLines(const Model& m) {
-  const auto& r = m.eq.MaxResidual;
   const int c = m.eq.DefectCell;
-  std::string s = cformat("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", m.flow.Iter, r[1], r[2],
-                          r[3], r[4], r[5], r[6]);
-  appendf(s, "Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", m.eq.ContinuityDefect, m.eq.DefMax, c,
-          at(m.Cxvel, c), at(m.Cyvel, c), at(m.Czvel, c));
+  std::string s = residualLine(m) + defectLine(m);
   if (!m.Bkooi.null()) {
-    const int column = at(m.Cbedcell, c);
-    appendf(s, "Largest residual is in cell i=%d, j=%d\n", at(m.Bkooi, column), at(m.Bkooj, column));
+    const int column = valueAt(m.Cbedcell, c);
+    appendf(s, "Largest residual is in cell i=%d, j=%d\n", valueAt(m.Bkooi, column), valueAt(m.Bkooj, column));
   }
   s += "Please look at the ParaView2.vtk file to find out where the problem is\n\n";
   if (m.ctl.TimeStep > 1e-8) {
@@ -50,15 +41,15 @@ std::string cellLines(const Model& m) {
   const int c = m.eq.DefectCell;
   const auto nbr = [&](int d) { return side(m, m.mesh.nbr, d, c); };
   const auto surf = [&](int d) { return side(m, m.mesh.surf, d, c); };
-  std::string s = cformat("Debugging information: Cell height: %lf meters\n", 2.0 * at(m.Ckdist, c));
-  appendf(s, "Horizontal cell distances: %lf %lf meters\n", 2.0 * at(m.Cidist, c), 2.0 * at(m.Cjdist, c));
-  appendf(s, "Roughness %lf meters, Neighbour cells (wsentb): %d %d %d %d %d %d\n", at(m.Croughness, c), nbr(D::West),
+  std::string s = cformat("Debugging information: Cell height: %lf meters\n", 2.0 * valueAt(m.Ckdist, c));
+  appendf(s, "Horizontal cell distances: %lf %lf meters\n", 2.0 * valueAt(m.Cidist, c), 2.0 * valueAt(m.Cjdist, c));
+  appendf(s, "Roughness %lf meters, Neighbour cells (wsentb): %d %d %d %d %d %d\n", valueAt(m.Croughness, c), nbr(D::West),
           nbr(D::South), nbr(D::East), nbr(D::North), nbr(D::Top), nbr(D::Bottom));
-  appendf(s, "Neighbour areas (wsen): %lf %lf %lf %lf\n", at(m.Farea, surf(D::West)), at(m.Farea, surf(D::South)),
-          at(m.Farea, surf(D::East)), at(m.Farea, surf(D::North)));
+  appendf(s, "Neighbour areas (wsen): %lf %lf %lf %lf\n", valueAt(m.Farea, surf(D::West)), valueAt(m.Farea, surf(D::South)),
+          valueAt(m.Farea, surf(D::East)), valueAt(m.Farea, surf(D::North)));
   const int bed = surf(D::Bottom);
-  appendf(s, "Bed surface vector components: %lf %lf %lf\n", at(m.Fvec_x, bed), at(m.Fvec_y, bed), at(m.Fvec_z, bed));
-  appendf(s, "Bed area components: %lf %lf %lf\n", at(m.Fareax, bed), at(m.Fareay, bed), at(m.Fareaz, bed));
+  appendf(s, "Bed surface vector components: %lf %lf %lf\n", valueAt(m.Fvec_x, bed), valueAt(m.Fvec_y, bed), valueAt(m.Fvec_z, bed));
+  appendf(s, "Bed area components: %lf %lf %lf\n", valueAt(m.Fareax, bed), valueAt(m.Fareay, bed), valueAt(m.Fareaz, bed));
   return s;
 }
 

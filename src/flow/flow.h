@@ -89,6 +89,20 @@ WaterSolveSteps waterSolveSteps();
 // negative result, ErrorBreak set and a short text in the message line.
 int WaterSolve(Model& m, const WaterSolveSteps& steps);
 
+// ---- the check at the end of every inner iteration ----
+// (iteration_check.cpp) Serves a pending export of the user interface,
+// finds the largest residual (ResMax), writes the residual lines, and
+// decides: 1 when the driver must stop (converged, diverged, continuity
+// error, debug stop; ErrorBreak tells a failure), 0 to go on (perhaps after
+// a flush of the field). A residual that is not finite is a divergence. A
+// log that cannot be opened ends the run with -3.
+int CheckWaterIteration(Model& m, int innerIteration);
+// (divergence_report.cpp) After a divergence: the diagnosis of the cell
+// with the largest continuity defect in the log, the debug files when
+// F 257 asks for them, and the two-dimensional ParaView result (F 48
+// becomes 91 for the rest of the process).
+void ReportDivergence(Model& m);
+
 // ---- the pressure-correction step of the drivers built from steps ----
 // (simple_pressure.cpp) One inner iteration's pressure correction over the
 // computation range, with Cf pointed at the correction by the caller:

@@ -3,6 +3,8 @@
 // of periodic work and the water flow's own steps that WaterSolve's table
 // names (those this build does not have yet report "not available").
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 #include "flow/flow.h"
 
@@ -12,6 +14,19 @@ namespace nivra {
 // Whether iteration n is a multiple of k: the floating-point remainder lies
 // below 0.001 in absolute value. A zero k never gives a multiple.
 inline bool isMultiple(double n, double k) { return k != 0.0 && std::fabs(std::fmod(n, k)) < 0.001; }
+
+// The value at index i of a model array, or a zero value when i lies
+// outside it (a diagnostic line must not read past a cell number it reports).
+template <class A>
+auto valueAt(const A& a, int i) -> typename A::value_type {
+  return i >= 0 && static_cast<size_t>(i) < a.size() ? a[i] : typename A::value_type{};
+}
+
+// ---- lines of the iteration check and the divergence report ----
+// "Iter: ..." with the six residuals of the outer iteration.
+std::string residualLine(const Model& m);
+// "Cont: ..." with the continuity defect, its largest cell and that cell's velocities.
+std::string defectLine(const Model& m);
 
 // ---- steps of one inner iteration of WaterSolve ----
 int waterSolveVelocities(Model& m, const InnerIteration& inner);        // U, V, W
@@ -24,12 +39,6 @@ int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration& inner);  // F
 int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171 = 3
 
 // ---- iteration check, diagnostics, boundaries and free surface ----
-// 1 when the driver must stop (converged, diverged, continuity error, debug stop).
-int CheckWaterIteration(Model& m, int innerIteration);
-// After a divergence: the diagnosis of the cell with the largest continuity
-// defect in the log, the debug files when F 257 asks for them, and the
-// two-dimensional ParaView result (F 48 becomes 91 for the rest of the process).
-void ReportDivergence(Model& m);
 int BugtrapTrekant(Model& m, int innerIteration);
 int capColumnPressure(Model& m);
 int surfaceComputation(Model& m);

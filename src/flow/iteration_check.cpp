@@ -29,11 +29,6 @@ constexpr int LastWriteRequest = 5;
 
 bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
-template <class A>
-double valueAt(const A& a, int i) {
-  return i >= 0 && static_cast<size_t>(i) < a.size() ? a[i] : 0.0;
-}
-
 // The largest residual and its equation (0 when all are 0; ties keep the
 // lower number). Negligible residuals are stored back as 0. A residual that
 // is not a finite number makes the largest residual infinite: no comparison
@@ -70,18 +65,6 @@ bool printsResidualLine(const Model& m, int innerIteration) {
   if (m.flow.FlagPrint != 0) return false;
   return innerIteration == c.InnerIterations ||
          (transient(c) && m.flow.ResMax < c.F54Value && c.MpiBlocks == 0);
-}
-
-std::string residualLine(const Model& m) {
-  const auto& r = m.eq.MaxResidual;
-  return cformat("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", m.flow.Iter, r[1], r[2], r[3], r[4],
-                 r[5], r[6]);
-}
-
-std::string defectLine(const Model& m) {
-  const int c = m.eq.DefectCell;
-  return cformat("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", m.eq.ContinuityDefect,
-                 m.eq.DefMax, c, valueAt(m.Cxvel, c), valueAt(m.Cyvel, c), valueAt(m.Czvel, c));
 }
 
 // The time and the discharges of groups 1 and 2, then of groups 3..9 up to
@@ -253,6 +236,18 @@ void stop(Model& m, const char* text, std::string& log, bool failure) {
 }
 
 }  // namespace
+
+std::string residualLine(const Model& m) {
+  const auto& r = m.eq.MaxResidual;
+  return cformat("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", m.flow.Iter, r[1], r[2], r[3], r[4],
+                 r[5], r[6]);
+}
+
+std::string defectLine(const Model& m) {
+  const int c = m.eq.DefectCell;
+  return cformat("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", m.eq.ContinuityDefect,
+                 m.eq.DefMax, c, valueAt(m.Cxvel, c), valueAt(m.Cyvel, c), valueAt(m.Czvel, c));
+}
 
 int CheckWaterIteration(Model& m, int innerIteration) {
   const ControlVars& c = m.ctl;
