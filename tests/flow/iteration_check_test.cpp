@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "support/box_channel.h"
 #include "support/fatal_exit.h"
+#include "wiring/wiring.h"
 
 namespace nivra {
 namespace {
@@ -284,6 +285,18 @@ TEST(IterationCheck, ServesOneWriteRequest) {
   }
 }
 
+// Request 1 through the program's wiring writes the result file as the
+// menu would.
+TEST(IterationCheck, WiredRequestWritesTheResultFile) {
+  Check c;
+  c.m.services.writeRequestedExport = realServices().writeRequestedExport;
+  c.residuals(0.01);
+  c.m.flags.WriteRequest = 1;
+  EXPECT_EQ(c.run(), 0);
+  EXPECT_TRUE(c.box.dir.exists("result"));
+  EXPECT_EQ(c.m.flags.WriteRequest.load(), 0);
+}
+
 TEST(IterationCheck, RequestStoredDuringAnExportStaysPending) {
   Check c;
   c.residuals(0.01);
@@ -348,6 +361,46 @@ TEST(IterationCheck, DebugLinesNameTheDefectCell) {
   EXPECT_TRUE(contains(log, "U,V,W(2): 2.50000000e-01 "));
   EXPECT_TRUE(contains(log, "Time: 30.000000 seconds\nWater discharge (l/s), group 1: 5.000000\n"
                             "Water discharge (l/s), group 2: 0.000000\nNoCells = "));
+}
+
+TEST(IterationCheck, SummaryLines) {
+  struct Case {
+    int printType;
+    std::string line;
+  };
+  // Every top cell flows at (3, 4) m/s: the mean top velocity is 5 m/s.
+  for (const Case& k : std::vector<Case>{{3, "Average top velocity: 5.000000e+00\n"},
+                                         {4, "Number of cells: 18, surfaces: "}}) {
+    Check c;
+    c.m.ctl.PrintType = k.printType;
+    for (int i = 1; i <= c.m.grid.NoCells; ++i)
+      if (c.m.Ccellt[i] == 0) c.m.Cxvel[i] = 3.0, c.m.Cyvel[i] = 4.0;
+    c.residuals(0.01);
+    c.run();
+    EXPECT_TRUE(contains(c.log(), k.line)) << c.log();
+  }
+}
+
+TEST(IterationCheck, TimingLinesForEveryStamp) {
+  Check c;
+  c.m.ctl.RunLetter = 'P';
+  for (int k = 1; k <= 33; ++k) c.m.flow.OmpTime[k] = k * 0.5;
+  c.residuals(0.01);
+  c.run();
+  const std::string log = c.log();
+  EXPECT_TRUE(contains(log, "OpenMP 1 = 0.5,         0.500000\n"));
+  EXPECT_TRUE(contains(log, "OpenMP 32 = 16,         0.500000\n"));
+  EXPECT_FALSE(contains(log, "OpenMP 33"));
+}
+
+// The driver's table reaches this check: a converged iteration ends the run.
+TEST(IterationCheck, WaterSolveTableCallsTheCheck) {
+  Check c;
+  c.m.eq.MaxResidual.fill(0.0);
+  InnerIteration inner;
+  inner.number = 1;
+  EXPECT_EQ(waterSolveSteps().CheckWaterIteration(c.m, inner), StepEndsRun);
+  EXPECT_EQ(c.m.WarningText.get(), "Solution converged  ");
 }
 
 // ---- the divergence report ----
