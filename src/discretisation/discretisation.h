@@ -354,6 +354,19 @@ struct VelocityStepAdditions {
   std::function<void(Model&)> afterSolve;
 };
 int SimpleVelocities(Model& m, int inner, const VelocityStepAdditions& additions = {});
+// Keeps the pressure-gradient variant in force (F 114, `PressureGradientMode`)
+// and gives it back when the scope ends, however it ends: for steps that
+// switch the variant for a block or a slide.
+struct KeepPressureGradientMode {
+  explicit KeepPressureGradientMode(int& mode) : mode_(mode), kept_(mode) {}
+  ~KeepPressureGradientMode() { mode_ = kept_; }
+  KeepPressureGradientMode(const KeepPressureGradientMode&) = delete;
+  KeepPressureGradientMode& operator=(const KeepPressureGradientMode&) = delete;
+
+ private:
+  int& mode_;
+  int kept_;
+};
 
 // ---- steps of other parts of the discretisation (not in this build yet:
 // each reports "not available" and returns NotAvailable) ----

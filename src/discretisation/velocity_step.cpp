@@ -144,11 +144,7 @@ void wallAndPressureTerms(Model& m, int first, int last, const VelocityStepAddit
 // Serial form with a slide (F 236): the pressure gradient of block 1 with
 // F 114 = 5 and of block 2 with F 114 = 6, F 114 given back afterwards.
 void slidePressureTerms(Model& m) {
-  struct Restore {
-    int& mode;
-    int kept;
-    ~Restore() { mode = kept; }
-  } restore{m.ctl.PressureGradientMode, m.ctl.PressureGradientMode};
+  KeepPressureGradientMode keep(m.ctl.PressureGradientMode);
   const int blocks[2] = {1, 2}, modes[2] = {5, 6};
   for (int k = 0; k < 2; ++k) {
     if (blocks[k] > m.grid.NoBlocks) continue;

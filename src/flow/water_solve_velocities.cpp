@@ -19,14 +19,6 @@ namespace {
 constexpr int AssemblySwitch = 2;  // G 50 element of the assembly of each equation
 constexpr int ColumnPressureMode = 6;  // F 114: pressure differences along the column
 
-// The F 114 in force, given back when the step ends however it ends.
-struct KeepPressureMode {
-  int& mode;
-  int kept;
-  explicit KeepPressureMode(Model& m) : mode(m.ctl.PressureGradientMode), kept(mode) {}
-  ~KeepPressureMode() { mode = kept; }
-};
-
 // The slide's extra block holds its bed with a stiff source: for the last
 // extra block, the cell above the bottom cell of each of its columns gets
 // F 338 x bed-face area / half height added to Cap.
@@ -48,7 +40,7 @@ void addBlockSourceToCap(Model& m) {
 // pressure gradient of the range.
 void slideBlockPressureTerms(Model& m, int first, int last) {
   addBlockSourceToCap(m);
-  KeepPressureMode keep(m);
+  KeepPressureGradientMode keep(m.ctl.PressureGradientMode);
   m.ctl.PressureGradientMode = ColumnPressureMode;
   PressureGradientSource(m, first, last);
 }
@@ -67,7 +59,7 @@ void zeroBottomCells(Model& m) {
 int waterSolveVelocities(Model& m, const InnerIteration& inner) {
   const ControlVars& c = m.ctl;
   const int slide = m.flow.SlideBlockActive;
-  KeepPressureMode keep(m);
+  KeepPressureGradientMode keep(m.ctl.PressureGradientMode);
   VelocityStepAdditions add;
   if (serialRegion(m, AssemblySwitch)) {
     // The driver's serial form: the column-wise gradient only while the
