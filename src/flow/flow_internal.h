@@ -42,6 +42,11 @@ int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171
 int BugtrapTrekant(Model& m, int innerIteration);
 int capColumnPressure(Model& m);
 int surfaceComputation(Model& m);
+// Level coefficients from the Froude number of each column (F 36 = 50).
+int froudeLevelCoeff(Model& m);
+// The face fluxes of each cross-section i = firstI..lastI scaled to the
+// discharge (F 360).
+int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
 int surface_tfs(Model& m, int block);
 int updateSurfaceOption50(Model& m);
 // Pressure diagnostics of F 183 (1..99).

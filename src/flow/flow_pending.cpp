@@ -13,11 +13,7 @@ int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
 
-int waterSolvePressure(Model& m, const InnerIteration&) { return notAvailable(m, "pressure correction of WaterSolve"); }
 int waterSolveTurbulence(Model& m, const InnerIteration&) { return notAvailable(m, "k and epsilon of WaterSolve"); }
-int waterSolveComponents(Model& m, const InnerIteration&) {
-  return notAvailable(m, "water-quality components of WaterSolve");
-}
 int pseudoVelocityPressurePass(Model& m, const InnerIteration&) {
   return notAvailable(m, "pseudo-velocity pressure pass (F 171)");
 }
@@ -34,6 +30,8 @@ int secondPressureCorrection(Model& m, const InnerIteration&) {
 int BugtrapTrekant(Model& m, int) { return notAvailable(m, "BugtrapTrekant"); }
 int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
+int froudeLevelCoeff(Model& m) { return notAvailable(m, "froudeLevelCoeff"); }
+int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
 int DebugPressureCorrection(Model& m) { return notAvailable(m, "DebugPressureCorrection"); }

@@ -60,8 +60,9 @@ struct Services {
   // sediments
   ServiceFn slideMovement, computeGroundwater, concRijn, elasticStress, computeSlideLocation,
       morphology_tsc, computeF94Parameters, limitTimeStepForBlock;
-  // water quality
-  ServiceFn solveComponents;
+  // water quality: the transport step of every component, and the sources
+  // of component Equation - 8 added to Cap and Csource over the range
+  ServiceFn solveComponents, componentSources;
   // time series and grid
   ServiceFn readTimei, bedinter, Unstructure;
   // the regeneration sequence every mover of the bed or the water surface runs

@@ -5,5 +5,6 @@
 namespace nivra {
 
 int solveComponents(Model& m) { return notAvailable(m, "solveComponents"); }
+int componentSources(Model& m) { return notAvailable(m, "componentSources"); }
 
 }  // namespace nivra

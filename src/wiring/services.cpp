@@ -54,6 +54,7 @@ Services realServices() {
   s.limitTimeStepForBlock = limitTimeStepForBlock;
   s.morphology_tsc = morphology_tsc;
   s.solveComponents = solveComponents;
+  s.componentSources = componentSources;
   s.readTimei = readTimei;
   s.bedinter = bedinter;
   s.Unstructure = Unstructure;
