@@ -15,6 +15,7 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "results/results.h"
 #include "runcontrol/runcontrol.h"
 #include "support/test_case_dir.h"
 #include "wiring/wiring.h"
@@ -44,24 +45,35 @@ struct Run {
   std::string log;
 };
 
-std::unique_ptr<Run> computeReach(int threads, const std::string& extra = "") {
-  auto r = std::make_unique<Run>();
-  r->dir.write("koosurf", reachKoosurf());
+std::string reachControl(const char* letters, int threads) {
   char control[200];
   std::snprintf(control, sizeof control,
-                "T straight reach\nG 1 10 20 11 1\nF 2 YHUW\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 3000 5\n"
+                "T straight reach\nG 1 10 20 11 1\nF 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 3000 5\n"
                 "F 206 %d\nF 24 4\n",
-                Discharge, Discharge, threads);
-  r->dir.write("control", control + extra);
-  r->m = std::make_unique<Model>(r->dir.path());
-  r->m->flags.NoWindow = 1;
-  wireServices(*r->m);
+                letters, Discharge, Discharge, threads);
+  return control;
+}
+
+// One run of the initial run in the case folder, as nivra2-batch makes it.
+void runCase(Run& r, const std::string& control) {
+  r.dir.write("control", control);
+  r.m = std::make_unique<Model>(r.dir.path());
+  r.m->flags.NoWindow = 1;
+  wireServices(*r.m);
+  r.code = 0;
   try {
-    initialRun(*r->m);
+    initialRun(*r.m);
   } catch (const FatalExit& e) {
-    r->code = e.code;
+    r.code = e.code;
   }
-  r->log = r->dir.read("boogie");
+  r.log = r.dir.read("boogie");
+}
+
+// Grid from koosurf, written and read back with its groups, then the flow.
+std::unique_ptr<Run> computeReach(int threads) {
+  auto r = std::make_unique<Run>();
+  r->dir.write("koosurf", reachKoosurf());
+  runCase(*r, reachControl("YHUW", threads));
   return r;
 }
 
@@ -103,6 +115,42 @@ TEST(ConvergedReachThreads, OneThreadTakesAsManyIterationsAsTheSerialRun) {
   ASSERT_EQ(one->code, 0);
   EXPECT_GT(serial->m->flow.Iter, 1);
   EXPECT_EQ(serial->m->flow.Iter, one->m->flow.Iter);
+}
+
+// The result file of converged flow, written, read and written again: the
+// same text, and in the binary form the same bytes.
+TEST(ConvergedReachResult, WriteReadWriteGivesTheSameFile) {
+  const auto r = computeReach(0);
+  ASSERT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
+  Model& m = *r->m;
+  for (const int format : {0, 15}) {
+    m.ctl.ResultFormat = format;
+    const char* name = format == 0 ? "result" : "resultb";
+    ASSERT_EQ(writeResult(m, 0), 0);
+    const std::string first = r->dir.read(name);
+    ASSERT_EQ(readres(m), 0) << r->dir.read("boogie");
+    ASSERT_EQ(writeResult(m, 0), 0);
+    EXPECT_EQ(r->dir.read(name), first) << name;
+  }
+}
+
+// A restart: a fresh run reads the grid file and the result file the
+// converged run wrote and finds the flow converged at once, with the same
+// discharges through the cross-sections.
+TEST(ConvergedReachRestart, FromTheResultFileConvergesAtOnce) {
+  const auto r = computeReach(0);
+  ASSERT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
+  const int firstIterations = r->m->flow.Iter;
+  double first[PointsI + 1];
+  for (int i = 3; i <= PointsI; ++i) first[i] = sectionDischarge(*r->m, i);
+  ASSERT_TRUE(r->dir.exists("result"));
+
+  runCase(*r, reachControl("URW", 0));
+  ASSERT_EQ(r->code, 0) << r->log;
+  EXPECT_NE(r->log.find("Have read "), std::string::npos) << r->log;
+  EXPECT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
+  EXPECT_LE(r->m->flow.Iter, 3) << "the first run took " << firstIterations;
+  for (int i = 3; i <= PointsI; ++i) EXPECT_NEAR(sectionDischarge(*r->m, i), first[i], 1e-3 * Discharge) << i;
 }
 
 }  // namespace
