@@ -7,86 +7,22 @@
 // threads.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "grid/grid.h"
-#include "model/fatal.h"
 #include "model/model.h"
 #include "results/results.h"
-#include "runcontrol/runcontrol.h"
-#include "support/test_case_dir.h"
-#include "wiring/wiring.h"
+#include "support/reach_case.h"
 
 namespace nivra {
 namespace {
 
-constexpr int PointsI = 5, PointsJ = 4;  // grid points; cell columns i = 2..5, j = 2..4
-constexpr double Discharge = 1.5;         // m3/s
-
-// 40 m of reach, 15 m wide, the bed falling 1 % and the water at 10 m.
-std::string reachKoosurf() {
-  std::string text;
-  char line[100];
-  for (int i = 1; i <= PointsI; ++i)
-    for (int j = 1; j <= PointsJ; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 10.0 * i, 5.0 * j, 8.0 - 0.1 * i, 10.0);
-      text += line;
-    }
-  return text;
-}
-
-struct Run {
-  test::CaseDir dir;
-  std::unique_ptr<Model> m;
-  int code = 0;
-  std::string log;
-};
-
-std::string reachControl(const char* letters, int threads) {
-  char control[200];
-  std::snprintf(control, sizeof control,
-                "T straight reach\nG 1 10 20 11 1\nF 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 3000 5\n"
-                "F 206 %d\nF 24 4\n",
-                letters, Discharge, Discharge, threads);
-  return control;
-}
-
-// One run of the initial run in the case folder, as nivra2-batch makes it.
-void runCase(Run& r, const std::string& control) {
-  r.dir.write("control", control);
-  r.m = std::make_unique<Model>(r.dir.path());
-  r.m->flags.NoWindow = 1;
-  wireServices(*r.m);
-  r.code = 0;
-  try {
-    initialRun(*r.m);
-  } catch (const FatalExit& e) {
-    r.code = e.code;
-  }
-  r.log = r.dir.read("boogie");
-}
-
-// Grid from koosurf, written and read back with its groups, then the flow.
-std::unique_ptr<Run> computeReach(int threads) {
-  auto r = std::make_unique<Run>();
-  r->dir.write("koosurf", reachKoosurf());
-  runCase(*r, reachControl("YHUW", threads));
-  return r;
-}
-
-// The discharge (m3/s) through the west faces of cell columns i, from the
-// face fluxes (kg/s). The groups bring the water in and take it out through
-// their boundary cells, so the faces on the boundary carry no flux: the
-// cross-sections are the interior ones, i = 3..PointsI.
-double sectionDischarge(const Model& m, int i) {
-  double q = 0.0;
-  for (int j = 2; j <= PointsJ; ++j)
-    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
-  return q / 1000.0;
-}
+using test::computeReach;
+using test::Reach;
+using test::reachControl;
+using test::runCase;
+using test::sectionDischarge;
+constexpr int PointsI = Reach::PointsI;
+constexpr double Discharge = Reach::Discharge;
 
 class ConvergedReach : public ::testing::TestWithParam<int> {};
 

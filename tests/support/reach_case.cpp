@@ -1,0 +1,61 @@
+#include "support/reach_case.h"
+
+#include <cstdio>
+
+#include "grid/grid.h"
+#include "model/fatal.h"
+#include "runcontrol/runcontrol.h"
+#include "wiring/wiring.h"
+
+namespace nivra::test {
+
+std::string reachKoosurf() {
+  std::string text;
+  char line[100];
+  for (int i = 1; i <= Reach::PointsI; ++i)
+    for (int j = 1; j <= Reach::PointsJ; ++j) {
+      const double x = 10.0 * i;
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, x, 5.0 * j, 8.0 - Reach::Slope * x, 10.0);
+      text += line;
+    }
+  return text;
+}
+
+std::string reachControl(const std::string& letters, int threads, const std::string& extra) {
+  char control[200];
+  std::snprintf(control, sizeof control,
+                "T straight reach\nG 1 10 20 11 1\nF 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 3000 5\n"
+                "F 206 %d\nF 24 4\n",
+                letters.c_str(), Reach::Discharge, Reach::Discharge, threads);
+  return control + extra;
+}
+
+void runCase(ReachRun& r, const std::string& control) {
+  r.dir.write("control", control);
+  r.m = std::make_unique<Model>(r.dir.path());
+  r.m->flags.NoWindow = 1;
+  wireServices(*r.m);
+  r.code = 0;
+  try {
+    initialRun(*r.m);
+  } catch (const FatalExit& e) {
+    r.code = e.code;
+  }
+  r.log = r.dir.read("boogie");
+}
+
+std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra) {
+  auto r = std::make_unique<ReachRun>();
+  r->dir.write("koosurf", reachKoosurf());
+  runCase(*r, reachControl("YHUW", threads, extra));
+  return r;
+}
+
+double sectionDischarge(const Model& m, int i) {
+  double q = 0.0;
+  for (int j = 2; j <= Reach::PointsJ; ++j)
+    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
+  return q / 1000.0;
+}
+
+}  // namespace nivra::test
