@@ -1,9 +1,14 @@
 // nivra2-batch: the program without its window. It starts the numerical
 // side as the window program does, performs the initial run of the case
 // folder's control file and exits with its code (0 after a normal end).
+// While it runs, the message line of the computation (iteration and
+// residuals) is printed as the window would show it: when it changes, at
+// most about once a second.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "model/model.h"
@@ -29,7 +34,7 @@ int main(int argc, char** argv) {
   nivra::wireServices(model);
   model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes
   if (!nivra::startInitialRunThread(model)) std::_Exit(1);
-  model.flags.InitialRunEnded.wait(0);
+  nivra::followInitialRun(model, stdout, std::chrono::seconds(1));
   std::string message = model.WarningText.get();
   std::printf("%s\n", message.c_str());
   std::fflush(stdout);

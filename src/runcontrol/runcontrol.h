@@ -1,6 +1,9 @@
 #pragma once
 // Run control and model set-up: start-up, run-state flags and the compute
 // workers, the initial run, the control-file reader and the model arrays.
+#include <chrono>
+#include <cstdio>
+
 #include "model/services.h"
 
 namespace nivra {
@@ -11,6 +14,10 @@ namespace nivra {
 // for it. While a computation holds the slot the command is refused: the
 // message line says so, nothing is cleared, and the result is false.
 bool startInitialRunThread(Model& m);
+// The window's message line for a run without a window: until the initial
+// run has ended, writes WarningText to `out` (one line) whenever it has
+// changed, at most once per `interval`.
+void followInitialRun(const Model& m, std::FILE* out, std::chrono::milliseconds interval);
 // The Compute menu commands: start a worker when the compute slot is free,
 // otherwise leave a short text in the message line and do nothing.
 // Each worker thread sets its OpenMP team size from F 206 once, as it starts.
