@@ -2,8 +2,9 @@
 // step of SIMPLE (U, V, W over the computation range, serially or in
 // pieces) with what the default driver adds while a slide block is
 // computed: the block's source and the column-wise pressure gradient in
-// place of the ordinary one, and no velocity in the bottom cell of any
-// column after each equation. Face fluxes are recomputed before the
+// place of the ordinary one, no velocity in the bottom cell of any column
+// after each equation, and after the three equations a limit on how far
+// the sliding layer moves in one time step. Face fluxes are recomputed before the
 // coefficients once a velocity equation has been solved (VelocitiesSolved).
 #include <algorithm>
 
@@ -54,6 +55,26 @@ void zeroBottomCells(Model& m) {
   }
 }
 
+// A sliding block moves no cell further in one time step than its size
+// or the thickness of the sliding layer above the slide level: in every
+// sliding column of block 2, U, V and W are clamped to that distance / dt.
+void limitSlideVelocities(Model& m) {
+  if (m.grid.NoBlocks < 2 || m.Bthixolevel.null() || m.SlideColumnMap.null()) return;
+  const Block& slide = m.grid.blocks[2];
+  const int* up = m.mesh.nbr[MeshView::Top];
+  for (int b = std::max(slide.bedstart, 1); b <= slide.bedend; ++b) {
+    const int bottom = m.Bcellt[b];
+    if (m.SlideColumnMap[b] <= 0 || bottom <= 0) continue;
+    int top = bottom;
+    for (int n = 0; up[top] > 0 && n < m.grid.NoCells; ++n) top = up[top];
+    const double L = std::min(m.Cidist[bottom], m.Cjdist[bottom]);
+    const double H = std::max(m.Ckdist[top], m.Czcenter[top] + m.Ckdist[top] - m.Bthixolevel[b]);
+    const double w = std::min(L, H) / m.ctl.TimeStep;
+    for (int c = bottom, n = 0; c > 0 && n < m.grid.NoCells; c = up[c], ++n)
+      for (Array<double>* u : {&m.Cxvel, &m.Cyvel, &m.Czvel}) (*u)[c] = std::clamp((*u)[c], -w, w);
+  }
+}
+
 }  // namespace
 
 int waterSolveVelocities(Model& m, const InnerIteration& inner) {
@@ -73,7 +94,9 @@ int waterSolveVelocities(Model& m, const InnerIteration& inner) {
     m.ctl.PressureGradientMode = ColumnPressureMode;
   }
   if (slide == 1) add.afterSolve = zeroBottomCells;
-  return SimpleVelocities(m, inner.number, add);
+  const int result = SimpleVelocities(m, inner.number, add);
+  if (result >= 0 && slide == 1) limitSlideVelocities(m);
+  return result;
 }
 
 }  // namespace nivra

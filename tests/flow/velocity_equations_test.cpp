@@ -97,5 +97,47 @@ TEST(WaterSolveVelocities, ASlideBlockLeavesBottomCellsAtRest) {
   }
 }
 
+// The sliding layer of block 2 moves no further in one time step than the
+// size of its bottom cell or its own thickness above the slide level: each
+// velocity of a sliding column is clamped to that distance / dt. Columns
+// outside the slide keep what the equations gave.
+TEST(WaterSolveVelocities, SlideBlockVelocitiesLimitedToOneCellPerTimeStep) {
+  auto run = [](bool sliding) {
+    auto b = flowingChannel([](ControlVars& c) { c.SlideMode = 1; });  // the slide levels exist
+    Model& m = b->m;
+    m.flow.SlideBlockActive = 1;
+    m.grid.NoBlocks = 2;
+    m.grid.blocks[2] = m.grid.blocks[1];  // the slide block over the same columns
+    for (int col = 1; col <= m.grid.NoColumns; ++col) {
+      m.SlideColumnMap[col] = sliding && col % 2 == 1 ? 1 : 0;
+      m.Bthixolevel[col] = 0.14;  // 1 cm below the water surface at 0.15 m
+    }
+    EXPECT_EQ(velocityEquations(m), 0);
+    return b;
+  };
+  const auto free = run(false), limited = run(true);
+  const Model& m = limited->m;
+  const double dt = m.ctl.TimeStep;
+  int clamped = 0;
+  for (int col = 1; col <= m.grid.NoColumns; ++col) {
+    int top = m.Bcellt[col];
+    while (m.Ccellt[top] > 0) top = m.Ccellt[top];
+    const int bottom = m.Bcellt[col];
+    const double L = std::min(m.Cidist[bottom], m.Cjdist[bottom]);
+    const double H = std::max(m.Ckdist[top], m.Czcenter[top] + m.Ckdist[top] - 0.14);
+    const double w = std::min(L, H) / dt;
+    for (int c = bottom; c > 0; c = m.Ccellt[c]) {
+      const double* got[] = {&m.Cxvel[c], &m.Cyvel[c], &m.Czvel[c]};
+      const double* was[] = {&free->m.Cxvel[c], &free->m.Cyvel[c], &free->m.Czvel[c]};
+      for (int k = 0; k < 3; ++k) {
+        const double expected = col % 2 == 1 ? std::clamp(*was[k], -w, w) : *was[k];
+        EXPECT_EQ(*got[k], expected) << "column " << col << " cell " << c << " component " << k;
+        clamped += expected != *was[k];
+      }
+    }
+  }
+  EXPECT_GT(clamped, 0);
+}
+
 }  // namespace
 }  // namespace nivra
