@@ -275,6 +275,21 @@ TEST(Unstructure, ColumnTablesOfSlopingDryAndNarrowBeds) {
        [](int, int) { return 0.5; },
        [](ControlVars&) {},
        {{2, 2, 2, 2}}},
+      // Column (3, 3) has the corners (2, 2), (3, 2), (3, 3) and (2, 3); two of
+      // them lie above the water surface.
+      {"F 380 1: dry corners on one diagonal empty the column",
+       4, 4,
+       [](int i, int j) { return i == j && (i == 2 || i == 3) ? -0.2 : 0.9; },
+       [](ControlVars& c) { c.F380Option = 1; },
+       {{3, 3, 3}, {3, 0, 3}, {3, 3, 3}}},
+      // Points (3, 3) and (3, 4) are the west corners of column (4, 4) and the
+      // east ones of (3, 4); points (5, 5) and (6, 5) the north corners of
+      // (6, 5) and the south ones of (6, 6).
+      {"F 380 1: dry corners on one side keep the column",
+       7, 7,
+       [](int i, int j) { return (i == 3 && (j == 3 || j == 4)) || (j == 5 && (i == 5 || i == 6)) ? -0.2 : 0.9; },
+       [](ControlVars& c) { c.F380Option = 1; },
+       std::vector<std::vector<int>>(6, std::vector<int>(6, 3))},
       {"F 380 4: mean corner depth below MinDepth empties",
        4, 3,
        [](int i, int) { return i == 1 ? -0.9 : 0.9; },

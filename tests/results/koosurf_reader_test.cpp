@@ -223,6 +223,11 @@ TEST(KoosurfReader, RefusedFilesChangeNothingAndExitWithMinusFour) {
       {"i of 0", line(1, 1) + line(0, 1) + grid(2, 2),
        "Error in koosurf file: record 2 is grid point 0 1, outside the block\n"
        "The grid indices i and j must be at least 1\n"},
+      // j = 0 on a later i line would still land inside the table of given
+      // points and inside the structured arrays: only the index test refuses it
+      {"j of 0", grid(2, 2) + line(2, 0),
+       "Error in koosurf file: record 5 is grid point 2 0, outside the block\n"
+       "The grid indices i and j must be at least 1\n"},
       {"negative j", grid(2, 2) + line(2, -3),
        "Error in koosurf file: record 5 is grid point 2 -3, outside the block\n"
        "The grid indices i and j must be at least 1\n"},

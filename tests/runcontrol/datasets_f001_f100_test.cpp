@@ -90,6 +90,9 @@ TEST(DataSetsF1to100, EdgeCases) {
                 EXPECT_EQ(c.MaxFlater, 60000);
                 EXPECT_EQ(c.MaxPoints, 50000);
               }),
+      failing("F65 four values", "F 65 40000 60000 50000 100\n", 1,
+              "Error for F 65 in control: Have only read 4 numbers.",
+              [](const ControlVars& c) { EXPECT_EQ(c.MaxNestedElements, 100); }),
       failing("F65 too few points", "F 65 40000 60000 3 0 0\n", 1, "Error for F 65 in control: too low numbers"),
       failing("F65 low value before a short count", "F 65 0 60000\n", 1, "Error for F 65 in control: too low numbers"),
       accepted("F65 nested and extra raised to 2", "F 65 1 6 6 0 -4\n",

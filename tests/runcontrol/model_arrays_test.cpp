@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -719,18 +720,47 @@ TEST(ModelArrays, SecondAllocationEndsTheProcessWithoutAMessage) {
 }
 
 TEST(ModelArrays, ExtentOverflowIsAnAllocationFailureNotAWrappedBlock) {
-  // (MaxBedCells) x 2^31-1 x 6 x 2^31-1 doubles does not fit in 64 bits.
-  test::ControlRead read = test::readControl(SmallCase);
-  Model& m = *read.model;
-  m.ctl.VegetationMode = 1;
-  m.ctl.VegdataSteps = INT_MAX, m.ctl.VegdataParam1 = 5, m.ctl.VegdataParam2 = INT_MAX;
-  const std::string logBefore = m.log.contents();
-  EXPECT_EQ(allocateUnstructuredArrays(m), -1.0);
-  EXPECT_TRUE(m.Bveg.null());
-  EXPECT_TRUE(m.Bvegtime.null());
-  EXPECT_FALSE(m.Barea.null());      // made before the vegetation table
-  EXPECT_TRUE(m.Bsizework4.null());  // the last array, after it
-  EXPECT_NE(m.log.contents().substr(logBefore.size()).find("when out of memory\n"), std::string::npos);
+  // The vegetation table Bveg holds columns x steps x (F 201 value 1 + 1) x
+  // F 201 value 2 doubles. A byte count that does not fit in 64 bits must be
+  // refused also when its wrapped remainder is zero or small enough to be
+  // granted, and a negative extent also when a zero extent before it makes
+  // the product 0.
+  struct Case {
+    const char* name;
+    int steps, param1, param2;
+  };
+  const Case cases[] = {
+      {"wraps to a block too large to be granted", INT_MAX, 5, INT_MAX},
+      {"wraps to no bytes at all", 1, (1 << 30) - 1, 1 << 28},
+      {"wraps to 2304 bytes", 1, 536903680, 2147352580},
+      {"a negative extent after a zero one", 0, 5, -1},
+  };
+  const size_t columns = smallCaps().resolve(dim::B);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.steps > 0) {
+      // The row does what its name says: the byte count overflows 64 bits,
+      // and what is left after the wrap is as small as the name tells.
+      const unsigned __int128 bytes = static_cast<unsigned __int128>(columns * sizeof(double)) * c.steps *
+                                      (c.param1 + 1LL) * static_cast<unsigned>(c.param2);
+      ASSERT_GT(bytes, static_cast<unsigned __int128>(UINT64_MAX));
+      if (c.steps == 1) {
+        ASSERT_LE(static_cast<uint64_t>(bytes), 2304u);
+      }
+    }
+    test::ControlRead read = test::readControl(SmallCase);
+    Model& m = *read.model;
+    m.ctl.VegetationMode = 1;
+    m.ctl.VegdataSteps = c.steps, m.ctl.VegdataParam1 = c.param1, m.ctl.VegdataParam2 = c.param2;
+    const std::string logBefore = m.log.contents();
+    EXPECT_EQ(allocateUnstructuredArrays(m), -1.0);
+    EXPECT_TRUE(m.Bveg.null());
+    for (int d = 0; d < m.Bveg.rank; ++d) EXPECT_EQ(m.Bveg.extent(d), 0u) << d;
+    EXPECT_TRUE(m.Bvegtime.null());
+    EXPECT_FALSE(m.Barea.null());      // made before the vegetation table
+    EXPECT_TRUE(m.Bsizework4.null());  // the last array, after it
+    EXPECT_NE(m.log.contents().substr(logBefore.size()).find("when out of memory\n"), std::string::npos);
+  }
 }
 
 TEST(ModelArrays, LevelLimitOfTheStructuredArrays) {

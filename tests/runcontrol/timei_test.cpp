@@ -41,8 +41,10 @@ struct TimeiRun {
 
 // Reads the control file, allocates the arrays, makes discharge groups
 // 1..inflowGroups inflow groups with boundary surfaces (group 9 an outflow
-// group, never counted) and reads `timei` (nullptr: no file).
-TimeiRun runTimei(const std::string& control, const char* timei, int inflowGroups = 0, int sizes = 2) {
+// group, never counted), lets `before` change the tables and reads `timei`
+// (nullptr: no file).
+TimeiRun runTimei(const std::string& control, const char* timei, int inflowGroups = 0, int sizes = 2,
+                  const std::function<void(Model&)>& before = nullptr) {
   TimeiRun run;
   run.r = test::readControl(baseControl(sizes) + control);
   EXPECT_FALSE(run.r.exited) << run.r.log;
@@ -51,6 +53,7 @@ TimeiRun runTimei(const std::string& control, const char* timei, int inflowGroup
   for (int g = 1; g <= inflowGroups; ++g) m.flow.groups[g].surfaces = 2;
   m.flow.groups[9].inflow = 0;
   m.flow.groups[9].surfaces = 3;
+  if (before) before(m);
   if (timei) run.r.dir->write("timei", timei);
   run.result = readTimei(m);
   return run;
@@ -80,6 +83,7 @@ struct TimeiCase {
   int sizes = 2;
   const char* explanation = nullptr;             // text that follows the code line in "boogie"
   std::function<void(Model&)> check = nullptr;   // selected table values
+  std::function<void(Model&)> before = nullptr;  // tables changed after their allocation
 };
 
 TEST(Timei, RecordsResultCodesAndTableValues) {
@@ -200,6 +204,16 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiSedConc(1, 1), 1.1);
          EXPECT_EQ(m.TimeiSedConc(1, 4), 1.4);
+       }},
+      {// only an earlier time breaks the order; a repeated time is a step in the series
+       .name = "H records with the same time",
+       .control = Transient,
+       .timei = "H 0 1 2\nH 600 1.5 2.5\nH 600 1.25 2.25\n",
+       .code = 0,
+       .records = 3,
+       .check = [](Model& m) {
+         EXPECT_EQ(m.TimeiTime[2], 600.0);
+         EXPECT_EQ(m.TimeiLevel1[2], 1.25);
        }},
       {.name = "lower-case text is skipped",
        .control = Transient,
@@ -448,6 +462,17 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 1,
        .inflowGroups = 2,
        .sizes = 10},
+      {// a table shorter than F 81 allows bounds the records; the record that
+       // finds no room in it is refused before anything is stored
+       .name = "H record one past the shortest table",
+       .control = Transient,
+       .timei = repeat(4, [](int i) { return "H " + std::to_string(60 * i) + " 1 2\n"; }),
+       .code = 11,
+       .records = 3,
+       .explanation = "Too many time steps given in the timei file. Use F 81 in the control file or increase "
+                      "its existing valueHave read 3 data sets from timei file: \n",
+       .check = [](Model& m) { EXPECT_EQ(m.TimeiTime[3], 0.0); },
+       .before = [](Model& m) { ASSERT_TRUE(m.TimeiCompConc.allocate(3)); }},
       {.name = "time record in a steady run without tables",
        .control = "",
        .timei = "H 0 1 2\n",
@@ -468,7 +493,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
 
   for (const TimeiCase& tc : cases) {
     SCOPED_TRACE(tc.name);
-    TimeiRun run = runTimei(tc.control, tc.timei.c_str(), tc.inflowGroups, tc.sizes);
+    TimeiRun run = runTimei(tc.control, tc.timei.c_str(), tc.inflowGroups, tc.sizes, tc.before);
     Model& m = run.m();
     EXPECT_EQ(run.result, tc.code);
     EXPECT_EQ(m.timei.NoTimei, tc.records);
