@@ -6,7 +6,11 @@
 namespace nivra {
 
 Pieces Pieces::columnAligned(const MeshView& mesh, int first, int last, int count) {
-  return Pieces(first, last, count, mesh.nbr[MeshView::Top]);
+  return Pieces(first, last, count, mesh.nbr[MeshView::Top], false);
+}
+
+Pieces Pieces::columnAlignedSpread(const MeshView& mesh, int first, int last, int count) {
+  return Pieces(first, last, count, mesh.nbr[MeshView::Top], true);
 }
 
 PieceSums::PieceSums(int count) : n_(count < 0 ? 0 : count), v_(inline_.data()) {

@@ -45,33 +45,40 @@ struct CellRange {
 // water column (the cells of a column are numbered upwards from the bed), so
 // a piece holds whole columns when the range starts at a bottom cell: the
 // cut for every loop that writes along a column.
+//
+// The spread cut spreads the remainder over the pieces instead: bound k lies
+// k · cells / count cells into the range (integer part), before it is moved
+// to the top of its column.
 class Pieces {
  public:
-  static Pieces even(int first, int last, int count) { return Pieces(first, last, count, nullptr); }
+  static Pieces even(int first, int last, int count) { return Pieces(first, last, count, nullptr, false); }
   // `mesh` must stay unchanged while the pieces are used.
   static Pieces columnAligned(const MeshView& mesh, int first, int last, int count);
+  static Pieces columnAlignedSpread(const MeshView& mesh, int first, int last, int count);
   int count() const { return count_; }
   // Piece k = 1..count().
   CellRange operator[](int k) const { return {bound(k - 1) + 1, bound(k)}; }
 
  private:
   // A count below 1 gives one piece, the whole range.
-  Pieces(int first, int last, int count, const int* top)
-      : first_(first), last_(last), count_(count < 1 ? 1 : count), top_(top) {
-    const long long cells = last >= first ? static_cast<long long>(last) - first + 1 : 0;
-    size_ = static_cast<int>(cells / count_);
+  Pieces(int first, int last, int count, const int* top, bool spread)
+      : first_(first), last_(last), count_(count < 1 ? 1 : count), top_(top), spread_(spread) {
+    cells_ = last >= first ? static_cast<long long>(last) - first + 1 : 0;
+    size_ = static_cast<int>(cells_ / count_);
   }
   // Last cell of piece k; bound(0) = first - 1, bound(count) = last.
   int bound(int k) const {
     if (k <= 0) return first_ - 1;
     if (k >= count_) return last_;
-    int b = first_ - 1 + k * size_;
+    int b = first_ - 1 + (spread_ ? static_cast<int>(k * cells_ / count_) : k * size_);
     if (top_ && b >= first_)
       while (b < last_ && top_[b] > 0) ++b;
     return b;
   }
   int first_, last_, count_, size_ = 0;
+  long long cells_ = 0;
   const int* top_;
+  bool spread_;
 };
 
 // Runs body(k, range) for every piece on the OpenMP team of the calling
@@ -84,6 +91,26 @@ void forEachPiece(const Pieces& pieces, Body&& body) {
   const int n = pieces.count();
 #pragma omp parallel for schedule(static)
   for (int k = 1; k <= n; ++k) body(k, pieces[k]);
+}
+
+// Inside a parallel region: the team shares the pieces out statically (with
+// as many pieces as threads, piece k goes to thread k - 1 at every call),
+// and the implicit barrier at the end orders every write of the team before
+// any thread goes on. Outside a region the calling thread runs them all.
+template <class Body>
+void sharePieces(const Pieces& pieces, Body&& body) {
+  const int n = pieces.count();
+#pragma omp for schedule(static)
+  for (int k = 1; k <= n; ++k) body(k, pieces[k]);
+}
+
+// Runs body(k, range) for every piece from the last to the first, on the
+// team of the calling thread, the piece numbers shared out statically as above.
+template <class Body>
+void forEachPieceDownwards(const Pieces& pieces, Body&& body) {
+  const int n = pieces.count();
+#pragma omp parallel for schedule(static)
+  for (int k = n; k >= 1; --k) body(k, pieces[k]);
 }
 
 // One value per piece, added in piece order, so a sum over the pieces has
@@ -144,17 +171,54 @@ void solver(Model& m);
 // backward pass whatever `sweeps` is. Cells outside the range are read where
 // they are neighbours and never written; an empty range changes nothing.
 void SymmetricGaussSeidel(Model& m, int first, int last, int sweeps);
-// The partitioned and multi-variable point solvers (not in this build yet:
-// they report so in "boogie").
+// The partitioned point solvers of F 164 above 20 over first..last with
+// `sweeps` sweeps (CworkSolve and CinvApSolve their work arrays): Jacobi (27
+// in one region, 29 a region per half-step), block Gauss-Seidel on the
+// team's shares (28, 7 points), column-coupled Gauss-Seidel up and down the
+// water columns with Jacobi coupling between them over the team's shares
+// (30), over F 206 partitions of whole columns (31, 33) or over 16 (32),
+// and the serial forms for every other value (nested Jacobi, one step each
+// way whatever `sweeps` is; 7-point Gauss-Seidel; 13-point Jacobi). 27, 29
+// and 31 to 33 give the same bits on any team (31 and 33 for one F 206).
 void GaussN(Model& m, int first, int last, int sweeps);
+// The multi-variable point solver (not in this build yet: it reports so in
+// "boogie").
 void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
+// The smoother of the two-dimensional multigrid levels over first..last
+// (a whole level): the four horizontal neighbours only, with their second
+// neighbours for K 6 = 1. F 164 = 27 Jacobi in one region; 29, 30 and 33
+// Jacobi a region per half-step when the range spans more than 301 cells
+// and K 6 is not 1; otherwise serial symmetric Gauss-Seidel, once each way
+// on a nested grid whatever `sweeps` is. Inside a parallel region (pieces
+// of one level) the serial form reads and writes Cf as shared values.
+void Gauss2D(Model& m, int first, int last, int sweeps);
 
 // ---- accelerations before the point solver (K 5) ----
-// Algebraic multigrid (K 5 = 10..12) and block correction (K 5 = 1..3) of
-// the equation in hand; not in this build yet: each reports so in
-// "boogie" and returns NotAvailable.
+// Algebraic multigrid (K 5 = 10..12) of the equation in hand; not in this
+// build yet: it reports so in "boogie" and returns NotAvailable.
 int AlgMGSolve(Model& m);
+// Block correction (K 5 = 1..3): a correction constant over each slab of a
+// block (the cells of the water columns at one grid line j, then at one
+// grid line i), from the equation summed over the slabs and solved as a
+// tridiagonal system along the lines; afterwards the residual summed over
+// each slab along i is zero. Per block for F 98 = 0, joined over the blocks
+// stacked along j for F 98 = 1; nothing for other F 98 values, on a nested
+// grid or with the 13-point stencil. Blocks with skip 0 and active 1 take
+// part. Returns 0.
 int BlockCorrection(Model& m);
+
+// ---- column solvers ----
+// Tridiagonal solves along the vertical with the horizontal neighbours at
+// their present values; LineSumA and LineSumB are their work arrays (a
+// computation without them ends with 1). Both return 0.
+// One line through FirstCell..LastCell in cell-number order (1..NoCells
+// with the 13-point stencil), every right-hand side from the values before
+// the call.
+int TdmaColumns(Model& m);
+// Every water column of five cells or more of every block that is not a
+// coarse level, i from iend down, j up; a column sees the new values of the
+// columns solved before it.
+int TdmaPerColumn(Model& m);
 
 // ---- residual monitors ----
 // Adds the normalised residual of cells first..last of the current flow

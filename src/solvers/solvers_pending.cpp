@@ -4,9 +4,7 @@
 
 namespace nivra {
 
-void GaussN(Model& m, int, int, int) { notAvailable(m, "GaussN"); }
 void MultiVariableGaussSeidel(Model& m, int, int, int) { notAvailable(m, "MultiVariableGaussSeidel"); }
 int AlgMGSolve(Model& m) { return notAvailable(m, "AlgMGSolve"); }
-int BlockCorrection(Model& m) { return notAvailable(m, "BlockCorrection"); }
 
 }  // namespace nivra

@@ -59,18 +59,46 @@ struct Stencil {
 // The current equation of the model; the mesh view must be fresh.
 Stencil makeStencil(Model& m);
 
-// 7-point sum, or 13-point when Second.
+// 7-point sum, or 13-point when Second, with the values of the four
+// horizontal neighbours taken from h, of the top ones from t and of the
+// bottom ones from b (a second neighbour from the array of the first one in
+// its direction). The column-coupled solvers read the directions from
+// different iterates; every other update reads all from one array.
 template <class A, bool Second>
-inline double regularSum(const Stencil& q, int c) {
-  const double* f = q.phi;
-  double r = q.ae[c] * A::load(f + q.e[c]) + q.aw[c] * A::load(f + q.w[c]) + q.an[c] * A::load(f + q.n[c]) +
-             q.as[c] * A::load(f + q.s[c]) + q.at[c] * A::load(f + q.t[c]) + q.ab[c] * A::load(f + q.b[c]) +
+inline double splitSum(const Stencil& q, int c, const double* h, const double* t, const double* b) {
+  double r = q.ae[c] * A::load(h + q.e[c]) + q.aw[c] * A::load(h + q.w[c]) + q.an[c] * A::load(h + q.n[c]) +
+             q.as[c] * A::load(h + q.s[c]) + q.at[c] * A::load(t + q.t[c]) + q.ab[c] * A::load(b + q.b[c]) +
              q.source[c];
   if constexpr (Second)
-    r += q.aee[c] * A::load(f + q.e[q.e[c]]) + q.aww[c] * A::load(f + q.w[q.w[c]]) +
-         q.ann[c] * A::load(f + q.n[q.n[c]]) + q.ass[c] * A::load(f + q.s[q.s[c]]) +
-         q.att[c] * A::load(f + q.t[q.t[c]]) + q.abb[c] * A::load(f + q.b[q.b[c]]);
+    r += q.aee[c] * A::load(h + q.e[q.e[c]]) + q.aww[c] * A::load(h + q.w[q.w[c]]) +
+         q.ann[c] * A::load(h + q.n[q.n[c]]) + q.ass[c] * A::load(h + q.s[q.s[c]]) +
+         q.att[c] * A::load(t + q.t[q.t[c]]) + q.abb[c] * A::load(b + q.b[q.b[c]]);
   return r;
+}
+
+// The sum with every value from x.
+template <class A, bool Second>
+inline double sumFrom(const Stencil& q, int c, const double* x) {
+  return splitSum<A, Second>(q, c, x, x, x);
+}
+
+// The sum with every value from the variable itself.
+template <class A, bool Second>
+inline double regularSum(const Stencil& q, int c) {
+  return sumFrom<A, Second>(q, c, q.phi);
+}
+
+// The horizontal sum of a two-dimensional level (one value per water column
+// or group of columns): the four sides, with Second their second
+// neighbours, then the source; the vertical coefficients are not read.
+template <class A, bool Second>
+inline double horizontalSum(const Stencil& q, int c, const double* x) {
+  double r = q.ae[c] * A::load(x + q.e[c]) + q.aw[c] * A::load(x + q.w[c]) + q.an[c] * A::load(x + q.n[c]) +
+             q.as[c] * A::load(x + q.s[c]);
+  if constexpr (Second)
+    r += q.aee[c] * A::load(x + q.e[q.e[c]]) + q.aww[c] * A::load(x + q.w[q.w[c]]) +
+         q.ann[c] * A::load(x + q.n[q.n[c]]) + q.ass[c] * A::load(x + q.s[q.s[c]]);
+  return r + q.source[c];
 }
 
 // The term of one horizontal side of a nested grid.
@@ -105,6 +133,15 @@ inline double nestedSum(const Stencil& q, int c) {
   const double* f = q.phi;
   double r = q.at[c] * A::load(f + q.t[c]) + q.ab[c] * A::load(f + q.b[c]) + q.source[c];
   for (const NestedSide& d : q.side) r += nestedSideTerm<A>(d, f, c, q.second);
+  return r;
+}
+
+// The nested sum of a two-dimensional level: the source, then east, west,
+// south, north; no vertical terms.
+template <class A>
+inline double horizontalNestedSum(const Stencil& q, int c) {
+  double r = q.source[c];
+  for (const NestedSide& d : q.side) r += nestedSideTerm<A>(d, q.phi, c, q.second);
   return r;
 }
 

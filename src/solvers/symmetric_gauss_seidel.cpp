@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "solvers/point_passes.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -71,18 +72,12 @@ namespace {
 
 template <class A, bool Second>
 void regularPasses(const Stencil& q, int first, int last, int sweeps) {
-  double* f = q.phi;
-  for (int k = 0; k < sweeps; ++k) {
-    for (int c = first; c <= last; ++c) A::store(f + c, regularSum<A, Second>(q, c) / q.ap[c]);
-    for (int c = last; c >= first; --c) A::store(f + c, regularSum<A, Second>(q, c) / q.ap[c]);
-  }
+  symmetricPasses<A>(q.phi, first, last, sweeps, [&](int c) { return regularSum<A, Second>(q, c) / q.ap[c]; });
 }
 
 template <class A>
 void nestedPasses(const Stencil& q, int first, int last) {
-  double* f = q.phi;
-  for (int c = first; c <= last; ++c) A::store(f + c, nestedSum<A>(q, c) / q.ap[c]);
-  for (int c = last; c >= first; --c) A::store(f + c, nestedSum<A>(q, c) / q.ap[c]);
+  symmetricPasses<A>(q.phi, first, last, 1, [&](int c) { return nestedSum<A>(q, c) / q.ap[c]; });
 }
 
 }  // namespace

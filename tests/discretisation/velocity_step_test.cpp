@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
@@ -346,8 +347,10 @@ TEST(SimpleVelocities, FirstStepUsesTheDriversFaceFluxes) {
 TEST(SimpleVelocities, AccelerationsByK5) {
   // K 5 of U: 10, 11, 12 multigrid (with F 168), 1, 2, 3 block correction,
   // at every call, at the first inner iteration, or only at the first inner
-  // iteration of the first outer one. This build lacks both accelerations:
-  // each call reports itself and the step returns NotAvailable.
+  // iteration of the first outer one. This build lacks the multigrid: its
+  // call reports itself and the step returns NotAvailable. The block
+  // correction moves U before the point solver, so the step's velocities
+  // differ from those of a step without acceleration.
   struct Case {
     int K5, inner, iter;
     const char* called;  // nullptr: none
@@ -357,21 +360,29 @@ TEST(SimpleVelocities, AccelerationsByK5) {
       {12, 1, 2, nullptr},      {1, 2, 2, "BlockCorrection"}, {2, 1, 5, "BlockCorrection"}, {2, 2, 1, nullptr},
       {3, 1, 1, "BlockCorrection"}, {3, 2, 1, nullptr},   {0, 1, 1, nullptr},
   };
+  auto step = [](int K5, int inner, int iter, int& result, std::string& log) {
+    VelocityBox b(momentumShape(4, 3, 2));
+    Model& m = b.m;
+    m.grid.blocks[1].active = 1;
+    m.ctl.MultigridEq[1] = K5, m.ctl.MgLevelsRequested = 1, m.flow.Iter = iter;
+    test::setFlowField(m, 0.1, 0.0, 0.0, [](const Model&, int) { return 0.0; }, 1e-3);
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 0.1 + 0.01 * std::sin(1.3 * c);
+    result = SimpleVelocities(m, inner);
+    log = b.box.log();
+    return std::vector<double>(m.Cxvel.data(), m.Cxvel.data() + m.grid.NoCells + 1);
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.K5) + " inner " + std::to_string(k.inner) + " iter " + std::to_string(k.iter));
-    VelocityBox b(momentumShape(2, 2, 1));
-    Model& m = b.m;
-    m.ctl.MultigridEq[1] = k.K5, m.ctl.MgLevelsRequested = 1, m.flow.Iter = k.iter;
-    test::setFlowField(m, 0.1, 0.0, 0.0, [](const Model&, int) { return 0.0; }, 1e-3);
-    const int result = SimpleVelocities(m, k.inner);
-    const std::string log = b.box.log();
-    if (k.called) {
-      EXPECT_EQ(result, NotAvailable);
-      EXPECT_NE(log.find(std::string(k.called) + ": not available in this build"), std::string::npos) << log;
-    } else {
-      EXPECT_EQ(result, 0);
-      for (const char* acceleration : {"AlgMGSolve", "BlockCorrection"})
-        EXPECT_EQ(log.find(acceleration), std::string::npos) << log;
+    int result = 0, plainResult = 0;
+    std::string log, plainLog;
+    const std::vector<double> u = step(k.K5, k.inner, k.iter, result, log);
+    const std::vector<double> plain = step(0, k.inner, k.iter, plainResult, plainLog);
+    const bool multigrid = k.called && std::string(k.called) == "AlgMGSolve";
+    EXPECT_EQ(result, multigrid ? NotAvailable : 0);
+    EXPECT_EQ(log.find("AlgMGSolve") != std::string::npos, multigrid) << log;
+    EXPECT_EQ(log.find("BlockCorrection"), std::string::npos) << log;
+    if (!multigrid) {
+      EXPECT_EQ(u != plain, k.called != nullptr) << "U moved by the block correction";
     }
   }
 }

@@ -4,6 +4,8 @@
 // switches.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "solvers/solvers.h"
@@ -72,6 +74,27 @@ TEST(Pieces, ColumnAlignedBoundsNeverSplitAColumn) {
   // piece holds the column and the others are empty.
   const Pieces one = Pieces::columnAligned(m.mesh, 8, 14, 4);
   EXPECT_EQ(bounds(one), (std::vector<std::pair<int, int>>{{8, 14}, {15, 14}, {15, 14}, {15, 14}}));
+}
+
+TEST(Pieces, TheSpreadCutPutsBoundKAtKSixteenthsMovedToAColumnTop) {
+  // Bound k of 16 pieces: k (last - first + 1) / 16 cells into the range,
+  // then up to the top of its column; the last bound is the range's end.
+  test::BoxChannelShape s;
+  s.columnsX = 5, s.columnsY = 3, s.cellsPerColumn = 7;
+  test::BoxChannel box(s);
+  const Model& m = box.m;
+  for (const auto& [first, last] : {std::pair{1, 105}, std::pair{8, 98}, std::pair{1, 7}}) {
+    const Pieces p = Pieces::columnAlignedSpread(m.mesh, first, last, 16);
+    ASSERT_EQ(p.count(), 16);
+    for (int k = 1; k <= 16; ++k) {
+      int bound = first - 1 + static_cast<int>(std::floor(k * (last - first + 1) * 0.0625));
+      for (int step = 0; step < m.ctl.MaxK; ++step)
+        if (m.Ccellt[bound] > 0) ++bound;
+      if (k == 16) bound = last;
+      EXPECT_EQ(p[k].last, bound) << first << ".." << last << ", piece " << k;
+      EXPECT_EQ(p[k].first, k == 1 ? first : p[k - 1].last + 1);
+    }
+  }
 }
 
 TEST(PieceSums, AddThePiecesInPieceOrder) {

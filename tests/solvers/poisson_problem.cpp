@@ -1,5 +1,7 @@
 #include "poisson_problem.h"
 
+#include <omp.h>
+
 #include <cmath>
 #include <utility>
 
@@ -49,19 +51,9 @@ void assemblePoisson(Model& m, int equation, const Field& exact, double laplacia
   addNeighbourSum(m, 1, n);
 }
 
-std::vector<double> denseSolve(const Model& m) {
-  const int n = m.grid.NoCells;
-  std::vector<double> a(static_cast<size_t>(n) * n, 0.0), b(n);
+std::vector<double> solveDense(std::vector<double> a, std::vector<double> b) {
+  const int n = static_cast<int>(b.size());
   auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };
-  for (int c = 1; c <= n; ++c) {
-    const int i = c - 1;
-    at(i, i) = m.Cap[c];
-    b[i] = m.Csource[c];
-    const std::pair<int, double> nb[6] = {{m.Ccelle[c], m.Cae[c]}, {m.Ccellw[c], m.Caw[c]}, {m.Ccelln[c], m.Can[c]},
-                                          {m.Ccells[c], m.Cas[c]}, {m.Ccellt[c], m.Cat[c]}, {m.Ccellb[c], m.Cab[c]}};
-    for (auto [x, coef] : nb)
-      if (x > 0) at(i, x - 1) -= coef;
-  }
   for (int k = 0; k < n; ++k) {
     int p = k;
     for (int i = k + 1; i < n; ++i)
@@ -77,14 +69,51 @@ std::vector<double> denseSolve(const Model& m) {
       b[i] -= f * b[k];
     }
   }
-  std::vector<double> x(n + 1, 0.0);
+  std::vector<double> x(n, 0.0);
   for (int i = n - 1; i >= 0; --i) {
     double s = b[i];
-    for (int j = i + 1; j < n; ++j) s -= at(i, j) * x[j + 1];
-    x[i + 1] = s / at(i, i);
+    for (int j = i + 1; j < n; ++j) s -= at(i, j) * x[j];
+    x[i] = s / at(i, i);
   }
   return x;
 }
+
+std::vector<double> denseSolve(const Model& m) {
+  const int n = m.grid.NoCells;
+  const MeshView& g = m.mesh;
+  const Array<double>* first[7] = {nullptr, &m.Cas, &m.Cae, &m.Can, &m.Caw, &m.Cab, &m.Cat};
+  const Array<double>* second[7] = {nullptr, &m.Cass, &m.Caee, &m.Cann, &m.Caww, &m.Cabb, &m.Catt};
+  const bool thirteen = secondNeighbourStencil(m);
+  std::vector<double> a(static_cast<size_t>(n) * n, 0.0), b(n);
+  for (int c = 1; c <= n; ++c) {
+    double* row = &a[static_cast<size_t>(c - 1) * n];
+    row[c - 1] = m.Cap[c];
+    b[c - 1] = m.Csource[c];
+    for (int d = 1; d <= 6; ++d) {
+      const int x = g.nbr[d][c];
+      if (x <= 0) continue;
+      row[x - 1] -= (*first[d])[c];
+      if (thirteen && g.nbr[d][x] > 0) row[g.nbr[d][x] - 1] -= (*second[d])[c];
+    }
+  }
+  std::vector<double> x = solveDense(std::move(a), std::move(b));
+  x.insert(x.begin(), 0.0);
+  return x;
+}
+
+void addSecondNeighbours(Model& m, double a) {
+  const MeshView& g = m.mesh;
+  Array<double>* second[7] = {nullptr, &m.Cass, &m.Caee, &m.Cann, &m.Caww, &m.Cabb, &m.Catt};
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    for (int d = 1; d <= 6; ++d)
+      if (g.nbr[d][c] > 0 && g.nbr[d][g.nbr[d][c]] > 0) {
+        (*second[d])[c] = a;
+        m.Cap[c] += a;
+      }
+}
+
+Team::Team(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+Team::~Team() { omp_set_num_threads(saved_); }
 
 double largestDifference(const Model& m, const std::vector<double>& v) {
   double d = 0.0;
@@ -98,7 +127,9 @@ double quadratic(double x, double y, double z) { return x * x + y * y + z * z; }
 double linear(double x, double y, double z) { return 1.0 + 2.0 * x - y + 0.5 * z; }
 
 PoissonBox::PoissonBox(std::function<void(ControlVars&)> controls)
-    : BoxChannel(boxShape(6, 5, 8, 1.0, 1.0, 8.0, std::move(controls))) {
+    : PoissonBox(boxShape(6, 5, 8, 1.0, 1.0, 8.0, std::move(controls))) {}
+
+PoissonBox::PoissonBox(const BoxChannelShape& shape) : BoxChannel(shape) {
   m.grid.FirstCell = 1;
   m.grid.LastCell = m.grid.NoCells;
   assemble(quadratic, 6.0);

@@ -21,14 +21,36 @@ void assemblePoisson(Model& m, int equation, const Field& exact, double laplacia
 
 // The assembled equation over cells 1..NoCells solved directly (dense
 // Gaussian elimination with partial pivoting), from the model's own
-// neighbour arrays; for a few hundred cells.
+// neighbour arrays, with the second neighbours when the equation uses the
+// 13-point stencil; for a few hundred cells.
 std::vector<double> denseSolve(const Model& m);
+// A x = b for the n x n matrix a (row by row) by the same elimination;
+// x[0..n-1].
+std::vector<double> solveDense(std::vector<double> a, std::vector<double> b);
+
+// Couples every cell to each second neighbour it has with coefficient a,
+// keeping the equation diagonally dominant (Cap grows by the same a), so the
+// 13-point stencil of the equation in hand has work to do. Needs the
+// second-neighbour arrays (K 6 = 1 for some equation at allocation).
+void addSecondNeighbours(Model& m, double a);
 
 // Largest |Cf[c] - v[c]| over cells 1..NoCells.
 double largestDifference(const Model& m, const std::vector<double>& v);
 
 // Cf over cells 0..NoCells, for exact comparisons.
 std::vector<double> solution(const Model& m);
+
+// The OpenMP team of the calling thread set to n threads while it lives.
+class Team {
+ public:
+  explicit Team(int n);
+  ~Team();
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+
+ private:
+  int saved_;
+};
 
 // The k equation: one sweep per call by default.
 inline constexpr int KEquation = 5;
@@ -41,6 +63,9 @@ double linear(double x, double y, double z);     // 1 + 2x - y + z/2
 // with the variable at 0. `controls` as in BoxChannelShape.
 struct PoissonBox : BoxChannel {
   explicit PoissonBox(std::function<void(ControlVars&)> controls = {});
+  // The same problem on a channel of another shape (one cell per column
+  // makes a two-dimensional level).
+  explicit PoissonBox(const BoxChannelShape& shape);
   void assemble(const Field& exact, double laplacian);
   // The variable back to 0 everywhere.
   void reset();

@@ -263,9 +263,10 @@ TEST(SolverMethod, SlideModeOneSolvesOnlyTheCellsOfBlockOne) {
 
 TEST(SolverMethod, SolversNotInThisBuildSaySo) {
   PoissonBox box;
-  box.m.ctl.SolverVariant = 21;
+  box.m.ctl.FastSolver = 1;
+  ASSERT_EQ(solverMethod(box.m), SolverMethod::MultiVariable);
   solver(box.m);
-  EXPECT_NE(box.log().find("GaussN: not available in this build\n"), std::string::npos);
+  EXPECT_NE(box.log().find("MultiVariableGaussSeidel: not available in this build\n"), std::string::npos);
 }
 
 }  // namespace
