@@ -31,6 +31,13 @@ nivra_install_missing() {
   nivra_install_packages cmake=cmake g++=g++ ninja=ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 }
 
+# VTK's Python module for Debian's own interpreter /usr/bin/python3: the
+# export tests read the ParaView files back with VTK's legacy reader. Tests
+# that need it skip when /usr/bin/python3 cannot import it.
+nivra_install_vtk() {
+  nivra_install_packages python3-vtk9
+}
+
 # The clang tool chain of the fuzzing and thread-sanitizer builds, with
 # LLVM's OpenMP runtime.
 nivra_install_clang() {

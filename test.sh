@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test.
 source "$(dirname "${BASH_SOURCE[0]}")/scripts_common.sh"
 nivra_install_missing
+nivra_install_vtk
 nivra_comma_locale
 nivra_build
 cd "$NIVRA_BUILD"

@@ -35,6 +35,8 @@ struct ViewState {
   int PlotBedLayer = 1;
   int OutputVarIndex1 = 1;
   int OutputVarIndex2 = 1;
+  int StressComponent = 0;     // row of Cstress shown for letter T (0 Sxx .. 5 Tyx)
+  int AngleOfReposeKind = 0;   // term shown for letter S (1..4)
   int InterpolCount = -1;
   char PlotVariable = 'g';
   double VectorScale = 1.0;

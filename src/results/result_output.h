@@ -28,17 +28,37 @@ T valueAt(const Array<T>& a, long long i) {
   return i >= 0 && static_cast<unsigned long long>(i) < a.size() ? a[static_cast<size_t>(i)] : T{};
 }
 
-// The top cell of the column of cell c, walking up through the top links
+// Entry (r, i) of a table and entry (r, s, i) of a three-way table, 0
+// outside it (or for a null table).
+template <class T>
+T valueAt(const Array2<T>& a, long long r, long long i) {
+  const bool inside = r >= 0 && i >= 0 && static_cast<unsigned long long>(r) < a.extent(0) &&
+                      static_cast<unsigned long long>(i) < a.extent(1);
+  return inside ? a(static_cast<size_t>(r), static_cast<size_t>(i)) : T{};
+}
+template <class T>
+T valueAt(const Array3<T>& a, long long r, long long s, long long i) {
+  const bool inside = r >= 0 && s >= 0 && i >= 0 && static_cast<unsigned long long>(r) < a.extent(0) &&
+                      static_cast<unsigned long long>(s) < a.extent(1) &&
+                      static_cast<unsigned long long>(i) < a.extent(2);
+  return inside ? a(static_cast<size_t>(r), static_cast<size_t>(s), static_cast<size_t>(i)) : T{};
+}
+
+// The last cell of the column of cell c in vertical direction d
+// (MeshView::Bottom or MeshView::Top), following the links of that side
 // (at most NoCells steps); 0 when c is no cell.
-inline int columnTop(const MeshView& v, int c) {
-  if (!v.isCell(c) || !v.nbr[MeshView::Top]) return 0;
+inline int columnEnd(const MeshView& v, int c, MeshView::Direction d) {
+  if (!v.isCell(c) || !v.nbr[d]) return 0;
   for (int steps = 0; steps < v.NoCells; ++steps) {
-    const int up = v.nbr[MeshView::Top][c];
-    if (!v.isCell(up)) break;
-    c = up;
+    const int next = v.nbr[d][c];
+    if (!v.isCell(next)) break;
+    c = next;
   }
   return c;
 }
+// The top and the bottom cell of the column of cell c.
+inline int columnTop(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Top); }
+inline int columnBottom(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Bottom); }
 
 // Whether c is a cell without a cell below it (the bottom cell of a column).
 inline bool isBottomCell(const MeshView& v, int c) {

@@ -6,6 +6,7 @@
 namespace nivra {
 
 struct Model;
+struct OutputVarRec;
 
 int readAlldata(Model& m);
 int readKoosurf(Model& m);
@@ -135,11 +136,46 @@ int writeDischargeCheck(Model& m);
 int writeProfiles(Model& m);
 int appendProfiles(Model& m);
 
+// ---- output variables of the exchange files and the 3-D ParaView file ----
+// (output_values.cpp, paraview_export.cpp)
+// An output variable (a G 24 record) is a letter, the same letters as the
+// plot variables of the views, refined by a layer (int1, from 1), a size or
+// component (int2) and, for Z only, a choice of field (int3).
+
+// Makes `var` the variable in hand: OutputVarIndex1 its layer counted from
+// 0 (int1 - 1, at least 0), OutputVarIndex2 its size or component. The
+// exports call it before they evaluate a record and leave it set, for the
+// views' own per-layer and per-size pictures.
+void selectOutputVariable(Model& m, const OutputVarRec& var);
+// The value of the variable's letter in cell c, with the layer and size in
+// hand (OutputVarIndex1, OutputVarIndex2); letter q takes the component
+// var.int2, Z the choice var.int3, a the sieve fraction given (F 265 as it
+// stood when the export began). Column quantities (depth sums, depth
+// averages, the Froude and Reynolds numbers) run over c's water column.
+// 0 for letters without a cell value and for anything outside the arrays
+// (a layer, size or component beyond those of the run, a null array).
+double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double sieveFraction);
+// The value of a grid-point letter at structured grid point (i, j): z bed
+// level, y depth, v water level, t sediment thickness above the
+// non-erodible level, s bed movement, X averaged bed movement, M slide
+// elevation change; 0 for other letters and outside the grid.
+double gridOutputValue(const Model& m, char letter, int i, int j);
+
+// The whole three-dimensional grid as one legacy VTK file (ASCII,
+// unstructured grid of hexahedra): the points, the cells, the velocity at
+// every point and one scalar field per G 24 record, cell values averaged
+// over the cells touching each point. "ParaView3U.vtk" (numbered paru3_NNNNN
+// with P 10, P 15 or print times of "timei"; ".mpi" forms with F 308).
+// Uses the point tables Pi, Pj (structured indices) and Plevel (the point
+// that stands for a point on an interface between blocks) as working
+// tables. `mode` is not used. 0 when written; a file that cannot be
+// written ends the run with -3 and leaves no file behind.
+int writeParaView3D(Model& m, int mode);
+
 // Writers of later pieces that the dispatcher reaches; until they are
 // built each says "not available in this build" in "boogie" and fails.
 int writeTecplot2D(Model& m, int mode, int level);
 int writeTecplotFE(Model& m, int mode);
-int writeParaView3D(Model& m, int mode);
 int writeParaBed2D(Model& m, int block);
 int writeParaView2D(Model& m, int mode, int level);
 int writeFracresNew(Model& m, int mode);

@@ -228,10 +228,12 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     const char* what;
     int value, F48;
     const char* missing;
+    const char* written = "result";  // a file of this build's writers in the same dispatch
   };
   const Case cases[] = {
       {"Tecplot finite-element file", 5, 0, "writeTecplotFE: not available in this build\n"},
-      {"ParaView 3-D file", 0, 10, "writeParaView3D: not available in this build\n"},
+      {"ParaView bed file, after the 3-D file", 0, 10, "writeParaBed2D: not available in this build\n",
+       "ParaView3U.vtk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,6 +244,7 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     EXPECT_NE(r.log().find(c.missing), std::string::npos) << r.log();
     EXPECT_TRUE(r.dir.exists("result"));
     EXPECT_TRUE(r.dir.exists("bedres.t"));
+    EXPECT_TRUE(r.dir.exists(c.written)) << c.written;
   }
 }
 

@@ -9,13 +9,13 @@
 
 namespace nivra::test {
 
-std::string reachKoosurf() {
+std::string reachKoosurf(double slope) {
   std::string text;
   char line[100];
   for (int i = 1; i <= Reach::PointsI; ++i)
     for (int j = 1; j <= Reach::PointsJ; ++j) {
       const double x = 10.0 * i;
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, x, 5.0 * j, 8.0 - Reach::Slope * x, 10.0);
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, x, 5.0 * j, 8.0 - slope * x, 10.0);
       text += line;
     }
   return text;

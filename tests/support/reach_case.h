@@ -27,8 +27,8 @@ struct ReachRun {
 };
 
 // "koosurf" of the reach: grid points 10 m apart along x, 5 m across, the
-// bed at 8 m - 1 % of x, the water at 10 m.
-std::string reachKoosurf();
+// bed at 8 m - `slope` x, the water at 10 m.
+std::string reachKoosurf(double slope = Reach::Slope);
 // The control file: title, G 1, F 2 `letters`, the groups and their
 // discharge, 3000 outer iterations at most, F 206 `threads`, then `extra`
 // (whole data-set lines).

@@ -1,0 +1,268 @@
+// The 3-D ParaView export: the whole grid with its results as one legacy
+// VTK file (ASCII, an unstructured grid of hexahedra): the points, the
+// cells with their eight corners, the velocity at every point and one
+// scalar field per output variable of G 24.
+//
+// Cell values become point values by averaging over the cells that touch
+// the point. Those cells are found from the structured position (I, J) of
+// the point: the four cell columns around grid point (I, J) are searched,
+// each through the two corners by which its cells can touch the point (the
+// column north-east of it by corners 1 and 5, south-west by 3 and 7,
+// north-west by 2 and 6, south-east by 4 and 8). A point on an interface
+// between blocks whose grid lines do not match stands in for the coincident
+// point of the other block (its representative), so both sides average the
+// same cells. The cells of each point are gathered once per file and serve
+// the velocity and every field.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "model/replacing_file.h"
+#include "results/result_output.h"
+#include "results/results.h"
+
+namespace nivra {
+
+namespace {
+
+// Points whose coordinates and working tables (Pi, Pj, Plevel) exist.
+int pointSlots(const Model& m) { return std::min(m.mesh.pointSlots, slotsOf(m.Pi, m.Pj, m.Plevel)); }
+
+// The structured grid-line indices (Pi, Pj) of every corner of every cell
+// of the columns (i, j): corner 1 lies at (i-1, j-1), 2 at (i, j-1), 3 at
+// (i, j), 4 at (i-1, j), and 5 to 8 above them. Points that no column
+// reaches keep the indices they had.
+void setPointIndexes(Model& m) {
+  const MeshView& v = m.mesh;
+  const int slots = pointSlots(m);
+  static constexpr int Di[9] = {0, -1, 0, 0, -1, -1, 0, 0, -1};
+  static constexpr int Dj[9] = {0, -1, -1, 0, 0, -1, -1, 0, 0};
+  for (int i = 2; i <= m.ctl.MaxI; ++i)
+    for (int j = 2; j <= m.ctl.MaxJ; ++j) {
+      int c = bottomCell(m, i, j);
+      for (int steps = 0; v.isCell(c) && steps < v.NoCells; ++steps, c = v.nbr[MeshView::Top][c])
+        for (int K = 1; K <= 8; ++K) {
+          const int p = v.corner[K][c];
+          if (p <= 0 || p >= slots) continue;
+          m.Pi[p] = i + Di[K];
+          m.Pj[p] = j + Dj[K];
+        }
+    }
+}
+
+// Every point stands for itself, except the corners of the first surface of
+// an extra-surface pair, which stand for the corners of the second (a later
+// pair overrides an earlier one). Kept in Plevel.
+void setRepresentatives(Model& m) {
+  const MeshView& v = m.mesh;
+  const int slots = pointSlots(m);
+  for (int p = 1; p < std::min(m.grid.NoPoints + 1, slots); ++p) m.Plevel[p] = p;
+  const int pairs = std::min<long long>(m.grid.NoExtraSurfaces, static_cast<long long>(m.ExtraSurface.rows()) - 1);
+  for (int e = 1; e <= pairs; ++e) {
+    const int a = m.ExtraSurface(e, 0), b = m.ExtraSurface(e, 1);
+    if (!v.isSurface(a) || !v.isSurface(b)) continue;
+    for (int k = 1; k <= 4; ++k) {
+      const int pa = v.fpoint[k][a], pb = v.fpoint[k][b];
+      if (pa > 0 && pa < slots && pb > 0) m.Plevel[pa] = pb;
+    }
+  }
+}
+
+// The cells counted for point p: in each of the four columns around its
+// grid point, the cells numbered from the column's bottom cell n to
+// n + MaxK (the cells of a column are consecutive from its bottom cell)
+// whose corner in one of the column's two slots is p's representative.
+template <class Visit>
+void forCountedCells(const Model& m, int p, Visit visit) {
+  struct Around {
+    int di, dj, lower, upper;
+  };
+  static constexpr Around Columns[4] = {{1, 1, 1, 5}, {0, 0, 3, 7}, {0, 1, 2, 6}, {1, 0, 4, 8}};
+  const MeshView& v = m.mesh;
+  const int I = m.Pi[p], J = m.Pj[p], r = m.Plevel[p];
+  if (r <= 0) return;
+  const int lastCell = std::min(m.grid.NoCells, v.cellSlots - 1);
+  for (const Around& a : Columns) {
+    const int n = bottomCell(m, I + a.di, J + a.dj);
+    if (n <= 0) continue;
+    const int last = static_cast<int>(std::min<long long>(static_cast<long long>(n) + m.ctl.MaxK, lastCell));
+    for (int c = n; c <= last; ++c)
+      if (v.corner[a.lower][c] == r || v.corner[a.upper][c] == r) visit(c);
+  }
+}
+
+// The counted cells of every point, one list after another.
+struct PointCells {
+  std::vector<int> first;  // the cells of point p are cells[first[p]] .. cells[first[p + 1] - 1]
+  std::vector<int> cells;
+
+  // The mean of a cell quantity over the cells of p; 0 when it has none.
+  template <class Value>
+  double average(int p, Value value) const {
+    double sum = 0.0;
+    for (int e = first[p]; e < first[p + 1]; ++e) sum += value(cells[e]);
+    return sum / (first[p + 1] - first[p] + 1e-20);
+  }
+};
+
+PointCells gatherPointCells(const Model& m) {
+  const int points = std::max(m.grid.NoPoints, 0), slots = pointSlots(m);
+  PointCells pc;
+  pc.first.assign(static_cast<size_t>(points) + 2, 0);
+  for (int p = 1; p <= points; ++p) {
+    int count = 0;
+    if (p < slots) forCountedCells(m, p, [&](int) { ++count; });
+    pc.first[p + 1] = pc.first[p] + count;
+  }
+  pc.cells.resize(static_cast<size_t>(pc.first[points + 1]));
+  for (int p = 1; p < std::min(points + 1, slots); ++p) {
+    int e = pc.first[p];
+    forCountedCells(m, p, [&](int c) { pc.cells[e++] = c; });
+  }
+  return pc;
+}
+
+void writeGeometry(const Model& m, FILE* f) {
+  const MeshView& v = m.mesh;
+  const int points = m.grid.NoPoints, cells = m.grid.NoCells;
+  std::fprintf(f, "# vtk DataFile Version 2.0\n");
+  std::fprintf(f, "NIVRA 2 %s %lf seconds\n", titleText(m.ctl).c_str(), m.flow.stime);
+  std::fprintf(f, "ASCII\nDATASET UNSTRUCTURED_GRID\n");
+  std::fprintf(f, "POINTS %d float\n", points);
+  for (int p = 1; p <= points; ++p)
+    std::fprintf(f, "%lf %lf %lf\n", valueAt(m.Px, p), valueAt(m.Py, p), valueAt(m.Pz, p));
+  std::fprintf(f, "\nCELLS %d %d\n", cells, 9 * cells);
+  for (int c = 1; c <= cells; ++c) {
+    std::fprintf(f, "8");
+    for (int K = 1; K <= 8; ++K) std::fprintf(f, " %d", (v.isCell(c) ? v.corner[K][c] : 0) - 1);
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "CELL_TYPES %d\n", cells);
+  for (int c = 1; c <= cells; ++c) std::fprintf(f, "12\n");
+  std::fprintf(f, "POINT_DATA %d\n", points);
+}
+
+void writeVelocity(const Model& m, const PointCells& pc, FILE* f) {
+  std::fprintf(f, "VECTORS Velocity float\n");
+  for (int p = 1; p <= m.grid.NoPoints; ++p) {
+    const double u = pc.average(p, [&](int c) { return valueAt(m.Cxvel, c); });
+    const double v = pc.average(p, [&](int c) { return valueAt(m.Cyvel, c); });
+    const double w = pc.average(p, [&](int c) { return valueAt(m.Czvel, c); });
+    std::fprintf(f, "%lf %lf %lf\n", u, v, w);
+  }
+}
+
+// The letters whose value belongs to the grid point itself rather than to
+// the cells around it.
+bool isPointLetter(char letter) {
+  for (char l : {'z', 'y', 'v', 't', 's', 'X', 'M'})
+    if (letter == l) return true;
+  return false;
+}
+
+// The field name of a record in this file (the record selected, so i1 and
+// i2 are its layer and size). A name holds no blank inside it, so that
+// each SCALARS line holds exactly the name and the type; the water-quality
+// name keeps the blank it ends in.
+std::string fieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
+  const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
+  std::string name;
+  switch (var.letter) {
+    case 'A': name = "Reynolds_number"; break;
+    case 'B': name = "Bed_slope"; break;
+    case 'C': name = "Secondary_current_angle"; break;
+    case 'D': name = "Depth-averaged_velocity"; break;
+    case 'E': name = "Residual_epsilon"; break;
+    case 'F': name = "Froude_number"; break;
+    case 'G': name = "Groundwater_level_[m]"; break;
+    case 'H': name = "Residual_horizontal velocity"; break;
+    case 'K': name = "Residual_k"; break;
+    case 'L': name = "Top_sediment_layer_thickness"; break;
+    case 'M': name = "Sediment_slide_elevation_changes_[m]"; break;
+    case 'O': name = "Potential bed concentration"; break;
+    case 'P': name = "Porosity"; break;
+    case 'R': name = "Residual_pressure"; break;
+    case 'U': name = "Bed_movement_in_time_step_[m]"; break;
+    case 'V': case 'u': name = "Horiz_velocity"; break;
+    case 'W': name = "Residual_vertical velocity"; break;
+    case 'X': name = "Averaged_bed_movements_[m]"; break;
+    case 'Z':
+      name = var.int3 == 102   ? cformat("Fraction_size_%d_[]", i2)
+             : var.int3 == 100 ? "Averaged_secondary_current[]"
+             : var.int3 == 101 ? "Slide_safety_factor_[]"
+                               : "Error";
+      break;
+    case 'a': name = cformat("D%2d_level%d", static_cast<int>(100.0 * sieveFraction), i1 + 1); break;
+    case 'b': name = "Bed_form_height"; break;
+    case 'c': name = cformat("Sediment_conc_size_%d", i2); break;
+    case 'd': name = "Eddy-viscosity"; break;
+    case 'e': name = "Epsilon"; break;
+    case 'f': name = cformat("Bed_sediment_fraction_size_%d", i2); break;
+    case 'h': name = "Roughness/Depth"; break;
+    case 'i': name = "No_cells_vertical_direction"; break;
+    case 'k': name = "Turbulent_k"; break;
+    case 'l': name = "Bed_sediment_thickness"; break;
+    case 'm': name = "Bed_shear"; break;
+    case 'p': name = "Pressure"; break;
+    case 'q': name = cformat("Water_Quality_%d ", i2); break;
+    case 'r': name = "Roughness"; break;
+    case 's': name = "Bed_movement"; break;
+    case 't': name = "Sediment_thickness"; break;
+    case 'v': name = "Water_level"; break;
+    case 'w': name = "Uz"; break;
+    case 'x': name = "Temperature_gradient"; break;
+    case 'y': name = "Depth"; break;
+    case 'z': name = "Bed_level"; break;
+    default: name = "Error"; break;
+  }
+  const size_t end = name.find_last_not_of(' ');
+  for (size_t k = 0; k < end && end != std::string::npos; ++k)
+    if (name[k] == ' ') name[k] = '_';
+  return name;
+}
+
+// One field: grid-point letters at the point's own grid point, the others
+// averaged from the cell values (worked out once per cell into `cellValue`).
+void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::vector<double>& cellValue,
+                double sieveFraction, FILE* f) {
+  selectOutputVariable(m, var);
+  std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", fieldName(m, var, sieveFraction).c_str());
+  const int points = m.grid.NoPoints, slots = pointSlots(m);
+  if (isPointLetter(var.letter)) {
+    for (int p = 1; p <= points; ++p)
+      std::fprintf(f, "%lf\n", p < slots ? gridOutputValue(m, var.letter, m.Pi[p], m.Pj[p]) : 0.0);
+    return;
+  }
+  for (size_t c = 1; c < cellValue.size(); ++c)
+    cellValue[c] = cellOutputValue(m, var, static_cast<int>(c), sieveFraction);
+  for (int p = 1; p <= points; ++p) std::fprintf(f, "%lg\n", pc.average(p, [&](int c) { return cellValue[c]; }));
+}
+
+}  // namespace
+
+int writeParaView3D(Model& m, int /*mode*/) {
+  const double sieveFraction = m.ctl.ResultSieveFraction;
+  const std::string name = outputFileName(m, OutputFamily::ParaView3D);
+  ReplacingFile f(m.path(name));
+  if (!f) cannotWrite(m, name);
+  setPointIndexes(m);
+  setRepresentatives(m);
+  const PointCells pc = gatherPointCells(m);
+  std::vector<double> cellValue(static_cast<size_t>(std::max(m.grid.NoCells, 0)) + 1, 0.0);
+  {
+    CLocaleScope cLocale;
+    writeGeometry(m, f.get());
+    writeVelocity(m, pc, f.get());
+    const ControlVars& c = m.ctl;
+    for (int r = 0; r < std::min(c.NoOutputVars, static_cast<int>(c.OutputVar.size())); ++r)
+      writeField(m, c.OutputVar[static_cast<size_t>(r)], pc, cellValue, sieveFraction, f.get());
+  }
+  if (!f.commit()) cannotWrite(m, name);
+  return 0;
+}
+
+}  // namespace nivra

@@ -1,0 +1,65 @@
+"""Reads a legacy VTK file with VTK's own reader and writes down what it got.
+
+Usage: vtk_read_check.py FILE REPORT VALUES
+
+REPORT gets one line per item, fields separated by tabs:
+  messages  N            warnings and errors VTK reported while reading
+  points    N
+  cells     N
+  celltypes T ...        the distinct cell types
+  array     NAME COMPONENTS TUPLES    one line per point-data array, in order
+VALUES gets one line per point: x y z, then the components of every
+point-data array in the order of REPORT.
+
+Exit code 0 when the file was read and both files written, 1 otherwise;
+2 when VTK cannot be imported (the test then skips).
+"""
+import sys
+
+try:
+    import vtk
+except ImportError:
+    sys.exit(2)
+
+
+def main(path, report_path, values_path):
+    # Every warning or error goes to this window or to the observers below.
+    window = vtk.vtkStringOutputWindow()
+    vtk.vtkOutputWindow.SetInstance(window)
+    messages = []
+    reader = vtk.vtkUnstructuredGridReader()
+    for event in ("WarningEvent", "ErrorEvent"):
+        reader.AddObserver(event, lambda obj, name: messages.append(name))
+    reader.SetFileName(path)
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    if window.GetOutput().strip():
+        messages.append(window.GetOutput().strip())
+    grid = reader.GetOutput()
+    data = grid.GetPointData()
+    arrays = [data.GetArray(a) for a in range(data.GetNumberOfArrays())]
+    types = sorted({grid.GetCellType(c) for c in range(grid.GetNumberOfCells())})
+    with open(report_path, "w") as out:
+        out.write("messages\t%d\n" % len(messages))
+        for m in messages:
+            sys.stderr.write("VTK: %s\n" % m)
+        out.write("points\t%d\n" % grid.GetNumberOfPoints())
+        out.write("cells\t%d\n" % grid.GetNumberOfCells())
+        out.write("celltypes\t%s\n" % " ".join(str(t) for t in types))
+        for a in arrays:
+            out.write("array\t%s\t%d\t%d\n" % (a.GetName(), a.GetNumberOfComponents(), a.GetNumberOfTuples()))
+    with open(values_path, "w") as out:
+        for p in range(grid.GetNumberOfPoints()):
+            row = ["%.9g" % x for x in grid.GetPoint(p)]
+            for a in arrays:
+                row += ["%.9g" % x for x in a.GetTuple(p)]
+            out.write(" ".join(row) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.stderr.write(__doc__)
+        sys.exit(1)
+    sys.exit(main(*sys.argv[1:]))
