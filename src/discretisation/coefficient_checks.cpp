@@ -6,6 +6,7 @@
 #include <string>
 
 #include "discretisation/discretisation.h"
+#include "discretisation/face_kernels.h"
 #include "model/model.h"
 #include "model/c_locale.h"
 #include "model/region_failure.h"
@@ -52,10 +53,6 @@ void sixCoefficients(std::string& g, const char* format, Model& m, const int ord
   appendf(g, format, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
-bool secondNeighbourArraysExist(const Model& m) {
-  return !m.Caee.null() && !m.Caww.null() && !m.Cann.null() && !m.Cass.null() && !m.Catt.null() && !m.Cabb.null();
-}
-
 // Lines 1 to 17 of the centre-coefficient dump of cell c.
 std::string capErrorDump(Model& m, int c) {
   const MeshView& v = m.mesh;
@@ -69,7 +66,7 @@ std::string capErrorDump(Model& m, int c) {
   six(g, "Ftype1: %d %d %d %d %d %d\n", m.Ftype1, surf, TopFirst, c);
   six(g, "Ftype2: %d %d %d %d %d %d\n", m.Ftype2, surf, TopFirst, c);
   sixCoefficients(g, "Neighbour anb: %e %e %e %e %e %e\n", m, TopFirst, false, c);
-  if (secondNeighbourArraysExist(m)) sixCoefficients(g, "Neighbour anbb: %e %e %e %e %e %e\n", m, TopFirst, true, c);
+  if (kernels::secondNeighbourArraysExist(m)) sixCoefficients(g, "Neighbour anbb: %e %e %e %e %e %e\n", m, TopFirst, true, c);
   const int t = nbr[Top][c], b = nbr[Bottom][c], e = nbr[East][c], n = nbr[North][c], w = nbr[West][c],
             s = nbr[South][c];
   appendf(g, "Cidist, l+nb: %e %e %e %e %e %e %e\n", m.Cidist[c], m.Cidist[t], m.Cidist[b], m.Cidist[e],
@@ -120,7 +117,7 @@ std::string bugtrapDump(Model& m, int c, int inner) {
 
 void ResetCoefficients(Model& m, int first, int last) {
   const bool second =
-      m.ctl.SecondNeighbourStencil[1] == 1 && m.ctl.F223Option == 2 && secondNeighbourArraysExist(m);
+      m.ctl.SecondNeighbourStencil[1] == 1 && m.ctl.F223Option == 2 && kernels::secondNeighbourArraysExist(m);
   for (int d = 1; d <= 6; ++d) {
     double* a = sideCoefficients(m, d).data();
     for (int c = first; c <= last; ++c) a[c] = UnsetMarker;

@@ -67,15 +67,72 @@ void eddyViscosityFromStrain(Model& m, int firstCell, int lastCell);
 void turbulenceSources(Model& m, int firstCell, int lastCell);
 
 // Neighbour coefficients of the equation in hand for surfaces first..last
-// (power law, or the second-order scheme when K 6 of the equation is 1),
-// then the time blending and the cells with several neighbours on one side.
-// Returns 0, or NotAvailable when the second-order scheme is not in this
-// build.
-int DiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
+// (power law, or the second-order upwind scheme with its second-neighbour
+// coefficients when K 6 of the equation is 1 and the 13-point arrays
+// exist), then the time blending and the cells with several neighbours on
+// one side.
+void DiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
+// The same with the surface range cut into the F 206 pieces of the calling
+// thread's team: each face loop in one region, the whole-range steps once
+// after them.
+void DiffusionCoefficientsInPieces(Model& m, int firstSurface, int lastSurface);
 // The power-law face loop of DiffusionCoefficients only: safe in pieces.
 void diffusionFaceLoop(Model& m, int firstSurface, int lastSurface);
 // The steps after all pieces: time blending and several-neighbour sides.
 void faceCoefficientRangeSteps(Model& m);
+
+// ---- second-order upwind convection (K 6 = 1; second_order_coefficients.cpp) ----
+// The face value is extrapolated linearly from the upstream cell U and the
+// cell UU beyond it; the second-neighbour coefficients (Caee .. Cabb, <= 0)
+// carry UU. They need the 13-point arrays.
+//
+// The second-order branch of DiffusionCoefficients in two passes. Pass A:
+// every face gives each of its cells the diffusion alone (no power law) and
+// a second-neighbour coefficient of 0; safe in pieces. Pass B: the
+// convection with the extrapolation factor r = (2 d[U] + d[UU]) /
+// (d[U] + d[UU]) of the cell sizes d normal to the face (1.5 on a uniform
+// grid, 1 without UU): the downstream cell's coefficient toward U gains
+// r |F|, its second-neighbour coefficient becomes -(r - 1) |F|, U's
+// coefficient toward UU gains (r - 1) |F|. Faces the generator joined
+// across blocks (Fgroup) get no convection. Pass B adds to coefficients
+// that other faces own: it must start only after pass A has finished on
+// every surface of the equation; its additions are atomic, so its pieces
+// may run in parallel.
+void secondOrderFaceLoop(Model& m, int firstSurface, int lastSurface);
+void secondOrderConvection(Model& m, int firstSurface, int lastSurface);
+
+// The second-order upwind coefficients of the velocity step for surfaces
+// first..last with the uniform-grid weights: the downstream cell's
+// coefficient toward U is D' + 1.5 |F| and toward UU -0.5 |F| (first-order
+// upwind D' + |F| and 0 where UU is missing); a cell whose opposite face
+// carries water out gains half that outflow on its coefficient across this
+// face. F 362 = 1 (east faces) or 3 (top faces) folds the second-neighbour
+// coefficient into the first. Boundary faces get 0. Each face writes only
+// its own side of its two cells: safe in pieces. The scheme needs every
+// interior surface in the standard orientation (Fcell1 west, south or
+// below): a surface whose Ftype1 is 1, 4 or 5 ends the computation with
+// -77, one whose Ftype2 is 2, 3 or 6 with -78, its message in "boogie".
+// Without the 13-point arrays: the power-law face loop.
+void souFaceCoefficients(Model& m, int firstSurface, int lastSurface);
+// The same in the F 206 pieces of the calling thread's team; a surface out
+// of orientation is reported after the region (the lowest one), exactly as
+// the serial call reports it.
+void souFaceCoefficientsInPieces(Model& m, int firstSurface, int lastSurface);
+
+// ---- bounded convection by deferred correction (K 6 = 10..19; tvd_correction.cpp) ----
+// The limiter psi(r) of scheme K 6 (10 QUICK, 11 the upwind-biased
+// kappa = 1/3 scheme, 12 SMART, 13 HQUICK, 14 van Leer, 15 superbee,
+// 16 minmod, 17 second-order upwind, 18 and any other value first-order
+// upwind), r the ratio of the downstream to the upstream gradient. A
+// result that is no number (0/0) is 0.
+double tvdLimiter(int scheme, double r);
+// Moves the difference between the limited face value phi[U] + psi(r)/2
+// (phi[U] - phi[UU]) and the upwind value phi[U] of every interior surface
+// first..last with a cell behind its upstream cell into Csource of its two
+// cells, for the equation in hand when it is 1, 2, 3 (U, V, W), 5 (k) or
+// 6 (epsilon) and its K 6 entry names the limiter; any other equation is
+// left alone. The additions are atomic: safe in pieces.
+void TvdDeferredCorrection(Model& m, int firstSurface, int lastSurface);
 
 // The power law of the turbulence equations: no second-order branch, no
 // whole-range steps, 0 on boundary surfaces; logs every side of an interior
@@ -103,9 +160,6 @@ double ExchangeCoefficient(const Model& m, int surface, int cell1, int cell2);
 // Coefficients of the cells of FirstCell..LastCell that have several
 // neighbours on one horizontal side (F 137), in the per-side lists.
 void MultiNeighbourCoefficients(Model& m);
-
-// The second-order upwind coefficients of DiffusionCoefficients (K 6 = 1).
-int secondOrderDiffusionCoefficients(Model& m, int firstSurface, int lastSurface);
 
 // ---- discharge balance (discharge_balance.cpp) ----
 // The discharge (l/s) outflow group k (1..9) must carry to balance the
@@ -370,12 +424,8 @@ struct KeepPressureGradientMode {
 
 // ---- steps of other parts of the discretisation (not in this build yet:
 // each reports "not available" and returns NotAvailable) ----
-// Second-order upwind coefficients of the velocity step (K 6 = 1).
-int souFaceCoefficients(Model& m, int firstSurface, int lastSurface);
 // Paired face fluxes of the triangular cells of first..last (F 235 8..23).
 int averagePairedFaceFluxes(Model& m, int firstCell, int lastCell);
-// Bounded deferred correction into Csource (K 6 10..19).
-int TvdDeferredCorrection(Model& m, int firstSurface, int lastSurface);
 // Interpolation of the nested elements into the equation in hand.
 int nestedBlockInterfaces(Model& m);
 // Baroclinic pressure of a temperature layering (F 67 = 1).

@@ -5,12 +5,7 @@
 
 namespace nivra {
 
-int secondOrderDiffusionCoefficients(Model& m, int, int) {
-  return notAvailable(m, "secondOrderDiffusionCoefficients");
-}
-int souFaceCoefficients(Model& m, int, int) { return notAvailable(m, "souFaceCoefficients"); }
 int averagePairedFaceFluxes(Model& m, int, int) { return notAvailable(m, "averagePairedFaceFluxes"); }
-int TvdDeferredCorrection(Model& m, int, int) { return notAvailable(m, "TvdDeferredCorrection"); }
 int nestedBlockInterfaces(Model& m) { return notAvailable(m, "nestedBlockInterfaces"); }
 int densityPressureSource(Model& m) { return notAvailable(m, "densityPressureSource"); }
 int blockInterfaceSources(Model& m) { return notAvailable(m, "blockInterfaceSources"); }

@@ -7,34 +7,72 @@
 // gets the diffusion reduced by the power law of its cell Peclet number,
 // times F 76 value 2. Each face writes the coefficient of its own side of
 // each of its two cells and nothing else, so surface pieces can run in
-// parallel. The centre coefficient is left to the callers.
+// parallel. The centre coefficient is left to the callers. An equation
+// whose K 6 entry is 1 gets the second-order upwind coefficients of
+// second_order_coefficients.cpp from DiffusionCoefficients instead.
 #include <cmath>
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
 #include "discretisation/face_kernels.h"
+#include "solvers/solvers.h"
 
 namespace nivra {
 
+using kernels::Diffusion;
 using kernels::inflowToCell1;
 using kernels::inflowToCell2;
+using kernels::standardCode1;
+using kernels::standardCode2;
 
 namespace {
 
-// The controls of the face diffusion, read once per call.
-struct Diffusion {
-  double prandtl;     // 1 / turbulent Prandtl number of the equation
-  bool constant;      // turbulence model 6: the F 77 diffusivities
-  double lateral, vertical;  // F 77 values 1 and 2
-  bool minimumVertical;      // F 71 = 3: vertical faces diffuse with F 72 only
-  double minGamma;    // F 72
-  double lateralFactor, verticalFactor;  // F 76 values 1 and 2
-  bool damped;        // F 71 > 0 and F 40 > 0: stratification damping
-  bool exchange;      // F 176 mode 1 or more
-  const double *gamma, *gammaz, *area, *dist1, *dist2;
+// The face diffusivity of interior face s (the F 77 value, or the eddy
+// diffusivities of its two cells interpolated linearly, F 71 = 3 and the
+// F 72 floor applied) and its diffusion D = P A w Gamma.
+struct FaceGamma {
+  bool vertical;
+  double gamma, D;
 };
+FaceGamma faceGamma(const Model& m, const Diffusion& d, int s, int c1, int c2) {
+  const bool vertical = kernels::bedSide(m.Ftype1[s], m.Ftype2[s]);
+  const double w = 1.0 / (1e-20 + d.dist1[s] + d.dist2[s]);
+  double gamma;
+  if (d.constant) {
+    gamma = vertical ? d.vertical : d.lateral;
+  } else {
+    const double* G = vertical ? d.gammaz : d.gamma;
+    gamma = (d.dist2[s] * G[c1] + d.dist1[s] * G[c2]) * w;
+  }
+  if (d.minimumVertical && vertical) gamma = d.minGamma;
+  gamma = std::max(gamma, d.minGamma);
+  return {vertical, gamma, d.prandtl * d.area[s] * w * gamma};
+}
 
-Diffusion diffusionOf(const Model& m) {
+// The diffusive part D' of an interior face s between c1 and c2 carrying
+// the flux F. The turbulence-equation form (coefficient1) keeps at least
+// the F 72 share of a damped vertical face.
+double faceDiffusion(const Model& m, const Diffusion& d, int s, int c1, int c2, double F, bool turbulenceForm) {
+  const FaceGamma g = faceGamma(m, d, s, c1, c2);
+  const double D = g.D;
+  const double A = g.vertical ? kernels::powerLawFactor(F, D) * d.verticalFactor : d.lateralFactor;
+  double part = D * A;
+  if (d.damped && g.vertical) {
+    const double S = A * StratificationDamping(m, s, c1, c2);
+    part = turbulenceForm ? D * S * std::max(S, d.minGamma / g.gamma) : D * S;
+  }
+  if (d.exchange) part += ExchangeCoefficient(m, s, c1, c2);
+  return part;
+}
+
+// Half the water depth of column b (the sum of the half heights of its cells).
+double halfDepth(const Model& m, int b) { return 0.5 * m.Bdepth[b]; }
+
+}  // namespace
+
+// ---- the diffusion shared with the second-order schemes ----
+
+Diffusion kernels::diffusionOf(const Model& m) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   Diffusion d{};
@@ -51,47 +89,21 @@ Diffusion diffusionOf(const Model& m) {
   return d;
 }
 
-bool bedSide(int t1, int t2) { return t1 == 5 || t2 == 5; }
-
-// The diffusive part D' of an interior face s between c1 and c2 carrying
-// the flux F. The turbulence-equation form (coefficient1) keeps at least
-// the F 72 share of a damped vertical face.
-double faceDiffusion(const Model& m, const Diffusion& d, int s, int c1, int c2, double F, bool turbulenceForm) {
-  const bool vertical = bedSide(m.Ftype1[s], m.Ftype2[s]);
-  const double w = 1.0 / (1e-20 + d.dist1[s] + d.dist2[s]);
-  double gamma;
-  if (d.constant) {
-    gamma = vertical ? d.vertical : d.lateral;
-  } else {
-    const double* G = vertical ? d.gammaz : d.gamma;
-    gamma = (d.dist2[s] * G[c1] + d.dist1[s] * G[c2]) * w;
-  }
-  if (d.minimumVertical && vertical) gamma = d.minGamma;
-  gamma = std::max(gamma, d.minGamma);
-  const double D = d.prandtl * d.area[s] * w * gamma;
-  const double A = vertical ? kernels::powerLawFactor(F, D) * d.verticalFactor : d.lateralFactor;
-  double part = D * A;
-  if (d.damped && vertical) {
-    const double S = A * StratificationDamping(m, s, c1, c2);
-    part = turbulenceForm ? D * S * std::max(S, d.minGamma / gamma) : D * S;
-  }
+double kernels::secondOrderFaceDiffusion(const Model& m, const Diffusion& d, int s, int c1, int c2) {
+  const FaceGamma g = faceGamma(m, d, s, c1, c2);
+  double factor = g.vertical ? d.verticalFactor : d.lateralFactor;
+  if (d.damped && g.vertical) factor *= StratificationDamping(m, s, c1, c2);
+  // No power law: the convection is carried by the second-order weights.
+  const double floor = g.gamma > 0.0 ? d.minGamma / g.gamma : 0.0;
+  double part = g.D * std::max(factor, floor);
   if (d.exchange) part += ExchangeCoefficient(m, s, c1, c2);
   return part;
 }
 
-// Codes of the standard orientation: Fcell1 lies west, south or below.
-bool standardCode1(int t) { return t == 2 || t == 3 || t == 6; }
-bool standardCode2(int t) { return t == 1 || t == 4 || t == 5; }
-
-// Half the water depth of column b (the sum of the half heights of its cells).
-double halfDepth(const Model& m, int b) { return 0.5 * m.Bdepth[b]; }
-
-}  // namespace
-
 // ---- the power law of every transport equation ----
 
 void diffusionFaceLoop(Model& m, int firstSurface, int lastSurface) {
-  const Diffusion d = diffusionOf(m);
+  const Diffusion d = kernels::diffusionOf(m);
   const kernels::SideTables t(m);
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
@@ -118,23 +130,32 @@ void faceCoefficientRangeSteps(Model& m) {
   if (c.NestedGrids >= 1) MultiNeighbourCoefficients(m);
 }
 
-int DiffusionCoefficients(Model& m, int firstSurface, int lastSurface) {
-  const int e = m.eq.Equation;
-  const bool secondOrder = e >= 0 && e < static_cast<int>(m.ctl.SecondNeighbourStencil.size()) &&
-                           m.ctl.SecondNeighbourStencil[e] == 1;
-  int result = 0;
-  if (secondOrder)
-    result = secondOrderDiffusionCoefficients(m, firstSurface, lastSurface);
-  else
+void DiffusionCoefficients(Model& m, int firstSurface, int lastSurface) {
+  if (secondNeighbourStencil(m)) {
+    secondOrderFaceLoop(m, firstSurface, lastSurface);
+    secondOrderConvection(m, firstSurface, lastSurface);
+  } else {
     diffusionFaceLoop(m, firstSurface, lastSurface);
+  }
   faceCoefficientRangeSteps(m);
-  return result;
+}
+
+void DiffusionCoefficientsInPieces(Model& m, int firstSurface, int lastSurface) {
+  const Pieces pieces = Pieces::even(firstSurface, lastSurface, m.ctl.NoThreads);
+  if (secondNeighbourStencil(m)) {
+    // The end of the first region is the barrier the convection pass needs.
+    forEachPiece(pieces, [&](int, CellRange r) { secondOrderFaceLoop(m, r.first, r.last); });
+    forEachPiece(pieces, [&](int, CellRange r) { secondOrderConvection(m, r.first, r.last); });
+  } else {
+    forEachPiece(pieces, [&](int, CellRange r) { diffusionFaceLoop(m, r.first, r.last); });
+  }
+  faceCoefficientRangeSteps(m);
 }
 
 // ---- the power law of the turbulence equations ----
 
 int coefficient1Faces(Model& m, int firstSurface, int lastSurface) {
-  const Diffusion d = diffusionOf(m);
+  const Diffusion d = kernels::diffusionOf(m);
   const kernels::SideTables t(m);
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   int lowestFault = 0;

@@ -3,6 +3,7 @@
 // turbulence-source, pressure-correction and momentum kernels of this
 // folder (not for other subsystems).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "model/model.h"
@@ -35,17 +36,65 @@ inline double prandtlFactor(int model, int equation) {
 inline double inflowToCell1(double F) { return std::max(-F, 0.0); }
 inline double inflowToCell2(double F) { return std::max(F, 0.0); }
 
-// The six neighbour-coefficient arrays by face code, taken once per call. A
-// store to a code outside 1..6 or to cell 0 does nothing.
+// Whether the six second-neighbour arrays of the 13-point stencil exist.
+inline bool secondNeighbourArraysExist(const Model& m) {
+  return !m.Caee.null() && !m.Caww.null() && !m.Cann.null() && !m.Cass.null() && !m.Catt.null() && !m.Cabb.null();
+}
+
+// x += v where other threads of a region may add to the same element: one
+// indivisible read-modify-write, so no addition is lost.
+inline void addShared(double& x, double v) { std::atomic_ref<double>(x).fetch_add(v, std::memory_order_relaxed); }
+
+// The six neighbour-coefficient arrays by face code, and the six
+// second-neighbour arrays when they all exist (else null), taken once per
+// call. A store to a code outside 1..6 or to cell 0 does nothing.
 struct SideTables {
   double* side[7] = {};
+  double* second[7] = {};
   explicit SideTables(Model& m) {
-    for (int d = 1; d <= 6; ++d) side[d] = sideCoefficients(m, d).data();
+    const bool withSecond = secondNeighbourArraysExist(m);
+    for (int d = 1; d <= 6; ++d) {
+      side[d] = sideCoefficients(m, d).data();
+      if (withSecond) second[d] = secondSideCoefficients(m, d).data();
+    }
   }
+  static bool stores(int code, int c) { return c > 0 && code >= 1 && code <= 6; }
   void store(int code, int c, double value) const {
-    if (c > 0 && code >= 1 && code <= 6) side[code][c] = value;
+    if (stores(code, c)) side[code][c] = value;
+  }
+  // Needs the second-neighbour arrays.
+  void storeSecond(int code, int c, double value) const {
+    if (stores(code, c)) second[code][c] = value;
   }
 };
+
+// The standard orientation of a surface: Fcell1 lies west, south or below
+// Fcell2, so Ftype1 is 2, 3 or 6 and Ftype2 is 4, 1 or 5.
+inline bool standardCode1(int t) { return t == 2 || t == 3 || t == 6; }
+inline bool standardCode2(int t) { return t == 1 || t == 4 || t == 5; }
+
+// ---- the face diffusion of the transport equations ----
+// The controls of the face diffusion of the equation in hand, read once per call.
+struct Diffusion {
+  double prandtl;     // 1 / turbulent Prandtl number of the equation
+  bool constant;      // turbulence model 6: the F 77 diffusivities
+  double lateral, vertical;  // F 77 values 1 and 2
+  bool minimumVertical;      // F 71 = 3: vertical faces diffuse with F 72 only
+  double minGamma;    // F 72
+  double lateralFactor, verticalFactor;  // F 76 values 1 and 2
+  bool damped;        // F 71 > 0 and F 40 > 0: stratification damping
+  bool exchange;      // F 176 mode 1 or more
+  const double *gamma, *gammaz, *area, *dist1, *dist2;
+};
+Diffusion diffusionOf(const Model& m);
+// A bed-side face: code 5 on one side (between a cell and the cell below
+// it, or a bed cell and the bed).
+inline bool bedSide(int t1, int t2) { return t1 == 5 || t2 == 5; }
+// The diffusive part D' of interior face s between c1 and c2 in the
+// second-order schemes: the power-law scheme's diffusion without the power
+// law, its F 76 factor (and on bed-side faces the stratification damping)
+// kept at least at the F 72 share, plus the exchange coefficient of F 176.
+double secondOrderFaceDiffusion(const Model& m, const Diffusion& d, int s, int c1, int c2);
 
 // The water temperature per cell (deg C), or null when the temperature is
 // not computed as the first water-quality component (F 67 = 1): the

@@ -201,7 +201,7 @@ int MomentumSourcesAndBCs(Model& m) {
   if (c.F75Given && e == 3) temperatureBuoyancy(m, r);
   if (c.MomentumSourceGiven) momentumSourceF51(m);
   if (c.SedDensityFactor > 0.001 && e == 3) sedimentBuoyancy(m);
-  if (secondNeighbourOption(m, e) > 9) keep(TvdDeferredCorrection(m, m.grid.FirstSurface, m.grid.LastSurface));
+  if (secondNeighbourOption(m, e) > 9) TvdDeferredCorrection(m, m.grid.FirstSurface, m.grid.LastSurface);
   if (c.F96Option == 1 && !m.Cwallflag.null())
     for (int k = r.first; k <= r.last; ++k)
       if (m.Cwallflag[k] == 1) m.Cap[k] += 1000.0 * m.Cvol[k];

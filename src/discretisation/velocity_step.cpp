@@ -104,28 +104,28 @@ void setUp(Model& m, Outcome& out) {
   if (c.SpecialTreatment >= 8 && c.SpecialTreatment <= 23) out.keep(averagePairedFaceFluxes(m, g.FirstCell, g.LastCell));
 
   if (stencilOption(m, 1) == 1) {
-    // Not in this build: it reports so, which must not happen inside a region.
-    out.keep(souFaceCoefficients(m, g.FirstSurface, g.LastSurface));
+    if (pieces)
+      souFaceCoefficientsInPieces(m, g.FirstSurface, g.LastSurface);
+    else
+      souFaceCoefficients(m, g.FirstSurface, g.LastSurface);
   } else if (pieces) {
-    forEachPiece(surfacePieces(m), [&](int, CellRange r) { diffusionFaceLoop(m, r.first, r.last); });
-    faceCoefficientRangeSteps(m);
+    DiffusionCoefficientsInPieces(m, g.FirstSurface, g.LastSurface);
   } else {
-    out.keep(DiffusionCoefficients(m, g.FirstSurface, g.LastSurface));
+    DiffusionCoefficients(m, g.FirstSurface, g.LastSurface);
   }
   stamp(m, 4);
   if (c.F223Option == 1) CheckCoefficients(m);
 }
 
 // Per-equation step 2: the neighbour coefficients of this equation's
-// scheme when it differs from the previous equation's.
-void rebuildCoefficients(Model& m, Outcome& out) {
+// scheme when it differs from the previous equation's (the second-order
+// scheme serially).
+void rebuildCoefficients(Model& m) {
   const GridTopology& g = m.grid;
-  if (stencilOption(m, m.eq.Equation) == 1 || serialRegion(m, SetUpSwitch)) {
-    out.keep(DiffusionCoefficients(m, g.FirstSurface, g.LastSurface));
-    return;
-  }
-  forEachPiece(surfacePieces(m), [&](int, CellRange r) { diffusionFaceLoop(m, r.first, r.last); });
-  faceCoefficientRangeSteps(m);
+  if (stencilOption(m, m.eq.Equation) == 1 || serialRegion(m, SetUpSwitch))
+    DiffusionCoefficients(m, g.FirstSurface, g.LastSurface);
+  else
+    DiffusionCoefficientsInPieces(m, g.FirstSurface, g.LastSurface);
 }
 
 // ---- assembly steps of cells first..last ----
@@ -324,7 +324,7 @@ void solveEquation(Model& m, int e, int n, Outcome& out, const VelocityStepAddit
   const ControlVars& c = m.ctl;
   if (!selectEquation(m, e)) return;
   const int previous = stencilOption(m, e == 1 ? 1 : e - 1);
-  if (stencilOption(m, e) != previous) rebuildCoefficients(m, out);
+  if (stencilOption(m, e) != previous) rebuildCoefficients(m);
   stamp(m, 5);
   if (serialRegion(m, AssemblySwitch))
     assembleSerial(m, out, add);

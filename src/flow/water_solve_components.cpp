@@ -78,7 +78,7 @@ int waterSolveComponents(Model& m, const InnerIteration&) {
   m.eq.Equation = FirstQualityEquation;
   EddyViscosity(m, 1, m.grid.NoCells);
   int result = RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface);
-  if (result >= 0) result = DiffusionCoefficients(m, m.grid.FirstSurface, m.grid.LastSurface);
+  if (result >= 0) DiffusionCoefficients(m, m.grid.FirstSurface, m.grid.LastSurface);
   for (int b = 0; result >= 0 && b < m.ctl.NoComponents; ++b) result = solveComponent(m, b);
   return result < 0 ? result : StepDone;
 }

@@ -12,7 +12,6 @@
 
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
-#include "model/not_available.h"
 #include "support/box_channel.h"
 
 namespace nivra {
@@ -274,15 +273,6 @@ TEST(FaceCoefficientVariants, TurbulenceFormInPiecesAgainstTheSerialForm) {
     boundary += std::fabs(F) > 0.0;
   }
   EXPECT_GT(boundary, 0);
-}
-
-TEST(FaceCoefficientVariants, SecondOrderSchemeIsNotInThisBuild) {
-  test::BoxChannel box;
-  Model& m = box.m;
-  m.eq.Equation = 1;
-  m.ctl.SecondNeighbourStencil[1] = 1;
-  EXPECT_EQ(DiffusionCoefficients(m, 1, m.grid.NoSurfaces), NotAvailable);
-  EXPECT_NE(box.log().find("secondOrderDiffusionCoefficients: not available"), std::string::npos);
 }
 
 TEST(FaceCoefficientVariants, LateralCoefficientsOfTheSedimentEquation) {

@@ -79,7 +79,7 @@ TEST(DiffusionCoefficients, UniformFieldIsAFixedPointOfADivergenceFreeFlow) {
   varyingViscosity(m);
   m.eq.Equation = 1;
   for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_NEAR(test::netOutflow(m, c), 0.0, 1e-9) << c;
-  EXPECT_EQ(DiffusionCoefficients(m, 1, m.grid.NoSurfaces), 0);
+  DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
   // Each face's pair of coefficients differs by its flux: the upwind cell
   // carries it.
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {

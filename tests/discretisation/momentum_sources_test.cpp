@@ -310,13 +310,13 @@ TEST(MomentumSourcesAndBCs, ServicesThisBuildLacksAreReported) {
   test::BoxChannel box(momentumShape(2, 1, 2, 0.0, [](ControlVars& c) { c.F181Option = 2; }));
   Model& m = box.m;
   m.services = unwiredServices();
-  m.ctl.SecondNeighbourStencil[3] = 12;  // bounded deferred correction
+  m.ctl.SecondNeighbourStencil[3] = 12;  // bounded deferred correction: nothing to correct at rest
   startEquation(m, 3);
   EXPECT_EQ(MomentumSourcesAndBCs(m), NotAvailable);
   for (int c = 1; c <= m.grid.NoCells; ++c) EXPECT_NEAR(m.Csource[c], -9810.0 * m.Cvol[c], 1e-9);
   const std::string log = box.log();
   EXPECT_NE(log.find("setBoundaryConditions: not available in this build"), std::string::npos) << log;
-  EXPECT_NE(log.find("TvdDeferredCorrection: not available in this build"), std::string::npos) << log;
+  EXPECT_EQ(log.find("TvdDeferredCorrection"), std::string::npos) << log;
 }
 
 TEST(MomentumSourcesAndBCs, TheProgramWiresTheBoundaryConditions) {
