@@ -195,4 +195,15 @@ inline double flatBedRatio(const Model& m, int c) {
 // components only).
 void volumeVelocityGradient(const Model& m, int c, double g[3][3]);
 
+// Production of turbulence in cell c per unit eddy viscosity and volume,
+// from that gradient: the strain form P0 = 2 S_ij S_ij (form 0), or
+// sqrt(|omega^2 P0|) with the squared vorticity omega^2 (form 1).
+double productionRate(const Model& m, int c, int form);
+// The production of k in cell c, in watts (the source of its k equation):
+// the eddy viscosity Cgamma (rho nu_t) times the volume times that rate.
+// The one form of every k production of the program.
+inline double turbulenceProduction(const Model& m, int c, int form) {
+  return m.Cgamma[c] * m.Cvol[c] * productionRate(m, c, form);
+}
+
 }  // namespace nivra::kernels

@@ -12,11 +12,7 @@
 
 namespace nivra {
 
-namespace {
-
-// Production per unit eddy viscosity and volume of cell c: the strain form
-// P0 = 2 S_ij S_ij, or (form 1) sqrt(|omega^2 P0|) with the vorticity.
-double productionRate(const Model& m, int c, int form) {
+double kernels::productionRate(const Model& m, int c, int form) {
   double g[3][3];
   kernels::volumeVelocityGradient(m, c, g);
   const double vol = m.Cvol[c];
@@ -30,6 +26,8 @@ double productionRate(const Model& m, int c, int form) {
                     (g[2][1] - g[1][2]) * (g[2][1] - g[1][2]);
   return std::sqrt(std::fabs(w2 * P0));
 }
+
+namespace {
 
 // The dissipation terms of cell c for the k or the epsilon equation.
 void dissipation(Model& m, int c, int equation, int model) {
@@ -70,7 +68,7 @@ void turbulenceSources(Model& m, int firstCell, int lastCell) {
   for (int cell = r.first; cell <= r.last; ++cell) {
     // A cell at a wall takes its production from the wall law.
     if (form == 0 || form == 1)
-      m.Csource[cell] = wallFaces(m, r, cell) != 0 ? 0.0 : m.Cgamma[cell] * m.Cvol[cell] * productionRate(m, cell, form);
+      m.Csource[cell] = wallFaces(m, r, cell) != 0 ? 0.0 : kernels::turbulenceProduction(m, cell, form);
     if (onlyProduction || (equation != 5 && equation != 6)) continue;
     dissipation(m, cell, equation, model);
   }

@@ -12,9 +12,6 @@ namespace nivra {
 
 namespace {
 
-// The order in which the wall faces of a cell are added.
-constexpr int FaceOrder[6] = {Dir::East, Dir::West, Dir::South, Dir::North, Dir::Top, Dir::Bottom};
-
 // Side face of modes 0, 11 (rough log law) and 19 (smooth log law): u' and
 // kappa may carry the pressure gradient along the wall (F 273 1 and 4).
 double sideFriction(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, int side, double y,
@@ -36,7 +33,7 @@ double sideFriction(const Model& m, const WallLawConstants& w, const WallCell& c
   if (smooth)
     uPlus = yPlus >= 11.63 ? std::log(9.0 * yPlus) / kappaE : yPlus;
   else if (ctl.F397Value1 != 3 || yPlus >= 11.63)
-    uPlus = std::max(ctl.WallLawCoeff1 * kappaE, std::log(30.0 * y / w.roughness)) / kappaE;
+    uPlus = roughLogLaw(y, w.roughness, kappaE, ctl.WallLawCoeff1);
   else
     uPlus = yPlus;
   return shearPerSpeed(rhoUstar, uPlus, y);
@@ -50,8 +47,7 @@ double topFriction(const Model& m, const WallLawConstants& w, const WallCell& ce
   const ControlVars& ctl = m.ctl;
   if (ctl.F397Value1 == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
   if (ctl.F397Value1 == 5 && m.Cgamma[c] < 0.0011) return mode19 ? shearPerSpeed(cell.Fstar, yPlus, y) : 0.001 / y;
-  const double uPlus = std::max(ctl.WallLawCoeff1 * w.kappa, std::log(30.0 * y / w.roughness)) / w.kappa;
-  return shearPerSpeed(cell.Fstar, uPlus, y);
+  return shearPerSpeed(cell.Fstar, roughLogLaw(y, w.roughness, w.kappa, ctl.WallLawCoeff1), y);
 }
 
 // The bed in modes 0 and 11: rough log law with the cell's roughness, the
@@ -62,7 +58,7 @@ double bedFriction(const Model& m, const WallLawConstants& w, const WallCell& ce
   if (nearWall == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
   const double ks = bedRoughness(m, c);
   const double r = ctl.F397Value3;
-  double uPlus = std::max(std::log(30.0 * y / ks) / w.kappa, ctl.WallLawCoeff1);
+  double uPlus = roughLogLaw(y, ks, w.kappa, ctl.WallLawCoeff1);
   // Below y = r ks the law falls linearly to 0 (without the lower limit).
   if (nearWall == 4 && y < r * ks) uPlus = (y / (r * ks)) * w.L0;
   if (nearWall == 6 && y < 0.5 * ks) uPlus = std::max(uPlus, 11.5 * y / ks + 1.0);
@@ -83,8 +79,7 @@ double bedFriction19(const Model& m, const WallLawConstants& w, const WallCell& 
   const ControlVars& ctl = m.ctl;
   if (ctl.F397Value1 == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
   const double ks = bedRoughness(m, c);
-  const double uPlus = cell.fs * std::max(ctl.WallLawCoeff1 * w.kappa, std::log(30.0 * y / ks)) / w.kappa;
-  return shearPerSpeed(cell.Fstar, uPlus, y);
+  return shearPerSpeed(cell.Fstar, cell.fs * roughLogLaw(y, ks, w.kappa, ctl.WallLawCoeff1), y);
 }
 
 // Mode 5: the smooth log law on every face (log law from y+ = 11.626).
@@ -127,7 +122,7 @@ double faceFriction(const Model& m, const WallLawConstants& w, const WallCell& c
 void addWallFriction(Model& m, int c, int f, const WallCell& cell, double a, bool horizontal) {
   const double nx = m.Fvec_x[f], ny = m.Fvec_y[f], nz = m.Fvec_z[f];
   const int eq = m.eq.Equation;
-  const double un = cell.U * nx + cell.V * ny + (horizontal ? 0.0 : cell.W * nz);
+  const double un = wallNormalVelocity(cell, nx, ny, nz, horizontal);
   const double nEq = eq == 1 ? nx : eq == 2 ? ny : horizontal ? 0.0 : nz;
   m.Cap[c] += a;
   m.Csource[c] += a * un * nEq;
@@ -139,7 +134,7 @@ void velocityWallTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
     const unsigned walls = wallFaces(m, r, c);
     if (walls == 0) continue;
     const WallCell cell = wallCell(m, w.S, c);
-    for (const int d : FaceOrder) {
+    for (const int d : WallFaceOrder) {
       if (!(walls & bit(d))) continue;
       const int f = m.mesh.surf[d][c];
       const double area = m.Farea[f];

@@ -27,6 +27,9 @@ struct WallRange {
 WallRange wallRange(const Model& m, int first, int last);
 
 // ---- wall faces ----
+// The order in which the wall faces of a cell are added.
+inline constexpr int WallFaceOrder[6] = {MeshView::East, MeshView::West,  MeshView::South,
+                                         MeshView::North, MeshView::Top, MeshView::Bottom};
 // Bit d (direction code) set for every side of cell c whose surface is a wall.
 inline unsigned wallFaces(const Model& m, const WallRange& r, int c) {
   unsigned bits = 0;
@@ -87,6 +90,16 @@ inline double shearPerSpeed(double rhoUstar, double uPlus, double y) {
 // A U+ the k laws can use: the law's value, or 0 where it gives none (then
 // the dissipation term vanishes and the production is the laminar one).
 inline double usableUplus(double uPlus) { return uPlus > 0.0 && std::isfinite(uPlus) ? uPlus : 0.0; }
+
+// The rough law of the wall, U+ = ln(30 y / ks) / kappa at the wall
+// distance y over the roughness ks; the second form held at least at
+// `least` (F 139). The one form of the rough law on the velocity of every
+// path (wall-law modes 0, 11 and 19, the shallow columns, the coupled
+// solver's walls).
+inline double roughLogLaw(double y, double ks, double kappa) { return std::log(30.0 * y / ks) / kappa; }
+inline double roughLogLaw(double y, double ks, double kappa, double least) {
+  return std::max(roughLogLaw(y, ks, kappa), least);
+}
 
 // The transitional roughness law (Cebeci and Bradshaw) at y+ for the
 // roughness Reynolds number ks+: the smooth law ln(9 y+)/kappa below
@@ -155,6 +168,25 @@ struct AlongWall {
 AlongWall alongWall(const Model& m, int c, int side);
 // Blend of kappa by the pressure-gradient parameter p+.
 inline double kappaBlend(double pPlus) { return (0.6 * pPlus + 0.4) / (pPlus + 1.0); }
+
+// u.n of the cell's velocity on the unit normal (nx, ny, nz) of a wall;
+// `horizontal` leaves the vertical part out (side walls).
+inline double wallNormalVelocity(const WallCell& cell, double nx, double ny, double nz, bool horizontal) {
+  return cell.U * nx + cell.V * ny + (horizontal ? 0.0 : cell.W * nz);
+}
+
+// The k terms of one wall at distance y whose law gives U+ and the wall
+// shear per unit speed tau (rho u* / U+): the dissipation of the log layer
+// rho Cmu^0.75 k^1.5 U+ / y, linearised in k (the centre coefficient), and
+// the production tau_w |u| / y (the source), both over the cell volume.
+struct KWallTerms {
+  double centre = 0.0;
+  double source = 0.0;
+};
+inline KWallTerms kWallTerms(double vol, const WallLawConstants& w, const WallCell& cell, double uPlus, double tau,
+                             double y) {
+  return {vol * std::sqrt(cell.kc) * w.R * usableUplus(uPlus) / y, vol * cell.q * tau / y};
+}
 
 // Adds the friction coefficient a (kg/s) of wall surface f to cell c:
 // Cap += a, Csource += a (u.n) n_eq with n the unit normal of f and n_eq its

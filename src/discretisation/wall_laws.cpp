@@ -48,10 +48,11 @@ void specialModelTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
     const double uPlus = ctl.F397Value1 == 3 && yPlus < 11.63
                              ? yPlus
                              : std::max(ctl.WallLawCoeff2, 2.5 * std::log(30.0 * y / w.roughness));
-    m.Cap[c] = m.Cvol[c] * std::sqrt(cell.kc) * w.R * usableUplus(uPlus) / y;
     // The production of the wall shear, tau |u| / y with tau = Fstar |u| / U+
     // (the squared speed q, as in every other k law).
-    m.Csource[c] = m.Cvol[c] * cell.q * shearPerSpeed(cell.Fstar, uPlus, y) / y;
+    const KWallTerms t = kWallTerms(m.Cvol[c], w, cell, uPlus, shearPerSpeed(cell.Fstar, uPlus, y), y);
+    m.Cap[c] = t.centre;
+    m.Csource[c] = t.source;
   }
 }
 
@@ -85,16 +86,16 @@ void shallowColumnTerms(Model& m, const WallLawConstants& w, const WallRange& r)
       if (eq == 5) {
         const double X = laminar ? yPlus : std::log(30.0 * y / ks);
         const double uPlus = std::max(fs * 2.5 * X, ctl.WallLawCoeff2);
-        m.Cap[j] += m.Cvol[j] * std::sqrt(cell.kc) * w.R * usableUplus(uPlus) / y;
-        m.Csource[j] += m.Cvol[j] * cell.q * shearPerSpeed(cell.Fstar, uPlus, y) / y;
+        const KWallTerms t = kWallTerms(m.Cvol[j], w, cell, uPlus, shearPerSpeed(cell.Fstar, uPlus, y), y);
+        m.Cap[j] += t.centre;
+        m.Csource[j] += t.source;
       } else if (eq == 6) {
         m.Cap[j] += 1e30;
         m.Csource[j] += fs * w.C75 * 1e30 * std::pow(cell.kc, 1.5) / (w.kappa * y);
       } else {
         const int f = bedSurface[j];
         if (f > 0 && f < r.surfaceEnd) {
-          const double uPlus =
-              laminar ? yPlus : fs * std::max(ctl.WallLawCoeff1 * w.kappa, std::log(30.0 * y / ks)) / w.kappa;
+          const double uPlus = laminar ? yPlus : fs * roughLogLaw(y, ks, w.kappa, ctl.WallLawCoeff1);
           addWallFriction(m, j, f, cell, m.Farea[f] * shearPerSpeed(cell.Fstar, uPlus, y), false);
         }
       }

@@ -31,8 +31,9 @@ KLaw kLaw(const WallCell& cell, double uPlus, double y) { return {uPlus, shearPe
 
 // Production and dissipation of one wall group added to cell c.
 void addKTerms(Model& m, int c, const WallLawConstants& w, const WallCell& cell, const KLaw& law) {
-  m.Cap[c] += m.Cvol[c] * std::sqrt(cell.kc) * w.R * usableUplus(law.uPlus) / law.y;
-  m.Csource[c] += m.Cvol[c] * cell.q * law.tau / law.y;
+  const KWallTerms t = kWallTerms(m.Cvol[c], w, cell, law.uPlus, law.tau, law.y);
+  m.Cap[c] += t.centre;
+  m.Csource[c] += t.source;
 }
 
 // Side groups of modes 0 and 19: the log law (rough or smooth) with B = 1/kappa,

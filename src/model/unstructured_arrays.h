@@ -118,8 +118,8 @@ struct UnstructuredArrays {
   Array2<double> Cab_size;     // [S][C] bottom coefficient per size
   Array2<double> Cap_size;     // [S][C] centre coefficient per size
   Array2<double> Csource_size; // [S][C] source per size; [5][C] for the coupled solver when NoSizes < 5
-  Array2<double> CfFast;       // [5][C] the five coupled variables (F 170)
-  Array2<double> CapFast;      // [5][C] second table of the coupled solver (F 170)
+  Array2<double> CfFast;       // [5][C] coupled U, V, W, k, epsilon: centre coefficients, then inverses (F 170)
+  Array2<double> CapFast;      // [5][C] the coupled solver's variables U, V, W, k, epsilon (F 170)
   Array2<double> CaeList;      // [C][K] coefficient of each listed east neighbour (F 137)
   Array2<double> CawList;      // [C][K] west (F 137)
   Array2<double> CasList;      // [C][K] south (F 137)

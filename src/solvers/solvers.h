@@ -9,6 +9,8 @@ namespace nivra {
 
 struct Model;
 struct MeshView;
+template <class T>
+class Array;
 
 // ==== solver driver, symmetric Gauss-Seidel, parallel pieces, residual monitors ====
 //
@@ -181,9 +183,6 @@ void SymmetricGaussSeidel(Model& m, int first, int last, int sweeps);
 // way whatever `sweeps` is; 7-point Gauss-Seidel; 13-point Jacobi). 27, 29
 // and 31 to 33 give the same bits on any team (31 and 33 for one F 206).
 void GaussN(Model& m, int first, int last, int sweeps);
-// The multi-variable point solver (not in this build yet: it reports so in
-// "boogie").
-void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
 // The smoother of the two-dimensional multigrid levels over first..last
 // (a whole level): the four horizontal neighbours only, with their second
 // neighbours for K 6 = 1. F 164 = 27 Jacobi in one region; 29, 30 and 33
@@ -192,6 +191,37 @@ void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
 // on a nested grid whatever `sweeps` is. Inside a parallel region (pieces
 // of one level) the serial form reads and writes Cf as shared values.
 void Gauss2D(Model& m, int first, int last, int sweeps);
+
+// ---- the coupled solver's five-row tables (F 170) ----
+// The fast driver solves U, V, W, k and epsilon together on one set of
+// neighbour coefficients (Cae..Cab, Caee..Cabb); each variable keeps its
+// own centre coefficient and source. Row r of every table: 0 U, 1 V, 2 W,
+// 3 k, 4 epsilon. Cell c of row r: a_P φ[c] = Σ a_nb φ[nb] + b[c].
+inline constexpr int CoupledRows = 5;
+struct CoupledTables {
+  double* value[CoupledRows] = {};   // CapFast: the variables (working copies of the flow arrays)
+  double* centre[CoupledRows] = {};  // CfFast: a_P while assembling, then its inverse 1 / a_P
+  double* source[CoupledRows] = {};  // Csource_size: b
+  // Cells below this number are in every row; 0 when the tables were not
+  // made (F 170 was 0 when the arrays were made).
+  int cellEnd = 0;
+};
+CoupledTables coupledTables(Model& m);
+// Multi-variable symmetric Gauss-Seidel of the five rows over first..last:
+// `sweeps` times a forward and a backward pass, each cell updating its five
+// variables in row order, φ[c] = (Σ a_nb φ[nb] + b[c]) x (1 / a_P) with the
+// inverses in CfFast. The 13-point sum (where its coefficients were made)
+// when K 6 of Equation is 1 or the grid is nested (F 137; the side lists are
+// not read there). Cf, Cap and Csource are not read. Nothing without the
+// tables; cells beyond them are not solved.
+void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
+// The residuals of the five rows before a solve, over first..last: in each
+// row whose inverse centre coefficient exceeds 1e-14 (fixed and unassembled
+// cells are left out), R = (Σ a_nb φ[nb] + b) x (1 / a_P) - φ, kept in
+// the per-cell array residualOut[r] where it is given and made; sums[r] =
+// Σ |R|. `second`: the 13-point sum. The tables are not changed.
+void coupledResiduals(Model& m, int first, int last, bool second, Array<double>* const residualOut[CoupledRows],
+                      double sums[CoupledRows]);
 
 // ---- accelerations before the point solver (K 5) ----
 // Algebraic multigrid (K 5 = 10..12) of the equation in hand; not in this

@@ -4,7 +4,6 @@
 
 namespace nivra {
 
-void MultiVariableGaussSeidel(Model& m, int, int, int) { notAvailable(m, "MultiVariableGaussSeidel"); }
 int AlgMGSolve(Model& m) { return notAvailable(m, "AlgMGSolve"); }
 
 }  // namespace nivra

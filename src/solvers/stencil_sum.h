@@ -58,22 +58,67 @@ struct Stencil {
 
 // The current equation of the model; the mesh view must be fresh.
 Stencil makeStencil(Model& m);
+// Points the stencil at the second-neighbour coefficients and switches the
+// 13-point sum on; false, and nothing changed, when those arrays were not
+// made.
+bool useSecondNeighbours(Stencil& q, Model& m);
 
-// 7-point sum, or 13-point when Second, with the values of the four
-// horizontal neighbours taken from h, of the top ones from t and of the
-// bottom ones from b (a second neighbour from the array of the first one in
-// its direction). The column-coupled solvers read the directions from
-// different iterates; every other update reads all from one array.
+// ---- the stencil of one cell, loaded once ----
+// A cell's neighbour numbers and coefficients in registers, so that several
+// variables on the same coefficients (the coupled solver) read them once.
+struct Neighbours {
+  int e, w, n, s, t, b;
+  double ae, aw, an, as, at, ab;
+};
+// The neighbours' neighbours in the same direction (13-point stencil).
+struct SecondNeighbours {
+  int ee, ww, nn, ss, tt, bb;
+  double aee, aww, ann, ass, att, abb;
+};
+inline Neighbours neighboursOf(const Stencil& q, int c) {
+  return {q.e[c], q.w[c], q.n[c], q.s[c], q.t[c], q.b[c], q.ae[c], q.aw[c], q.an[c], q.as[c], q.at[c], q.ab[c]};
+}
+inline SecondNeighbours secondNeighboursOf(const Stencil& q, int c) {
+  return {q.e[q.e[c]], q.w[q.w[c]], q.n[q.n[c]], q.s[q.s[c]], q.t[q.t[c]], q.b[q.b[c]],
+          q.aee[c],    q.aww[c],    q.ann[c],    q.ass[c],    q.att[c],    q.abb[c]};
+}
+template <bool Second>
+inline SecondNeighbours secondNeighboursIf(const Stencil& q, int c) {
+  if constexpr (Second) return secondNeighboursOf(q, c);
+  return SecondNeighbours{};
+}
+
+// R(c) from the cell's loaded stencil and its source: the six neighbour
+// terms Cae φ[E] + Caw φ[W] + Can φ[N] + Cas φ[S] + Cat φ[T] + Cab φ[B], the
+// source, then (Second) the six second-neighbour terms Caee φ[EE] + ... +
+// Cabb φ[BB]; the values of the four horizontal neighbours from h, of the
+// top ones from t and of the bottom ones from b (a second neighbour from
+// the array of the first one in its direction). The one form of the regular
+// sum of every point solver and residual of a cell equation.
+template <class A, bool Second>
+inline double stencilSum(const Neighbours& k, const SecondNeighbours& k2, const double* h, const double* t,
+                         const double* b, double source) {
+  double r = k.ae * A::load(h + k.e) + k.aw * A::load(h + k.w) + k.an * A::load(h + k.n) + k.as * A::load(h + k.s) +
+             k.at * A::load(t + k.t) + k.ab * A::load(b + k.b) + source;
+  if constexpr (Second)
+    r += k2.aee * A::load(h + k2.ee) + k2.aww * A::load(h + k2.ww) + k2.ann * A::load(h + k2.nn) +
+         k2.ass * A::load(h + k2.ss) + k2.att * A::load(t + k2.tt) + k2.abb * A::load(b + k2.bb);
+  return r;
+}
+
+// The same with every value from f.
+template <class A, bool Second>
+inline double stencilSum(const Neighbours& k, const SecondNeighbours& k2, const double* f, double source) {
+  return stencilSum<A, Second>(k, k2, f, f, f, source);
+}
+
+// 7-point sum, or 13-point when Second, of the equation in hand with the
+// values split by direction as stencilSum takes them. The column-coupled
+// solvers read the directions from different iterates; every other update
+// reads all from one array.
 template <class A, bool Second>
 inline double splitSum(const Stencil& q, int c, const double* h, const double* t, const double* b) {
-  double r = q.ae[c] * A::load(h + q.e[c]) + q.aw[c] * A::load(h + q.w[c]) + q.an[c] * A::load(h + q.n[c]) +
-             q.as[c] * A::load(h + q.s[c]) + q.at[c] * A::load(t + q.t[c]) + q.ab[c] * A::load(b + q.b[c]) +
-             q.source[c];
-  if constexpr (Second)
-    r += q.aee[c] * A::load(h + q.e[q.e[c]]) + q.aww[c] * A::load(h + q.w[q.w[c]]) +
-         q.ann[c] * A::load(h + q.n[q.n[c]]) + q.ass[c] * A::load(h + q.s[q.s[c]]) +
-         q.att[c] * A::load(t + q.t[q.t[c]]) + q.abb[c] * A::load(b + q.b[q.b[c]]);
-  return r;
+  return stencilSum<A, Second>(neighboursOf(q, c), secondNeighboursIf<Second>(q, c), h, t, b, q.source[c]);
 }
 
 // The sum with every value from x.

@@ -53,11 +53,7 @@ Stencil makeStencil(Model& m) {
   q.ap = m.Cap.data();
   q.source = m.Csource.data();
   q.phi = m.Cf;
-  q.second = secondNeighbourStencil(m);
-  if (q.second) {
-    q.aee = m.Caee.data(), q.aww = m.Caww.data(), q.ann = m.Cann.data();
-    q.ass = m.Cass.data(), q.att = m.Catt.data(), q.abb = m.Cabb.data();
-  }
+  if (secondNeighbourStencil(m)) useSecondNeighbours(q, m);
   q.nested = m.ctl.NestedGrids != 0 && nestedListsExist(m);
   if (q.nested) {
     q.side[0] = nestedSide(m.CnoEast, m.CeastList, m.CaeList, m.CaeList2, q.e, m.Cae, m.Caee, q.second);
@@ -66,6 +62,15 @@ Stencil makeStencil(Model& m) {
     q.side[3] = nestedSide(m.CnoNorth, m.CnorthList, m.CanList, m.CanList2, q.n, m.Can, m.Cann, q.second);
   }
   return q;
+}
+
+bool useSecondNeighbours(Stencil& q, Model& m) {
+  if (m.Caee.null() || m.Caww.null() || m.Cann.null() || m.Cass.null() || m.Catt.null() || m.Cabb.null())
+    return false;
+  q.aee = m.Caee.data(), q.aww = m.Caww.data(), q.ann = m.Cann.data();
+  q.ass = m.Cass.data(), q.att = m.Catt.data(), q.abb = m.Cabb.data();
+  q.second = true;
+  return true;
 }
 
 namespace {

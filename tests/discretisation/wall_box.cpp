@@ -8,21 +8,17 @@ namespace nivra::test {
 
 namespace {
 
-BoxChannelShape cubes(int columnsX, int columnsY, int cellsPerColumn, double y) {
-  BoxChannelShape s;
-  s.columnsX = columnsX;
-  s.columnsY = columnsY;
-  s.cellsPerColumn = cellsPerColumn;
-  s.dx = s.dy = 2.0 * y;
-  s.bedLevel = 0.0;
-  s.waterLevel = 2.0 * y * cellsPerColumn;
-  return s;
+BoxChannelShape cubes(int columnsX, int columnsY, int cellsPerColumn, double y,
+                      std::function<void(ControlVars&)> controls) {
+  return boxShape(columnsX, columnsY, cellsPerColumn, 2.0 * y, 2.0 * y, 2.0 * y * cellsPerColumn,
+                  std::move(controls));
 }
 
 }  // namespace
 
-WallBox::WallBox(int columnsX, int columnsY, int cellsPerColumn, double y_)
-    : box(cubes(columnsX, columnsY, cellsPerColumn, y_)), m(box.m), y(y_) {
+WallBox::WallBox(int columnsX, int columnsY, int cellsPerColumn, double y_,
+                 std::function<void(ControlVars&)> controls)
+    : box(cubes(columnsX, columnsY, cellsPerColumn, y_, std::move(controls))), m(box.m), y(y_) {
   EXPECT_EQ(m.grid.NoCells, columnsX * columnsY * cellsPerColumn) << box.log();
 }
 

@@ -3,13 +3,18 @@
 // has the half size y in all three directions, so each wall of a cell lies
 // at the distance y from its centre. The side walls and the bed are walls
 // (F 70 = 0), the water surface is not.
+#include <functional>
+
 #include "model/model.h"
 #include "support/box_channel.h"
 
 namespace nivra::test {
 
 struct WallBox {
-  WallBox(int columnsX, int columnsY, int cellsPerColumn, double y);
+  // `controls` as in BoxChannelShape (control values that decide which
+  // arrays exist).
+  WallBox(int columnsX, int columnsY, int cellsPerColumn, double y,
+          std::function<void(ControlVars&)> controls = {});
   BoxChannel box;
   Model& m;
   double y;
