@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/region_failure.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -85,6 +86,11 @@ CoupledTables coupledTables(Model& m) {
 
 void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps) {
   const CoupledTables t = coupledTables(m);
+  if (t.cellEnd == 0) {
+    endComputation(m, Failure{1, "MultiVariableGaussSeidel: the coupled tables were not made (F 170 was 0 when "
+                                 "the arrays were made)\n"});
+    return;
+  }
   const CellRange range = tableRange(m, t, first, last);
   if (range.empty() || sweeps < 1) return;
   Stencil q = stencil::makeStencil(m);

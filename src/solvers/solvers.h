@@ -212,8 +212,8 @@ CoupledTables coupledTables(Model& m);
 // variables in row order, φ[c] = (Σ a_nb φ[nb] + b[c]) x (1 / a_P) with the
 // inverses in CfFast. The 13-point sum (where its coefficients were made)
 // when K 6 of Equation is 1 or the grid is nested (F 137; the side lists are
-// not read there). Cf, Cap and Csource are not read. Nothing without the
-// tables; cells beyond them are not solved.
+// not read there). Cf, Cap and Csource are not read. Without the tables
+// (F 170 set after the arrays were made) the computation ends with 1.
 void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
 // The residuals of the five rows before a solve, over first..last: in each
 // row whose inverse centre coefficient exceeds 1e-14 (fixed and unassembled

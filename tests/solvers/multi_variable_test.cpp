@@ -140,7 +140,7 @@ TEST(MultiVariableGaussSeidel, FiveRowsOnOneSetOfCoefficientsReachFiveFields) {
   EXPECT_EQ(m.CapFast(0, 0), 0.0);  // element 0 is never solved
 }
 
-TEST(MultiVariableGaussSeidel, NoSweepsAnEmptyRangeOrNoTablesChangeNothing) {
+TEST(MultiVariableGaussSeidel, NoSweepsOrAnEmptyRangeChangeNothing) {
   PoissonBox box = coupledBox();
   Model& m = box.m;
   for (int r = 0; r < CoupledRows; ++r) loadRow(m, r, rowEquation(m, r));
@@ -149,13 +149,10 @@ TEST(MultiVariableGaussSeidel, NoSweepsAnEmptyRangeOrNoTablesChangeNothing) {
   MultiVariableGaussSeidel(m, 1, box.n(), -2);
   MultiVariableGaussSeidel(m, 120, 119, 5);
   EXPECT_EQ(coupledValues(m), before);
-  // The tables are made only with F 170: without them the call does nothing.
+  // The tables are made only with F 170.
   PoissonBox plain;
   ASSERT_TRUE(plain.m.CapFast.null());
   EXPECT_EQ(coupledTables(plain.m).cellEnd, 0);
-  const std::vector<double> variable = test::solution(plain.m);
-  MultiVariableGaussSeidel(plain.m, 1, plain.n(), 3);
-  EXPECT_EQ(test::solution(plain.m), variable);
 }
 
 TEST(MultiVariableGaussSeidel, TheSolverDriverCallsItWithTheEquationsSweeps) {

@@ -14,6 +14,7 @@
 #include "poisson_problem.h"
 #include "solvers/solvers.h"
 #include "support/box_channel.h"
+#include "support/fatal_exit.h"
 
 namespace nivra {
 namespace {
@@ -261,12 +262,15 @@ TEST(SolverMethod, SlideModeOneSolvesOnlyTheCellsOfBlockOne) {
   for (int c = 1; c <= box.n(); ++c) EXPECT_EQ(box.m.Cf[c] != 0.0, c >= 41 && c <= 80) << c;
 }
 
-TEST(SolverMethod, SolversNotInThisBuildSaySo) {
+TEST(SolverMethod, TheMultiVariableSolverWithoutItsTablesSaysSo) {
+  // F 170 set after the arrays were made: no five-row tables to solve.
   PoissonBox box;
   box.m.ctl.FastSolver = 1;
   ASSERT_EQ(solverMethod(box.m), SolverMethod::MultiVariable);
-  solver(box.m);
-  EXPECT_NE(box.log().find("MultiVariableGaussSeidel: not available in this build\n"), std::string::npos);
+  const std::vector<double> before = test::solution(box.m);
+  EXPECT_EQ(test::exitCodeOf([&] { solver(box.m); }), 1);
+  EXPECT_NE(box.log().find("MultiVariableGaussSeidel: the coupled tables were not made"), std::string::npos);
+  EXPECT_EQ(test::solution(box.m), before);
 }
 
 }  // namespace
