@@ -131,6 +131,29 @@ bool isConnectionPoint(const Model& m, int i, int j) {
   return false;
 }
 
+Block& beginTrailingBlock(Model& m) {
+  GridState& g = m.grid;
+  const int number = g.NoBlocks + 1;
+  if (number > BlockTable::MaxBlockNumber)
+    fatal(m.log, -44, "Error in allocation of blocks: %d blocks, at most %d can be used\n\n", number,
+          BlockTable::MaxBlockNumber);
+  Block& b = g.blocks[number];
+  b.cellstart = g.NoCells + 1;
+  b.surfstart = g.NoSurfaces + 1;
+  b.pointstart = g.NoPoints + 1;
+  return b;
+}
+
+void endTrailingBlock(Model& m, Block& b) {
+  GridState& g = m.grid;
+  g.NoBlocks = static_cast<int>(&b - g.blocks.data());
+  b.cellend = g.NoCells;
+  b.surfend = g.NoSurfaces;
+  b.pointend = g.NoPoints;
+  g.FirstCell = b.cellstart;
+  g.LastCell = g.NoCells;
+}
+
 // ---- grid-point columns ----
 
 double pointDepth(const Model& m, int i, int j) { return m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1); }

@@ -166,15 +166,24 @@ int bottomOfColumn(const BuildArrays& a, int c) {
 
 }  // namespace
 
-CellBuild addCell(Model& m, int cell) {
+namespace {
+
+// addCell, with the corner points given (`preset`, entries 1..8) or made
+// from the record (nullptr).
+CellBuild addCellWith(Model& m, int cell, const int* preset) {
   BuildArrays a(m);
   GridTopology& t = m.grid;
   if (!a.isCell(cell)) return CellBuild::NoRoom;
   if (CellBuild r = checkRecord(t, a); r != CellBuild::Added) return r;
 
   int c[9] = {};
+  if (preset)
+    for (int q = 1; q <= 8; ++q) {
+      if (preset[q] < 1 || preset[q] > t.NoPoints || preset[q] >= a.points) return CellBuild::BadRecord;
+      c[q] = preset[q];
+    }
   readReusedCorners(t, a, c);
-  if (m.ctl.MergeFlatCorners > 0)
+  if (!preset && m.ctl.MergeFlatCorners > 0)
     for (int e = 1; e <= 4; ++e)
       if (flatEdge(t, e)) c[e + 4] = c[e];  // also when still unset: the upper corner then gets its own point
 
@@ -201,6 +210,14 @@ CellBuild addCell(Model& m, int cell) {
   }
   storeCell(t, a, cell, c);
   return CellBuild::Added;
+}
+
+}  // namespace
+
+CellBuild addCell(Model& m, int cell) { return addCellWith(m, cell, nullptr); }
+
+CellBuild addCellOnPoints(Model& m, int cell, const std::array<int, 9>& corners) {
+  return addCellWith(m, cell, corners.data());
 }
 
 CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
@@ -230,17 +247,19 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
       if (c[e] != 0 && flatEdge(t, e)) c[e + 4] = c[e];
 
   // The bottom corners of the next cell up in the west and south columns lie
-  // at this cell's top level.
+  // at this cell's top level, where the two columns' levels agree (they
+  // need not where the columns hold different numbers of cells).
+  auto atCorner = [&](int p, int q) { return std::abs(a.z(p) - Z[q]) < FlatEdge; };
   if (S[4] == 0) {
     const int X = builtCell(i - 1, j, k + 1);
-    if (X != 0 && c[5] == 0 && c[8] == 0) {
+    if (X != 0 && c[5] == 0 && c[8] == 0 && atCorner(a.mesh.corner[2][X], 5) && atCorner(a.mesh.corner[3][X], 8)) {
       c[5] = a.mesh.corner[2][X];
       c[8] = a.mesh.corner[3][X];
     }
   }
   if (S[1] == 0) {
     const int Y = builtCell(i, j - 1, k + 1);
-    if (Y != 0 && c[5] == 0 && c[6] == 0) {
+    if (Y != 0 && c[5] == 0 && c[6] == 0 && atCorner(a.mesh.corner[4][Y], 5) && atCorner(a.mesh.corner[3][Y], 6)) {
       c[5] = a.mesh.corner[4][Y];
       c[6] = a.mesh.corner[3][Y];
     }

@@ -154,16 +154,10 @@ BlockBuild addLayer(Model& m, LayerKind kind) {
 
   // The layer block of the previous generation gives its place to the new one.
   if (g.NoBlocks >= 1 && g.NoBlocks <= BlockTable::MaxBlockNumber && g.blocks[g.NoBlocks].skip == 1) --g.NoBlocks;
+  Block& layer = beginTrailingBlock(m);
   const int number = g.NoBlocks + 1;
-  if (number > BlockTable::MaxBlockNumber)
-    fatal(m.log, -44, "Error in allocation of blocks: %d blocks, at most %d can be used\n\n", number,
-          BlockTable::MaxBlockNumber);
-  Block& layer = g.blocks[number];
   layer.skip = 1;
   layer.level = 0;
-  layer.cellstart = g.NoCells + 1;
-  layer.surfstart = g.NoSurfaces + 1;
-  layer.pointstart = g.NoPoints + 1;
   if (kind == LayerKind::FirstBlockColumns) {
     const Block& first = g.blocks[1];
     layer.istart = first.istart;
@@ -187,12 +181,7 @@ BlockBuild addLayer(Model& m, LayerKind kind) {
     if (layerOfBlock(a, kind, g.blocks[1]) == BlockBuild::Full) return BlockBuild::Full;
   }
 
-  g.NoBlocks = number;
-  layer.cellend = g.NoCells;
-  layer.surfend = g.NoSurfaces;
-  layer.pointend = g.NoPoints;
-  g.FirstCell = layer.cellstart;
-  g.LastCell = g.NoCells;
+  endTrailingBlock(m, layer);
 
   // Connected blocks: the free lateral sides of the layer cells (each one
   // the top cell of its column) are linked to the layer cells of other

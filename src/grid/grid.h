@@ -1,5 +1,6 @@
 #pragma once
 // Grid generation and geometry: blocks, unstructured grid, geometry, bed levels.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ int appendBlock(Model& m, int istart, int iend, int jstart, int jend, int level)
 int sizeBlock(Model& m, int b, int linesI, int linesJ, int level);
 // Drops the last block; its record stays as it is.
 void deleteLastBlock(Model& m);
+// The record after the last block, for a block of cells the generator makes
+// behind the others (the column layer, the coarse grid levels): its start
+// ranges become the present counts plus one. A full block table ends the
+// run with -44. endTrailingBlock counts the block in (NoBlocks) and gives
+// it the present counts as its end ranges and as FirstCell..LastCell.
+Block& beginTrailingBlock(Model& m);
+void endTrailingBlock(Model& m, Block& b);
 
 // Appends a connection record as it stands (grid-file readers, refinement).
 int addConnection(Model& m, const Connection& c);
@@ -161,6 +169,10 @@ enum class CellBuild {
 // with grid algorithm 2, from the lowest cells of those columns and from a
 // bottom surface it creates itself. Points are created in Fpoint order.
 [[nodiscard]] CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k);
+// The same for a cell whose eight corners are points made beforehand
+// (corners[1..8]; entry 0 unused): no point is created. BadRecord when a
+// corner is not a point of the grid.
+[[nodiscard]] CellBuild addCellOnPoints(Model& m, int cell, const std::array<int, 9>& corners);
 // Whether horizontal edge A-B coincides with P-Q: 1 in the same order, 2 in
 // reverse order, 0 not (x and y each closer than EdgeMatchTolerance, F 191).
 int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, double yA, double yB, double yP,
@@ -263,6 +275,19 @@ void setBlockPointFlags(Model& m);
 // runs it after the wet/dry post steps unless MergeCoincidentPoints is
 // off. The number of points removed.
 int mergeCoincidentPoints(Model& m);
+
+// ---- coarse grid levels for grid sequencing (grid_levels.cpp) ----
+// After a generation with F 152 >= 2: the levels 2..F 152 as blocks behind
+// the ordinary ones (Block.coarse = the level), level 2 one cell per wet
+// column, every further level one cell per 2 x 2 cells of the level before,
+// all on the points of the grid; MgCellMap links every cell to its parent
+// and every level cell to its children; CellIJK(i, j, L - 1) names the
+// level-L cell of the square starting at column (i, j). Replaces the
+// blocks, cells and surfaces behind the generated grid (older levels, a
+// column layer). When the cells or surfaces of F 65 run out the message is
+// logged and the level in hand stays incomplete. On return FirstCell..
+// LastCell is the last level built.
+void buildGridLevels(Model& m);
 
 // ---- wet and dry post steps (wet_dry_post.cpp, shoreline_triangles.cpp) ----
 // After the cells are built the shoreline runs along grid lines in steps;

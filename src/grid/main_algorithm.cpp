@@ -15,31 +15,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/column_cells.h"
 #include "grid/grid.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/not_available.h"
 
 namespace nivra {
-
-namespace {
-
-// Grid points of the corners 1..4 of cell column (i, j) relative to (i, j):
-// (i-1, j-1), (i, j-1), (i, j), (i-1, j); corners 5..8 lie above them.
-constexpr int CornerDi[5] = {0, -1, 0, 0, -1};
-constexpr int CornerDj[5] = {0, -1, -1, 0, 0};
-
-// A fraction of the depth counted from the surface, with its snaps.
-double levelAt(double t, double B, double bed, double surface) {
-  if (t > 0.99999)
-    t = 1.0;
-  else if (t < 1e-10)
-    t = 0.0;
-  if (bed > surface) t = 0.0;
-  return B * t + (1.0 - t) * surface;
-}
-
-}  // namespace
 
 void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor) {
   if (m.CellIJK.null() || m.NoLevelsIJ.null() || m.Zgrid.null()) return;
@@ -76,7 +58,7 @@ void cellsPerColumn(Model& m, int i1, int i2, int j1, int j2) {
       int largest = 0;
       double depthSum = 0.0;
       for (int q = 1; q <= 4; ++q) {
-        const int pi = i + CornerDi[q], pj = j + CornerDj[q];
+        const int pi = i + ColumnCornerDi[q], pj = j + ColumnCornerDj[q];
         largest = std::max(largest, m.NoLevelsIJ(pi, pj));
         depthSum += m.Zgrid(pi, pj, MaxK) - m.Zgrid(pi, pj, 1);
       }
@@ -113,7 +95,7 @@ void setBlockPointFlags(Model& m) {
     for (int i = b.istart; i <= b.iend; ++i) {
       if (bottomInTables(i, j) != 0) continue;
       const int mark = c.F425Option == 1 && m.NoCellsIJ(i, j) > 0 ? 2 : 0;
-      for (int q = 1; q <= 4; ++q) flag(i + CornerDi[q], j + CornerDj[q]) = mark;
+      for (int q = 1; q <= 4; ++q) flag(i + ColumnCornerDi[q], j + ColumnCornerDj[q]) = mark;
     }
   if (c.F425Option == 2 && b.istart < b.iend)
     for (int j = b.jstart; j <= b.jend - 1; ++j)
@@ -154,58 +136,37 @@ void setBlockPointFlags(Model& m) {
   }
 }
 
-namespace {
-
-// Builds the cells of one block after they are numbered.
-class BlockCells {
- public:
-  BlockCells(Model& m, const Block& b) : m_(m), c_(m.ctl), b_(b), MaxK_(m.ctl.MaxK), mode_(m.ctl.GridCheckMode) {}
-
-  void setSlopeMarks();
-  void computeCutCounts();
-  BlockBuild build();
-
- private:
-  double bed(int i, int j) const { return m_.Zgrid(i, j, 1); }
-  double surface(int i, int j) const { return m_.Zgrid(i, j, MaxK_); }
-  double depth(int i, int j) const { return surface(i, j) - bed(i, j); }
-  // Corner cuts of column (i, j) on a steep bed (F 159 value 5 = 4); the
-  // column's count is the largest of them.
-  int cornerCuts(int i, int j, int cut[5]) const;
-  int neighbour(int i, int j, int ii, int jj, bool blockEdge, int n, int k, int place) const;
-  void cornerLevels(int i, int j, int k, int place, const int cut[5]);
-
-  Model& m_;
-  const ControlVars& c_;
-  const Block& b_;
-  const int MaxK_;
-  const int mode_;  // F 159 value 5
-};
-
-void BlockCells::setSlopeMarks() {
+void markSteepPoints(Model& m, const Block& b, double steepness) {
+  auto bed = [&](int i, int j) { return m.Zgrid(i, j, 1); };
   auto slope = [&](int i0, int j0, int i1, int j1) {
-    const double dx = m_.Xgrid(i1, j1) - m_.Xgrid(i0, j0), dy = m_.Ygrid(i1, j1) - m_.Ygrid(i0, j0);
+    const double dx = m.Xgrid(i1, j1) - m.Xgrid(i0, j0), dy = m.Ygrid(i1, j1) - m.Ygrid(i0, j0);
     return (bed(i1, j1) - bed(i0, j0)) / std::sqrt(dx * dx + 1e-20 + dy * dy);
   };
-  for (int j = b_.jstart; j <= b_.jend; ++j)
-    for (int i = b_.istart; i <= b_.iend; ++i) {
+  for (int j = b.jstart; j <= b.jend; ++j)
+    for (int i = b.istart; i <= b.iend; ++i) {
       const double si = slope(i - 1, j, i, j);
-      if (si > 0.37) m_.ColumnFlag3(i, j) = 1;
-      if (si < -0.37) m_.ColumnFlag3(i - 1, j) = 1;
+      if (si > steepness) m.ColumnFlag3(i, j) = 1;
+      if (si < -steepness) m.ColumnFlag3(i - 1, j) = 1;
       const double sj = slope(i, j - 1, i, j);
-      if (sj > 0.37) m_.ColumnFlag3(i, j) = 1;
-      if (sj < -0.37) m_.ColumnFlag3(i, j - 1) = 1;
+      if (sj > steepness) m.ColumnFlag3(i, j) = 1;
+      if (sj < -steepness) m.ColumnFlag3(i, j - 1) = 1;
     }
 }
 
-int BlockCells::cornerCuts(int i, int j, int cut[5]) const {
+MainColumnRules::MainColumnRules(Model& m, const MainCornerOptions& o) : m_(m), o_(o), MaxK_(m.ctl.MaxK) {}
+
+double MainColumnRules::depth(int i, int j) const { return m_.Zgrid(i, j, MaxK_) - m_.Zgrid(i, j, 1); }
+
+int MainColumnRules::lowestLevel(int n) const { return MaxK_ - n + 1; }
+
+int MainColumnRules::cornerCuts(int i, int j, int cut[5]) const {
   for (int q = 0; q <= 4; ++q) cut[q] = 0;
   double x[5], y[5], z[5];
   for (int q = 1; q <= 4; ++q) {
-    const int pi = i + CornerDi[q], pj = j + CornerDj[q];
+    const int pi = i + ColumnCornerDi[q], pj = j + ColumnCornerDj[q];
     x[q] = m_.Xgrid(pi, pj);
     y[q] = m_.Ygrid(pi, pj);
-    z[q] = bed(pi, pj);
+    z[q] = m_.Zgrid(pi, pj, 1);
   }
   // Normal of the bed plane spanned by the diagonals 1-3 and 4-2.
   const double ax = x[3] - x[1], ay = y[3] - y[1], az = z[3] - z[1];
@@ -221,7 +182,7 @@ int BlockCells::cornerCuts(int i, int j, int cut[5]) const {
     if (z[q] < z[low]) low = q;
   int largest = 0;
   for (int q = 1; q <= 4; ++q) {
-    const int pi = i + CornerDi[q], pj = j + CornerDj[q];
+    const int pi = i + ColumnCornerDi[q], pj = j + ColumnCornerDj[q];
     const int L = m_.NoLevelsIJ(pi, pj);
     const double d = depth(pi, pj);
     if (L < 2 || !(d > 0.0)) continue;
@@ -234,124 +195,107 @@ int BlockCells::cornerCuts(int i, int j, int cut[5]) const {
   return largest;
 }
 
-// The cut counts of all columns are known before any cell is built, so
-// that two neighbouring columns see each other's counts.
-void BlockCells::computeCutCounts() {
-  int cut[5];
-  for (int j = b_.jstart; j <= b_.jend; ++j)
-    for (int i = b_.istart; i <= b_.iend; ++i)
-      m_.ColumnFlag3(i, j) = m_.NoCellsIJ(i, j) > 0 ? cornerCuts(i, j, cut) : 0;
-}
-
-// The neighbour cell on one lateral side of the cell at level k (its place
-// in the column counted from 1 at the bottom) of column (i, j) with n cells;
-// (ii, jj) is the column beyond that side.
-int BlockCells::neighbour(int i, int j, int ii, int jj, bool blockEdge, int n, int k, int place) const {
-  if (blockEdge) return 0;
-  const int nb = m_.NoCellsIJ(ii, jj);
-  if (nb <= 0) return 0;
-  const int e = n - nb;
-  int cell;
-  if (e == 0)
-    cell = m_.CellIJK(ii, jj, k);
+// The cell on one lateral side of the cell at `place` of column a: the
+// lowest cells are always joined, a deeper column's extra cells above its
+// lowest one face a wall, the cells above them are joined level by level.
+int MainColumnRules::joined(const CellColumn& a, int /*side*/, int place, const CellColumn& b) const {
+  const int k = a.level(place);
+  const int e = a.n - b.n;
+  int p;
+  if (e == 0 || (place > 1 && (e < 1 || place > e + 1)))
+    p = k - b.kLow + 1;  // the same level
   else if (place == 1)
-    cell = m_.CellIJK(ii, jj, MaxK_ - nb + 1);  // the lowest cells are always joined
-  else if (e < 1 || place > e + 1)
-    cell = m_.CellIJK(ii, jj, k);
+    p = 1;
   else
-    cell = 0;  // the deeper column's extra cells face a wall
-  if (mode_ == 4) {
-    const int C = m_.ColumnFlag3(i, j), Cb = m_.ColumnFlag3(ii, jj);
-    const int atCut = m_.CellIJK(ii, jj, MaxK_ - nb + std::min(Cb + 1, nb));
+    p = 0;
+  if (o_.mode == 4) {
+    const int C = m_.ColumnFlag3(a.i, a.j), Cb = m_.ColumnFlag3(b.i, b.j);
     if (place == C + 1 || (place <= C && place <= Cb))
-      cell = atCut;
+      p = std::min(Cb + 1, b.n);
     else if (place > Cb && place <= C)
-      cell = 0;
+      p = 0;
   }
-  return cell;
+  return p;
 }
 
-void BlockCells::cornerLevels(int i, int j, int k, int place, const int cut[5]) {
-  auto& Z = m_.grid.BuildCornerZ;
-  for (int q = 1; q <= 4; ++q) {
-    const int pi = i + CornerDi[q], pj = j + CornerDj[q];
-    const int L = m_.NoLevelsIJ(pi, pj);
-    const double b = bed(pi, pj), s = surface(pi, pj);
-    const double parts = L - 1 + 1e-10;
-    // The highest level below the surface a corner has, L - 2 parts down,
-    // written as the levels are: a squeezed cell then meets the level of
-    // the lowest cell with the same bits, not 1e-10 of a part away.
-    const double cap = (L - 2) / parts;
-    double tBottom = (MaxK_ + 1 - k) / parts;
-    if (place > 1) tBottom = std::min(tBottom, cap);
-    const double tTop = std::min((MaxK_ - k) / parts, cap);
-    double B = b;
-    if (mode_ == 2)
-      B = std::min(b, s - c_.MinColumnDepth);
-    else if (mode_ == 3 && m_.ColumnFlag3(pi, pj) != 0)
-      B = std::min(b, s - c_.MinDepth2);
-    double zb = levelAt(tBottom, B, b, s), zt = levelAt(tTop, B, b, s);
-    if (mode_ == 4 && cut[q] > 0 && place <= cut[q]) {
-      const double step = L < 2 ? 0.0 : std::max(s - b, 0.0) / L;
-      zb -= (cut[q] + 1 - place) * step;
-      zt -= (cut[q] - place) * step;
-    }
-    Z[q] = zb;
-    Z[q + 4] = zt;
-  }
-}
-
-BlockBuild BlockCells::build() {
-  GridTopology& t = m_.grid;
-  const int wallMode = c_.WetDryColumnMode;
-  const double wallDepth = wallMode == 9 ? c_.MinDepth : wallMode == 10 ? 0.0 : c_.MinDepth2;
+bool MainColumnRules::closed(const CellColumn& a, int side, const CellColumn& b) const {
+  const ControlVars& c = m_.ctl;
+  const int wallMode = c.WetDryColumnMode;
   const bool shallowWalls = wallMode == 9 || wallMode == 10 || wallMode == 13;
-  int cut[5] = {0, 0, 0, 0, 0};
-
-  for (int j = b_.jstart; j <= b_.jend; ++j)
-    for (int i = b_.istart; i <= b_.iend; ++i) {
-      const int n = m_.NoCellsIJ(i, j);
-      if (n <= 0) continue;
-      for (int q = 1; q <= 4; ++q) {
-        const int pi = i + CornerDi[q], pj = j + CornerDj[q];
-        t.BuildCornerX[q] = t.BuildCornerX[q + 4] = m_.Xgrid(pi, pj);
-        t.BuildCornerY[q] = t.BuildCornerY[q + 4] = m_.Ygrid(pi, pj);
-      }
-      if (mode_ == 4) cornerCuts(i, j, cut);
-      // A side whose two grid points are both too shallow is a wall.
-      auto shallowSide = [&](int ai, int aj, int bi, int bj) {
-        return shallowWalls && depth(ai, aj) < wallDepth && depth(bi, bj) < wallDepth;
-      };
-      const bool wallS = shallowSide(i, j - 1, i - 1, j - 1), wallE = shallowSide(i, j, i, j - 1),
-                 wallN = shallowSide(i, j, i - 1, j), wallW = shallowSide(i - 1, j - 1, i - 1, j);
-
-      for (int k = MaxK_ - n + 1; k <= MaxK_; ++k) {
-        const int place = k - (MaxK_ - n);
-        const int cell = m_.CellIJK(i, j, k);
-        cornerLevels(i, j, k, place, cut);
-        auto& nb = t.BuildNeighbour;
-        nb[1] = wallS ? 0 : neighbour(i, j, i, j - 1, j == b_.jstart, n, k, place);
-        nb[2] = wallE ? 0 : neighbour(i, j, i + 1, j, i == b_.iend, n, k, place);
-        nb[3] = wallN ? 0 : neighbour(i, j, i, j + 1, j == b_.jend, n, k, place);
-        nb[4] = wallW ? 0 : neighbour(i, j, i - 1, j, i == b_.istart, n, k, place);
-        nb[5] = m_.CellIJK(i, j, k - 1);
-        nb[6] = m_.CellIJK(i, j, k + 1);
-
-        // Faces already made by the west, south and lower neighbours; a
-        // face is shared only with a neighbour that names this cell back.
-        auto& S = t.BuildSurface;
-        S.fill(0);
-        if (const int w = nb[4]; w != 0 && i > b_.istart && m_.Ccelle[w] == cell) S[4] = m_.Csurfe[w];
-        if (const int s = nb[1]; s != 0 && j > b_.jstart && m_.Ccelln[s] == cell) S[1] = m_.Csurfn[s];
-        if (place > 1) S[5] = m_.Csurft[nb[5]];
-
-        if (addCell(m_, cell) != CellBuild::Added || unstructuredArraysFull(m_)) return BlockBuild::Full;
-      }
-    }
-  return BlockBuild::Done;
+  if (!shallowWalls && !(o_.singleCellWalls && a.n == 1 && b.n == 1)) return false;
+  // The two grid points of the side, by the corners of column a.
+  static constexpr int SideCorners[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
+  double d[2];
+  for (int p = 0; p < 2; ++p) {
+    const int q = SideCorners[side][p];
+    d[p] = depth(a.i + ColumnCornerDi[q], a.j + ColumnCornerDj[q]);
+  }
+  // Shallow walls (F 159 value 2 = 9, 10, 13): both points too shallow.
+  if (shallowWalls) {
+    const double wallDepth = wallMode == 9 ? c.MinDepth : wallMode == 10 ? 0.0 : c.MinDepth2;
+    if (d[0] < wallDepth && d[1] < wallDepth) return true;
+  }
+  // F 64 12: two single-cell columns with too little water between them.
+  return o_.singleCellWalls && a.n == 1 && b.n == 1 && std::max(d[0], 0.0) + std::max(d[1], 0.0) < c.F86Value;
 }
 
-}  // namespace
+CornerLevels MainColumnRules::levels(const CellColumn& c, int q, int place) const {
+  const int pi = c.i + ColumnCornerDi[q], pj = c.j + ColumnCornerDj[q];
+  const int L = m_.NoLevelsIJ(pi, pj);
+  const double b = m_.Zgrid(pi, pj, 1), s = m_.Zgrid(pi, pj, MaxK_);
+  const int k = c.level(place);
+  const double parts = L - 1 + 1e-10;
+  double tBottom = (MaxK_ + 1 - k) / parts, tTop = (MaxK_ - k) / parts;
+  const bool marked = m_.ColumnFlag3(pi, pj) != 0;
+  // Steep points of F 64 7: the spacing of the levels goes on below the bed.
+  if (o_.steepPointsGoBelowBed && marked) {
+    auto below = [&](double t) {
+      if (t < 1e-10 || b > s) t = 0.0;
+      return b * t + (1.0 - t) * s;
+    };
+    return {below(tBottom), below(tTop)};
+  }
+  // The highest level below the surface a corner has, `lowest` parts above
+  // the bed, written as the levels are: a squeezed cell then meets the
+  // level of the lowest cell with the same bits, not 1e-10 of a part away.
+  int lowest = 1;
+  if (o_.thickLowestCells && marked) lowest = std::clamp(m_.ColumnWork3(pi, pj), 1, std::max(L - 1, 1));
+  const double cap = (L - 1 - lowest) / parts;
+  if (place > 1) tBottom = std::min(tBottom, cap);
+  tTop = std::min(tTop, cap);
+  double B = b;
+  if (o_.mode == 2)
+    B = std::min(b, s - m_.ctl.MinColumnDepth);
+  else if (o_.mode == 3 && marked)
+    B = std::min(b, s - m_.ctl.MinDepth2);
+  CornerLevels z{depthLevel(tBottom, B, b, s), depthLevel(tTop, B, b, s)};
+  if (o_.mode == 4) {
+    int cut[5];
+    cornerCuts(c.i, c.j, cut);
+    if (cut[q] > 0 && place <= cut[q]) {
+      const double step = L < 2 ? 0.0 : std::max(s - b, 0.0) / L;
+      z.bottom -= (cut[q] + 1 - place) * step;
+      z.top -= (cut[q] - place) * step;
+    }
+  }
+  return z;
+}
+
+CellBuild MainColumnRules::build(Model& m, int cell, const CellColumn& c, int place) const {
+  return o_.fromNeighbours ? addCellFromNeighbours(m, cell, c.i, c.j, c.level(place)) : addCell(m, cell);
+}
+
+void MainColumnRules::prepare(const Block& b) {
+  if (o_.mode == 3) markSteepPoints(m_, b, 0.37);
+  // The cut counts of all columns are known before any cell is built, so
+  // that two neighbouring columns see each other's counts.
+  if (o_.mode == 4) {
+    int cut[5];
+    for (int j = b.jstart; j <= b.jend; ++j)
+      for (int i = b.istart; i <= b.iend; ++i)
+        m_.ColumnFlag3(i, j) = m_.NoCellsIJ(i, j) > 0 ? cornerCuts(i, j, cut) : 0;
+  }
+}
 
 BlockBuild generateMainAlgorithmBlock(Model& m, int blockNumber) {
   ControlVars& c = m.ctl;
@@ -379,18 +323,7 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int blockNumber) {
   cellsPerColumn(m, b.istart, b.iend, b.jstart, b.jend);
   columnWetDryHelper(m, b.istart, b.iend, b.jstart, b.jend);
   if (c.F394Option > 0) notAvailable(m, "markGroupSurfaceColumns");
-
-  // Outblocked areas never get cells.
-  const int ni = static_cast<int>(m.NoCellsIJ.rows()), nj = static_cast<int>(m.NoCellsIJ.cols());
-  const int records = std::min(c.NoOutblocked, static_cast<int>(c.Outblocked.size()) - 1);
-  for (int r = 1; r <= records; ++r) {
-    const OutblockedRec& o = c.Outblocked[r];
-    for (int i = std::max(o.istart, 0); i <= std::min(o.iend, ni - 1); ++i)
-      for (int j = std::max(o.jstart, 0); j <= std::min(o.jend, nj - 1); ++j) m.NoCellsIJ(i, j) = 0;
-  }
-  for (int j = b.jstart; j <= b.jend; ++j)
-    for (int i = b.istart; i <= b.iend; ++i)
-      if (m.OutblockedIJ(i, j) == 1) m.NoCellsIJ(i, j) = 0;
+  clearOutblockedColumns(m, b);
 
   // Block 1 keeps a cell wherever the region water level stands (F 371).
   if (c.LevelRegions > 50 && t.NoColumns > 0 && blockNumber == 1 && !m.Bwork5e0.null() && !m.BcellIJ.null())
@@ -404,21 +337,10 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int blockNumber) {
 
   // Numbering: column by column, the cells of a column consecutive from the
   // lowest up, the top cell always at level MaxK.
-  const bool reversed = c.F165Option != 0;
-  for (int jj = b.jstart; jj <= b.jend; ++jj) {
-    const int j = reversed ? b.jend + b.jstart - jj : jj;
-    for (int i = b.istart; i <= b.iend; ++i) {
-      const int n = m.NoCellsIJ(i, j);
-      if (n <= 0) continue;
-      m.Zgrid(i, j, 0) = t.NoCells + 1;
-      for (int k = MaxK - n + 1; k <= MaxK; ++k) m.CellIJK(i, j, k) = ++t.NoCells;
-    }
-  }
-
-  BlockCells cells(m, b);
-  if (c.GridCheckMode == 3) cells.setSlopeMarks();
-  if (c.GridCheckMode == 4) cells.computeCutCounts();
-  return cells.build();
+  MainColumnRules rules(m, {.mode = c.GridCheckMode});
+  numberColumns(m, b, rules, c.F165Option != 0);
+  rules.prepare(b);
+  return buildColumnCells(m, b, rules);
 }
 
 bool unstructuredArraysFull(const Model& m) {

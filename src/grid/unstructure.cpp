@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "grid/column_cells.h"
 #include "grid/grid.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
@@ -44,17 +45,6 @@ void zero(Array3<T>& a) {
   if (a.null()) return;
   T* p = &a(0, 0, 0);
   std::fill(p, p + a.extent(0) * a.extent(1) * a.extent(2), T{});
-}
-
-// The name of a builder of F 64 that is not part of this build, or nullptr
-// for the main algorithm and the values that generate nothing.
-const char* missingBuilder(GridBuilder b) {
-  switch (b) {
-    case GridBuilder::ZLevelSnapped: return "z-level grid from G 3 with the bed snapped to a level";
-    case GridBuilder::ZLevelCut: return "z-level grid from G 3 with the lowest cell cut by the bed";
-    case GridBuilder::Variant: return "grid algorithm";
-    default: return nullptr;
-  }
 }
 
 // The structured arrays the generator walks must hold the grid of G 1.
@@ -177,28 +167,34 @@ int capacityOverflow(Model& m) {
 
 // ---- generation ----
 
+// The builder of F 64 for one block.
+BlockBuild generateBlock(Model& m, int b, GridBuilder builder) {
+  const int algorithm = m.ctl.GridAlgorithm;
+  switch (builder) {
+    case GridBuilder::Main: return generateMainAlgorithmBlock(m, b);
+    case GridBuilder::ZLevelSnapped: return generateZLevelBlock(m, b, true);
+    case GridBuilder::ZLevelCut: return generateZLevelBlock(m, b, false);
+    case GridBuilder::Variant: return generateVariantBlock(m, b, gridVariant(algorithm));
+    case GridBuilder::None: break;
+  }
+  return BlockBuild::Done;
+}
+
 // Runs the algorithm of F 64 over the blocks. 0 when done, else the result
 // Unstructure returns.
 int generateBlocks(Model& m) {
   const ControlVars& c = m.ctl;
   GridState& g = m.grid;
   if (c.NestedGrids >= 1) return notAvailable(m, "nested-grid generation (F 137)");
-  const int algorithm = c.GridAlgorithm;
-  if (const GridBuilder builder = gridBuilder(algorithm); builder != GridBuilder::Main) {
-    if (const char* name = missingBuilder(builder)) {
-      char text[120];
-      std::snprintf(text, sizeof text, "%s of F 64 = %d", name, algorithm);
-      return notAvailable(m, text);
-    }
-    return 0;  // an F 64 value without an algorithm: no cells, block ranges as they were
-  }
+  const GridBuilder builder = gridBuilder(c.GridAlgorithm);
+  if (builder == GridBuilder::None) return 0;  // no cells, block ranges as they were
   for (int b = 1; b <= g.NoBlocks; ++b) {
     Block& blk = g.blocks[b];
-    if (blk.skip == 1) continue;
+    if (!isOrdinaryBlock(blk)) continue;
     blk.cellstart = g.NoCells + 1;
     blk.surfstart = g.NoSurfaces + 1;
     blk.pointstart = g.NoPoints + 1;
-    if (generateMainAlgorithmBlock(m, b) == BlockBuild::Full) return capacityOverflow(m);
+    if (generateBlock(m, b, builder) == BlockBuild::Full) return capacityOverflow(m);
     blk.cellend = g.NoCells;
     blk.surfend = g.NoSurfaces;
     blk.pointend = g.NoPoints;
@@ -433,6 +429,10 @@ int Unstructure(Model& m) {
     m.WarningText.set(" Error in array allocation       ");
     return -1;
   }
+  // Coarse grid levels behind the blocks belong to the grid they were made
+  // for; the levels of the new grid are made anew after it.
+  while (g.NoBlocks >= 1 && g.NoBlocks <= BlockTable::MaxBlockNumber && g.blocks[g.NoBlocks].coarse != 0)
+    --g.NoBlocks;
   checkBlocksFitGrid(m);
 
   g.BlockFieldMax = 0;
@@ -447,7 +447,8 @@ int Unstructure(Model& m) {
   clearPreviousGrid(m);
   refreshMeshView(m);  // no grid yet; the builders read the counts from m.grid as they grow
 
-  g.MaxDepth = std::max(g.MaxDepth, largestDepth(m));
+  g.LargestDepth = largestDepth(m);
+  g.MaxDepth = std::max(g.MaxDepth, g.LargestDepth);
   if (c.MaxDepthGiven > 0.0) g.MaxDepth = c.MaxDepthGiven;
   saveOldBottomCells(m);
 

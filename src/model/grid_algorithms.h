@@ -29,6 +29,40 @@ constexpr GridBuilder gridBuilder(int a) {
   return GridBuilder::None;
 }
 
+// ---- the other variants (GridBuilder::Variant) ----
+// Each value n + 30 builds as n.
+enum class GridVariant {
+  None,               // not a variant value
+  BedCollapse,        // 2, 32: top-down, surplus cells collapse onto the bed
+  BottomUp,           // 3, 33: cells counted from the bed, surplus cells collapse onto the surface
+  BottomUpSpaced,     // 4: as 3, levels kept one spacing below the surface
+  Uncapped,           // 5, 35: top-down, corner fractions without the cap of the main algorithm
+  ThreeLevels,        // 6, 36: main algorithm corners, at least three levels at a wet point
+  SteepMarks,         // 7, 37: main algorithm corners, levels go on below the bed at steep points
+  SlopeRules,         // 9: main algorithm, lowest cells thickened at the slope marks of F 232
+  ShorelineShift,     // 10: main algorithm, dry corners of the shoreline columns moved to the water line
+  ShallowPairWalls,   // 12: main algorithm, walls between shallow single-cell columns
+  PointColumns,       // 14: every grid point a column of points of its own
+  PointColumnsRaised, // 15: as 14, upper cells kept above the first level over the bed
+};
+
+constexpr GridVariant gridVariant(int a) {
+  switch (a) {
+    case 2: case 32: return GridVariant::BedCollapse;
+    case 3: case 33: return GridVariant::BottomUp;
+    case 4: return GridVariant::BottomUpSpaced;
+    case 5: case 35: return GridVariant::Uncapped;
+    case 6: case 36: return GridVariant::ThreeLevels;
+    case 7: case 37: return GridVariant::SteepMarks;
+    case 9: return GridVariant::SlopeRules;
+    case 10: return GridVariant::ShorelineShift;
+    case 12: return GridVariant::ShallowPairWalls;
+    case 14: return GridVariant::PointColumns;
+    case 15: return GridVariant::PointColumnsRaised;
+    default: return GridVariant::None;
+  }
+}
+
 // ---- steps of the generator ----
 
 // The wet/dry post steps follow the cells: 2..4, 11..13, 30..40, 100 and above.

@@ -37,6 +37,7 @@ struct GridTopology {
 
   // ---- kept by the grid generator (Unstructure) from one generation to the next ----
   double MaxDepth = 0.0;               // largest water depth of the depth law (m); never lowered unless F 209
+  double LargestDepth = 0.0;           // largest water depth of the ordinary blocks in the last generation (m)
   int BoundaryInterpolationNeeded = 0; // 1 after a generation until the boundary surfaces are found anew
   int GridRegenerated = 0;             // 1 after a generation until the flow field is moved to the new grid
   int NoNestedElements = 0;            // nested-block boundary elements of the last generation

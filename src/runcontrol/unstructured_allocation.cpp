@@ -201,7 +201,8 @@ bool gridTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
   }
   if (!a.make(m.ExtraSurface, e.extraSurfaces, 2)) return false;
   if (!makeAll<int>(a, e.ni, e.nj, {&m.NoCellsIJ, &m.NoLevelsIJ})) return false;
-  const long long cellLevels = std::max(c.MaxK, c.MgLevelsRequested) + 2LL;
+  // Level L of the coarse grid levels (F 152) is held in plane L - 1.
+  const long long cellLevels = std::max({c.MaxK, c.MgLevelsRequested, c.GridLevels}) + 2LL;
   if (!a.make(m.CellIJK, e.ni, e.nj, cellLevels)) return false;
   if (sharedPointColumns(c.GridAlgorithm) && !a.make(m.PointIJK, e.ni, e.nj, c.MaxK + 2LL))
     return false;

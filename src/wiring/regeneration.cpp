@@ -64,7 +64,7 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   const bool extraBlock = change == GridChange::WaterSurface && m.grid.blocks[0].extra != 0;
   const int grid = extraBlock ? notAvailable(m, "buildExtraBlock") : Unstructure(m);
   if (grid != 1) return {Regenerated::NoGrid, grid};
-  if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) step(notAvailable(m, "buildGridLevels"));
+  if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) buildGridLevels(m);
 
   step(metric(m));
   step(rebuildColumnTables(m));

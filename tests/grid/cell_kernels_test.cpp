@@ -320,6 +320,20 @@ TEST(CellKernels, FlatEdgesShareAPointOnlyWhenTheLowerCornerIsKnown) {
   }
 }
 
+// Column (1,1) of two cells (1 and 2), and cell 3 numbered as the lone cell
+// of column (2,1), not yet built.
+void buildWestColumnOfTwo(Model& m, Kernel kernel) {
+  m.CellIJK(1, 1, 1) = 1;
+  m.CellIJK(1, 1, 2) = 2;
+  m.CellIJK(2, 1, 1) = 3;
+  for (int k = 1; k <= 2; ++k) {
+    clearRecord(m);
+    setCorners(m, 1, 1, k);
+    if (k == 2) m.grid.BuildSurface[5] = m.Csurft[1];
+    ASSERT_EQ(kernel(m, k, 1, 1, k), CellBuild::Added);
+  }
+}
+
 TEST(CellKernels, CornersComeFromTheNextCellUpInTheWestColumn) {
   // Column (1,1) holds two cells, column (2,1) one cell that does not reuse
   // the west face (a block edge): its top corners 5 and 8 are the bottom
@@ -330,15 +344,7 @@ TEST(CellKernels, CornersComeFromTheNextCellUpInTheWestColumn) {
     const bool shared = kernel == viaNeighbours;
     SmallModel s;
     Model& m = s.m;
-    m.CellIJK(1, 1, 1) = 1;
-    m.CellIJK(1, 1, 2) = 2;
-    m.CellIJK(2, 1, 1) = 3;
-    for (int k = 1; k <= 2; ++k) {
-      clearRecord(m);
-      setCorners(m, 1, 1, k);
-      if (k == 2) m.grid.BuildSurface[5] = m.Csurft[1];
-      ASSERT_EQ(kernel(m, k, 1, 1, k), CellBuild::Added);
-    }
+    buildWestColumnOfTwo(m, kernel);
     clearRecord(m);
     setCorners(m, 2, 1, 1);
     ASSERT_EQ(kernel(m, 3, 2, 1, 1), CellBuild::Added);
@@ -348,6 +354,69 @@ TEST(CellKernels, CornersComeFromTheNextCellUpInTheWestColumn) {
     expectPointAt(m, m.Cpoint5[3], 1, 0, 1, "corner 5");
     expectPointAt(m, m.Cpoint8[3], 1, 1, 1, "corner 8");
   }
+}
+
+TEST(CellKernels, NextCellUpGivesItsCornersOnlyWhereTheyLie) {
+  // As above, but the lone cell of column (2,1) reaches higher than the
+  // second cell of the west column begins (the columns hold different
+  // numbers of cells): its top corners are its own.
+  SmallModel s;
+  Model& m = s.m;
+  buildWestColumnOfTwo(m, viaNeighbours);
+  clearRecord(m);
+  setCorners(m, 2, 1, 1);
+  m.grid.BuildCornerZ[5] = m.grid.BuildCornerZ[8] = 1.5;
+  ASSERT_EQ(addCellFromNeighbours(m, 3, 2, 1, 1), CellBuild::Added);
+  EXPECT_NE(m.Cpoint5[3], m.Cpoint2[2]);
+  EXPECT_NE(m.Cpoint8[3], m.Cpoint3[2]);
+  EXPECT_EQ(m.Pz[m.Cpoint5[3]], 1.5);
+  EXPECT_EQ(m.Pz[m.Cpoint8[3]], 1.5);
+  EXPECT_EQ(m.grid.NoPoints, 12 + 8);
+}
+
+TEST(CellKernels, CellOnPointsMadeBeforehandMakesNoPoint) {
+  // Two cells side by side on the twelve points of a 2 x 1 x 1 box: the
+  // second reuses the first one's east face, and neither makes a point.
+  SmallModel s;
+  Model& m = s.m;
+  int p[3][2][2];  // point of node (i, j, k)
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        const int n = ++m.grid.NoPoints;
+        const Node at = node(i, j, k);
+        m.Px[n] = at.x, m.Py[n] = at.y, m.Pz[n] = at.z;
+        p[i][j][k] = n;
+      }
+  for (int c = 1; c <= 2; ++c) {
+    std::array<int, 9> corners{};
+    for (int q = 1; q <= 8; ++q) corners[q] = p[c - 1 + CornerDi[q]][CornerDj[q]][CornerDk[q]];
+    clearRecord(m);
+    setCorners(m, c, 1, 1);
+    if (c == 2) {
+      m.grid.BuildNeighbour[4] = 1;
+      m.grid.BuildSurface[4] = m.Csurfe[1];
+    } else {
+      m.grid.BuildNeighbour[2] = 2;
+    }
+    ASSERT_EQ(addCellOnPoints(m, c, corners), CellBuild::Added);
+    for (int q = 1; q <= 8; ++q) EXPECT_EQ(cornerOf(m, q, c), corners[q]) << "cell " << c << " corner " << q;
+  }
+  m.grid.NoCells = 2;
+  EXPECT_EQ(m.grid.NoPoints, 12);
+  EXPECT_EQ(m.grid.NoSurfaces, 11);
+  EXPECT_EQ(m.Csurfw[2], m.Csurfe[1]);
+  // A corner that is no point of the grid is refused, and nothing is written.
+  std::array<int, 9> bad{};
+  for (int q = 1; q <= 8; ++q) bad[q] = q == 6 ? 13 : 1;
+  clearRecord(m);
+  EXPECT_EQ(addCellOnPoints(m, 3, bad), CellBuild::BadRecord);
+  EXPECT_EQ(m.grid.NoSurfaces, 11);
+  EXPECT_EQ(m.Csurfe[3], 0);
+  m.grid.FirstCell = 1;
+  m.grid.LastCell = 2;
+  refreshMeshView(m);
+  for (const GridCheckError& e : checkCellNeighbours(m)) ADD_FAILURE() << e.line;
 }
 
 TEST(CellKernels, AlgorithmTwoMakesTheBottomFaceFirst) {

@@ -262,7 +262,7 @@ TEST(ColumnTables, RegenerationWithoutAGridRunsNothingAfterIt) {
   g.addBlock(2, 4, 2, 3, slopingBed, 10.0);
   g.build();
   const Snapshot before(m);
-  m.ctl.GridAlgorithm = 5;  // a grid algorithm this build does not have
+  m.ctl.NestedGrids = 1;  // a grid builder this build does not have
   const RegenerationResult r = regenerateGrid(m, GridChange::BedLevel);
   EXPECT_EQ(r.status, Regenerated::NoGrid);
   EXPECT_LT(r.grid, 0);

@@ -28,17 +28,10 @@ namespace {
 using Levels = std::function<double(int, int)>;
 constexpr double Surface = 10.0;
 
-// The bed level of the grid point at plan position (x, y).
-std::function<double(double, double)> atGridPoint(const Levels& bed, double dx, double dy) {
-  return [=](double x, double y) {
-    return bed(static_cast<int>(std::lround(x / dx)), static_cast<int>(std::lround(y / dy)));
-  };
-}
-
 // A generated channel over a bed given by grid point, water at 10 m.
 struct RiverBed : test::Channel {
   RiverBed(int ni, int nj, int maxK, double dx, double dy, const Levels& bed, int moreRows = 0)
-      : Channel(ni, nj, maxK, dx, dy, atGridPoint(bed, dx, dy), Surface, -1.0, moreRows) {}
+      : Channel(ni, nj, maxK, dx, dy, test::atGridPoint(bed, dx, dy), Surface, -1.0, moreRows) {}
   void generate(bool merge) {
     m.grid.MergeCoincidentPoints = merge;
     Channel::generate();

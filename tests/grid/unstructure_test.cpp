@@ -715,7 +715,7 @@ TEST(Unstructure, EveryGenerationLeavesACurrentMeshView) {
   expectView("lower surface");
 
   // A builder this build lacks leaves no grid, and a view of none.
-  m.ctl.GridAlgorithm = 5;
+  m.ctl.NestedGrids = 1;
   ASSERT_EQ(Unstructure(m), NotAvailable);
   ASSERT_EQ(m.grid.NoCells, 0);
   expectView("no builder");
@@ -742,9 +742,7 @@ TEST(Unstructure, AlgorithmsOfF64) {
   } cases[] = {
       {"F 64 20 makes nothing", 20, 0, 1, "Warning: No cells generated in grid\n"},
       {"F 64 -3 makes nothing", -3, 0, 1, "Warning: No cells generated in grid\n"},
-      {"F 64 5", 5, 0, NotAvailable, "grid algorithm of F 64 = 5: not available in this build\n"},
-      {"F 64 31", 31, 0, NotAvailable,
-       "z-level grid from G 3 with the lowest cell cut by the bed of F 64 = 31: not available in this build\n"},
+      {"F 64 34 makes nothing", 34, 0, 1, "Warning: No cells generated in grid\n"},
       {"F 137 1", 11, 1, NotAvailable, "nested-grid generation (F 137): not available in this build\n"},
   };
   for (const Case& k : cases) {

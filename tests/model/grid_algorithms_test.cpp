@@ -45,6 +45,28 @@ TEST(GridAlgorithms, EveryValueRunsTheBuilderOfItsFamily) {
   for (int a : {-1, -3, -100}) EXPECT_EQ(gridBuilder(a), GridBuilder::None) << a;
 }
 
+TEST(GridAlgorithms, EveryVariantValueNamesItsVariant) {
+  const struct {
+    GridVariant variant;
+    std::set<int> members;
+  } variants[] = {
+      {GridVariant::BedCollapse, values({2, 32})},      {GridVariant::BottomUp, values({3, 33})},
+      {GridVariant::BottomUpSpaced, values({4})},       {GridVariant::Uncapped, values({5, 35})},
+      {GridVariant::ThreeLevels, values({6, 36})},      {GridVariant::SteepMarks, values({7, 37})},
+      {GridVariant::SlopeRules, values({9})},           {GridVariant::ShorelineShift, values({10})},
+      {GridVariant::ShallowPairWalls, values({12})},    {GridVariant::PointColumns, values({14})},
+      {GridVariant::PointColumnsRaised, values({15})},
+  };
+  for (int a = -3; a <= Largest; ++a) {
+    GridVariant expected = GridVariant::None;
+    for (const auto& v : variants)
+      if (v.members.count(a)) expected = v.variant;
+    EXPECT_EQ(gridVariant(a), expected) << "F 64 " << a;
+    // A variant value is a value of the variants' builder, and the other way round.
+    EXPECT_EQ(expected != GridVariant::None, gridBuilder(a) == GridBuilder::Variant) << "F 64 " << a;
+  }
+}
+
 TEST(GridAlgorithms, EveryRuleHoldsForExactlyItsValues) {
   const struct {
     const char* name;

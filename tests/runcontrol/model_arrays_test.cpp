@@ -40,7 +40,7 @@ constexpr long long I = -11;   // MaxI + 2
 constexpr long long J = -12;   // MaxJ + 2
 constexpr long long K = -13;   // MaxK
 constexpr long long K2 = -14;  // MaxK + 2
-constexpr long long LEV = -15; // max(MaxK, MgLevelsRequested) + 2
+constexpr long long LEV = -15; // max(MaxK, MgLevelsRequested, GridLevels) + 2
 constexpr long long M = -16;   // max(MaxI, MaxJ, MaxK) + 2
 constexpr long long W = -17;   // F79Value1
 constexpr long long VS = -18;  // VegdataSteps
@@ -52,7 +52,7 @@ constexpr long long VS1 = -21; // VegdataSteps + 1
 struct Caps {
   long long cells = 50000, surfaces = 80000, points = 50000, nested = 10000, extra = 1000;
   long long maxI = 300, maxJ = 300, maxK = 11, sizes = 1, layers = 2, components = 0, records = 200;
-  long long mg = 0, f79 = 0, vegP1 = 1, vegP2 = 4, vegSteps = 1;
+  long long mg = 0, levels = 0, f79 = 0, vegP1 = 1, vegP2 = 4, vegSteps = 1;
 
   size_t resolve(long long d) const {
     using namespace dim;
@@ -71,7 +71,7 @@ struct Caps {
       case J: return maxJ + 2;
       case K: return maxK;
       case K2: return maxK + 2;
-      case LEV: return std::max(maxK, mg) + 2;
+      case LEV: return std::max({maxK, mg, levels}) + 2;
       case M: return std::max({maxI, maxJ, maxK}) + 2;
       case W: return f79;
       case VS: return vegSteps;
@@ -533,6 +533,8 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
       {"F 152 1", [](ControlVars& c) { c.GridLevels = 1; }, [](Expected& e) { e.with({"MgCellMap"}); }},
       {"F 168 above MaxK deepens the cell map", [](ControlVars& c) { c.MgLevelsRequested = 6; },
        [](Expected& e) { e.with({"MgCellMap", "CellIJK"}); }, [](Caps& k) { k.mg = 6; }},
+      {"F 152 above MaxK deepens the cell map", [](ControlVars& c) { c.GridLevels = 6; },
+       [](Expected& e) { e.with({"MgCellMap", "CellIJK"}); }, [](Caps& k) { k.levels = 6; }},
       {"F 64 14", [](ControlVars& c) { c.GridAlgorithm = 14; }, [](Expected& e) { e.with({"PointIJK"}); }},
       {"F 64 15", [](ControlVars& c) { c.GridAlgorithm = 15; }, [](Expected& e) { e.with({"PointIJK"}); }},
       {"F 64 9", [](ControlVars& c) { c.GridAlgorithm = 9; },

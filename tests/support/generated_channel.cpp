@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "grid/grid.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra::test {
+
+std::function<double(double, double)> atGridPoint(const PointLevels& level, double dx, double dy) {
+  return [=](double x, double y) {
+    return level(static_cast<int>(std::lround(x / dx)), static_cast<int>(std::lround(y / dy)));
+  };
+}
 
 Channel::Channel(int ni_, int nj_, int maxK, double dx_, double dy_, const std::function<double(double, double)>& bed,
                  double surface, double maxDepth, int moreRows)

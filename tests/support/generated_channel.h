@@ -10,6 +10,11 @@
 
 namespace nivra::test {
 
+// Levels given by grid point (i, j).
+using PointLevels = std::function<double(int, int)>;
+// The level at plan position (x, y) of the grid point (i, j) = (x / dx, y / dy).
+std::function<double(double, double)> atGridPoint(const PointLevels& level, double dx, double dy);
+
 struct Channel : SizedModel {
   int ni, nj;
   double dx, dy;
