@@ -351,9 +351,11 @@ TEST(GridVariants, FixedLevelBlocks) {
   const struct {
     int algorithm;
     Cells cells;
-  } cases[] = {{0, Fixed},  {1, Fixed},  {2, Fixed},         {5, Fixed},         {6, Fixed},
-               {7, Fixed},  {10, Fixed}, {12, Fixed},        {9, None},          {3, BedFollowing},
-               {4, BedFollowing}, {14, BedFollowing}, {15, BedFollowing}};
+  } cases[] = {
+      {0, Fixed},  {1, Fixed},  {2, Fixed},         {5, Fixed},         {6, Fixed},         {7, Fixed},
+      {10, Fixed}, {12, Fixed}, {9, None},          {3, BedFollowing},  {4, BedFollowing},  {14, BedFollowing},
+      {15, BedFollowing},
+  };
   for (const auto& k : cases) {
     SCOPED_TRACE("F 64 " + std::to_string(k.algorithm));
     SmallReach r(k.algorithm, 4, 3, 5, 10.0, [](int i, int j) { return 7.0 + 0.1 * i + 0.2 * j; });
