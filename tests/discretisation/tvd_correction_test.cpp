@@ -71,7 +71,8 @@ TEST(TvdLimiter, BoundedSchemesStayInTheTvdRegion) {
   for (int scheme : {10, 11, 12, 13, 14, 15, 16, 17, 19}) EXPECT_NEAR(tvdLimiter(scheme, 1.0), 1.0, 2e-5) << scheme;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int scheme = 10; scheme <= 19; ++scheme) {
-    if (scheme != 17) EXPECT_EQ(tvdLimiter(scheme, nan), 0.0) << scheme;
+    if (scheme == 17) continue;
+    EXPECT_EQ(tvdLimiter(scheme, nan), 0.0) << scheme;
   }
 }
 
