@@ -2,7 +2,8 @@
 // the marker that shows a neighbour coefficient the assembly left unset,
 // the check for negative neighbour coefficients (it reports and never stops
 // the run), the stencil dump of a cell whose centre coefficient is out of
-// range (it ends the computation) and the dump of one watched cell.
+// range (it ends the computation) and the dump of one watched cell, whose
+// stencil lines the water flow's dump of the pressure correction shares.
 #include <string>
 
 #include "discretisation/discretisation.h"
@@ -90,30 +91,40 @@ std::string capErrorDump(Model& m, int c) {
 
 // The watched-cell dump of cell c.
 std::string bugtrapDump(Model& m, int c, int inner) {
+  std::string g;
+  appendf(g, "Bugtrap, values for Iter = %d, cellno = %d, Equation = %d, InnerIter = %d\n", m.flow.Iter, c,
+               m.eq.Equation, inner);
+  return g + cellStencilLines(m, c, StencilLines::WatchedCell);
+}
+
+}  // namespace
+
+std::string cellStencilLines(Model& m, int c, StencilLines kind) {
   const MeshView& v = m.mesh;
   const int* const* nbr = v.nbr;
   const int* const* surf = v.surf;
   std::string g;
-  appendf(g, "Bugtrap, values for Iter = %d, cellno = %d, Equation = %d, InnerIter = %d\n", m.flow.Iter, c,
-               m.eq.Equation, inner);
   appendf(g, "Cf = %lf, Cap = %lf, Csource = %lf\n", m.Cf[c], m.Cap[c], m.Csource[c]);
   appendf(g, "Velocities: %lf %lf %lf, Diffusion, k, epsilon: %lf %le %le, Volume: %lf\n", m.Cxvel[c],
                m.Cyvel[c], m.Czvel[c], m.Cgamma[c], m.Ckinen[c], m.Cepsilon[c], m.Cvol[c]);
   sixNumbers(g, "Neigbours id: wsentb: %d %d %d %d %d %d\n", nbr, WestFirst, c);
   sixCoefficients(g, "Neigbours anb: wsentb: %le %le %le %le %le %le\n", m, WestFirst, false, c);
-  sixNumbers(g, "Neigbour surfaces id: %d %d %d %d %d %d\n", surf, WestFirst, c);
-  six(g, "Neigbour surfaces neighbours id 1: %d %d %d %d %d %d\n", m.Fcell1, surf, WestFirst, c);
-  six(g, "Neigbour surfaces neighbours id 2: %d %d %d %d %d %d\n", m.Fcell2, surf, WestFirst, c);
+  const bool watched = kind == StencilLines::WatchedCell;
+  if (watched) {
+    sixNumbers(g, "Neigbour surfaces id: %d %d %d %d %d %d\n", surf, WestFirst, c);
+    six(g, "Neigbour surfaces neighbours id 1: %d %d %d %d %d %d\n", m.Fcell1, surf, WestFirst, c);
+    six(g, "Neigbour surfaces neighbours id 2: %d %d %d %d %d %d\n", m.Fcell2, surf, WestFirst, c);
+  }
   appendf(g, "Neigbours areas: wsen: %le %le %le %le\n", m.Farea[surf[West][c]], m.Farea[surf[South][c]],
                m.Farea[surf[East][c]], m.Farea[surf[North][c]]);
   six(g, "Neigbours fluxes: wsentb: %le %le %le %le %le %le\n", m.Fflux, surf, WestFirst, c);
   const double* a = m.CinvAp.data();
-  appendf(g, "invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n", a[c], a[nbr[West][c]], a[nbr[South][c]],
-               a[nbr[East][c]], a[nbr[North][c]], a[nbr[Top][c]], a[nbr[Bottom][c]]);
+  appendf(g, watched ? "invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n"
+                     : "Neigbours+l invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n",
+          a[c], a[nbr[West][c]], a[nbr[South][c]], a[nbr[East][c]], a[nbr[North][c]], a[nbr[Top][c]],
+          a[nbr[Bottom][c]]);
   return g;
 }
-
-}  // namespace
 
 void ResetCoefficients(Model& m, int first, int last) {
   const bool second =

@@ -1,6 +1,7 @@
 #pragma once
 // Discretisation of the flow equations: face fluxes and coefficients.
 #include <functional>
+#include <string>
 
 namespace nivra {
 
@@ -374,6 +375,14 @@ void DumpCapError(Model& m, int c);
 // Writes the stencil of the watched cell F 218 value 2 (`inner`: the inner
 // iteration); the run goes on.
 void Bugtrap(Model& m, int inner);
+// The stencil lines of cell c that the watched-cell dumps share, sides in
+// the order w, s, e, n, t, b: Cf, Cap and Csource, the flow values and
+// volume, the neighbour cells and coefficients, the lateral face areas, the
+// face fluxes and CinvAp of c and its neighbours. The watched cell of F 218
+// adds the numbers and cells of its faces; the pressure-correction dump
+// labels the last line "Neigbours+l invAp".
+enum class StencilLines { WatchedCell, PressureCorrection };
+std::string cellStencilLines(Model& m, int c, StencilLines kind);
 
 // ==== momentum equations: pressure gradient, sources, transient terms, velocity step ====
 // (pressure_gradient_source.cpp, pressure_gradient_columns.cpp, momentum_sources.cpp,

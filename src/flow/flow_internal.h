@@ -38,9 +38,31 @@ int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner);  // F
 int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration& inner);  // F 171 = 3
 int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171 = 3
 
-// ---- iteration check, diagnostics, boundaries and free surface ----
-int BugtrapTrekant(Model& m, int innerIteration);
+// ---- pressure diagnostics and limits (pressure_diagnostics.cpp) ----
+// Appends to "boogie" the geometry, faces, pressures, velocities and
+// residuals of triangular cell `cell` and its lateral neighbours (the cell
+// with the largest continuity defect in the last inner iteration). Nothing
+// for a cell outside the grid. 0; a log that cannot be opened ends the run
+// with -3.
+int BugtrapTrekant(Model& m, int cell, int innerIteration);
+// F 183 = 1..99, right after the solve of the pressure correction: the
+// stencil of every cell of the computation range whose correction exceeds
+// 100000 in size or whose centre coefficient lies below 0.001 (or is not
+// a number). F 183 = 1 becomes 99 at the first such cell, which the
+// iteration check answers with a debug stop. 0; -3 as BugtrapTrekant,
+// also when no cell is dumped.
+int DebugPressureCorrection(Model& m);
+// F 316 = 8: every pressure of the computation range more than 9810 Pa
+// above the bottom pressure of the reference column (block 1's first i,
+// j from F 317 entry 1; 0 switches it off) is set to that bottom pressure.
+// Without a column there nothing changes and the log says so. 0.
 int capColumnPressure(Model& m);
+// F 238 = 4: every nested block's pressures shifted by the mean difference
+// between its cells' parents (Cnest) and the cells themselves, so both
+// grids share one pressure level. 0.
+int alignNestedBlockPressure(Model& m);
+
+// ---- boundaries and free surface ----
 int surfaceComputation(Model& m);
 // Level coefficients from the Froude number of each column (F 36 = 50).
 int froudeLevelCoeff(Model& m);
@@ -49,8 +71,6 @@ int froudeLevelCoeff(Model& m);
 int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
 int surface_tfs(Model& m, int block);
 int updateSurfaceOption50(Model& m);
-// Pressure diagnostics of F 183 (1..99).
-int DebugPressureCorrection(Model& m);
 // Velocities outside a sliding block set to zero or scaled (F 289 value 4).
 int zeroVelocitiesOutsideSlide(Model& m);
 

@@ -27,14 +27,11 @@ int secondPressureCorrection(Model& m, const InnerIteration&) {
   return notAvailable(m, "second pressure correction (F 171 3)");
 }
 
-int BugtrapTrekant(Model& m, int) { return notAvailable(m, "BugtrapTrekant"); }
-int capColumnPressure(Model& m) { return notAvailable(m, "capColumnPressure"); }
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int froudeLevelCoeff(Model& m) { return notAvailable(m, "froudeLevelCoeff"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
-int DebugPressureCorrection(Model& m) { return notAvailable(m, "DebugPressureCorrection"); }
 int zeroVelocitiesOutsideSlide(Model& m) { return notAvailable(m, "zeroVelocitiesOutsideSlide"); }
 
 }  // namespace nivra

@@ -36,7 +36,9 @@ WaterSolveSteps waterSolveSteps() {
   t.secondPressureCorrection = secondPressureCorrection;
   t.turbulenceEquations = waterSolveTurbulence;
   t.componentEquations = waterSolveComponents;
-  t.BugtrapTrekant = [](Model& m, const InnerIteration& inner) { return BugtrapTrekant(m, inner.number); };
+  t.BugtrapTrekant = [](Model& m, const InnerIteration& inner) {
+    return BugtrapTrekant(m, m.eq.DefectCell, inner.number);
+  };
   t.CheckWaterIteration = [](Model& m, const InnerIteration& inner) {
     return CheckWaterIteration(m, inner.number);
   };
