@@ -113,6 +113,18 @@ void ReportDivergence(Model& m);
 // step this build lacks (the steps after it still run).
 int SimplePressure(Model& m, int innerIteration);
 
+// ---- the k-epsilon step of the drivers built from steps ----
+// (turbulence_step.cpp) One transport equation of the k-epsilon model over
+// the computation range: 5 for k (Ckinen), 6 for epsilon (Cepsilon). Eddy
+// viscosity, production and dissipation, wall laws, face coefficients,
+// boundary conditions, vegetation, nested blocks, the wall damping of F 96,
+// wind and the time derivative, under-relaxed with its K 3 factor,
+// measured (MaxResidual[equation]) and solved; k is kept at least
+// MinKinEnergy, epsilon is left as solved. 0, or the first negative
+// result of a step this build lacks (the steps after it still run); any
+// other equation is refused with a line in the log and -1.
+int SimpleTurbulence(Model& m, int equation);
+
 // ---- the other drivers and services (not in this build yet) ----
 int SolveShallowWater2D(Model& m);
 int MbFlowNew(Model& m);

@@ -13,7 +13,6 @@ int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
 
-int waterSolveTurbulence(Model& m, const InnerIteration&) { return notAvailable(m, "k and epsilon of WaterSolve"); }
 int pseudoVelocityPressurePass(Model& m, const InnerIteration&) {
   return notAvailable(m, "pseudo-velocity pressure pass (F 171)");
 }

@@ -3,6 +3,7 @@
 // pieces every parallel cell loop of the program is cut into, and the
 // residual monitors of the assembled cell equation.
 #include <array>
+#include <climits>
 #include <vector>
 
 namespace nivra {
@@ -140,6 +141,20 @@ double sumOverPieces(const Pieces& pieces, Body&& body) {
   PieceSums sums(pieces.count());
   forEachPiece(pieces, [&](int k, CellRange r) { sums[k] = body(k, r); });
   return sums.total();
+}
+
+// The lowest positive number body(k, range) finds over the pieces (the
+// first faulty surface of a range, say); 0 when every piece returns 0.
+template <class Body>
+int lowestOverPieces(const Pieces& pieces, Body&& body) {
+  const int n = pieces.count();
+  int lowest = INT_MAX;
+#pragma omp parallel for schedule(static) reduction(min : lowest)
+  for (int k = 1; k <= n; ++k) {
+    const int found = body(k, pieces[k]);
+    if (found > 0 && found < lowest) lowest = found;
+  }
+  return lowest == INT_MAX ? 0 : lowest;
 }
 
 // G 50: the switches that make single parallel regions serial. Whether the
