@@ -29,7 +29,9 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"letter X", "F 2 X\n", 0},
       {"bad G 1", "G 1 3 300 11 1\n", 1},
       {"P 0", "P 0\n", shellCode(-1)},
-      {"operation this build lacks", "F 2 W\n", 3},
+      {"operation this build lacks", "F 2 L\n", 3},  // the depth-averaged solver
+      // No inflow gives k its residual reference: the k equation ends the run.
+      {"water flow without inflow", "F 2 W\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

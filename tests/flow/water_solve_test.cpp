@@ -330,6 +330,9 @@ TEST(WaterSolve, ThisBuildNeverReportsSuccessWithAMissingStep) {
   test::BoxChannel box;
   Model& m = box.m;
   m.ctl.iterGlobalMax = 2;
+  // The channel has no inflow to give k and epsilon their residual
+  // references; without them the k equation would end the run.
+  m.eq.ResidualRef[5] = m.eq.ResidualRef[6] = 1.0;
   const int result = WaterSolve(m, waterSolveSteps());
   const int missing = m.flags.ServicesMissing.load();
   EXPECT_EQ(result == 0, missing == 0) << box.log();

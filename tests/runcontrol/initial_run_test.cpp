@@ -181,14 +181,16 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
-  dir.write("control", "F 2 WS\n");
+  // The pressure from pseudo-velocities (F 171 = 2) is a step of the water
+  // flow this build lacks.
+  dir.write("control", "F 171 2\nF 2 WS\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
   std::string log = dir.read("boogie");
   // The water flow stops at the first of its steps this build lacks and
   // names it; the sediment loop is missing as a whole.
-  EXPECT_NE(log.find(": not available in this build\n"), std::string::npos);
+  EXPECT_NE(log.find("pseudo-velocity pressure pass (F 171): not available in this build\n"), std::string::npos);
   EXPECT_NE(log.find("morphology_tsc: not available in this build\n"), std::string::npos);
   EXPECT_GE(m.flags.ServicesMissing.load(), 2);
   EXPECT_EQ(m.flags.ErrorBreak, 1);
