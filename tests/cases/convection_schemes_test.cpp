@@ -64,9 +64,12 @@ double largestDifference(const Model& a, const Model& b) {
 TEST(ConvectionSchemes, CorrectionWithPsiOneArrivesAtTheSecondOrderSolution) {
   // Both carry 1.5 phi[U] - 0.5 phi[UU] through the interior faces, one in
   // the coefficients, one in the sources; only the boundary faces differ.
-  const auto implicit = computeReach(0, "K 6 1 1 1 0 0 0\n");
-  const auto deferred = computeReach(0, "K 6 17 17 17 0 0 0\n");
-  const auto upwind = computeReach(0);
+  // A constant eddy viscosity keeps the comparison to the convection: with
+  // k-epsilon the schemes differ by less than the convergence limit moves U.
+  const std::string constantViscosity = "F 24 4\n";
+  const auto implicit = computeReach(0, constantViscosity + "K 6 1 1 1 0 0 0\n");
+  const auto deferred = computeReach(0, constantViscosity + "K 6 17 17 17 0 0 0\n");
+  const auto upwind = computeReach(0, constantViscosity);
   for (const auto* r : {&implicit, &deferred, &upwind}) ASSERT_NE((*r)->log.find("Solution converged"), std::string::npos);
   const double schemes = largestDifference(*upwind->m, *implicit->m);
   EXPECT_GT(schemes, 0.0);

@@ -1,12 +1,15 @@
 // A straight reach computed to convergence in-process, as the batch program
 // does it: grid from koosurf, written and read back as "unstruc" with an
 // inflow group on the first and an outflow group on the last cross-section
-// (F 314), the discharge of F 237, a fixed water surface. What the flow
-// must show is physics: the same discharge through every cross-section,
-// turbulence that stays positive, and the same answer on any number of
-// threads.
+// (F 314), the discharge of F 237, the k-epsilon model and a fixed water
+// surface. What the flow must show is physics: the same discharge through
+// every cross-section, turbulence that stays positive and is highest at
+// the bed where the shear is, and the same answer on any number of threads;
+// and the result file of the converged flow restarts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "model/model.h"
@@ -24,6 +27,17 @@ using test::sectionDischarge;
 constexpr int PointsI = Reach::PointsI;
 constexpr double Discharge = Reach::Discharge;
 
+// The bed cell and the top cell of every column.
+template <class Fn>
+void forEachColumn(const Model& m, Fn&& fn) {
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (m.Ccellb[c] != 0) continue;
+    int top = c;
+    while (m.Ccellt[top] > 0) top = m.Ccellt[top];
+    fn(c, top);
+  }
+}
+
 class ConvergedReach : public ::testing::TestWithParam<int> {};
 
 TEST_P(ConvergedReach, CarriesTheDischargeThroughEveryCrossSection) {
@@ -39,6 +53,14 @@ TEST_P(ConvergedReach, CarriesTheDischargeThroughEveryCrossSection) {
     ASSERT_GT(m.Cepsilon[c], 0.0) << c;
     ASSERT_GT(m.Cxvel[c], 0.0) << c;  // downstream everywhere
   }
+  int columns = 0;
+  forEachColumn(m, [&](int bed, int top) {
+    ++columns;
+    if (bed == top) return;
+    EXPECT_GT(m.Ckinen[bed], m.Ckinen[top]) << "column of cell " << bed;
+    EXPECT_GT(m.Cepsilon[bed], m.Cepsilon[top]) << "column of cell " << bed;
+  });
+  EXPECT_EQ(columns, (PointsI - 1) * (Reach::PointsJ - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ConvergedReach, ::testing::Values(0, 1, 4),
@@ -51,6 +73,24 @@ TEST(ConvergedReachThreads, OneThreadTakesAsManyIterationsAsTheSerialRun) {
   ASSERT_EQ(one->code, 0);
   EXPECT_GT(serial->m->flow.Iter, 1);
   EXPECT_EQ(serial->m->flow.Iter, one->m->flow.Iter);
+}
+
+TEST(ConvergedReachThreads, FourThreadsGiveTheSerialFlow) {
+  const auto serial = computeReach(0);
+  const auto four = computeReach(4);
+  ASSERT_EQ(serial->code, 0);
+  ASSERT_EQ(four->code, 0);
+  const Model &a = *serial->m, &b = *four->m;
+  ASSERT_EQ(a.grid.NoCells, b.grid.NoCells);
+  double largestK = 0.0, du = 0.0, dk = 0.0;
+  for (int c = 1; c <= a.grid.NoCells; ++c) largestK = std::max(largestK, a.Ckinen[c]);
+  for (int c = 1; c <= a.grid.NoCells; ++c) {
+    du = std::max(du, std::fabs(a.Cxvel[c] - b.Cxvel[c]));
+    dk = std::max(dk, std::fabs(a.Ckinen[c] - b.Ckinen[c]) / largestK);
+  }
+  // Both runs stop at the convergence limit, not at the same bits.
+  EXPECT_LT(du, 1e-4);
+  EXPECT_LT(dk, 1e-3);
 }
 
 // The result file of converged flow, written, read and written again: the

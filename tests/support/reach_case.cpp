@@ -25,7 +25,7 @@ std::string reachControl(const std::string& letters, int threads, const std::str
   char control[200];
   std::snprintf(control, sizeof control,
                 "T straight reach\nG 1 10 20 11 1\nF 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 3000 5\n"
-                "F 206 %d\nF 24 4\n",
+                "F 206 %d\n",
                 letters.c_str(), Reach::Discharge, Reach::Discharge, threads);
   return control + extra;
 }

@@ -2,8 +2,8 @@
 // A straight reach computed in-process as nivra2-batch computes a case: the
 // grid from "koosurf" (letter Y), written and read back as "unstruc" with an
 // inflow group on the first and an outflow group on the last cross-section
-// (H, U with F 314 and the discharge of F 237), then the steady flow with a
-// fixed water surface (W). Tests of the flow, the result files and the
+// (H, U with F 314 and the discharge of F 237), then the steady flow with
+// the k-epsilon model and a fixed water surface (W). Tests of the flow, the result files and the
 // exports use it for converged flow on a real grid.
 #include <memory>
 #include <string>
