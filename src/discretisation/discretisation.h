@@ -149,6 +149,25 @@ void reportCoefficient1Faults(Model& m, int fromSurface, int lastSurface);
 
 // Coefficients of the four horizontal sides only (the sediment time loop).
 void horizontalFaceCoefficients(Model& m, int firstSurface, int lastSurface);
+// ---- the suspended-sediment equation (Equation 7; sediment_face_coefficients.cpp) ----
+// The power law of DiffusionCoefficients with the sediment's own rules:
+// the eddy diffusivity divided by F 12 instead of a Prandtl factor; the
+// settling flux 1000 w Fareaz of the size taken off the flux of every face
+// with a top side (code 6: between a cell and the cell above, and the
+// water surface), which carries the power law and the F 71 = 3 rule there;
+// the F 72 floor on the factor, not on the diffusivity; no exchange
+// coefficient. The bed-side test (code 5) still picks the vertical
+// diffusivity, the F 77 value and the stratification damping. Then the
+// time blending of F 61 over cells 1..NoCells and, on a nested grid, the
+// cells with several neighbours on one side. On one thread.
+//
+// One size, fall velocity of size 1: the six neighbour arrays.
+void StratifiedFaceCoefficients(Model& m, int firstSurface, int lastSurface);
+// Every size k = 1..NoSizes: the four lateral arrays (the same for every
+// size) and rows k of Cab_size and Cat_size. Tables without the rows end
+// the computation with 1; NoSizes below 1 leaves only the nested step.
+void sedimentFaceCoefficients(Model& m, int firstSurface, int lastSurface);
+
 // Coefficients of the elastic displacement equation of one component
 // (1, 2 or 3) by the boundary mode of F 259.
 void constantDiffusionFaceCoefficients(Model& m, int component, int firstSurface, int lastSurface);

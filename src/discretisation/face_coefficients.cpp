@@ -37,13 +37,7 @@ struct FaceGamma {
 FaceGamma faceGamma(const Model& m, const Diffusion& d, int s, int c1, int c2) {
   const bool vertical = kernels::bedSide(m.Ftype1[s], m.Ftype2[s]);
   const double w = 1.0 / (1e-20 + d.dist1[s] + d.dist2[s]);
-  double gamma;
-  if (d.constant) {
-    gamma = vertical ? d.vertical : d.lateral;
-  } else {
-    const double* G = vertical ? d.gammaz : d.gamma;
-    gamma = (d.dist2[s] * G[c1] + d.dist1[s] * G[c2]) * w;
-  }
+  double gamma = kernels::faceDiffusivity(d, s, c1, c2, vertical, w);
   if (d.minimumVertical && vertical) gamma = d.minGamma;
   gamma = std::max(gamma, d.minGamma);
   return {vertical, gamma, d.prandtl * d.area[s] * w * gamma};

@@ -90,6 +90,15 @@ Diffusion diffusionOf(const Model& m);
 // A bed-side face: code 5 on one side (between a cell and the cell below
 // it, or a bed cell and the bed).
 inline bool bedSide(int t1, int t2) { return t1 == 5 || t2 == 5; }
+// The diffusivity of interior face s between c1 and c2 before any floor:
+// the F 77 value of its kind for turbulence model 6, else the eddy
+// diffusivities (the vertical ones across a bed-side face) of the two cells
+// interpolated linearly; w = 1 / (the distance between the centres).
+inline double faceDiffusivity(const Diffusion& d, int s, int c1, int c2, bool bedSideFace, double w) {
+  if (d.constant) return bedSideFace ? d.vertical : d.lateral;
+  const double* G = bedSideFace ? d.gammaz : d.gamma;
+  return (d.dist2[s] * G[c1] + d.dist1[s] * G[c2]) * w;
+}
 // The diffusive part D' of interior face s between c1 and c2 in the
 // second-order schemes: the power-law scheme's diffusion without the power
 // law, its F 76 factor (and on bed-side faces the stratification damping)

@@ -34,7 +34,6 @@ namespace {
 using stencil::Plain;
 using stencil::Shared;
 using stencil::Stencil;
-using stencil::splitSum;
 using stencil::sumFrom;
 
 constexpr int SixteenPartitions = 16;
@@ -94,37 +93,10 @@ void blockGaussSeidel(const Work& k) {
 }
 
 // ---- column-coupled (30 to 33) ----
-// Shared access: a share of the cells (30) may split a column, and a range
-// that does not start at a bottom cell splits one even in whole-column
-// partitions.
 
-template <bool Second>
-void columnUp(const Stencil& q, double* w, CellRange r) {
-  const double* f = q.phi;
-  for (int c = r.first; c <= r.last; ++c) Shared::store(w + c, splitSum<Shared, Second>(q, c, f, f, w) / q.ap[c]);
-}
-
-template <bool Second>
-void columnDown(const Stencil& q, const double* w, CellRange r) {
-  double* f = q.phi;
-  for (int c = r.last; c >= r.first; --c) Shared::store(f + c, splitSum<Shared, Second>(q, c, w, f, w) / q.ap[c]);
-}
-
-// The copy Cf -> CworkSolve, then `sweeps` forward and backward passes, one
-// region each; `downwards` takes the partitions of the backward pass from
-// the last to the first.
 template <bool Second>
 void columnCoupled(const Work& k, const Pieces& parts, bool downwards) {
-  forEachPiece(parts, [&](int, CellRange r) {
-    if (!r.empty()) std::copy(k.f + r.first, k.f + r.last + 1, k.w + r.first);
-  });
-  for (int s = 0; s < k.sweeps; ++s) {
-    forEachPiece(parts, [&](int, CellRange r) { columnUp<Second>(k.q, k.w, r); });
-    if (downwards)
-      forEachPieceDownwards(parts, [&](int, CellRange r) { columnDown<Second>(k.q, k.w, r); });
-    else
-      forEachPiece(parts, [&](int, CellRange r) { columnDown<Second>(k.q, k.w, r); });
-  }
+  stencil::columnCoupledSweeps<Second>(k.q, k.w, parts, k.sweeps, downwards);
 }
 
 // Partitions of 31 and 33: one per F 206 thread (one at most for fewer than

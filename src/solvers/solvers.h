@@ -238,6 +238,37 @@ void MultiVariableGaussSeidel(Model& m, int first, int last, int sweeps);
 void coupledResiduals(Model& m, int first, int last, bool second, Array<double>* const residualOut[CoupledRows],
                       double sums[CoupledRows]);
 
+// ---- suspended-sediment concentration of one size (Equation 7) ----
+// Both solve the variable behind Cf (the caller points it at row s of
+// Cconc) with the shared lateral coefficients Cae, Caw, Can, Cas and row s
+// of the per-size tables, always five sweeps whatever K 4 says. They work
+// in n pieces: F 206, one below 2 or when G 50 element 8 is above 0. A size
+// without a row in the tables (or, for the bed exchange, in the bed tables)
+// ends the computation with 1 before anything is written.
+//
+// solver2(s) over FirstCell..LastCell, seven points with Cat_size, Cab_size,
+// Cap_size and Csource_size of row s:
+//   F 253 = 1       serial symmetric Gauss-Seidel; each bed cell (no cell
+//                   below) adds the exchange with the bed, the smaller of
+//                   the pickup the bed can give, 1000 A (F 26 / dt f h + C w),
+//                   and the equilibrium pickup 1000 A f Bconc w (A the plan
+//                   area, f and h the fraction of size s in bed layer 1 and
+//                   its thickness, w the fall velocity); the backward sweeps
+//                   leave it in Bsizework1[s][column]
+//   F 164 31, 33    column-coupled over n partitions of whole water
+//                   columns: the same bits for any n and any team
+//   F 164 21..29    serial symmetric Gauss-Seidel
+//   any other       forward and backward passes in place, each a region
+//                   over the n pieces (results may differ in the last
+//                   digits from run to run)
+void solver2(Model& m, int s);
+// solver2bed(s): the bed cells alone (cells without a cell below) with the
+// four lateral neighbours, Cap_size and Csource_size of row s; the other
+// cells keep their values. F 164 31 or 33: Jacobi between Cf and
+// CworkSolve over n partitions of whole columns (the same bits for any n);
+// otherwise symmetric Gauss-Seidel in place, in n pieces when n is above 1.
+void solver2bed(Model& m, int s);
+
 // ---- accelerations before the point solver (K 5) ----
 // Algebraic multigrid (K 5 = 10..12) of the equation in hand; not in this
 // build yet: it reports so in "boogie" and returns NotAvailable.
