@@ -71,7 +71,5 @@ int froudeLevelCoeff(Model& m);
 int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
 int surface_tfs(Model& m, int block);
 int updateSurfaceOption50(Model& m);
-// Velocities outside a sliding block set to zero or scaled (F 289 value 4).
-int zeroVelocitiesOutsideSlide(Model& m);
 
 }  // namespace nivra

@@ -31,6 +31,5 @@ int froudeLevelCoeff(Model& m) { return notAvailable(m, "froudeLevelCoeff"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
-int zeroVelocitiesOutsideSlide(Model& m) { return notAvailable(m, "zeroVelocitiesOutsideSlide"); }
 
 }  // namespace nivra

@@ -436,7 +436,7 @@ void correctAndFinish(PressureCall& call) {
   const Block* extra = call.driver ? activeExtraBlock(m) : nullptr;
   if (extra && m.grid.NoBlocks >= 2) linearTopPressure(m, m.grid.blocks[2].cellstart, m.grid.blocks[2].cellend);
   const bool slide = call.driver ? m.flow.SlideBlockActive > 0 : c.SlideMode > 0;
-  if (slide && c.F289Value4 > 0) call.out.keep(zeroVelocitiesOutsideSlide(m));
+  if (slide && c.F289Value4 > 0) zeroVelocitiesOutsideSlide(m);
   blendNestedPartners(m);
   continuityStatistics(m);
 }
