@@ -40,14 +40,6 @@ std::unique_ptr<test::ReachRun> runExample() {
   return r;
 }
 
-// The discharge (m3/s) through the west faces of cell columns i.
-double sectionDischarge(const Model& m, int i) {
-  double q = 0.0;
-  for (int j = 2; j <= Example::Rows + 1; ++j)
-    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
-  return q / 1000.0;
-}
-
 std::vector<int> column(const Model& m, int i, int j) {
   std::vector<int> cells;
   for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) cells.push_back(c);
@@ -62,7 +54,7 @@ TEST(ExampleChannel, ComputesTheUniformFlowOfTheReach) {
   const Model& m = *r->m;
 
   for (int i = 3; i <= Example::Columns + 1; ++i)
-    EXPECT_NEAR(sectionDischarge(m, i), Example::Discharge, 1e-3 * Example::Discharge) << "cross-section " << i;
+    EXPECT_NEAR(test::sectionDischarge(m, i, Example::Rows + 1), Example::Discharge, 1e-3 * Example::Discharge) << "cross-section " << i;
 
   // The slope of the water surface that the pressure implies: the mean
   // pressure of the top cells falls by rho g S per metre along the reach

@@ -51,9 +51,9 @@ std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra) {
   return r;
 }
 
-double sectionDischarge(const Model& m, int i) {
+double sectionDischarge(const Model& m, int i, int lastJ) {
   double q = 0.0;
-  for (int j = 2; j <= Reach::PointsJ; ++j)
+  for (int j = 2; j <= lastJ; ++j)
     for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
   return q / 1000.0;
 }

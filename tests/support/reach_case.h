@@ -42,6 +42,7 @@ std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra = "
 // face fluxes (kg/s). The groups bring the water in and take it out through
 // their boundary cells, so only the interior cross-sections i = 3..PointsI
 // carry it in the faces.
-double sectionDischarge(const Model& m, int i);
+// `lastJ`: the last cell column across (2..lastJ), the reach's by default.
+double sectionDischarge(const Model& m, int i, int lastJ = Reach::PointsJ);
 
 }  // namespace nivra::test
