@@ -15,6 +15,23 @@
 #include "runcontrol/runcontrol.h"
 #include "wiring/wiring.h"
 
+namespace {
+
+// Ends the process with `code`; a normal end (0) of a run that asked for an
+// operation this build cannot do is not a normal end: 3.
+[[noreturn]] void leave(const nivra::Model& m, int code) {
+  std::fflush(stdout);
+  const int missing = m.flags.ServicesMissing.load();
+  if (code == 0 && missing > 0) {
+    std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",
+                 missing);
+    std::_Exit(3);
+  }
+  std::_Exit(code);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
     std::fprintf(stderr, "usage: nivra2-batch [CASE_DIR]\n");
@@ -32,6 +49,8 @@ int main(int argc, char** argv) {
   }
   static nivra::Model model(dir);
   nivra::wireServices(model);
+  // Letter X (and every other planned end) leaves through the model's exit.
+  model.exitProcess = [](int code) { leave(model, code); };
   model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes
   if (!nivra::startInitialRunThread(model)) std::_Exit(1);
   nivra::followInitialRun(model, stdout, std::chrono::seconds(1));
@@ -41,11 +60,5 @@ int main(int argc, char** argv) {
   // The run may have stopped early (a failed grid or time-series read):
   // that is not a normal end.
   if (model.flags.InitialRunFinished.load() != 1) std::_Exit(1);
-  // Nor is a run that asked for something this build cannot do.
-  if (int missing = model.flags.ServicesMissing.load()) {
-    std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",
-                 missing);
-    std::_Exit(3);
-  }
-  std::_Exit(0);
+  leave(model, 0);
 }
