@@ -100,6 +100,10 @@ int BlockBuilder::neighbour(const CellColumn& a, int side, int place) const {
   const CellColumn b = beyond(a, side);
   const int opposite = MeshView::opposite(side);
   if (b.n <= 0 || r_.closed(a, side, b)) return 0;
+  if (r_.joinsOverlappingFaces()) {
+    const int p = r_.joined(a, side, place, b);
+    return p >= 1 && p <= b.n ? m_.CellIJK(b.i, b.j, b.level(p)) : 0;
+  }
   const FaceLevels own = ownFace(side);
   if (r_.facesMeetByDesign()) {
     const int p = r_.joined(a, side, place, b);
@@ -141,8 +145,8 @@ BlockBuild BlockBuilder::build() {
         // Faces already made by the west, south and lower neighbours.
         auto& S = t.BuildSurface;
         S.fill(0);
-        if (nb[4] != 0 && i > b_.istart) S[4] = m_.Csurfe[nb[4]];
-        if (nb[1] != 0 && j > b_.jstart) S[1] = m_.Csurfn[nb[1]];
+        if (nb[4] != 0 && i > b_.istart && r_.reusesFace(c, place, beyond(c, 4))) S[4] = m_.Csurfe[nb[4]];
+        if (nb[1] != 0 && j > b_.jstart && r_.reusesFace(c, place, beyond(c, 1))) S[1] = m_.Csurfn[nb[1]];
         if (place > 1) S[5] = m_.Csurft[nb[5]];
 
         if (r_.build(m_, cell, c, place) != CellBuild::Added || unstructuredArraysFull(m_)) return BlockBuild::Full;

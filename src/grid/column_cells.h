@@ -18,8 +18,12 @@
 //             choice does not meet is joined to the one cell of the column
 //             beyond whose face it is; a face of no height keeps only the
 //             rules' own choice. Every link is made from both sides alike.
-//             Rules whose joins meet by their design skip the comparison;
-//   faces     the faces of the west, south and lower neighbours are reused;
+//             Rules whose joins meet by their design skip the comparison,
+//             and so do rules whose cells face several cells beyond (the
+//             nested grids of F 137: the top cell of a shallow column
+//             beside the upper cells of a deeper one);
+//   faces     the faces of the west, south and lower neighbours are reused
+//             where the rules say the two faces are one;
 //   kernel    the rules build the cell (addCell, addCellFromNeighbours or a
 //             cell on points made beforehand), then the capacity check.
 #include "grid/grid.h"
@@ -66,6 +70,12 @@ class ColumnRules {
   // every join is made from both sides: the rules' choice is then taken as
   // it is (checked in debug builds), and no face is looked for elsewhere.
   virtual bool facesMeetByDesign() const { return false; }
+  // Whether a cell may face several cells of the column beyond, the rules
+  // joining it to one of them: their choice is taken as it is, unchecked.
+  virtual bool joinsOverlappingFaces() const { return false; }
+  // Whether the cell at `place` of column a takes over the face of the cell
+  // of column b (its west or south side) that the rules join it with.
+  virtual bool reusesFace(const CellColumn& /*a*/, int /*place*/, const CellColumn& /*b*/) const { return true; }
   // Builds the cell of the build record.
   virtual CellBuild build(Model& m, int cell, const CellColumn& c, int place) const = 0;
 };
@@ -171,6 +181,20 @@ class MainColumnRules : public ColumnRules {
   MainCornerOptions o_;
   int MaxK_;
 };
+
+// ---- nested grids (F 137 = 1, nested_grid.cpp) ----
+
+// The nested loop for block b in place of the algorithm of F 64: level
+// counts by the depth relative to the largest depth, cell counts, per grid
+// point the smallest and largest cell count of the columns around it
+// (ColumnFlag1, ColumnFlag2), numbering at the levels 2..n+1, then the
+// cells. A fixed-level block gets no cells.
+BlockBuild generateNestedBlock(Model& m, int b);
+// After every block: the top cell of each column beside a deeper column of
+// its block lists that column's cells from its own index up (CnoSouth ..
+// CwestList); their faces towards it name it, and its own face there names
+// the middle one of them and is marked in Fgroup.
+void listNestedNeighbours(Model& m);
 
 // ---- the algorithms of F 64 other than the main one ----
 

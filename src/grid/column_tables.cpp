@@ -15,7 +15,6 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "model/pause_point.h"
 
 namespace nivra {
@@ -225,7 +224,7 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
     std::fill(m.Cbedcell.data(), m.Cbedcell.data() + m.Cbedcell.size(), 0);
     walkColumns(m);
     numberLayerCells(m);
-    if (numberedNow && !m.Bcolmark.null() && g.NoNestedElements > 1) note(notAvailable(m, "linkNestedColumns"));
+    if (numberedNow && !m.Bcolmark.null() && g.NoNestedElements > 1) linkNestedColumns(m);
     if (!m.Bwork5a0.null())
       std::fill(m.Bwork5a0.data() + 1, m.Bwork5a0.data() + std::min<size_t>(columns + 1, m.Bwork5a0.size()), 0.0);
     // The flow field moves to the new cells (transient runs keep the old

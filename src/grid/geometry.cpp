@@ -35,7 +35,6 @@
 #include "model/fatal.h"
 #include "model/invariant.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "model/pause_point.h"
 
 namespace nivra {
@@ -688,10 +687,6 @@ int metric(Model& m) {
   checkArraysHoldGrid(m);
   NV_ASSERT(meshViewIsCurrent(m), "the mesh view is refreshed after every generation or read of a grid");
   GeometryView g(m);
-  int result = 0;
-  auto note = [&](int r) {
-    if (r < 0 && result == 0) result = r;
-  };
 
   // 1. Cells, with the checks that may end the run.
   if (const int first = computeCells(m, g); first != None) reportCells(m, g, first);
@@ -711,16 +706,16 @@ int metric(Model& m) {
   // 11. and 12. Discharge-group surfaces and their levels.
   dischargeGroupSurfaces(m, g);
   // 13. Donor cells and direction vectors of the nested elements.
-  if (m.grid.NoNestedElements > 1 && ctl.F126Option < 1) note(notAvailable(m, "nested-element donor cells"));
+  if (m.grid.NoNestedElements > 1 && ctl.F126Option < 1) nestedElementDonors(m);
   // 14. Links of nested cells to their parent cells, made anew.
   if (!m.Cnest.null()) std::fill(m.Cnest.data(), m.Cnest.data() + m.Cnest.size(), 0);
   if (ctl.F66Blend > 1e-8 || (ctl.BlockCouplingMode > 0 && ctl.BlockCouplingMode != 10) ||
       ctl.NestedSurfaceMode == 4)
-    note(notAvailable(m, "computeCinterpolnest"));
+    computeCinterpolnest(m);
   // 15. Diagnostics.
   if (ctl.F212Option == 12) levelHistograms(m, g);
   if (ctl.F212Option == 15) cellHeights(m, g);
-  return result;
+  return 0;
 }
 
 }  // namespace nivra

@@ -221,19 +221,23 @@ struct GridCheckError {
 std::vector<GridCheckError> checkCellSurfaces(Model& m);
 // Checks FirstCell..LastCell: neighbours name the cell back (or 0), the
 // cell's surfaces name the cell, and their corners are the cell's corners of
-// the face table (36 numbered tests). Logs "Error %d in grid for cell %d";
+// the face table (36 numbered tests). A link across the non-matching block
+// interface (linksAcrossInterface) is not mutual by design: tests 3 and 4
+// ask there that the cell's face on that side name the neighbour. Logs "Error %d in grid for cell %d";
 // when the log cannot be opened the lines are dropped.
 std::vector<GridCheckError> checkCellNeighbours(Model& m);
 
 // ---- unstructured grid generation (unstructure.cpp, main_algorithm.cpp, dry_columns.cpp) ----
 // Unstructure (declared above) rebuilds cells, surfaces and points from the
-// blocks by the algorithm of F 64: 1 for a grid (also one without cells),
-// -1 when the arrays cannot be had, -max(NoCells, NoSurfaces, NoPoints) when
-// a capacity of F 65 is reached (the plan grid is saved to the koosurf files
-// and the fixed points to "control.new"), -46 when the nested-block elements
-// do not fit, and the negative result of notAvailable for a grid builder
-// this build lacks. A block whose grid points leave the grid lines of G 1
-// ends the run with -44 before any grid line is read.
+// blocks by the algorithm of F 64, or by the nested loop of F 137 (the
+// arrays of its neighbour lists must then exist): 1 for a grid (also one
+// without cells), -1 when the arrays cannot be had, -max(NoCells,
+// NoSurfaces, NoPoints) when a capacity of F 65 is reached (the plan grid
+// is saved to the koosurf files and the fixed points to "control.new"), -46
+// when the nested-block elements do not fit, and the negative result of
+// notAvailable for a grid builder this build lacks (the extra blocks of
+// slides and groundwater). A block whose grid points leave the grid lines
+// of G 1 ends the run with -44 before any grid line is read.
 
 // How the building of one block ended.
 enum class BlockBuild {
@@ -250,9 +254,11 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int b);
 // MaxPoints - 1 (tested after every cell).
 bool unstructuredArraysFull(const Model& m);
 // Level count of every grid point i1-1..i2, j1-1..j2 from its depth d: 1
-// below MinDepth, 2 below MinDepth2, else trunc(min((d factor)^F87 (MaxK-2),
-// MaxK-2)) + 2; the cell map CellIJK of those points is cleared.
-void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor);
+// below MinDepth, 2 below MinDepth2, else trunc(min((d factor /
+// divisor)^F87 (MaxK-2), MaxK-2)) + 2; the cell map CellIJK of those points
+// is cleared. (A depth law relative to a largest depth D divides by D, so
+// a point of that depth gets exactly the top count.)
+void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor, double divisor = 1.0);
 // Cell count of every cell column i1..i2, j1..j2: the largest level count
 // of its four corners minus 1; 0 when outblocked, and under F 64 = 13 for a
 // column dry in the previous grid whose mean depth is below F 162.
@@ -381,13 +387,50 @@ BlockBuild addColumnCellLayerFirstBlock(Model& m);
 // the options of F 235, F 137, F 230, the extra surface pairs, F 308,
 // F 159 value 5, the nested elements, the discharge-group surfaces (no
 // walls; with F 174 or an "inflow" file the level of each inflow
-// surface's cell from the bed) and F 212. A cell of no volume (or
+// surface's cell from the bed), the donors of the nested elements and the
+// parent cells of nested blocks, and F 212. A cell of no volume (or
 // with corners 1 to 4 running clockwise) or with leaning side edges ends
 // the run with -1 after "alldata" is written; a cell upside down is logged
 // and waits at pause point 10073 when asked. A grid bigger than its arrays
-// ends the run with -1. Result: 0 when every step ran, else the negative
-// result of notAvailable for a step this build lacks (nested donors and
-// parent links).
+// ends the run with -1. Result: 0.
+
+// ---- nested blocks and their parent level (nested_links.cpp, nested_columns.cpp) ----
+// A nested block (level 1, or 2 inside a nested block) lies over part of
+// a block one nesting level lower, its parent level. Every link below
+// points into the parent level only: blocks of the coarse grid levels and
+// skipped blocks are never linked.
+
+// Step of metric (NoNestedElements > 1, F 126 below 1): the four donor
+// cells of every nested element and the unit vectors from its face centre
+// to them. Donors are found anew each time: the top cells of block 1
+// nearest in plan on the outer side of the face, each moved down its
+// column to the cell nearest the face's level; with F 241 a top face has
+// one donor, the cell of block 1 nearest in three dimensions above it. A
+// slot with no such cell holds 0 and a zero vector.
+void nestedElementDonors(Model& m);
+// Cnest of every cell of a nested block: the nearest cell of the parent
+// level. Before the column tables exist (or without Bcolmark) by a search
+// over the parent blocks' cells within the cell's search radius (serial
+// with a tenfold vertical weight when F 206 is 0 or F 269 value 2 is 1,
+// else one parallel loop per nested block); with them through the parent
+// column (Bcolmark) or its north, east or north-east neighbour, whichever
+// lies nearest in plan, the cell nearest in level. Cells without a parent
+// keep what they hold (metric clears Cnest first).
+void computeCinterpolnest(Model& m);
+// The parallel search of one nested block (plain vertical weight).
+void computeCinterpolnestBody(Model& m, int block);
+// With the column tables: Bcolmark of every column of a nested block, the
+// nearest wet column of the parent level within the radius of its block;
+// ColumnPairIJ of every grid point of a level-0 or level-1 block whose
+// centre column is wet, the nearest grid point of the next finer level.
+// Nothing before the columns are numbered.
+void linkNestedColumns(Model& m);
+// After a grid file is read or the surface moved (F 238 3 or 5; with 5 the
+// links are made first): the grid points of every nested block take the
+// level of the top of the parent column linked to the cell column at or
+// next to them, then their inner points are smoothed, forward and back.
+// Fewer than two blocks: nothing changes.
+void setNestedSurfaceLevels(Model& m);
 
 // ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
 // Whether the column tables hold the thread at pause points 5 and 6: a
@@ -452,14 +495,30 @@ double columnPressureAtLevel(const Model& m, int c, int x);
 // neighbouring columns.
 double columnGradient(const Model& m, const double* f, int dir, int c);
 
-// ---- the non-matching interface of blocks 1 and 2 (interface_fluxes.cpp) ----
-// Side A is linked through the east surfaces of its cells, side B through
-// the west surfaces. F 348 1: A is the last column (iend) of block 1, B the
-// first column (istart) of block 2; F 348 2: A is the first column of block
-// 2, B the last column of block 1. Scales the fluxes of each side by the
-// mean of the two side totals over that side's total, so both carry the
-// same. A side whose total is 0 is left as it is. Other F 348 values, or
-// fewer than two blocks: nothing.
+// ---- the non-matching interface of blocks 1 and 2 (block_interface.cpp) ----
+// Side A is linked through the east faces of its cells, side B through the
+// west faces. F 348 1: A is the last column (iend) of block 1, B the first
+// column (istart) of block 2; F 348 2: A is the first column of block 2, B
+// the last column of block 1. Other F 348 values, or fewer than two blocks:
+// no interface, and the routines do nothing.
+
+// After the cells are built (Unstructure, F 348 > 0): every cell of either
+// side, its top cell and the cell of a one-cell column included, is joined
+// to the cell across nearest to it: in the row whose arc position along the
+// line is nearest (the first of equally near rows), the cell whose face on
+// the interface lies nearest in level (the lowest of equally near ones).
+// Its neighbour on that side and the other cell of its face there name
+// that cell; the faces stay the cells' own. A face across from a dry column
+// stays a wall. The links need not be mutual.
+void linkInterfaceBlocks(Model& m);
+// Whether the link of cell c on side `side` (2 east, 4 west) is such a link
+// across the interface, from one of the two blocks into the other (the
+// consistency checks then ask that the face name the cell across rather
+// than that the link be mutual).
+bool linksAcrossInterface(const Model& m, int c, int side);
+// After the face fluxes: scales the fluxes of each side by the mean of the
+// two side totals over that side's total, so both carry the same. A side
+// whose total is 0 is left as it is.
 void equaliseInterfaceFluxes(Model& m);
 
 }  // namespace nivra

@@ -117,8 +117,15 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m) {
     int test = 0;
     for (int n = 1; n <= 6; ++n) {
       const int side = backTests[n][0], back = backTests[n][1];
-      const int found = g.nbr(back, g.nbr(side, c));
       ++test;
+      if (linksAcrossInterface(m, c, side)) {
+        // The face across the block interface names the cell it links to.
+        const int s = g.surf(side, c), slot = side == 2 ? 2 : 1;
+        const int found = g.fcell(slot, s), expected = g.nbr(side, c);
+        if (found != expected) report(GridLink::Neighbour, test, c, side, s, slot, found, expected);
+        continue;
+      }
+      const int found = g.nbr(back, g.nbr(side, c));
       if (found != c && found != 0) report(GridLink::Neighbour, test, c, side, 0, 0, found, c);
     }
     for (const SideTest& st : cellTests) {

@@ -23,7 +23,7 @@
 
 namespace nivra {
 
-void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor) {
+void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor, double divisor) {
   if (m.CellIJK.null() || m.NoLevelsIJ.null() || m.Zgrid.null()) return;
   const ControlVars& c = m.ctl;
   const int MaxK = c.MaxK;
@@ -40,7 +40,7 @@ void levelsPerColumn(Model& m, int i1, int i2, int j1, int j2, double factor) {
       } else {
         // A negative depth (possible when the thresholds are negative)
         // counts as no depth rather than as a power of a negative number.
-        const double x = std::pow(std::max(d * factor, 0.0), c.LevelExponent) * top;
+        const double x = std::pow(std::max(d * factor / divisor, 0.0), c.LevelExponent) * top;
         levels = static_cast<int>(std::trunc(std::min(x, static_cast<double>(top)))) + 2;
       }
       m.NoLevelsIJ(i, j) = levels;

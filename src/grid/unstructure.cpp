@@ -2,11 +2,12 @@
 //
 // Unstructure rebuilds every cell, surface and point from nothing: it saves
 // the bottom cells of the previous grid, finds the largest depth, runs the
-// grid algorithm of F 64 block by block, and then links connected blocks,
-// collects the nested-block elements, numbers the columns provisionally,
-// fits the shoreline, makes one point of the points that share a place,
-// marks dead-end cells and adds up the bed statistics. The arrays are made
-// once per process; nothing here allocates.
+// grid algorithm of F 64 (or the nested loop of F 137) block by block, and
+// then collects the nested-block elements, links connected blocks and the
+// non-matching interface of blocks 1 and 2, numbers the columns
+// provisionally, fits the shoreline, makes one point of the points that
+// share a place, marks dead-end cells and adds up the bed statistics. The
+// arrays are made once per process; nothing here allocates.
 //
 // Result: 1 for a grid (also one without cells), -1 when the arrays cannot
 // be had, -max(NoCells, NoSurfaces, NoPoints) when a capacity of F 65 is
@@ -47,6 +48,17 @@ void zero(Array3<T>& a) {
   std::fill(p, p + a.extent(0) * a.extent(1) * a.extent(2), T{});
 }
 
+// A nested grid (F 137) lists up to MaxK - 1 neighbours of a cell per side.
+bool nestedListsFit(const Model& m) {
+  if (m.ctl.NestedGrids < 1) return true;
+  const size_t cells = m.Csurfe.size();
+  for (const Array<int>* a : {&m.CnoSouth, &m.CnoEast, &m.CnoNorth, &m.CnoWest})
+    if (a->size() < cells) return false;
+  for (const Array2<int>* a : {&m.CsouthList, &m.CeastList, &m.CnorthList, &m.CwestList})
+    if (a->rows() < cells || a->cols() + 1 < static_cast<size_t>(m.ctl.MaxK)) return false;
+  return true;
+}
+
 // The structured arrays the generator walks must hold the grid of G 1.
 bool gridArraysFit(const Model& m) {
   const ControlVars& c = m.ctl;
@@ -55,7 +67,8 @@ bool gridArraysFit(const Model& m) {
   auto fits3 = [&](const auto& a) { return fits2(a) && a.extent(2) >= nk; };
   return c.MaxI >= 1 && c.MaxJ >= 1 && c.MaxK >= 2 && fits2(m.Xgrid) && fits2(m.Ygrid) && fits3(m.Zgrid) &&
          fits2(m.OutblockedIJ) && fits2(m.OldBottomCellIJ) && fits2(m.NoLevelsIJ) && fits2(m.NoCellsIJ) &&
-         fits3(m.CellIJK) && fits2(m.ColumnFlag1) && fits2(m.ColumnFlag2) && fits2(m.ColumnFlag3);
+         fits3(m.CellIJK) && fits2(m.ColumnFlag1) && fits2(m.ColumnFlag2) && fits2(m.ColumnFlag3) &&
+         nestedListsFit(m);
 }
 
 // Every block's grid points must lie on the grid lines of G 1 before any of
@@ -180,25 +193,27 @@ BlockBuild generateBlock(Model& m, int b, GridBuilder builder) {
   return BlockBuild::Done;
 }
 
-// Runs the algorithm of F 64 over the blocks. 0 when done, else the result
-// Unstructure returns.
+// Runs the algorithm of F 64, or the nested loop of F 137, over the
+// blocks. 0 when done, else the result Unstructure returns.
 int generateBlocks(Model& m) {
   const ControlVars& c = m.ctl;
   GridState& g = m.grid;
-  if (c.NestedGrids >= 1) return notAvailable(m, "nested-grid generation (F 137)");
+  const bool nested = c.NestedGrids >= 1;
   const GridBuilder builder = gridBuilder(c.GridAlgorithm);
-  if (builder == GridBuilder::None) return 0;  // no cells, block ranges as they were
+  if (!nested && builder == GridBuilder::None) return 0;  // no cells, block ranges as they were
   for (int b = 1; b <= g.NoBlocks; ++b) {
     Block& blk = g.blocks[b];
     if (!isOrdinaryBlock(blk)) continue;
     blk.cellstart = g.NoCells + 1;
     blk.surfstart = g.NoSurfaces + 1;
     blk.pointstart = g.NoPoints + 1;
-    if (generateBlock(m, b, builder) == BlockBuild::Full) return capacityOverflow(m);
+    const BlockBuild built = nested ? generateNestedBlock(m, b) : generateBlock(m, b, builder);
+    if (built == BlockBuild::Full) return capacityOverflow(m);
     blk.cellend = g.NoCells;
     blk.surfend = g.NoSurfaces;
     blk.pointend = g.NoPoints;
   }
+  if (nested) listNestedNeighbours(m);
   return 0;
 }
 
@@ -280,7 +295,7 @@ void linkConnectedBlocks(Model& m) {
   g.LastSurface = g.NoSurfaces;
   if (g.NoConnections > 0) linkFreeSidesAcrossEdges(m, 1, g.NoCells);
   g.SavedNoExtraSurfaces = g.NoExtraSurfaces;
-  if (m.ctl.InterfaceFluxMode > 0) notAvailable(m, "linkInterfaceBlocks");
+  if (m.ctl.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
 }
 
 // Column numbers for the first iterations, before the column tables exist.

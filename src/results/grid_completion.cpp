@@ -147,7 +147,7 @@ void applyKoordina(Model& m) {
         "\n\nWarning: if you start a computation with a new water level given in the koordina file,\n"
         "you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n"
         "correct initially.\n\n\n");
-  if (m.ctl.NestedSurfaceMode == 3 || m.ctl.NestedSurfaceMode == 5) notAvailable(m, "setNestedSurfaceLevels");
+  if (m.ctl.NestedSurfaceMode == 3 || m.ctl.NestedSurfaceMode == 5) setNestedSurfaceLevels(m);
 }
 
 // Step 9: in a partition run the first two grid lines of block 1 stay

@@ -15,7 +15,6 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "runcontrol/runcontrol.h"
 #include "support/grid_fixture.h"
 #include "support/recording_services.h"
@@ -714,11 +713,11 @@ TEST(Unstructure, EveryGenerationLeavesACurrentMeshView) {
   ASSERT_LT(m.grid.NoCells, before);
   expectView("lower surface");
 
-  // A builder this build lacks leaves no grid, and a view of none.
-  m.ctl.NestedGrids = 1;
-  ASSERT_EQ(Unstructure(m), NotAvailable);
+  // An algorithm that makes no cells leaves a view of none.
+  m.ctl.GridAlgorithm = 20;
+  ASSERT_EQ(Unstructure(m), 1);
   ASSERT_EQ(m.grid.NoCells, 0);
-  expectView("no builder");
+  expectView("no cells");
 
   // A grid too big for its arrays stops half built: the view holds the
   // cells that were made.
@@ -743,7 +742,6 @@ TEST(Unstructure, AlgorithmsOfF64) {
       {"F 64 20 makes nothing", 20, 0, 1, "Warning: No cells generated in grid\n"},
       {"F 64 -3 makes nothing", -3, 0, 1, "Warning: No cells generated in grid\n"},
       {"F 64 34 makes nothing", 34, 0, 1, "Warning: No cells generated in grid\n"},
-      {"F 137 1", 11, 1, NotAvailable, "nested-grid generation (F 137): not available in this build\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
