@@ -9,16 +9,22 @@
 
 namespace nivra::test {
 
-std::string reachKoosurf(double slope) {
+std::string straightKoosurf(const StraightReach& r) {
   std::string text;
-  char line[100];
-  for (int i = 1; i <= Reach::PointsI; ++i)
-    for (int j = 1; j <= Reach::PointsJ; ++j) {
-      const double x = 10.0 * i;
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, x, 5.0 * j, 8.0 - slope * x, 10.0);
+  text.reserve(64 * static_cast<size_t>(r.PointsI) * r.PointsJ);
+  char line[160];
+  for (int i = 1; i <= r.PointsI; ++i)
+    for (int j = 1; j <= r.PointsJ; ++j) {
+      const double x = r.Dx * i;
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, x, r.Dy * j, r.Bed - r.BedSlope * x,
+                    r.Water - r.WaterSlope * x);
       text += line;
     }
   return text;
+}
+
+std::string reachKoosurf(double slope) {
+  return straightKoosurf({Reach::PointsI, Reach::PointsJ, 10.0, 5.0, 8.0, 10.0, slope, 0.0});
 }
 
 std::string reachControl(const std::string& letters, int threads, const std::string& extra) {

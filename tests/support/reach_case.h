@@ -26,6 +26,14 @@ struct ReachRun {
   std::string log;
 };
 
+// A straight reach of PointsI x PointsJ grid points, point (i, j) at x = Dx
+// i, y = Dy j, the bed at Bed - BedSlope x, the water at Water - WaterSlope x.
+struct StraightReach {
+  int PointsI, PointsJ;
+  double Dx, Dy, Bed, Water, BedSlope, WaterSlope;
+};
+// Its "koosurf": one line "i j x y bed water" per grid point.
+std::string straightKoosurf(const StraightReach& r);
 // "koosurf" of the reach: grid points 10 m apart along x, 5 m across, the
 // bed at 8 m - `slope` x, the water at 10 m.
 std::string reachKoosurf(double slope = Reach::Slope);
