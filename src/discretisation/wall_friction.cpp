@@ -133,6 +133,7 @@ void velocityWallTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
   for (int c = r.first; c <= r.last; ++c) {
     const unsigned walls = wallFaces(m, r, c);
     if (walls == 0) continue;
+    clearWallCell(m, c);
     const WallCell cell = wallCell(m, w.S, c);
     for (const int d : WallFaceOrder) {
       if (!(walls & bit(d))) continue;

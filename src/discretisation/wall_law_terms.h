@@ -47,6 +47,9 @@ inline constexpr unsigned TopBed = (1u << Dir::Top) | (1u << Dir::Bottom);
 // Cap and Csource of every cell of the range with a wall face become 0: the
 // wall terms replace whatever the sources put there.
 void clearWallCells(Model& m, const WallRange& r);
+// The same for one wall cell: the walks that add wall terms clear each wall
+// cell as they reach it, so its faces are looked at once.
+inline void clearWallCell(Model& m, int c) { m.Cap[c] = 0.0, m.Csource[c] = 0.0; }
 
 // ---- constants of one call of WallLaws ----
 struct WallLawConstants {
@@ -197,7 +200,7 @@ inline KWallTerms kWallTerms(double vol, const WallLawConstants& w, const WallCe
 // implicit part alone).
 void addWallFriction(Model& m, int c, int f, const WallCell& cell, double a, bool horizontal);
 
-// ---- the mode branches (one call covers the range) ----
+// ---- the mode branches (one call covers the range and clears its wall cells first) ----
 void velocityWallTerms(Model& m, const WallLawConstants& w, const WallRange& r);  // equations 1 to 3
 void kWallTerms(Model& m, const WallLawConstants& w, const WallRange& r);         // equation 5
 void epsilonWallTerms(Model& m, const WallLawConstants& w, const WallRange& r);   // equation 6

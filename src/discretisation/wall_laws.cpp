@@ -121,7 +121,7 @@ WallRange wallRange(const Model& m, int first, int last) {
 
 void clearWallCells(Model& m, const WallRange& r) {
   for (int c = r.first; c <= r.last; ++c)
-    if (wallFaces(m, r, c) != 0) m.Cap[c] = 0.0, m.Csource[c] = 0.0;
+    if (wallFaces(m, r, c) != 0) clearWallCell(m, c);
 }
 
 WallLawConstants wallLawConstants(Model& m) {
@@ -184,17 +184,20 @@ void WallLaws(Model& m, int firstCell, int lastCell) {
     return;
   }
   if (m.ctl.F92Option == 1) clearThinCells(m, r);
-  clearWallCells(m, r);
   const int mode = m.ctl.WallLawMode;
-  if (!addsWallTerms(mode)) return;
-  if (eq >= 1 && eq <= 3)
+  // The wall-term walks clear each wall cell before its terms (a cell's
+  // terms touch only its own Cap and Csource); without them the clearing
+  // is all.
+  if (!addsWallTerms(mode) || eq < 1 || eq == 4 || eq > 6) {
+    clearWallCells(m, r);
+    return;
+  }
+  if (eq <= 3)
     velocityWallTerms(m, w, r);
   else if (eq == 5)
     kWallTerms(m, w, r);
-  else if (eq == 6)
-    epsilonWallTerms(m, w, r);
   else
-    return;
+    epsilonWallTerms(m, w, r);
   if ((mode == 0 || mode == 11) && m.ctl.F92Option == 1) shallowColumnTerms(m, w, r);
 }
 

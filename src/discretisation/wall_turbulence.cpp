@@ -176,13 +176,14 @@ int wallGroups(unsigned walls, Group groups[3]) {
   return n;
 }
 
-// Calls fn(cell number, its quantities, group) for every wall group of
-// every wall cell of the range.
+// Clears every wall cell of the range and calls fn(cell number, its
+// quantities, group) for each of its wall groups.
 template <class Fn>
-void forEachWallGroup(const Model& m, const WallLawConstants& w, const WallRange& r, Fn fn) {
+void forEachWallGroup(Model& m, const WallLawConstants& w, const WallRange& r, Fn fn) {
   for (int c = r.first; c <= r.last; ++c) {
     const unsigned walls = wallFaces(m, r, c);
     if (walls == 0) continue;
+    clearWallCell(m, c);
     const WallCell cell = wallCell(m, w.S, c);
     Group groups[3];
     const int n = wallGroups(walls, groups);
@@ -281,7 +282,10 @@ void kWallTerms(Model& m, const WallLawConstants& w, const WallRange& r) {
 
 void epsilonWallTerms(Model& m, const WallLawConstants& w, const WallRange& r) {
   const int model = m.ctl.TurbulenceModel;
-  if (model == 14 || model == 15) return;
+  if (model == 14 || model == 15) {
+    clearWallCells(m, r);
+    return;
+  }
   forEachWallGroup(m, w, r, [&](int c, const WallCell& cell, const Group& g) {
     m.Cap[c] += 1e30;
     m.Csource[c] += 1e30 * wallEpsilon(m, w, cell, c, g);
