@@ -6,6 +6,7 @@
 #include "flow/flow.h"
 #include "flow/flow_internal.h"
 #include "grid/grid.h"
+#include "model/log.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -13,7 +14,15 @@ namespace nivra {
 WaterSolveSteps waterSolveSteps() {
   WaterSolveSteps t;
   // ---- grid, initial field and boundaries ----
-  t.metric = metric;
+  // Without cells (a grid that could not be generated or read) there is no
+  // flow to compute: the run must not go on to report it converged.
+  t.metric = [](Model& m) {
+    if (m.grid.NoCells <= 0)
+      fatal(m.log, 1,
+            "Error: the grid has no cells, the water flow cannot be computed.\n"
+            "Was the grid generated (letter Y) or read (letter U)?\n");
+    return metric(m);
+  };
   t.rebuildColumnTables = [](Model& m) { return rebuildColumnTables(m); };
   t.InitFlow = InitFlow;
   t.ComputeRange = ComputeRange;

@@ -35,6 +35,7 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"letter X after an operation this build lacks", "F 2 LX\n", 3},
       // No inflow gives k its residual reference: the k equation ends the run.
       {"water flow without inflow", "F 2 W\n", 1},
+
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,6 +43,23 @@ TEST(Batch, ExitCodesReachTheShell) {
     dir.write("control", c.control);
     EXPECT_EQ(runBatch(dir.path()), c.code) << dir.read("boogie");
   }
+}
+
+// A reach whose water lies below its bed everywhere gives a grid without
+// cells: nothing to compute, an error, never a converged flow.
+TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
+  CaseDir dir;
+  std::string koosurf;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j)
+      koosurf += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(10 * i) + " " +
+                 std::to_string(5 * j) + " 8.0 7.0\n";
+  dir.write("koosurf", koosurf);
+  dir.write("control", "G 1 10 10 11 1\nF 2 YW\n");
+  EXPECT_EQ(runBatch(dir.path()), 1);
+  const std::string log = dir.read("boogie");
+  EXPECT_NE(log.find("Error: the grid has no cells, the water flow cannot be computed."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
 }
 
 TEST(Batch, UnreadableControlFileEndsWithMinusFour) {

@@ -4,6 +4,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/reach_case.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
 #include "wiring/wiring.h"
@@ -182,8 +183,10 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
   // The pressure from pseudo-velocities (F 171 = 2) is a step of the water
-  // flow this build lacks.
-  dir.write("control", "F 171 2\nF 2 WS\n");
+  // flow this build lacks (on a grid of the reach: without cells the water
+  // flow would end before its steps).
+  dir.write("koosurf", test::reachKoosurf());
+  dir.write("control", "G 1 10 20 11 1\nF 171 2\nF 2 YWS\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
