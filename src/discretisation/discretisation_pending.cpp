@@ -5,7 +5,6 @@
 
 namespace nivra {
 
-int averagePairedFaceFluxes(Model& m, int, int) { return notAvailable(m, "averagePairedFaceFluxes"); }
 int nestedBlockInterfaces(Model& m) { return notAvailable(m, "nestedBlockInterfaces"); }
 int densityPressureSource(Model& m) { return notAvailable(m, "densityPressureSource"); }
 int blockInterfaceSources(Model& m) { return notAvailable(m, "blockInterfaceSources"); }
