@@ -6,7 +6,6 @@
 namespace nivra {
 
 int nestedBlockInterfaces(Model& m) { return notAvailable(m, "nestedBlockInterfaces"); }
-int densityPressureSource(Model& m) { return notAvailable(m, "densityPressureSource"); }
 int blockInterfaceSources(Model& m) { return notAvailable(m, "blockInterfaceSources"); }
 int blockInterfaceRelax(Model& m) { return notAvailable(m, "blockInterfaceRelax"); }
 
