@@ -519,8 +519,7 @@ struct KeepPressureGradientMode {
   int kept_;
 };
 
-// ---- steps of other parts of the discretisation (not in this build yet:
-// each reports "not available" and returns NotAvailable) ----
+// ---- triangular cells, density layering and nested blocks (each returns 0) ----
 // Paired face fluxes of the triangular cells of first..last (F 235 8..23).
 int averagePairedFaceFluxes(Model& m, int firstCell, int lastCell);
 // Interpolation of the nested elements into the equation in hand.

@@ -208,7 +208,7 @@ bool gridTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
     return false;
   const long long corrLength = std::max({c.MaxI, c.MaxJ, c.MaxK}) + 2LL;
   if (!makeAll<double>(a, corrLength, {&m.BlockCorrA, &m.BlockCorrB})) return false;
-  if ((c.F186Option > 0 || c.BlockCouplingMode == 18 || c.SurfaceFieldSolver == 2) &&
+  if ((c.F186Option > 0 || c.BlockCouplingMode == 18 || c.BlockCouplingMode == 19 || c.SurfaceFieldSolver == 2) &&
       !makeAll<double>(a, e.cells, {&m.LineSumA, &m.LineSumB}))
     return false;
   return true;

@@ -198,7 +198,9 @@ TEST(BuoyancyDamping, SplitsTheDampingBetweenSourceAndCentre) {
       // Together the two keep the whole damping -S W.
       EXPECT_NEAR((m.Csource[c] - k.source) - (m.Cap[c] - 5.0) * k.W, -S * k.W, 1e-9);
     }
-    if (S == 0.0) EXPECT_EQ(m.Cap[top], 5.0);
+    if (S == 0.0) {
+      EXPECT_EQ(m.Cap[top], 5.0);
+    }
   }
 }
 
