@@ -65,6 +65,7 @@ struct SedimentState {
 // ---- what the result writers keep from one dispatch to the next ----
 struct ResultFilesState {
   int ProfileSeriesStarted = 0;    // 1 once the appended profile series of "boogie.spe" has its header
+  int BedTestStarted = 0;          // 1 once "bedtest" has been made with its header
 };
 
 // The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)

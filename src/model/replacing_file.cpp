@@ -42,4 +42,11 @@ bool replaceFile(const std::filesystem::path& target, const std::string& text) {
   return f.commit();
 }
 
+bool appendFile(const std::filesystem::path& target, const std::string& text) {
+  FILE* f = std::fopen(target.c_str(), "a");
+  if (!f) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
 }  // namespace nivra

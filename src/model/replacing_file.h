@@ -38,5 +38,8 @@ class ReplacingFile {
 // Writes a whole text as `target` through a ReplacingFile; false when it
 // could not be written (nothing replaced).
 bool replaceFile(const std::filesystem::path& target, const std::string& text);
+// Appends a whole text to the end of `target` (created when missing) in one
+// write; false when the file could not be opened or the text not written.
+bool appendFile(const std::filesystem::path& target, const std::string& text);
 
 }  // namespace nivra

@@ -224,10 +224,7 @@ int appendProfiles(Model& m) {
   if (m.results.ProfileSeriesStarted == 0) {
     if (!writeWhole(m, name, titleText(m.ctl) + "\n" + profileHeader() + block)) return DispatchEnds;
   } else {
-    FILE* f = std::fopen(m.path(name).c_str(), "a");
-    if (!f) return DispatchEnds;
-    const bool written = std::fwrite(block.data(), 1, block.size(), f) == block.size();
-    if (std::fclose(f) != 0 || !written) return DispatchEnds;
+    if (!appendFile(m.path(name), block)) return DispatchEnds;
   }
   m.results.ProfileSeriesStarted = 1;
   return 0;

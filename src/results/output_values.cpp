@@ -74,40 +74,6 @@ double reposeAngle(const Model& m, int b) {
   }
 }
 
-// Letter a: the grain diameter at the sieve fraction F of the size
-// distribution of layer i1 (size 1 the coarsest), interpolated between the
-// middles of two sizes of the cumulative curve, which is summed from the
-// finest size up.
-double sieveDiameter(const Model& m, int layer, int b, double F) {
-  const int sizes = std::min(m.ctl.NoSizes, static_cast<int>(m.ctl.SedDiameter.size()) - 2);
-  auto diameter = [&](int s) { return s >= 0 ? m.ctl.SedDiameter[static_cast<size_t>(s)] : 0.0; };
-  auto f = [&](int s) { return valueAt(m.BSedDistrib, layer, s, b); };
-  int s = sizes;
-  double P = 0.0;
-  while (s > 0) {
-    P += f(s) / 2.0;
-    if (P > F || s == 1) break;
-    P += f(s) / 2.0;
-    --s;
-  }
-  if (s == sizes) return diameter(sizes);
-  if (F > P) return diameter(1);
-  const double w = std::clamp(2.0 * (P - F) / (f(s) + 1e-20 + f(s + 1)), 0.0, 1.0);
-  return diameter(s + 1) * w + (1.0 - w) * diameter(s);
-}
-
-// Letter o: the size with the largest fraction in layer 1 (the first of
-// equal ones), 0 when no fraction is above 0.
-double dominantSize(const Model& m, int b) {
-  int best = 0;
-  double largest = 0.0;
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) {
-    const double f = valueAt(m.BSedDistrib, 1, s, b);
-    if (f > largest) largest = f, best = s;
-  }
-  return best;
-}
-
 // Letter l: the thickness of all bed layers.
 double bedThickness(const Model& m, int b) {
   double sum = 0.0;
@@ -177,49 +143,84 @@ void selectOutputVariable(Model& m, const OutputVarRec& var) {
   m.view.OutputVarIndex2 = var.int2;
 }
 
+double sieveDiameter(const Model& m, int layer, int b, double F) {
+  const int sizes = std::min(m.ctl.NoSizes, static_cast<int>(m.ctl.SedDiameter.size()) - 2);
+  auto diameter = [&](int s) { return s >= 0 ? m.ctl.SedDiameter[static_cast<size_t>(s)] : 0.0; };
+  auto f = [&](int s) { return valueAt(m.BSedDistrib, layer, s, b); };
+  int s = sizes;
+  double P = 0.0;
+  while (s > 0) {
+    P += f(s) / 2.0;
+    if (P > F || s == 1) break;
+    P += f(s) / 2.0;
+    --s;
+  }
+  if (s == sizes) return diameter(sizes);
+  if (F > P) return diameter(1);
+  const double w = std::clamp(2.0 * (P - F) / (f(s) + 1e-20 + f(s + 1)), 0.0, 1.0);
+  return diameter(s + 1) * w + (1.0 - w) * diameter(s);
+}
+
+int dominantSize(const Model& m, int layer, int b) {
+  int best = 0;
+  double largest = 0.0;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) {
+    const double f = valueAt(m.BSedDistrib, layer, s, b);
+    if (f > largest) largest = f, best = s;
+  }
+  return best;
+}
+
+double columnOutputValue(const Model& m, const OutputVarRec& var, int b, double sieveFraction) {
+  const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
+  switch (var.letter) {
+    case 'G': return valueAt(m.Bgroundwater, b);
+    case 'L': return valueAt(m.BSedDistrib, i1, 0, b);
+    case 'N': return valueAt(m.Bsolidfraction, i1, b);
+    case 'O': return valueAt(m.Bconc, i2, b);
+    case 'Q': return valueAt(m.Bdefect, b);
+    case 'S': return reposeAngle(m, b);
+    case 'U': return valueAt(m.Bedmove, b);
+    case 'X': return bedPlaneAtColumn(m, 5, b);
+    case 'Y': return std::fabs(valueAt(m.Bdebug, b));
+    case 'a': return sieveDiameter(m, i1, b, sieveFraction);
+    case 'b': return valueAt(m.Bformheight, b);
+    case 'f': return valueAt(m.BSedDistrib, i1, i2, b);
+    case 'j': return valueAt(m.Bcohesion, i1, b);
+    case 'l': return bedThickness(m, b);
+    case 'o': return dominantSize(m, 1, b);
+    default: return 0.0;
+  }
+}
+
 double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double sieveFraction) {
   const MeshView& v = m.mesh;
   if (!v.isCell(c)) return 0.0;
   const int b = valueAt(m.Cbedcell, c);
-  const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
+  const int i2 = m.view.OutputVarIndex2;
   switch (var.letter) {
     case 'A': case 'D': case 'F': return columnValue(m, var.letter, c);
     case 'J': case 'h': case 'i': return upwardValue(m, var.letter, c, b);
     case 'B': return acosDegrees(valueAt(m.Fvec_z, valueAt(m.Csurfb, columnBottom(v, c))));
     case 'C': return secondaryCurrentAngle(m, c);
     case 'E': return valueAt(m.Cepsilon_res, c);
-    case 'G': return valueAt(m.Bgroundwater, b);
     case 'H': {
       const double x = valueAt(m.Cxvel_res, c), y = valueAt(m.Cyvel_res, c);
       return std::sqrt(x * x + y * y);
     }
     case 'I': return valueAt(m.Cgammaz, c);
     case 'K': return valueAt(m.Ckinen_res, c);
-    case 'L': return valueAt(m.BSedDistrib, i1, 0, b);
-    case 'N': return valueAt(m.Bsolidfraction, i1, b);
-    case 'O': return valueAt(m.Bconc, i2, b);
     case 'P': return valueAt(m.Cporosity, c);
-    case 'Q': return valueAt(m.Bdefect, b);
     case 'R': return valueAt(m.Cpres_res, c);
-    case 'S': return reposeAngle(m, b);
     case 'T': return valueAt(m.Cstress, m.view.StressComponent, c);
-    case 'U': return valueAt(m.Bedmove, b);
     case 'V': case 'u': return speedOf(m, c);
     case 'W': return valueAt(m.Czvel_res, c);
-    case 'X': return bedPlaneAtColumn(m, 5, b);
-    case 'Y': return std::fabs(valueAt(m.Bdebug, b));
     case 'Z': return chosenField(m, var.int3, c, b);
-    case 'a': return sieveDiameter(m, i1, b, sieveFraction);
-    case 'b': return valueAt(m.Bformheight, b);
     case 'c': return valueAt(m.Cconc, i2, c);
     case 'd': return valueAt(m.Cgamma, c);
     case 'e': return valueAt(m.Cepsilon, c);
-    case 'f': return valueAt(m.BSedDistrib, i1, i2, b);
-    case 'j': return valueAt(m.Bcohesion, i1, b);
     case 'k': return valueAt(m.Ckinen, c);
-    case 'l': return bedThickness(m, b);
     case 'm': return valueAt(m.Ccellb, c) == 0 ? 300.0 * valueAt(m.Ckinen, c) : 0.0;
-    case 'o': return dominantSize(m, b);
     case 'p': return valueAt(m.Pres, c);
     case 'q': return valueAt(m.Cquality, var.int2, c);
     case 'r': {
@@ -228,7 +229,7 @@ double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double si
     }
     case 'w': return valueAt(m.Czvel, c);
     case 'x': return temperatureGradient(m, c);
-    default: return 0.0;
+    default: return columnOutputValue(m, var, b, sieveFraction);  // the letters of the cell's column
   }
 }
 

@@ -219,10 +219,7 @@ std::string fieldName(const Model& m, const OutputVarRec& var, double sieveFract
     case 'z': name = "Bed_level"; break;
     default: name = "Error"; break;
   }
-  const size_t end = name.find_last_not_of(' ');
-  for (size_t k = 0; k < end && end != std::string::npos; ++k)
-    if (name[k] == ' ') name[k] = '_';
-  return name;
+  return vtkFieldName(name);
 }
 
 // One field: grid-point letters at the point's own grid point, the others
@@ -243,6 +240,13 @@ void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::ve
 }
 
 }  // namespace
+
+std::string vtkFieldName(std::string name) {
+  const size_t end = name.find_last_not_of(' ');
+  for (size_t k = 0; k < end && end != std::string::npos; ++k)
+    if (name[k] == ' ') name[k] = '_';
+  return name;
+}
 
 int writeParaView3D(Model& m, int /*mode*/) {
   const double sieveFraction = m.ctl.ResultSieveFraction;

@@ -65,6 +65,26 @@ inline bool isBottomCell(const MeshView& v, int c) {
   return v.isCell(c) && v.nbr[MeshView::Bottom] && v.nbr[MeshView::Bottom][c] == 0;
 }
 
+// ---- values of the output variables shared by the exports (output_values.cpp) ----
+// The value of a letter that belongs to bed column b rather than to a cell
+// (G L N O Q S U X Y a b f j l o), with the layer and size in hand
+// (OutputVarIndex1, OutputVarIndex2); 0 for every other letter.
+double columnOutputValue(const Model& m, const OutputVarRec& var, int b, double sieveFraction);
+// The grain diameter at sieve fraction F (0.5: the median) of the size
+// distribution of bed layer `layer` of column b (size 1 the coarsest),
+// interpolated between the middles of the two sizes on either side of F on
+// the cumulative curve, which is summed from the finest size up.
+double sieveDiameter(const Model& m, int layer, int b, double F);
+// The size with the largest fraction in bed layer `layer` of column b (the
+// first of equal ones); 0 when no fraction is above 0.
+int dominantSize(const Model& m, int layer, int b);
+
+// The name of a field of a legacy VTK file as a SCALARS line takes it: a
+// blank inside the name becomes an underscore, so that the line holds
+// exactly the name and the type; a blank that ends the name stays
+// (paraview_export.cpp).
+std::string vtkFieldName(std::string name);
+
 // Which bed layers a column line of the bed-result file holds, in order:
 // all layers from NoLayers - 1 down to 0 when the column layer counts exist,
 // F 134 is above 2 and F 37 is 3; otherwise layer 1, then layer 0.

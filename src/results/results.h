@@ -136,8 +136,9 @@ int writeDischargeCheck(Model& m);
 int writeProfiles(Model& m);
 int appendProfiles(Model& m);
 
-// ---- output variables of the exchange files and the 3-D ParaView file ----
-// (output_values.cpp, paraview_export.cpp)
+// ---- output variables of the exchange files and the ParaView files ----
+// (output_values.cpp, paraview_export.cpp, paraview_plan_export.cpp,
+// paraview_bed_export.cpp)
 // An output variable (a G 24 record) is a letter, the same letters as the
 // plot variables of the views, refined by a layer (int1, from 1), a size or
 // component (int2) and, for Z only, a choice of field (int3).
@@ -172,12 +173,39 @@ double gridOutputValue(const Model& m, char letter, int i, int j);
 // written ends the run with -3 and leaves no file behind.
 int writeParaView3D(Model& m, int mode);
 
+// A plan view of one grid block as a legacy VTK file (ASCII, a structured
+// grid of one layer of points): a point at the plan centre of every column
+// of the block, framed by a row of points on each block edge (edge points
+// show the nearest column of the block), one field per G 24 record (or,
+// without any, the letter and size the views show) and the velocity of
+// each point's own column. Column and bed letters come from the column,
+// grid-point letters from the grid points around the plan point, the
+// others from the cell at the level the map view shows (P 3), so the
+// depth-averaged letters from the whole column. The block is block 1, or
+// with F 268 = 1 the last nested block. `mode` (1 from the dispatcher) and
+// `level` (0 the main file, above 0 a nesting level) choose the name only:
+// "ParaView2.vtk" (numbered pav2_NNNNN with P 10 or mode 1) or
+// "ParaView2_nL.vtk" (numbered pav2_nL_NNNNN with P 10); ".mpi" forms with
+// F 308. Sets entry 0 of the velocity arrays to 0. 0 when written; a file
+// that cannot be written ends the run with -3 and leaves no file behind.
+int writeParaView2D(Model& m, int mode, int level);
+// The bed-layer stack of the columns along the middle grid line of block
+// `block` as a legacy VTK polygon file "ParaBed2D.vtk" (numbered
+// pab2_NNNNN with P 10): one rectangle per layer in the vertical plane of
+// the line, standing on the non-erodible level, with the fraction of every
+// size, the median and the dominant grain diameter of each layer. A block
+// number outside the table gives a file without rectangles. With F 404 = 5
+// it also appends a continuity record of every column of the block to
+// "bedtest" (made with its header by the first call of the process). 0 when
+// written; -1 when "bedtest" could not be written (said in the message line
+// and "boogie"); a ParaView file that cannot be written ends the run with
+// -3 and leaves no file behind.
+int writeParaBed2D(Model& m, int block);
+
 // Writers of later pieces that the dispatcher reaches; until they are
 // built each says "not available in this build" in "boogie" and fails.
 int writeTecplot2D(Model& m, int mode, int level);
 int writeTecplotFE(Model& m, int mode);
-int writeParaBed2D(Model& m, int block);
-int writeParaView2D(Model& m, int mode, int level);
 int writeFracresNew(Model& m, int mode);
 // Interpolation to the points of "interpol": reported as missing only when
 // the case has points or cross sections for it (an "interpol" file, or P 18);

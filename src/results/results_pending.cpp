@@ -18,8 +18,6 @@ int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
 // ---- writers the result dispatcher reaches ----
 int writeTecplot2D(Model& m, int, int) { return notAvailable(m, "writeTecplot2D"); }
 int writeTecplotFE(Model& m, int) { return notAvailable(m, "writeTecplotFE"); }
-int writeParaBed2D(Model& m, int) { return notAvailable(m, "writeParaBed2D"); }
-int writeParaView2D(Model& m, int, int) { return notAvailable(m, "writeParaView2D"); }
 int writeFracresNew(Model& m, int) { return notAvailable(m, "writeFracresNew"); }
 
 int writeInterres(Model& m, int) {

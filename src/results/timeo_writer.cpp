@@ -18,6 +18,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/replacing_file.h"
 #include "results/result_output.h"
 #include "results/results.h"
 
@@ -159,10 +160,7 @@ int writeTimeo(Model& m) {
     }
   }
   line += "\n";
-  FILE* f = std::fopen(m.path("timeo").c_str(), "a");
-  if (!f) cannotWrite(m, "timeo");
-  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  if (std::fclose(f) != 0 || !written) cannotWrite(m, "timeo");
+  if (!appendFile(m.path("timeo"), line)) cannotWrite(m, "timeo");
   return 0;
 }
 

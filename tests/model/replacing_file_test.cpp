@@ -55,5 +55,17 @@ TEST(ReplacingFile, ATargetThatCannotBeReplacedIsReported) {
   EXPECT_EQ(dir.read("other"), "text\n");
 }
 
+// Appending creates a missing file and adds to the end of an existing one;
+// a file that cannot be opened is reported.
+TEST(AppendFile, CreatesThenAppends) {
+  test::CaseDir dir;
+  EXPECT_TRUE(appendFile(dir / "log", "first\n"));
+  EXPECT_TRUE(appendFile(dir / "log", "second\n"));
+  EXPECT_EQ(dir.read("log"), "first\nsecond\n");
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_FALSE(appendFile(dir / "folder", "text\n"));
+  EXPECT_FALSE(appendFile(dir / "no-such-folder" / "log", "text\n"));
+}
+
 }  // namespace
 }  // namespace nivra

@@ -1,9 +1,14 @@
-// The 3-D ParaView file of a converged reach, read back by VTK's own legacy
-// reader (Debian's python3-vtk9 under Debian's /usr/bin/python3, through
-// vtk_read_check.py): no warning, the cells and points of the grid, the
-// velocity and one field per G 24 record with the values written, and the
-// velocity over the inflow cross-section equal to the discharge over its
-// area. Skipped when /usr/bin/python3 cannot import vtk.
+// The ParaView files read back by VTK's own legacy reader (Debian's
+// python3-vtk9 under Debian's /usr/bin/python3, through vtk_read_check.py),
+// skipped when /usr/bin/python3 cannot import vtk:
+// - the 3-D file of a converged reach: no warning, the cells and points of
+//   the grid, the velocity and one field per G 24 record with the values
+//   written, and the velocity over the inflow cross-section equal to the
+//   discharge over its area;
+// - the plan file of a small channel: a structured grid of the plan points
+//   with one field per G 24 record and the velocities;
+// - the bed-layer file of a small stack: one quadrilateral per layer with
+//   the fractions, median and dominant size as cell data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +24,7 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "results/results.h"
+#include "support/box_channel.h"
 #include "support/reach_case.h"
 
 namespace nivra {
@@ -30,29 +36,44 @@ bool vtkReadable() {
   return std::filesystem::exists(Python) && test::runProgram(Python, {"-c", "import vtk"}) == 0;
 }
 
-// What VTK read: the report lines split at tabs, and the values per point.
+// What VTK read: the report lines split at tabs, the values per point and
+// per cell (the cell's point count and ids, then its cell data).
 struct VtkRead {
   std::vector<std::vector<std::string>> report;
   std::vector<std::vector<double>> values;
+  std::vector<std::vector<double>> cellValues;
 
   std::vector<std::string> item(const std::string& key) const {
     for (const auto& r : report)
       if (!r.empty() && r[0] == key) return r;
     return {};
   }
-  std::vector<std::vector<std::string>> arrays() const {
+  // The point-data arrays ("array") or cell-data arrays ("cellarray").
+  std::vector<std::vector<std::string>> arrays(const std::string& kind = "array") const {
     std::vector<std::vector<std::string>> out;
     for (const auto& r : report)
-      if (r.size() == 4 && r[0] == "array") out.push_back(r);
+      if (r.size() == 4 && r[0] == kind) out.push_back(r);
     return out;
   }
 };
 
+std::vector<std::vector<double>> numberRows(const std::filesystem::path& file) {
+  std::vector<std::vector<double>> rows;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream numbers(line);
+    std::vector<double> row;
+    for (double x; numbers >> x;) row.push_back(x);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 VtkRead readWithVtk(const std::filesystem::path& file, const std::filesystem::path& dir) {
   const std::string script = std::string(NIVRA_SOURCE_DIR) + "/tests/results/vtk_read_check.py";
-  const std::filesystem::path report = dir / "vtk.report", values = dir / "vtk.values";
+  const std::filesystem::path report = dir / "vtk.report", values = dir / "vtk.values", cells = dir / "vtk.cells";
   VtkRead r;
-  EXPECT_EQ(test::runProgram(Python, {script, file.string(), report.string(), values.string()}), 0);
+  EXPECT_EQ(test::runProgram(Python, {script, file.string(), report.string(), values.string(), cells.string()}), 0);
   std::ifstream in(report);
   for (std::string line; std::getline(in, line);) {
     std::vector<std::string> fields;
@@ -60,13 +81,8 @@ VtkRead readWithVtk(const std::filesystem::path& file, const std::filesystem::pa
     for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
     r.report.push_back(fields);
   }
-  std::ifstream v(values);
-  for (std::string line; std::getline(v, line);) {
-    std::istringstream numbers(line);
-    std::vector<double> row;
-    for (double x; numbers >> x;) row.push_back(x);
-    r.values.push_back(row);
-  }
+  r.values = numberRows(values);
+  r.cellValues = numberRows(cells);
   return r;
 }
 
@@ -154,6 +170,127 @@ TEST(ParaView3DInVtk, AConvergedReachReadByVtksLegacyReader) {
   const double width = 5.0 * (test::Reach::PointsJ - 1), depth = 10.0 - 8.0;
   const double expected = test::Reach::Discharge / (width * depth);
   EXPECT_NEAR(inflowU / inflowPoints, expected, 0.02 * expected);
+}
+
+// Columns 2..4 by 2..3 of 2 m x 1 m, two cells each: a plan of 5 x 4 points.
+TEST(ParaView2DInVtk, ThePlanOfASmallChannelReadByVtksLegacyReader) {
+  if (!vtkReadable()) GTEST_SKIP() << Python << " cannot import vtk (Debian's python3-vtk9)";
+  test::BoxChannel box(test::boxShape(3, 2, 2, 2.0, 1.0, 1.0));
+  Model& m = box.m;
+  test::fillSyntheticFlow(m);
+  m.ctl.NoOutputVars = 3;
+  m.ctl.OutputVar[0] = {0, 0, 0, 'D'};
+  m.ctl.OutputVar[1] = {1, 0, 0, 'k'};
+  m.ctl.OutputVar[2] = {0, 0, 0, 'y'};
+  m.ctl.PlotLevel = 1;
+  ASSERT_EQ(writeParaView2D(m, 0, 1), 0) << box.log();
+  const VtkRead vtk = readWithVtk(box.dir / "ParaView2_n1.vtk", box.dir.path());
+
+  EXPECT_EQ(vtk.item("messages"), (std::vector<std::string>{"messages", "0"}));
+  EXPECT_EQ(vtk.item("dataset"), (std::vector<std::string>{"dataset", "vtkStructuredGrid"}));
+  EXPECT_EQ(vtk.item("dimensions"), (std::vector<std::string>{"dimensions", "5", "4", "1"}));
+  EXPECT_EQ(vtk.item("points"), (std::vector<std::string>{"points", "20"}));
+  const std::vector<std::vector<std::string>> arrays = {
+      {"array", "Depth-averaged_velocity", "1", "20"},
+      {"array", "Turbulent_k_1", "1", "20"},
+      {"array", "Depth", "1", "20"},
+      {"array", "Velocities", "3", "20"},
+  };
+  EXPECT_EQ(vtk.arrays(), arrays);
+  ASSERT_EQ(vtk.values.size(), 20u);
+
+  // x y z, D, k, depth, u v w; the points row by row, i fastest
+  const double x[] = {0.0, 1.0, 3.0, 5.0, 6.0}, y[] = {0.0, 0.5, 1.5, 2.0};
+  const int columnI[] = {2, 2, 3, 4, 4}, columnJ[] = {2, 2, 3, 3};
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const std::vector<double>& row = vtk.values[static_cast<size_t>(5 * j + i)];
+      ASSERT_EQ(row.size(), 9u);
+      EXPECT_NEAR(row[0], x[i], 1e-6);
+      EXPECT_NEAR(row[1], y[j], 1e-6);
+      EXPECT_NEAR(row[2], 0.0, 1e-6);  // the bed
+      std::vector<int> cells;
+      for (int c = bottomCell(m, columnI[i], columnJ[j]); c > 0; c = m.Ccellt[c]) cells.push_back(c);
+      ASSERT_EQ(cells.size(), 2u);
+      double half = 0.0, weighted = 0.0;
+      for (int c : cells) half += m.Ckdist[c], weighted += std::hypot(m.Cxvel[c], m.Cyvel[c]) * m.Ckdist[c];
+      EXPECT_TRUE(near(row[3], weighted / half, 1e-5, 1e-9)) << i << " " << j;
+      EXPECT_TRUE(near(row[4], m.Ckinen[cells[0]], 1e-5, 1e-12)) << i << " " << j;
+      EXPECT_TRUE(near(row[5], 1.0, 1e-6, 1e-9));  // water from 0 to 1 m
+      const bool inner = i > 0 && i < 4 && j > 0 && j < 3;
+      const int c = cells[0];
+      const double u = inner ? m.Cxvel[c] : 0.0, v = inner ? m.Cyvel[c] : 0.0, w = inner ? m.Czvel[c] : 0.0;
+      EXPECT_TRUE(near(row[6], u, 1e-6, 1e-6) && near(row[7], v, 1e-6, 1e-6) && near(row[8], w, 1e-6, 1e-6))
+          << "velocity of point " << i << " " << j;
+    }
+}
+
+// Three columns on the middle line j = 3 of a block of 3 x 3 columns, with
+// one, two and three layers of two sizes.
+TEST(ParaBed2DInVtk, TheLayersOfASmallStackReadByVtksLegacyReader) {
+  if (!vtkReadable()) GTEST_SKIP() << Python << " cannot import vtk (Debian's python3-vtk9)";
+  test::BoxChannel box(test::boxShape(3, 3, 1, 2.0, 1.0, 1.0, [](ControlVars& c) {
+    c.NoSizes = 2;
+    c.NoLayers = 3;
+  }));
+  Model& m = box.m;
+  m.ctl.SedDiameter[1] = 0.01;
+  m.ctl.SedDiameter[2] = 0.001;
+  struct Layer {
+    double thickness, coarse;
+  };
+  const std::vector<std::vector<Layer>> stacks = {
+      {{0.5, 0.5}}, {{0.2, 1.0}, {0.3, 0.0}}, {{0.1, 0.25}, {0.2, 0.6}, {0.4, 0.0}}};
+  for (int i = 2; i <= 4; ++i) {
+    const int b = m.BcellIJ(i, 3);
+    const auto& stack = stacks[static_cast<size_t>(i - 2)];
+    m.Bnolayers[b] = static_cast<int>(stack.size()) - 1;
+    for (size_t l = 0; l < stack.size(); ++l) {
+      m.BSedDistrib(l, 0, b) = stack[l].thickness;
+      m.BSedDistrib(l, 1, b) = stack[l].coarse;
+      m.BSedDistrib(l, 2, b) = 1.0 - stack[l].coarse;
+    }
+  }
+  ASSERT_EQ(writeParaBed2D(m, 1), 0) << box.log();
+  const VtkRead vtk = readWithVtk(box.dir / "ParaBed2D.vtk", box.dir.path());
+
+  EXPECT_EQ(vtk.item("messages"), (std::vector<std::string>{"messages", "0"}));
+  EXPECT_EQ(vtk.item("dataset"), (std::vector<std::string>{"dataset", "vtkPolyData"}));
+  EXPECT_EQ(vtk.item("points"), (std::vector<std::string>{"points", "24"}));
+  EXPECT_EQ(vtk.item("cells"), (std::vector<std::string>{"cells", "6"}));
+  EXPECT_EQ(vtk.item("celltypes"), (std::vector<std::string>{"celltypes", "9"}));  // quadrilaterals
+  const std::vector<std::vector<std::string>> arrays = {
+      {"cellarray", "Sediment_fraction_1", "1", "6"},
+      {"cellarray", "Sediment_fraction_2", "1", "6"},
+      {"cellarray", "D50", "1", "6"},
+      {"cellarray", "Dominant_size", "1", "6"},
+  };
+  EXPECT_EQ(vtk.arrays("cellarray"), arrays);
+  ASSERT_EQ(vtk.cellValues.size(), 6u);
+  ASSERT_EQ(vtk.values.size(), 24u);
+  size_t cell = 0;
+  for (const auto& stack : stacks) {
+    double volume = 0.0;  // the layers of a column fill its stack without gaps
+    for (const Layer& layer : stack) {
+      const std::vector<double>& row = vtk.cellValues[cell];
+      ASSERT_EQ(row.size(), 9u);
+      EXPECT_EQ(row[0], 4.0);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(row[1 + k], 4.0 * cell + k);
+      const std::vector<double>& lower = vtk.values[static_cast<size_t>(row[1])];
+      const std::vector<double>& upper = vtk.values[static_cast<size_t>(row[3])];
+      EXPECT_NEAR(upper[2] - lower[2], layer.thickness, 1e-6);
+      volume += (upper[0] - lower[0]) * (upper[2] - lower[2]);
+      // the file's values as floats
+      EXPECT_NEAR(row[5], layer.coarse, 1e-6);
+      EXPECT_NEAR(row[6], 1.0 - layer.coarse, 1e-6);
+      EXPECT_NEAR(row[5] + row[6], 1.0, 1e-6);
+      EXPECT_NEAR(row[8], layer.coarse >= 0.5 ? 0.01 : 0.001, 1e-8);
+      ++cell;
+    }
+    double thickness = 0.0;
+    for (const Layer& layer : stack) thickness += layer.thickness;
+    EXPECT_NEAR(volume, 2.0 * thickness, 1e-5);  // the columns are 2 m long
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The result-writer dispatcher: which writers run, in which order, for
 // the values of F 329, the print codes of F 48 and F 212; the result-writing
 // flag while it runs; a diagnostic file that cannot be opened ends it; and
-// with the writers of this build, the files of a default case and of a
-// series, and the report of a writer this build lacks.
+// with the writers of this build, the files of a default case, of a series
+// and of the ParaView print codes, and the report of a writer this build
+// lacks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -232,8 +233,6 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
   };
   const Case cases[] = {
       {"Tecplot finite-element file", 5, 0, "writeTecplotFE: not available in this build\n"},
-      {"ParaView bed file, after the 3-D file", 0, 10, "writeParaBed2D: not available in this build\n",
-       "ParaView3U.vtk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,6 +244,20 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     EXPECT_TRUE(r.dir.exists("result"));
     EXPECT_TRUE(r.dir.exists("bedres.t"));
     EXPECT_TRUE(r.dir.exists(c.written)) << c.written;
+  }
+}
+
+// The 3-D ParaView file brings the bed-layer file of block 1 with it.
+TEST(ResultDispatch, TheParaViewFilesAndTheBedLayerFile) {
+  for (int F48 : {10, 90}) {
+    SCOPED_TRACE(F48);
+    test::BoxChannel r;
+    r.m.ctl.ResultFormat = F48;
+    EXPECT_EQ(writeResultFiles(r.m), 0) << r.log();
+    for (const char* name : {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"})
+      EXPECT_TRUE(r.dir.exists(name)) << name;
+    EXPECT_EQ(r.log().find("not available"), std::string::npos) << r.log();
+    EXPECT_EQ(r.m.WarningText.get(), "have written result file  ");
   }
 }
 

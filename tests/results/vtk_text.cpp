@@ -43,16 +43,15 @@ VtkText parseVtk(const std::string& text) {
   in.clear();
   in.str(text.substr(at));
   for (long c = 0, t = 0; c < types && in >> t; ++c) v.cellTypes.push_back(static_cast<int>(t));
-  size_t vectors = text.find("VECTORS Velocity float\n", at);
+  const size_t vectors = text.find("VECTORS ", at);
   if (vectors != std::string::npos) {
     in.clear();
-    in.str(text.substr(vectors + 23));
+    in.str(text.substr(text.find('\n', vectors) + 1));
     for (long p = 0; p < points; ++p) {
       std::array<double, 3> u{};
       if (!(in >> u[0] >> u[1] >> u[2])) break;
       v.velocity.push_back(u);
     }
-    at = vectors;
   }
   for (size_t s = text.find("\nSCALARS ", at); s != std::string::npos; s = text.find("\nSCALARS ", s + 1)) {
     const size_t end = text.find('\n', s + 1);

@@ -1,6 +1,7 @@
 #pragma once
-// The parts of a legacy VTK text file (an unstructured grid with point
-// data) that the export tests look at, read with the plain stream reader.
+// The parts of a legacy VTK text file (an unstructured or structured grid
+// with point data) that the export tests look at, read with the plain
+// stream reader.
 #include <array>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ struct VtkText {
   std::vector<std::array<double, 3>> points;  // POINTS, in file order (id 0 first)
   std::vector<std::vector<int>> cells;        // CELLS: the point ids of each cell
   std::vector<int> cellTypes;                 // CELL_TYPES
-  std::vector<std::array<double, 3>> velocity;       // VECTORS Velocity, one per point
+  std::vector<std::array<double, 3>> velocity;       // the VECTORS field, one per point
   std::vector<std::string> fieldLines;               // every SCALARS line as written
   std::vector<std::vector<double>> fields;           // the values of each SCALARS field
 };
