@@ -51,6 +51,9 @@ TEST(ExampleChannel, ComputesTheUniformFlowOfTheReach) {
   ASSERT_EQ(r->code, 0) << r->log;
   ASSERT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
   EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
+  // the 3-D ParaView file of the converged flow (F 48 10) and the bed-layer file with it
+  EXPECT_TRUE(r->dir.exists("ParaView3U.vtk"));
+  EXPECT_TRUE(r->dir.exists("ParaBed2D.vtk"));
   const Model& m = *r->m;
 
   for (int i = 3; i <= Example::Columns + 1; ++i)
