@@ -235,8 +235,9 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m);
 // NoSurfaces, NoPoints) when a capacity of F 65 is reached (the plan grid
 // is saved to the koosurf files and the fixed points to "control.new"), -46
 // when the nested-block elements do not fit, and the negative result of
-// notAvailable for a grid builder this build lacks (the extra blocks of
-// slides and groundwater). A block whose grid points leave the grid lines
+// notAvailable for a grid builder this build lacks (the filled sediment
+// block of F 289 value 2). A sediment block of a slide or groundwater run
+// that does not fit the arrays ends the run with -1. A block whose grid points leave the grid lines
 // of G 1 ends the run with -44 before any grid line is read.
 
 // How the building of one block ended.
@@ -250,6 +251,15 @@ enum class BlockBuild {
 // its corner levels and neighbours. The caller sets the block's start
 // ranges before and its end ranges after.
 BlockBuild generateMainAlgorithmBlock(Model& m, int b);
+// The sediment block under block b of a slide or groundwater run, as block
+// b + 1 beyond it in j (shift D = jend - jstart + 3): per column one layer
+// cell from the non-erodible level up to the slide level and the cells of
+// the slide body above it up to block b's bed. 0 when built, else the
+// negative result of the capacity stop.
+int buildExtraBlock(Model& m, int b);
+// The capacity stop of the generator: plan grid and fixed points saved,
+// the message logged; -max(NoCells, NoSurfaces, NoPoints).
+int capacityOverflow(Model& m);
 // Whether the counts have reached MaxCeller - 1, MaxFlater - 1 or
 // MaxPoints - 1 (tested after every cell).
 bool unstructuredArraysFull(const Model& m);

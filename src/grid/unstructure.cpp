@@ -19,6 +19,7 @@
 
 #include "grid/column_cells.h"
 #include "grid/grid.h"
+#include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/not_available.h"
@@ -154,6 +155,8 @@ void saveOldBottomCells(Model& m) {
 
 // ---- the capacity stop ----
 
+}  // namespace
+
 // The arrays of F 65 are full: the plan grid and the fixed points are saved
 // so the user can start again with larger capacities.
 int capacityOverflow(Model& m) {
@@ -177,6 +180,8 @@ int capacityOverflow(Model& m) {
       t.NoPoints, c.MaxPoints, t.NoSurfaces, c.MaxFlater, t.NoCells, c.MaxCeller);
   return result;
 }
+
+namespace {
 
 // ---- generation ----
 
@@ -481,8 +486,10 @@ int Unstructure(Model& m) {
   wetDryPostSteps(m);
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
 
-  if (c.SlideMode >= 2 || c.GroundwaterMode >= 1)
-    return notAvailable(m, c.F289Value2 != 0 ? "buildExtraBlockAlt" : "buildExtraBlock");
+  if (c.SlideMode >= 2 || c.GroundwaterMode >= 1) {
+    if (c.F289Value2 != 0) return notAvailable(m, "buildExtraBlockAlt");
+    if (buildExtraBlock(m, 1) != 0) throw FatalExit{-1};
+  }
 
   g.SavedNoBlocks = g.NoBlocks;
   g.NoCellsBase = g.NoCells;

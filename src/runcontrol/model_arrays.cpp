@@ -23,7 +23,7 @@ bool createStructuredArrays(Model& m, ArrayAllocator& a) {
   const long long ni = c.MaxI + 2LL, nj = c.MaxJ + 2LL, nk = c.MaxK + 2LL;
   const long long contourRows = std::max(c.MaxI, c.MaxJ) + 2LL;
   const long long contourCols = std::max(c.MaxJ, c.MaxK) + 2LL;
-  const long long bedPlanes = (c.SlideMode != 0 || c.F404Mode != 0) ? 8 : 5;
+  const long long bedPlanes = (c.SlideMode != 0 || c.F404Mode != 0 || c.GroundwaterMode != 0) ? 8 : 5;
   bool ok = a.make(m.Xgrid, ni, nj) && a.make(m.Ygrid, ni, nj) && a.make(m.Zgrid, ni, nj, nk) &&
             a.make(m.EllipticX, ni, nj) && a.make(m.EllipticY, ni, nj) && a.make(m.BedIJ, bedPlanes, ni, nj) &&
             a.make(m.m_armap, ni, nj) && a.make(m.RoughnessIJ, ni, nj) &&

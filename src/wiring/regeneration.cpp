@@ -22,6 +22,7 @@
 #include "discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
+#include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
 
@@ -62,7 +63,11 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   // A slide or groundwater run carries an extra block, which its own
   // builder makes together with the grid after a surface move.
   const bool extraBlock = change == GridChange::WaterSurface && m.grid.blocks[0].extra != 0;
-  const int grid = extraBlock ? notAvailable(m, "buildExtraBlock") : Unstructure(m);
+  int grid = 1;
+  if (!extraBlock)
+    grid = Unstructure(m);
+  else if (buildExtraBlock(m, 1) != 0)
+    throw FatalExit{-1};
   if (grid != 1) return {Regenerated::NoGrid, grid};
   if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) buildGridLevels(m);
 

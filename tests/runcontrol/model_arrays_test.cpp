@@ -803,6 +803,8 @@ TEST(ModelArrays, StructuredInventory) {
       {"defaults", "", grid(302, 302, 13, 5, 302, 302)},
       {"MaxK above MaxI and MaxJ widens the contour tables", "G 1 6 5 9 1\n", grid(8, 7, 11, 5, 8, 11)},
       {"F 236 gives eight bed planes", "G 1 6 5 4 1\nF 236 1 0 0 0.8\n", grid(8, 7, 6, 8, 8, 7)},
+      {"F 262 gives eight bed planes for the sediment block's slide levels", "G 1 6 5 4 1\nF 262 1 5.3e-6\n",
+       grid(8, 7, 6, 8, 8, 7)},
       {"F 294 3 gives five inspace steps", "G 1 6 5 4 1\nF 294 3\n",
        with(grid(8, 7, 6, 5, 8, 7), {{"InspaceIndex", {d8, {5, 20, 20}}}, {"InspaceTimes", {d8, {5}}}})},
       {"F 386 2 gives two dredging planes", "G 1 6 5 4 1\nF 386 2\n",

@@ -1,0 +1,305 @@
+// The sediment block of slide and groundwater runs: a copy of block b's plan
+// grid placed beyond it in j, whose columns reach from the non-erodible
+// level up to block b's bed. Each column holds one layer cell below the
+// slide level and the cells of the slide body above it; nothing passes
+// between the two at the slide level.
+//
+// The slide level of every grid point is kept in plane 5 of BedIJ, at the
+// extra block's point and at block b's point, so the next build reads it
+// back; the slide computation leaves the levels of the previous grid's
+// columns in Bwork5a8 and SlideColumnMap, reached through BcellIJ.
+#include <algorithm>
+#include <cmath>
+
+#include "grid/column_cells.h"
+#include "grid/grid.h"
+#include "model/model.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int SlidePlane = 5, HardPlane = 3, DiagnosticPlane = 7;
+
+class ExtraBlockBuilder {
+ public:
+  ExtraBlockBuilder(Model& m, int b)
+      : m_(m), MaxK_(m.ctl.MaxK), src_(m.grid.blocks[b]), x_(m.grid.blocks[b + 1]),
+        D_(src_.jend - src_.jstart + 3), body_(m, {.mode = 0}) {}
+
+  void placeBlock(int b);
+  void slideLevels();
+  void copyPoints();
+  void levelsAndCounts();
+  void number();
+  int build();
+
+ private:
+  double& slide(int i, int j) { return m_.BedIJ(SlidePlane, i, j); }
+  double top(int i, int j) const { return m_.Zgrid(i, j, MaxK_); }
+  double bottom(int i, int j) const { return m_.Zgrid(i, j, 1); }
+  // The column number of the present column tables at (i, j), 0 for none.
+  int column(int i, int j) const {
+    const int col = m_.BcellIJ(i, j);
+    return col > 0 && static_cast<size_t>(col) < m_.SlideColumnMap.size() ? col : 0;
+  }
+  double slideOf(int col) const {
+    return static_cast<size_t>(col) < m_.Bwork5a8.size() ? m_.Bwork5a8[col] : 0.0;
+  }
+  // Mean slide level of the present columns around grid point (i, j), with
+  // how many of them lie in a slide; `withBottom` counts only columns that
+  // hold cells.
+  double meanAround(int i, int j, int& inSlide, bool withBottom) const;
+  bool edge(int i, int j, int side) const {
+    return (side == 1 && j == x_.jstart) || (side == 2 && i == x_.iend) || (side == 3 && j == x_.jend) ||
+           (side == 4 && i == x_.istart);
+  }
+  int layerCell(int i, int j) const { return m_.CellIJK(i, j, 2); }
+  int addLayerCell(int i, int j);
+  int addBodyCell(const CellColumn& c, int place);
+  int checked(int cell);
+
+  Model& m_;
+  const int MaxK_;
+  const Block& src_;
+  Block& x_;
+  const int D_;
+  MainColumnRules body_;  // the joins of the slide body: those of the main algorithm
+};
+
+constexpr int SideDi[5] = {0, 0, 1, 0, -1};
+constexpr int SideDj[5] = {0, -1, 0, 1, 0};
+
+void ExtraBlockBuilder::placeBlock(int b) {
+  GridState& g = m_.grid;
+  if (x_.extra != 1) g.NoColumns = 0;  // the column tables are numbered anew, the extra block included
+  g.NoBlocks = b + 1;
+  g.NoCells = src_.cellend;
+  g.NoSurfaces = src_.surfend;
+  g.NoPoints = src_.pointend;
+  x_.istart = src_.istart;
+  x_.iend = src_.iend;
+  x_.jstart = src_.jend + 3;
+  x_.jend = 2 * src_.jend - src_.jstart + 3;
+  x_.cellstart = g.NoCells + 1;
+  x_.surfstart = g.NoSurfaces + 1;
+  x_.pointstart = g.NoPoints + 1;
+  x_.extra = 1;
+  if (b + 1 < static_cast<int>(m_.ctl.G26List.size())) m_.ctl.G26List[b + 1] = 0;
+}
+
+double ExtraBlockBuilder::meanAround(int i, int j, int& inSlide, bool withBottom) const {
+  double sum = 0.0;
+  int present = 0;
+  inSlide = 0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj) {
+      const int col = column(i + di, j + dj);
+      if (col == 0) continue;
+      if (withBottom && (m_.Bcellt.null() || static_cast<size_t>(col) >= m_.Bcellt.size() || m_.Bcellt[col] < 1))
+        continue;
+      sum += slideOf(col);
+      ++present;
+      if (m_.SlideColumnMap[col] >= 1) ++inSlide;
+    }
+  return sum / (present + 1e-20);
+}
+
+void ExtraBlockBuilder::slideLevels() {
+  const int i0 = src_.istart, i1 = src_.iend, j0 = src_.jstart, j1 = src_.jend;
+  const int jFirst = j1 + 2, jLast = 2 * j1 - j0 + 3;
+  int inSlide = 0;
+  if (i0 == i1 || j0 == j1) {
+    for (int j = jFirst; j <= jLast; ++j)
+      for (int i = i0 - 1; i <= i1; ++i) slide(i, j) = meanAround(i, j, inSlide, false);
+    return;
+  }
+  for (int j = jFirst; j <= jLast; ++j)
+    for (int i = i0; i <= i1 - 1; ++i) {
+      const double mean = meanAround(i, j, inSlide, false);
+      const double level = inSlide > 2 ? mean : bottom(i, j - D_);
+      slide(i, j) = std::max(level, m_.BedIJ(HardPlane, i, j - D_));
+    }
+  for (int j : {jFirst, jLast})
+    for (int i = i0 - 1; i <= i1; ++i) slide(i, j) = std::max(slide(i, j), m_.BedIJ(HardPlane, i, j - D_));
+  for (int j = j1 + 3; j <= jLast; ++j)
+    for (int i : {i0 - 1, i1}) slide(i, j) = std::max(bottom(i, j - D_), m_.BedIJ(HardPlane, i, j));
+}
+
+void ExtraBlockBuilder::copyPoints() {
+  const bool first = m_.grid.ExtraBlockBuilt == 0;
+  for (int j = src_.jstart - 1; j <= src_.jend; ++j)
+    for (int i = src_.istart - 1; i <= src_.iend; ++i) {
+      const int jx = j + D_;
+      m_.Xgrid(i, jx) = m_.Xgrid(i, j);
+      m_.Ygrid(i, jx) = m_.Ygrid(i, j);
+      const double bed = bottom(i, j);
+      m_.Zgrid(i, jx, MaxK_) = bed;
+      const double level = first ? bed : std::min(slide(i, jx), bed);
+      slide(i, jx) = slide(i, j) = level;
+      m_.Zgrid(i, jx, 1) = std::min(m_.BedIJ(HardPlane, i, j), level - 0.001);
+      m_.BedIJ(HardPlane, i, jx) = m_.BedIJ(HardPlane, i, j);
+      if (first) m_.BedIJ(DiagnosticPlane, i, jx) = m_.BedIJ(DiagnosticPlane, i, j) = 0.0;
+    }
+  m_.grid.ExtraBlockBuilt = 1;
+}
+
+void ExtraBlockBuilder::levelsAndCounts() {
+  const ControlVars& c = m_.ctl;
+  const double upper = MaxK_ - 3;
+  for (int j = x_.jstart - 1; j <= x_.jend; ++j)
+    for (int i = x_.istart - 1; i <= x_.iend; ++i) {
+      for (int k = 1; k <= MaxK_; ++k) m_.CellIJK(i, j, k) = 0;
+      const double h = top(i, j) - slide(i, j);
+      int levels;
+      if (c.SlideMode == 3) {
+        levels = h > c.MinDepth2 ? 2 : 1;
+      } else if (h < c.MinDepth2) {
+        levels = 1;
+      } else {
+        const double x = std::pow(std::max(h * c.DepthScale / (m_.grid.MaxDepth + 1e-10), 0.0), c.LevelExponent);
+        levels = static_cast<int>(std::trunc(std::max(std::min(x * upper, upper), 2.0))) + 2;
+      }
+      m_.NoLevelsIJ(i, j) = levels;
+    }
+  for (int j = x_.jstart; j <= x_.jend; ++j)
+    for (int i = x_.istart; i <= x_.iend; ++i) {
+      int largest = 0;
+      for (int q = 1; q <= 4; ++q)
+        largest = std::max(largest, m_.NoLevelsIJ(i + ColumnCornerDi[q], j + ColumnCornerDj[q]));
+      const bool out = m_.OutblockedIJ(i, j) == 1;
+      m_.NoCellsIJ(i, j) = out ? 0 : std::min(largest - 1, MaxK_ - 2);
+      m_.ColumnFlag2(i, j) = out ? 0 : 1;
+    }
+  columnWetDryHelper(m_, x_.istart, x_.iend, x_.jstart, x_.jend);
+}
+
+void ExtraBlockBuilder::number() {
+  GridState& g = m_.grid;
+  auto layer = [&](int i, int j) {
+    // An outblocked column has no layer cell: its neighbours see a wall.
+    if (m_.ColumnFlag2(i, j) != 1) return;
+    m_.CellIJK(i, j, 2) = ++g.NoCells;
+    m_.Zgrid(i, j, 0) = g.NoCells;
+  };
+  auto upper = [&](int i, int j) {
+    const int n = m_.NoCellsIJ(i, j);
+    for (int k = MaxK_ - n + 1; k <= MaxK_; ++k) m_.CellIJK(i, j, k) = ++g.NoCells;
+  };
+  const bool layersFirst = m_.ctl.SlideBlockOffset != 0;
+  for (int j = x_.jstart; j <= x_.jend; ++j)
+    for (int i = x_.istart; i <= x_.iend; ++i) {
+      layer(i, j);
+      if (!layersFirst) upper(i, j);
+    }
+  if (layersFirst)
+    for (int j = x_.jstart; j <= x_.jend; ++j)
+      for (int i = x_.istart; i <= x_.iend; ++i) upper(i, j);
+}
+
+int ExtraBlockBuilder::checked(int cell) {
+  const CellBuild r = addCell(m_, cell);
+  return r != CellBuild::Added || unstructuredArraysFull(m_) ? capacityOverflow(m_) : 0;
+}
+
+// The layer cell from the bottom of the column up to the slide level; its
+// lateral neighbours are the layer cells beside it.
+int ExtraBlockBuilder::addLayerCell(int i, int j) {
+  GridState& g = m_.grid;
+  planCorners(m_, i, j);
+  for (int q = 1; q <= 4; ++q) {
+    const int pi = i + ColumnCornerDi[q], pj = j + ColumnCornerDj[q];
+    g.BuildCornerZ[q] = bottom(pi, pj);
+    g.BuildCornerZ[q + 4] = slide(pi, pj);
+  }
+  auto& nb = g.BuildNeighbour;
+  for (int side = 1; side <= 4; ++side)
+    nb[side] = edge(i, j, side) ? 0 : layerCell(i + SideDi[side], j + SideDj[side]);
+  nb[5] = nb[6] = 0;  // the slide body above is joined after it is built
+  auto& S = g.BuildSurface;
+  S.fill(0);
+  if (nb[4] != 0) S[4] = m_.Csurfe[nb[4]];
+  if (nb[1] != 0) S[1] = m_.Csurfn[nb[1]];
+  return checked(layerCell(i, j));
+}
+
+// A cell of the slide body: the corner levels of the main algorithm between
+// the slide level and block b's bed, the joins of the main algorithm with
+// the bodies beside it.
+int ExtraBlockBuilder::addBodyCell(const CellColumn& c, int place) {
+  GridState& g = m_.grid;
+  const int k = c.level(place);
+  planCorners(m_, c.i, c.j);
+  for (int q = 1; q <= 4; ++q) {
+    const int pi = c.i + ColumnCornerDi[q], pj = c.j + ColumnCornerDj[q];
+    const double parts = m_.NoLevelsIJ(pi, pj) - 1 + 1e-10;
+    const double cap = 1.0 - 1.0 / parts;
+    double tBottom = (MaxK_ + 1 - k) / parts, tTop = std::min((MaxK_ - k) / parts, cap);
+    if (place > 1) tBottom = std::min(tBottom, cap);
+    const double B = slide(pi, pj), s = top(pi, pj);
+    g.BuildCornerZ[q] = depthLevel(tBottom, B, B, s);
+    g.BuildCornerZ[q + 4] = depthLevel(tTop, B, B, s);
+  }
+  auto& nb = g.BuildNeighbour;
+  for (int side = 1; side <= 4; ++side) {
+    nb[side] = 0;
+    if (edge(c.i, c.j, side)) continue;
+    const CellColumn b = cellColumn(m_, body_, c.i + SideDi[side], c.j + SideDj[side]);
+    if (b.n <= 0) continue;
+    const int p = body_.joined(c, side, place, b);
+    if (p >= 1 && p <= b.n) nb[side] = m_.CellIJK(b.i, b.j, b.level(p));
+  }
+  nb[5] = place > 1 ? m_.CellIJK(c.i, c.j, k - 1) : 0;
+  nb[6] = place < c.n ? m_.CellIJK(c.i, c.j, k + 1) : 0;
+  auto& S = g.BuildSurface;
+  S.fill(0);
+  if (nb[4] != 0) S[4] = m_.Csurfe[nb[4]];
+  if (nb[1] != 0) S[1] = m_.Csurfn[nb[1]];
+  if (nb[5] != 0) S[5] = m_.Csurft[nb[5]];
+  return checked(m_.CellIJK(c.i, c.j, k));
+}
+
+int ExtraBlockBuilder::build() {
+  for (int j = x_.jstart; j <= x_.jend; ++j)
+    for (int i = x_.istart; i <= x_.iend; ++i) {
+      const CellColumn c = cellColumn(m_, body_, i, j);
+      const bool layer = m_.ColumnFlag2(i, j) == 1 && layerCell(i, j) != 0;
+      if (!layer && c.n <= 0) continue;
+      if (layer)
+        if (const int r = addLayerCell(i, j); r != 0) return r;
+      for (int place = 1; place <= c.n; ++place)
+        if (const int r = addBodyCell(c, place); r != 0) return r;
+      // The walk upwards leads from the layer cell into the body, while the
+      // body's lowest cell has its own face at the slide level and no
+      // bottom neighbour: nothing flows between them.
+      if (layer && c.n > 0) m_.Ccellt[layerCell(i, j)] = m_.CellIJK(i, j, c.level(1));
+    }
+  return 0;
+}
+
+}  // namespace
+
+int buildExtraBlock(Model& m, int b) {
+  GridState& g = m.grid;
+  if (b < 1 || b + 1 > BlockTable::MaxBlockNumber || m.BedIJ.null() || m.BedIJ.extent(0) <= DiagnosticPlane ||
+      m.ColumnFlag2.null() || m.NoLevelsIJ.null() || m.NoCellsIJ.null() || m.BcellIJ.null() ||
+      m.SlideColumnMap.null())
+    return -1;  // the arrays of a slide or groundwater run are missing: no grid
+  ExtraBlockBuilder x(m, b);
+  x.placeBlock(b);
+  if (g.blocks[b + 1].jend >= m.ctl.MaxJ)
+    fatal(m.log, -44, "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+  x.slideLevels();
+  x.copyPoints();
+  x.levelsAndCounts();
+  x.number();
+  if (const int r = x.build(); r != 0) return r;
+  Block& e = g.blocks[b + 1];
+  e.cellend = g.NoCells;
+  e.surfend = g.NoSurfaces;
+  e.pointend = g.NoPoints;
+  m.services.ComputeRange(m);
+  return 0;
+}
+
+}  // namespace nivra
