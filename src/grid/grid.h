@@ -257,6 +257,11 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int b);
 // the slide body above it up to block b's bed. 0 when built, else the
 // negative result of the capacity stop.
 int buildExtraBlock(Model& m, int b);
+// F 130: appends a block with three times finer grid lines over the cell
+// columns i1..i2, j1..j2 (and one ring around them), blocks that rectangle
+// out and joins the new block to its border by twelve connections. Made
+// once: later generations keep the block it made.
+void refineBlockRegion(Model& m);
 // The capacity stop of the generator: plan grid and fixed points saved,
 // the message logged; -max(NoCells, NoSurfaces, NoPoints).
 int capacityOverflow(Model& m);

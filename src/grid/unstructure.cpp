@@ -475,7 +475,7 @@ int Unstructure(Model& m) {
   computeBlockCellAreas(m);
   if (c.MinDepth < 0.0) m.services.computeF94Parameters(m);
   if ((c.SlideMode > 1 || c.GroundwaterMode > 0) && g.NoBlocks > 1) --g.NoBlocks;
-  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) notAvailable(m, "refineBlockRegion");
+  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) refineBlockRegion(m);
 
   if (const int result = generateBlocks(m); result != 0) return result;
 

@@ -76,6 +76,7 @@ struct BlockTable {
   std::array<Block, MaxBlocks> blocks{};
   int NoBlocks = 0;         // blocks 1..NoBlocks
   int BlockFieldMax = 0;    // largest `level` over the blocks, set by the generator
+  int RefinedBlock = 0;     // the block of three times finer grid lines of F 130, 0 for none
   int ExtraBlockBuilt = 0;  // 1 once the sediment block of a slide or groundwater run has been built
   int SavedNoBlocks = 0;    // block count at the end of the last generation (grid-file headers)
 

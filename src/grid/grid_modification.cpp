@@ -1,0 +1,216 @@
+// Two local changes of the grid: the bed deepened under the bottom cell with
+// the largest residual of the k equation (F 395), and a block three times
+// finer than the grid around it that replaces a rectangle of cell columns
+// (F 130), joined to the border of the rectangle by block connections.
+#include <algorithm>
+#include <array>
+
+#include "grid/grid.h"
+#include "model/model.h"
+
+namespace nivra {
+
+namespace {
+
+// The bottom cell of FirstCell..LastCell with the largest residual of the k
+// equation above 0 (the first of equal values); 0 when there is none.
+int largestResidualBottomCell(const Model& m) {
+  const GridTopology& t = m.grid;
+  const int last = std::min<long long>(t.LastCell, static_cast<long long>(m.Ckinen_res.size()) - 1);
+  int best = 0;
+  double largest = 0.0;
+  for (int c = std::max(t.FirstCell, 1); c <= last; ++c)
+    if (m.Ccellb[c] == 0 && m.Ckinen_res[c] > largest) {
+      largest = m.Ckinen_res[c];
+      best = c;
+    }
+  return best;
+}
+
+// Lowers bed corner q of cell c to at least d below the surface of grid point (i, j).
+void lowerCorner(Model& m, int c, int q, int i, int j, double d) {
+  if (c <= 0) return;
+  double& z = m.Pz[m.mesh.corner[q][c]];
+  z = std::min(z, m.Zgrid(i, j, m.ctl.MaxK) - d);
+}
+
+// ---- the refined block ----
+
+// One grid point of the refined block takes x, y and bed of a grid point.
+void copyPoint(Model& m, int i, int j, int fromI, int fromJ) {
+  m.Xgrid(i, j) = m.Xgrid(fromI, fromJ);
+  m.Ygrid(i, j) = m.Ygrid(fromI, fromJ);
+  m.Zgrid(i, j, 1) = m.Zgrid(fromI, fromJ, 1);
+}
+
+// The nine points of the structured cell with lower corner (si, sj), as 3 x
+// 3 cells from point (di, dj) on, for x, y and the bed alike.
+void subdivideCell(Model& m, int si, int sj, int di, int dj) {
+  auto each = [&](auto&& value) {
+    double S[2][2], D[3][3];
+    for (int a = 0; a <= 1; ++a)
+      for (int b = 0; b <= 1; ++b) S[a][b] = value(si + a, sj + b);
+    D[0][0] = S[0][0];
+    D[1][0] = 0.66667 * S[0][0] + 0.33333 * S[1][0];
+    D[2][0] = 0.33333 * S[0][0] + 0.66667 * S[1][0];
+    D[0][1] = 0.66667 * S[0][0] + 0.33333 * S[0][1];
+    D[0][2] = 0.33333 * S[0][0] + 0.66667 * S[0][1];
+    D[2][2] = 0.33333 * D[0][2] + 0.22222 * S[1][0] + 0.44444 * S[1][1];
+    D[2][1] = (D[2][0] + D[2][2]) * 0.5;
+    D[1][2] = (D[0][2] + D[2][2]) * 0.5;
+    D[1][1] = (D[0][1] + D[2][1]) * 0.5;
+    for (int p = 0; p <= 2; ++p)
+      for (int q = 0; q <= 2; ++q) value(di + p, dj + q) = D[p][q];
+  };
+  each([&](int i, int j) -> double& { return m.Xgrid(i, j); });
+  each([&](int i, int j) -> double& { return m.Ygrid(i, j); });
+  each([&](int i, int j) -> double& { return m.Zgrid(i, j, 1); });
+}
+
+// The ring of edge columns is closed except for every third column, where
+// the refined block meets the grid around the rectangle.
+void blockOutRefinedRegion(Model& m, const Block& n, int i1, int i2, int j1, int j2) {
+  auto set = [&](int i, int j, int v) { m.OutblockedIJ(i, j) = v; };
+  for (int i = i1 - 1; i <= i2 + 1; ++i)
+    for (int j = j1 - 1; j <= j2 + 1; ++j) set(i, j, 1);
+  for (int i = n.istart; i <= n.iend; ++i)
+    for (int j = n.jstart; j <= n.jend; ++j) set(i, j, 1);
+  for (int i = n.istart + 1; i <= n.iend - 1; ++i)
+    for (int j = n.jstart + 1; j <= n.jend - 1; ++j) set(i, j, 0);
+  set(n.istart + 1, n.jstart + 1, 1);
+  set(n.istart + 1, n.jend - 1, 1);
+  set(n.iend - 1, n.jstart + 1, 1);
+  set(n.iend - 1, n.jend - 1, 1);
+  for (int i = n.istart + 4; i <= n.iend - 4; i += 3) {
+    set(i, n.jstart, 0);
+    set(i, n.jend, 0);
+  }
+  for (int j = n.jstart + 4; j <= n.jend - 4; j += 3) {
+    set(n.istart, j, 0);
+    set(n.iend, j, 0);
+  }
+}
+
+// The points of the refined block that lie on the rectangle's border.
+void matchBorderPoints(Model& m, const Block& n, int i1, int i2, int j1, int j2) {
+  const int is = n.istart, ie = n.iend, js = n.jstart, je = n.jend;
+  const int w = i1 - 2, e = i2 + 1, s = j1 - 2, no = j2 + 1;
+  const std::array<std::array<int, 4>, 8> corners{{{is + 1, js, w, s},
+                                                    {is, js + 1, w, s},
+                                                    {ie - 2, js, e, s},
+                                                    {ie - 1, js + 1, e, s},
+                                                    {is + 1, je - 1, w, no},
+                                                    {is, je - 2, w, no},
+                                                    {ie - 2, je - 1, e, no},
+                                                    {ie - 1, je - 2, e, no}}};
+  for (const auto& [i, j, fi, fj] : corners) copyPoint(m, i, j, fi, fj);
+  for (int t = 0; t <= i2 - i1; ++t) {
+    const int a = is + 4 + 3 * t, g = i1 + t;
+    copyPoint(m, a - 1, js - 1, g - 1, s);
+    copyPoint(m, a - 2, js, g - 1, s);
+    copyPoint(m, a, js - 1, g, s);
+    copyPoint(m, a + 1, js, g, s);
+    copyPoint(m, a - 1, je, g - 1, no);
+    copyPoint(m, a - 2, je - 1, g - 1, no);
+    copyPoint(m, a, je, g, no);
+    copyPoint(m, a + 1, je - 1, g, no);
+  }
+  for (int t = 0; t <= j2 - j1; ++t) {
+    const int b = js + 4 + 3 * t, g = j1 + t;
+    copyPoint(m, is - 1, b - 1, w, g - 1);
+    copyPoint(m, is, b - 2, w, g - 1);
+    copyPoint(m, is - 1, b, w, g);
+    copyPoint(m, is, b + 1, w, g);
+    copyPoint(m, ie, b - 1, e, g - 1);
+    copyPoint(m, ie - 1, b - 2, e, g - 1);
+    copyPoint(m, ie, b, e, g);
+    copyPoint(m, ie - 1, b + 1, e, g);
+  }
+}
+
+// Three connections at each corner: the two points of the refined block
+// that stand for the rectangle's corner, and each of them to that corner.
+void connectCorners(BlockTable& g, const Block& n, int i1, int i2, int j1, int j2) {
+  const int is = n.istart, ie = n.iend, js = n.jstart, je = n.jend;
+  struct Corner {
+    int ai, aj, bi, bj, ci, cj;
+  };
+  const Corner corners[4] = {{is + 1, js, is, js + 1, i1 - 2, j1 - 2},
+                             {ie - 1, je - 2, ie - 2, je - 1, i2 + 1, j2 + 1},
+                             {ie - 2, js, ie - 1, js + 1, i2 + 1, j1 - 2},
+                             {is, je - 2, is + 1, je - 1, i1 - 2, j2 + 1}};
+  auto add = [&](int ia, int ja, int ib, int jb) { g.connections[g.NoConnections++] = {ia, ib, ja, jb}; };
+  for (const Corner& c : corners) {
+    add(c.ai, c.aj, c.bi, c.bj);
+    add(c.ai, c.aj, c.ci, c.cj);
+    add(c.bi, c.bj, c.ci, c.cj);
+  }
+}
+
+}  // namespace
+
+int ModifyGrid(Model& m) {
+  if (m.Bkooi.null() || m.Ckinen_res.null() || m.grid.FirstCell > m.grid.LastCell) return 0;
+  const int c = largestResidualBottomCell(m);
+  if (c == 0 || m.Cbedcell.null() || m.Bkooj.null()) return 0;
+  const int col = m.Cbedcell[c];
+  if (col <= 0 || static_cast<size_t>(col) >= m.Bkooi.size()) return 0;
+  const int i = m.Bkooi[col], j = m.Bkooj[col];
+  const double d = m.ctl.F395Value3;
+  lowerCorner(m, c, 1, i - 1, j - 1, d);
+  lowerCorner(m, c, 2, i, j - 1, d);
+  lowerCorner(m, c, 3, i, j, d);
+  lowerCorner(m, c, 4, i - 1, j, d);
+  if (m.ctl.F395Option > 1) {
+    lowerCorner(m, m.Ccelle[c], 2, i + 1, j - 1, d);
+    lowerCorner(m, m.Ccelle[c], 3, i + 1, j, d);
+    lowerCorner(m, m.Ccellw[c], 1, i - 2, j - 1, d);
+    lowerCorner(m, m.Ccellw[c], 4, i - 2, j, d);
+    lowerCorner(m, m.Ccells[c], 1, i - 1, j - 2, d);
+    lowerCorner(m, m.Ccells[c], 2, i, j - 2, d);
+    lowerCorner(m, m.Ccelln[c], 3, i, j + 1, d);
+    lowerCorner(m, m.Ccelln[c], 4, i - 1, j + 1, d);
+  }
+  const int result = metric(m);
+  if (m.ctl.RunLetter == 'D')
+    m.log.write("ModifyGrid algorithm: %d cells, maxresidualcell = %lf\n", c, m.Ckinen_res[c]);
+  return result;
+}
+
+void refineBlockRegion(Model& m) {
+  GridState& g = m.grid;
+  const ControlVars& c = m.ctl;
+  // One refined block serves every generation: the rectangle it replaces
+  // stays blocked out, so a second block would only duplicate it.
+  if (g.RefinedBlock > 0 && g.RefinedBlock <= g.NoBlocks && g.blocks[g.RefinedBlock].level == 2) return;
+  const int i1 = c.ModifyGridParams[0], i2 = c.ModifyGridParams[1];
+  const int j1 = c.ModifyGridParams[2], j2 = c.ModifyGridParams[3];
+  const int n = g.NoBlocks + 1;
+  if (n < 2 || n > BlockTable::MaxBlockNumber || g.NoConnections + 12 > BlockTable::MaxConnections) return;
+  Block& b = g.blocks[n];
+  const int jstart = g.blocks[n - 1].jend + 2, jend = g.blocks[n - 1].jend + 10 + 3 * (j2 - j1);
+  const int iend = 3 * (i2 - i1) + 10;
+  if (iend >= c.MaxI) fatal(m.log, -44, "Error in allocation of blocks: increase 1st integer on G 1 data set\n\n");
+  if (jend >= c.MaxJ) fatal(m.log, -44, "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+  g.NoBlocks = n;
+  g.RefinedBlock = n;
+  b.level = 2;
+  b.istart = 2;
+  b.iend = iend;
+  b.jstart = jstart;
+  b.jend = jend;
+  b.skip = 0;
+  b.kstart = 1;
+  b.kend = c.MaxK;
+  b.option1 = 1;
+  b.option2 = 0;
+  b.option3 = 1;
+  b.thickness = b.zhigh = 0.0;
+  for (int mi = 0; mi <= i2 - i1 + 2; ++mi)
+    for (int k = 0; k <= j2 - j1 + 2; ++k) subdivideCell(m, i1 - 2 + mi, j1 - 2 + k, 1 + 3 * mi, jstart - 1 + 3 * k);
+  blockOutRefinedRegion(m, b, i1, i2, j1, j2);
+  matchBorderPoints(m, b, i1, i2, j1, j2);
+  connectCorners(g, b, i1, i2, j1, j2);
+}
+
+}  // namespace nivra

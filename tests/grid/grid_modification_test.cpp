@@ -1,0 +1,101 @@
+// Local changes of the grid: the block of three times finer grid lines over
+// a rectangle of cell columns (F 130), made once for all generations, and
+// the bed deepened under the bottom cell with the largest residual (F 395).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "grid/grid.h"
+#include "model/model.h"
+#include "support/sized_model.h"
+
+namespace nivra {
+namespace {
+
+// Block 1: cell columns 2..6 by 2..6 on a 3 m plan grid (grid point (i, j)
+// at (3 i, 3 j), points 0..7 laid out), a plane bed 10 - 0.1 i - 0.2 j
+// under water at 12 m. F 130 = 2 2 2 2.
+struct RefinedCase : test::SizedModel {
+  RefinedCase()
+      : SizedModel({.maxI = 12, .maxJ = 18, .maxK = 5, .cells = 6000, .surfaces = 20000, .points = 10000},
+                   test::Arrays::Structured, [](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                     m.ctl.ModifyGridParams = {2, 2, 2, 2};
+                     m.log.create();
+                   }) {
+    EXPECT_GT(appendBlock(m, 2, 6, 2, 6, 0), 0);
+    for (int i = 0; i <= 7; ++i)
+      for (int j = 0; j <= 7; ++j) {
+        m.Xgrid(i, j) = 3.0 * i;
+        m.Ygrid(i, j) = 3.0 * j;
+        m.Zgrid(i, j, 1) = bed(3.0 * i, 3.0 * j);
+        m.Zgrid(i, j, m.ctl.MaxK) = 12.0;
+      }
+  }
+  static double bed(double x, double y) { return 10.0 - 0.1 * x / 3.0 - 0.2 * y / 3.0; }
+};
+
+TEST(RefinedBlock, GeometryOfTheThreeTimesFinerBlock) {
+  RefinedCase t;
+  Model& m = t.m;
+  refineBlockRegion(m);
+  const GridState& g = m.grid;
+  ASSERT_EQ(g.NoBlocks, 2);
+  const Block& b = g.blocks[2];
+  EXPECT_EQ(b.level, 2);
+  EXPECT_EQ(b.istart, 2);
+  EXPECT_EQ(b.iend, 10);
+  EXPECT_EQ(b.jstart, 8);
+  EXPECT_EQ(b.jend, 16);
+  EXPECT_EQ(b.kend, m.ctl.MaxK);
+
+  // Away from the border the points divide the plan grid and the plane bed
+  // of grid points 0..3 in thirds, to the five decimals of the weights
+  // (which sum to 0.99999: 1e-4 of a bed 10 m high).
+  for (int i = b.istart + 2; i <= b.iend - 3; ++i)
+    for (int j = b.jstart + 1; j <= b.jend - 3; ++j) {
+      const double x = i - 1.0, y = j - (b.jstart - 1.0);
+      EXPECT_NEAR(m.Xgrid(i, j), x, 1e-4) << i << " " << j;
+      EXPECT_NEAR(m.Ygrid(i, j), y, 1e-4) << i << " " << j;
+      EXPECT_NEAR(m.Zgrid(i, j, 1), RefinedCase::bed(x, y), 2e-4) << i << " " << j;
+    }
+  // The two points at each corner stand for the rectangle's border corner.
+  EXPECT_EQ(m.Xgrid(3, 8), m.Xgrid(0, 0));
+  EXPECT_EQ(m.Ygrid(2, 9), m.Ygrid(0, 0));
+  EXPECT_EQ(m.Xgrid(9, 14), m.Xgrid(3, 3));
+  EXPECT_EQ(m.Zgrid(8, 15, 1), m.Zgrid(3, 3, 1));
+
+  // Blocked out: the rectangle with its ring, and the refined block's edge
+  // columns but every third one.
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(m.OutblockedIJ(i, j), 1);
+  EXPECT_EQ(m.OutblockedIJ(4, 4), 0);
+  for (int i = b.istart; i <= b.iend; ++i)
+    for (int j = b.jstart; j <= b.jend; ++j) {
+      const bool edge = i == b.istart || i == b.iend || j == b.jstart || j == b.jend;
+      const bool cornerNext = (i == 3 || i == 9) && (j == 9 || j == 15);
+      const bool opening = (edge && i == 6 && (j == 8 || j == 16)) || (edge && j == 12 && (i == 2 || i == 10));
+      EXPECT_EQ(m.OutblockedIJ(i, j), (edge && !opening) || cornerNext ? 1 : 0) << i << " " << j;
+    }
+
+  ASSERT_EQ(g.NoConnections, 12);
+  const Connection& sw = g.connections[0];
+  EXPECT_EQ((std::array<int, 4>{sw.i1, sw.j1, sw.i2, sw.j2}), (std::array<int, 4>{3, 8, 2, 9}));
+  const Connection& nw = g.connections[11];
+  EXPECT_EQ((std::array<int, 4>{nw.i1, nw.j1, nw.i2, nw.j2}), (std::array<int, 4>{3, 15, 0, 3}));
+}
+
+TEST(RefinedBlock, ASecondGenerationKeepsOneRefinedBlock) {
+  RefinedCase t;
+  Model& m = t.m;
+  ASSERT_EQ(Unstructure(m), 1) << t.log();
+  const int cells = m.grid.NoCells;
+  ASSERT_EQ(Unstructure(m), 1) << t.log();
+  EXPECT_EQ(m.grid.NoBlocks, 2);
+  EXPECT_EQ(m.grid.NoConnections, 12);
+  EXPECT_EQ(m.grid.NoCells, cells);
+}
+
+}  // namespace
+}  // namespace nivra
