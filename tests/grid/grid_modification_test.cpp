@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "grid/grid.h"
 #include "model/model.h"
@@ -95,6 +96,39 @@ TEST(RefinedBlock, ASecondGenerationKeepsOneRefinedBlock) {
   EXPECT_EQ(m.grid.NoBlocks, 2);
   EXPECT_EQ(m.grid.NoConnections, 12);
   EXPECT_EQ(m.grid.NoCells, cells);
+}
+
+// F 395: the bottom cell with the largest k residual gets its four bed
+// corners lowered to 3 m below the surface (the water is 2 m deep there);
+// no other point moves. With all residuals 0 nothing moves.
+TEST(DeepenedBed, LowersOnlyTheCornersOfTheLargestResidualCell) {
+  for (const bool residual : {false, true}) {
+    SCOPED_TRACE(residual);
+    RefinedCase t;
+    Model& m = t.m;
+    m.ctl.ModifyGridParams = {0, 0, 0, 0};
+    m.ctl.F395Option = 1;
+    m.ctl.F395Value3 = 3.0;
+    ASSERT_EQ(Unstructure(m), 1) << t.log();
+    ASSERT_EQ(metric(m), 0) << t.log();
+    (void)rebuildColumnTables(m);
+    ASSERT_FALSE(m.Ckinen_res.null());
+    m.grid.FirstCell = 1;
+    m.grid.LastCell = m.grid.NoCells;
+    int chosen = 0;
+    for (int c = 1; c <= m.grid.NoCells; ++c) {
+      m.Ckinen_res[c] = 0.0;
+      if (m.Ccellb[c] == 0 && chosen == 0 && c > 10) chosen = c;
+    }
+    if (residual) m.Ckinen_res[chosen] = 5.0;
+    const std::vector<double> before(m.Pz.data(), m.Pz.data() + m.grid.NoPoints + 1);
+    EXPECT_EQ(ModifyGrid(m), 0);
+    for (int p = 1; p <= m.grid.NoPoints; ++p) {
+      bool corner = false;
+      for (int q = 1; q <= 4; ++q) corner = corner || m.mesh.corner[q][chosen] == p;
+      EXPECT_EQ(m.Pz[p], residual && corner ? 9.0 : before[p]) << p;
+    }
+  }
 }
 
 }  // namespace
