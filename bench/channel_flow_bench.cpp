@@ -12,8 +12,12 @@
 // it with BM_triad (bench/solver_sweep_bench.cpp) to set its "GB/s" beside
 // the memory bandwidth of the same run:
 //   nivra-bench --benchmark_filter='BM_channel|BM_triad'
-// BM_channelConvergence: the outer iterations a 25 k-cell reach (81 x 32
-// points, 12 levels: 80 x 31 columns of 10 cells) takes to converge.
+// BM_channelConvergence: the outer iterations and the seconds a reach takes
+// to converge, with each acceleration of the pressure correction before its
+// point solver: none (the default), the block correction (K 5 = 1) or the
+// algebraic multigrid (K 5 = 10, F 168 = 2); on 25 k cells (81 x 32 points,
+// 12 levels: 80 x 31 columns of 10 cells) or 250 k (250 x 100 points, 12
+// levels: 249 x 99 columns of 10 cells).
 //
 // Bytes per cell and outer iteration (steady flow, one inner iteration):
 // what each step must stream through memory once per cell, 8 bytes a
@@ -40,6 +44,7 @@
 // Together 5896 bytes per cell.
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,20 +70,34 @@ StraightReach reach(int pointsI, int pointsJ) {
   return {pointsI, pointsJ, 5.0, 4.0, 10.0, 10.0 + Depth, Slope, Slope};
 }
 
+// Accelerations of the pressure correction (K 5 of equation 4).
+enum Acceleration { PointSolverAlone, BlockCorrection, Multigrid };
+const char* accelerationLines(int a) {
+  switch (a) {
+    case BlockCorrection: return "K 5 0 0 0 1 0 0\n";
+    case Multigrid: return "F 168 2\nK 5 0 0 0 10 0 0\n";
+    default: return "";
+  }
+}
+
 // The example's control with the grid's size (G 1) and room for its cells,
-// faces and points (F 65), `letters`, `outer` outer iterations at most and
-// `threads` threads.
-std::string control(const StraightReach& r, int levels, const char* letters, int outer, int threads) {
+// faces and points (F 65) and, with the multigrid, for the coarse cells (a
+// cell per column and half as many more), `letters`, `outer` outer
+// iterations at most, `threads` threads and the acceleration (the block
+// correction by default).
+std::string control(const StraightReach& r, int levels, const char* letters, int outer, int threads,
+                    int acceleration = BlockCorrection) {
   const long long ni = r.PointsI - 1, nj = r.PointsJ - 1, nk = levels - 2;  // cells along, across, deep
-  const long long cells = ni * nj * nk, points = 1LL * r.PointsI * r.PointsJ * (nk + 1);
+  const long long coarse = acceleration == Multigrid ? ni * nj * 3 / 2 + 100 : 0;
+  const long long cells = ni * nj * nk + coarse, points = 1LL * r.PointsI * r.PointsJ * (nk + 1);
   const long long faces = ((ni + 1) * nj + ni * (nj + 1)) * nk + ni * nj * (nk + 1);
   const double q = DischargePerWidth * r.Dy * nj;
   char text[500];
   std::snprintf(text, sizeof text,
                 "T straight reach, %d x %d grid points, %d levels\nG 1 %d %d %d 1\nF 65 %lld %lld %lld 10000 1000\n"
-                "F 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nW 1 40\nK 1 %d 5\nK 5 0 0 0 1 0 0\nF 206 %d\n",
+                "F 2 %s\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nW 1 40\nK 1 %d 5\n%sF 206 %d\n",
                 r.PointsI, r.PointsJ, levels, r.PointsI + 4, r.PointsJ + 4, levels, cells + 10, faces + 10,
-                points + 10, letters, q, q, outer, threads);
+                points + 10, letters, q, q, outer, accelerationLines(acceleration), threads);
   return text;
 }
 
@@ -151,20 +170,35 @@ void BM_channelOuterIteration(benchmark::State& state) {
 }
 BENCHMARK(BM_channelOuterIteration)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The outer iterations to "Solution converged" on 25 k cells, 4 threads.
+// The outer iterations to "Solution converged" and the seconds of the
+// water flow (from the start of its iterations), 4 threads. Arguments: the
+// acceleration, the reach (0: 25 k cells, at most 5000 outer iterations;
+// 1: 250 k cells, at most 4000).
 void BM_channelConvergence(benchmark::State& state) {
-  const StraightReach r = reach(81, 32);
+  const int acceleration = static_cast<int>(state.range(0));
+  const bool large = state.range(1) == 1;
+  const StraightReach r = large ? reach(250, 100) : reach(81, 32);
   for (auto _ : state) {
     ReachRun run;
-    if (!compute(run, r, control(r, 12, "YHUW", 5000, 4)) ||
-        run.log.find("Solution converged") == std::string::npos) {
-      state.SkipWithError("the 25 k-cell reach did not converge");
+    const bool ok = compute(run, r, control(r, 12, "YHUW", large ? 4000 : 5000, 4, acceleration));
+    const double end = omp_get_wtime();
+    if (!ok) {  // the end of its log says why
+      std::fprintf(stderr, "%s\n", run.log.substr(run.log.size() > 2000 ? run.log.size() - 2000 : 0).c_str());
+      state.SkipWithError("the reach's computation ended with an error");
       return;
     }
+    const int outer = run.m->flow.Iter;
     state.counters["cells"] = run.m->grid.NoCells;
-    state.counters["outer iterations"] = run.m->flow.Iter;
+    state.counters["outer iterations"] = outer;
+    state.counters["converged"] = run.log.find("Solution converged") != std::string::npos;
+    state.counters["flow s"] = end - run.m->flow.OmpTime[1];
+    state.counters["s/outer"] = (end - run.m->flow.OmpTime[1]) / outer;
   }
 }
-BENCHMARK(BM_channelConvergence)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_channelConvergence)
+    ->ArgsProduct({{PointSolverAlone, BlockCorrection, Multigrid}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

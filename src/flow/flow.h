@@ -132,7 +132,6 @@ int WaterSolveFast(Model& m);
 int WaterSolveGridLevels(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
-int SetupMultigrid(Model& m);
 
 // ---- discharge groups and the boundary conditions of the transport equations ----
 // (discharge_groups.cpp, boundary_conditions.cpp)

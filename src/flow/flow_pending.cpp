@@ -11,7 +11,6 @@ int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int WaterSolveGridLevels(Model& m) { return notAvailable(m, "WaterSolveGridLevels"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
-int SetupMultigrid(Model& m) { return notAvailable(m, "SetupMultigrid"); }
 
 int pseudoVelocityPressurePass(Model& m, const InnerIteration&) {
   return notAvailable(m, "pseudo-velocity pressure pass (F 171)");

@@ -510,6 +510,24 @@ double columnPressureAtLevel(const Model& m, int c, int x);
 // neighbouring columns.
 double columnGradient(const Model& m, const double* f, int dir, int c);
 
+// ---- coarse multigrid levels (multigrid_levels.cpp) ----
+// Builds the hierarchy of the multigrid solvers anew from the present grid
+// (F 168 above 0; the drivers call it at the start of a run and after every
+// regeneration): coarse cells NoCells + 1 on, level 1 one per water column
+// of the blocks with skip 0, active 1 and extra 0, each further level one
+// per 2 x 2 group of the level below; level L in block record NoBlocks + L
+// (skip 2, coarse L + 1), its cells linked to their horizontal neighbours of
+// the same level (across block borders too, and across non-matching block
+// interfaces through the extra surfaces), MgCellMap holding parents and
+// children, CellIJK layer L the level-L cell anchored at (i, j).
+// MultigridLevels = trunc(ln(largest block extent + 2)) + 3, held to the
+// block records and CellIJK layers there are; levels 1..MultigridLevels - 1
+// are built, and a coarsest level of one cell is dropped. Ends the run with
+// -1 when the coarse cells would pass MaxCeller (F 65), with -44 when a
+// block reaches the last grid line in j (G 1) or no block record is left,
+// with 1 when the cell maps were not made. Returns 0.
+int SetupMultigrid(Model& m);
+
 // ---- the non-matching interface of blocks 1 and 2 (block_interface.cpp) ----
 // Side A is linked through the east faces of its cells, side B through the
 // west faces. F 348 1: A is the last column (iend) of block 1, B the first

@@ -7,6 +7,7 @@
 // points run from istart-1 to iend and from jstart-1 to jend. All blocks
 // share the structured arrays (Xgrid, Ygrid, Zgrid, ...) of the model.
 #include <array>
+#include <cmath>
 
 namespace nivra {
 
@@ -60,6 +61,23 @@ inline void setCreationValues(Block& b, int istart, int iend, int jstart, int je
 inline bool isOrdinaryBlock(const Block& b) { return b.skip != 1 && b.coarse == 0; }
 // A block whose columns have a fixed number of evenly spaced cells.
 inline bool isFixedLevelBlock(const Block& b) { return b.kstart != 1; }
+
+// ---- multigrid level records ----
+// The coarse levels of the multigrid solvers live in the block records after
+// the last grid block: level L in record NoBlocks + L, marked by skip 2 and
+// coarse L + 1 (so every loop over blocks 1..NoBlocks leaves them out), its
+// coarse cells numbered after the grid's cells.
+inline constexpr int MultigridLevelSkip = 2;
+
+// MultigridLevels for a grid whose largest block spans `extent` grid lines
+// plus 2: trunc(ln extent) + 3, the logarithm taken in single precision as
+// the program always did (an extent below 1 counts as 1).
+inline int multigridLevelsFor(int extent) {
+  return static_cast<int>(std::log(static_cast<float>(extent < 1 ? 1 : extent))) + 3;
+}
+
+// Whether record b is the level-1 record of the multigrid hierarchy.
+inline bool isMultigridLevel1(const Block& b) { return b.skip > 0 && b.coarse == 2; }
 
 // ---- block connections ----
 // Joins grid point (i1, j1) to grid point (i2, j2) (note the field order).

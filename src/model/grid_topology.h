@@ -47,6 +47,9 @@ struct GridTopology {
   int GridGenerationCount = 0;         // generations summed into the time-averaged bed statistics
   bool MergeCoincidentPoints = true;   // one point per place after generation (tests turn it off to compare)
 
+  // ---- multigrid hierarchy (SetupMultigrid) ----
+  int MultigridLevels = 0;             // levels 1..MultigridLevels - 1 are built; 0 before the first set-up
+
   // ---- grid file ----
   int UnstrucVersion = 0;              // format version of the last "unstruc" read (0 before any)
 };

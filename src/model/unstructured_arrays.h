@@ -222,11 +222,11 @@ struct UnstructuredArrays {
   Array<double> NestFlux;      // water flux through the element (m3/s)
 
   // ---- 11. multigrid maps and grid-generator tables ----
-  Array2<int> MgCellMap;       // [C][2] with F 152 = 2, else [C][5] (F 152 or F 168)
+  Array2<int> MgCellMap;       // [C][2] with F 152 = 2 and no F 168, else [C][5] (F 152 or F 168): parent, children
   Array2<int> ExtraSurface;    // [MaxExtraSurfaces][2] extra interface surfaces of non-matching blocks
   Array2<int> NoCellsIJ;       // [I][J] cells of the cell column (i, j)
   Array2<int> NoLevelsIJ;      // [I][J] levels of the grid-point column (i, j)
-  Array3<int> CellIJK;         // [I][J][max(MaxK, MgLevelsRequested, GridLevels) + 2] cell of (i, j, k)
+  Array3<int> CellIJK;         // [I][J][max(MaxK, F 168, F 152, multigrid levels) + 2] cell of (i, j, k)
   Array3<int> PointIJK;        // [I][J][K + 2] point of node (i, j, k) (F 64 = 14 or 15)
   Array<double> BlockCorrA;    // [max(MaxI, MaxJ, MaxK) + 2] block-correction solver work
   Array<double> BlockCorrB;

@@ -196,13 +196,19 @@ bool nestedElements(Model& m, ArrayAllocator& a, const ControlVars& c, const Ext
 
 bool gridTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {
   if (c.GridLevels > 0 || c.MgLevelsRequested > 0) {
-    // Zero-filled at creation: every map entry starts at 0.
-    if (!a.make(m.MgCellMap, e.cells, c.GridLevels == 2 ? 2 : 5)) return false;
+    // Zero-filled at creation: every map entry starts at 0. The multigrid
+    // keeps four children per coarse cell, so F 168 needs the full rows
+    // even beside F 152 = 2.
+    const int width = c.GridLevels == 2 && c.MgLevelsRequested <= 0 ? 2 : 5;
+    if (!a.make(m.MgCellMap, e.cells, width)) return false;
   }
   if (!a.make(m.ExtraSurface, e.extraSurfaces, 2)) return false;
   if (!makeAll<int>(a, e.ni, e.nj, {&m.NoCellsIJ, &m.NoLevelsIJ})) return false;
-  // Level L of the coarse grid levels (F 152) is held in plane L - 1.
-  const long long cellLevels = std::max({c.MaxK, c.MgLevelsRequested, c.GridLevels}) + 2LL;
+  // Level L of the coarse grid levels (F 152) is held in plane L - 1; the
+  // multigrid (F 168) keeps level L of its hierarchy in layer L, and its
+  // level count grows with the largest block, which G 1 bounds.
+  const int mgLevels = c.MgLevelsRequested > 0 ? multigridLevelsFor(std::max(c.MaxI, c.MaxJ) + 2) : 0;
+  const long long cellLevels = std::max({c.MaxK, c.MgLevelsRequested, c.GridLevels, mgLevels}) + 2LL;
   if (!a.make(m.CellIJK, e.ni, e.nj, cellLevels)) return false;
   if (sharedPointColumns(c.GridAlgorithm) && !a.make(m.PointIJK, e.ni, e.nj, c.MaxK + 2LL))
     return false;

@@ -20,6 +20,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/region_failure.h"
+#include "solvers/line_arrays.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -34,15 +35,6 @@ double lateralSum(const Model& m, int c) {
   const double* f = m.Cf;
   return m.Can[c] * f[v.nbr[MeshView::North][c]] + m.Cas[c] * f[v.nbr[MeshView::South][c]] +
          m.Cae[c] * f[v.nbr[MeshView::East][c]] + m.Caw[c] * f[v.nbr[MeshView::West][c]] + m.Csource[c];
-}
-
-// The line work arrays exist only when F 186, F 261 = 18 or F 343 = 2 asked
-// for them at allocation; without them the solve cannot be made.
-bool lineArraysReady(Model& m, const char* name) {
-  if (!m.LineSumA.null() && !m.LineSumB.null()) return true;
-  endComputation(m, Failure{1, cformat("%s: the line work arrays LineSumA and LineSumB were not made; they are "
-                                       "made when F 186 is above 0 as the arrays are allocated\n", name)});
-  return false;
 }
 
 // The last cell of the column whose bed cell is c0.
@@ -68,6 +60,16 @@ void solveColumn(Model& m, double* P, double* Q, int c0, int top) {
 }
 
 }  // namespace
+
+// The line work arrays exist only when F 186, F 261 = 18 or F 343 = 2 asked
+// for them at allocation; without them the solve cannot be made.
+bool lineArraysReady(Model& m, const char* name) {
+  if (!m.LineSumA.null() && !m.LineSumB.null()) return true;
+  endComputation(m, Failure{1, cformat("%s: the line work arrays LineSumA and LineSumB were not made; they are "
+                                       "made when F 186 is above 0, F 261 is 18 or F 343 is 2 as the arrays are "
+                                       "allocated\n", name)});
+  return false;
+}
 
 int TdmaColumns(Model& m) {
   if (!lineArraysReady(m, "TdmaColumns")) return 1;

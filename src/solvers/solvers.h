@@ -270,8 +270,19 @@ void solver2(Model& m, int s);
 void solver2bed(Model& m, int s);
 
 // ---- accelerations before the point solver (K 5) ----
-// Algebraic multigrid (K 5 = 10..12) of the equation in hand; not in this
-// build yet: it reports so in "boogie" and returns NotAvailable.
+// Algebraic multigrid (K 5 = 10..12, F 168 above 0) of the equation in
+// hand on the coarse levels of SetupMultigrid (a grid without levels of its
+// own is left alone). The pressure correction (equation 4, from 0): the
+// defects and outward couplings summed over each water column, and over
+// 2 x 2 groups level by level, smoothed from the coarsest level down (3
+// sweeps each when F 168 is above 1; F 374 sweeps on the columns, in F 206
+// pieces when the solvers run in parallel and F 164 is at most 26), and
+// every cell of a column set to its column's value. Equations 1, 2, 3, 5, 6:
+// from the residuals / Cap the residual monitor keeps (F 153 = 1; without
+// them the computation ends with 1), a column correction added to every
+// cell of its column. A coarse cell without couplings gets the centre
+// coefficient 100. Then F 344 = 1 the per-column and 2 the one-line
+// tridiagonal solve. Returns 0.
 int AlgMGSolve(Model& m);
 // Block correction (K 5 = 1..3): a correction constant over each slab of a
 // block (the cells of the water columns at one grid line j, then at one
@@ -282,6 +293,23 @@ int AlgMGSolve(Model& m);
 // grid or with the 13-point stencil. Blocks with skip 0 and active 1 take
 // part. Returns 0.
 int BlockCorrection(Model& m);
+
+// ---- accelerations of the surface equation (one value per water column,
+// held in the coefficients of the column's bottom cell) ----
+// A multigrid pass over the coarse levels of SetupMultigrid (at most F 168
+// of them; a coarsest level of fewer than ten cells left out, twice at
+// most; nothing with fewer than two): the columns' equations copied to
+// level 1 (an imposed column made free with no source), merged 2 x 2 level
+// by level, smoothed from the coarsest level down (6 sweeps each, then one
+// on the columns) and the columns' values written back into the bottom
+// cells. F 343 = 3 ties the coarse ancestors of the reference column (F 91)
+// to its value. Returns 0.
+int AlgMGSurf(Model& m);
+// A correction constant along each grid line i of block 1 from the surface
+// equation summed over the line, solved along i and added to the bottom
+// cells of the line (LineSumA, LineSumB its work arrays; a computation
+// without them ends with 1). Returns 0.
+int lineSumsI(Model& m);
 
 // ---- column solvers ----
 // Tridiagonal solves along the vertical with the horizontal neighbours at

@@ -1,9 +1,6 @@
-// Solvers this build does not have yet.
+// Solvers this build does not have yet (none at present): each one here
+// reports itself with notAvailable and returns its failure result.
 #include "model/not_available.h"
 #include "solvers/solvers.h"
 
-namespace nivra {
-
-int AlgMGSolve(Model& m) { return notAvailable(m, "AlgMGSolve"); }
-
-}  // namespace nivra
+namespace nivra {}  // namespace nivra

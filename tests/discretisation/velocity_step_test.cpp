@@ -14,7 +14,7 @@
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
 #include "flowing_channel.h"
-#include "model/not_available.h"
+#include "grid/grid.h"
 #include "model/openmp_team.h"
 #include "momentum_box.h"
 #include "support/fatal_exit.h"
@@ -345,12 +345,11 @@ TEST(SimpleVelocities, FirstStepUsesTheDriversFaceFluxes) {
 }
 
 TEST(SimpleVelocities, AccelerationsByK5) {
-  // K 5 of U: 10, 11, 12 multigrid (with F 168), 1, 2, 3 block correction,
-  // at every call, at the first inner iteration, or only at the first inner
-  // iteration of the first outer one. This build lacks the multigrid: its
-  // call reports itself and the step returns NotAvailable. The block
-  // correction moves U before the point solver, so the step's velocities
-  // differ from those of a step without acceleration.
+  // K 5 of U: 10, 11, 12 multigrid (with F 168 and its coarse levels), 1,
+  // 2, 3 block correction, at every call, at the first inner iteration, or
+  // only at the first inner iteration of the first outer one. Either
+  // acceleration moves U before the point solver, so the step's velocities
+  // differ from those of a step without acceleration exactly when one ran.
   struct Case {
     int K5, inner, iter;
     const char* called;  // nullptr: none
@@ -361,10 +360,11 @@ TEST(SimpleVelocities, AccelerationsByK5) {
       {3, 1, 1, "BlockCorrection"}, {3, 2, 1, nullptr},   {0, 1, 1, nullptr},
   };
   auto step = [](int K5, int inner, int iter, int& result, std::string& log) {
-    VelocityBox b(momentumShape(4, 3, 2));
+    VelocityBox b(momentumShape(4, 3, 2, 0.0, [](ControlVars& c) { c.MgLevelsRequested = 1; }));
     Model& m = b.m;
     m.grid.blocks[1].active = 1;
-    m.ctl.MultigridEq[1] = K5, m.ctl.MgLevelsRequested = 1, m.flow.Iter = iter;
+    SetupMultigrid(m);
+    m.ctl.MultigridEq[1] = K5, m.flow.Iter = iter;
     test::setFlowField(m, 0.1, 0.0, 0.0, [](const Model&, int) { return 0.0; }, 1e-3);
     for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 0.1 + 0.01 * std::sin(1.3 * c);
     result = SimpleVelocities(m, inner);
@@ -377,13 +377,9 @@ TEST(SimpleVelocities, AccelerationsByK5) {
     std::string log, plainLog;
     const std::vector<double> u = step(k.K5, k.inner, k.iter, result, log);
     const std::vector<double> plain = step(0, k.inner, k.iter, plainResult, plainLog);
-    const bool multigrid = k.called && std::string(k.called) == "AlgMGSolve";
-    EXPECT_EQ(result, multigrid ? NotAvailable : 0);
-    EXPECT_EQ(log.find("AlgMGSolve") != std::string::npos, multigrid) << log;
-    EXPECT_EQ(log.find("BlockCorrection"), std::string::npos) << log;
-    if (!multigrid) {
-      EXPECT_EQ(u != plain, k.called != nullptr) << "U moved by the block correction";
-    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+    EXPECT_EQ(u != plain, k.called != nullptr) << "U moved by " << (k.called ? k.called : "nothing");
   }
 }
 

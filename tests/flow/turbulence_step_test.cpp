@@ -17,6 +17,7 @@
 
 #include "discretisation/flowing_channel.h"
 #include "flow/flow.h"
+#include "grid/grid.h"
 #include "model/openmp_team.h"
 #include "support/fatal_exit.h"
 
@@ -307,8 +308,8 @@ TEST(TurbulenceStep, WallCellsKeepTheirImposedEpsilonInWaterSolve) {
 // The accelerations and the column solver each form takes: the block
 // correction (K 5 = 1) only in WaterSolve's k, the column solver
 // (F 186 = 1) only in WaterSolve's epsilon; the other form solves as
-// without them. The multigrid (K 5 = 10), which this build lacks, is
-// reported as a failure and the step is done all the same.
+// without them. The multigrid (K 5 = 10, on the coarse levels of F 168)
+// acts on epsilon in both forms.
 TEST(TurbulenceStep, AccelerationsAndColumnSolverOfTheForms) {
   struct Case {
     const char* name;
@@ -318,31 +319,31 @@ TEST(TurbulenceStep, AccelerationsAndColumnSolverOfTheForms) {
   };
   const auto blockCorrection = [](ControlVars& c) { c.MultigridEq[5] = 1; };
   const auto columnSolver = [](ControlVars& c) { c.F186Option = 1; };
+  const auto multigrid = [](ControlVars& c) { c.MultigridEq[6] = 10, c.MgLevelsRequested = 1; };
   const Case cases[] = {
       {"block correction", Form::WaterSolve, blockCorrection, true},
       {"block correction", Form::StandAlone, blockCorrection, false},
       {"column solver", Form::WaterSolve, columnSolver, true},
       {"column solver", Form::StandAlone, columnSolver, false},
+      {"multigrid", Form::WaterSolve, multigrid, true},
+      {"multigrid", Form::StandAlone, multigrid, true},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(std::string(nameOf(t.form)) + ", " + t.name);
     auto plain = turbulentChannel(0);
     auto with = turbulentChannel(0, t.set);
-    for (Model* m : {&plain->m, &with->m}) m->grid.blocks[1].active = 1;  // the block takes part in the correction
+    for (Model* m : {&plain->m, &with->m}) {
+      m->grid.blocks[1].active = 1;  // the block takes part in the corrections
+      if (m->ctl.MgLevelsRequested > 0) {
+        ASSERT_EQ(SetupMultigrid(*m), 0);
+      }
+    }
     ASSERT_EQ(turbulenceStep(plain->m, t.form), 0);
     ASSERT_EQ(turbulenceStep(with->m, t.form), 0) << with->box.log();
     if (t.changes)
       EXPECT_GT(largestDifference(plain->m, with->m), 1e-9);
     else
       EXPECT_EQ(largestDifference(plain->m, with->m), 0.0);
-  }
-  for (Form f : {Form::StandAlone, Form::WaterSolve}) {
-    SCOPED_TRACE(std::string(nameOf(f)) + ", multigrid");
-    auto b = turbulentChannel(0, [](ControlVars& c) { c.MultigridEq[6] = 10, c.MgLevelsRequested = 1; });
-    const double eps = b->m.Cepsilon[1];
-    EXPECT_LT(turbulenceStep(b->m, f), 0);
-    EXPECT_NE(b->box.log().find("AlgMGSolve: not available in this build"), std::string::npos);
-    EXPECT_NE(b->m.Cepsilon[1], eps);  // epsilon was solved all the same
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -40,7 +41,7 @@ constexpr long long I = -11;   // MaxI + 2
 constexpr long long J = -12;   // MaxJ + 2
 constexpr long long K = -13;   // MaxK
 constexpr long long K2 = -14;  // MaxK + 2
-constexpr long long LEV = -15; // max(MaxK, MgLevelsRequested, GridLevels) + 2
+constexpr long long LEV = -15; // max(MaxK, MgLevelsRequested, GridLevels, multigrid levels) + 2
 constexpr long long M = -16;   // max(MaxI, MaxJ, MaxK) + 2
 constexpr long long W = -17;   // F79Value1
 constexpr long long VS = -18;  // VegdataSteps
@@ -53,6 +54,13 @@ struct Caps {
   long long cells = 50000, surfaces = 80000, points = 50000, nested = 10000, extra = 1000;
   long long maxI = 300, maxJ = 300, maxK = 11, sizes = 1, layers = 2, components = 0, records = 200;
   long long mg = 0, levels = 0, f79 = 0, vegP1 = 1, vegP2 = 4, vegSteps = 1;
+
+  // With F 168 the cell map holds every level the multigrid can build on
+  // the largest block G 1 allows: trunc(ln(max(MaxI, MaxJ) + 2)) + 3.
+  long long multigridLevels() const {
+    if (mg <= 0) return 0;
+    return static_cast<long long>(std::log(static_cast<float>(std::max(maxI, maxJ) + 2))) + 3;
+  }
 
   size_t resolve(long long d) const {
     using namespace dim;
@@ -71,7 +79,7 @@ struct Caps {
       case J: return maxJ + 2;
       case K: return maxK;
       case K2: return maxK + 2;
-      case LEV: return std::max({maxK, mg, levels}) + 2;
+      case LEV: return std::max({maxK, mg, levels, multigridLevels()}) + 2;
       case M: return std::max({maxI, maxJ, maxK}) + 2;
       case W: return f79;
       case VS: return vegSteps;
@@ -531,6 +539,9 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
        [](Expected& e) { e.with({"C2Dwork1", "C2Dwork2", "F2Dwork", "F2Dtable1", "F2Dtable2"}); }},
       {"F 152 2", [](ControlVars& c) { c.GridLevels = 2; }, [](Expected& e) { e.with("MgCellMap", {C, 2}); }},
       {"F 152 1", [](ControlVars& c) { c.GridLevels = 1; }, [](Expected& e) { e.with({"MgCellMap"}); }},
+      {"F 152 2 with F 168 keeps four children per cell",
+       [](ControlVars& c) { c.GridLevels = 2, c.MgLevelsRequested = 1; },
+       [](Expected& e) { e.with({"MgCellMap", "CellIJK"}); }, [](Caps& k) { k.mg = 1, k.levels = 2; }},
       {"F 168 above MaxK deepens the cell map", [](ControlVars& c) { c.MgLevelsRequested = 6; },
        [](Expected& e) { e.with({"MgCellMap", "CellIJK"}); }, [](Caps& k) { k.mg = 6; }},
       {"F 152 above MaxK deepens the cell map", [](ControlVars& c) { c.GridLevels = 6; },

@@ -26,7 +26,7 @@ void faceCentre(const Model& m, int s, double& x, double& y, double& z) {
 
 }  // namespace
 
-void assemblePoisson(Model& m, int equation, const Field& exact, double laplacian) {
+void assemblePoisson(Model& m, int equation, const Field& exact, double laplacian, Walls walls) {
   const int n = m.grid.NoCells;
   selectEquation(m, equation);
   clearNeighbourCoefficients(m, 1, n);
@@ -41,6 +41,9 @@ void assemblePoisson(Model& m, int equation, const Field& exact, double laplacia
     }
     const int c = c1 > 0 ? c1 : c2;
     if (c <= 0) continue;
+    const int side = c1 > 0 ? m.Ftype1[s] : m.Ftype2[s];
+    if (walls == Walls::None || (walls == Walls::Lateral && (side == MeshView::Bottom || side == MeshView::Top)))
+      continue;
     const double a = m.Farea[s] / (c1 > 0 ? m.Fdist1[s] : m.Fdist2[s]);
     double x, y, z;
     faceCentre(m, s, x, y, z);

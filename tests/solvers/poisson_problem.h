@@ -15,9 +15,14 @@ namespace nivra::test {
 
 using Field = std::function<double(double x, double y, double z)>;
 
+// Which boundary faces hold the exact value: every one; only the lateral
+// ones, so that nothing passes the bed and the surface; or none, so that
+// nothing passes any boundary (the pressure correction of a closed reach).
+enum class Walls { All, Lateral, None };
+
 // Assembles the equation `equation` (selected with selectEquation) over all
 // cells: wall values from `exact`, source -laplacian x volume.
-void assemblePoisson(Model& m, int equation, const Field& exact, double laplacian);
+void assemblePoisson(Model& m, int equation, const Field& exact, double laplacian, Walls walls = Walls::All);
 
 // The assembled equation over cells 1..NoCells solved directly (dense
 // Gaussian elimination with partial pivoting), from the model's own
