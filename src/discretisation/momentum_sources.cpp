@@ -29,6 +29,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/face_kernels.h"
 #include "model/model.h"
+#include "model/not_available.h"
 
 namespace nivra {
 
@@ -187,17 +188,14 @@ int MomentumSourcesAndBCs(Model& m) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const Range r = rangeOf(m, m.grid.FirstCell, m.grid.LastCell);
-  int result = 0;
-  auto keep = [&result](int step) {
-    if (step < 0 && result == 0) result = step;
-  };
-  keep(m.services.setBoundaryConditions(m));
-  if (c.VegetationMode > 0) keep(m.services.ReadVegdata(m));
+  StepOutcome out;
+  out.keep(m.services.setBoundaryConditions(m));
+  if (c.VegetationMode > 0) out.keep(m.services.ReadVegdata(m));
   m.flow.OmpTime[6] = omp_get_wtime();
   gravitySources(m, e, r.first, r.last);
-  if (m.grid.NoNestedElements > 0) keep(nestedBlockInterfaces(m));
-  if (c.WindParams[0] > 1e-10 && e != 3) keep(m.services.WindDrag(m, e));
-  if (c.TemperatureComponent == 1 && !c.F75Given) keep(densityPressureSource(m));
+  if (m.grid.NoNestedElements > 0) out.keep(nestedBlockInterfaces(m));
+  if (c.WindParams[0] > 1e-10 && e != 3) out.keep(m.services.WindDrag(m, e));
+  if (c.TemperatureComponent == 1 && !c.F75Given) out.keep(densityPressureSource(m));
   if (c.F75Given && e == 3) temperatureBuoyancy(m, r);
   if (c.MomentumSourceGiven) momentumSourceF51(m);
   if (c.SedDensityFactor > 0.001 && e == 3) sedimentBuoyancy(m);
@@ -211,7 +209,7 @@ int MomentumSourcesAndBCs(Model& m) {
   flatBedRelaxation(m, r);
   if (c.F341Option > 0) ShallowInterfaceDrag(m);
   if (c.NoDragZones > 0) dragZoneSource(m);
-  return result;
+  return out.result;
 }
 
 }  // namespace nivra

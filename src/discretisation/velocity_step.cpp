@@ -39,6 +39,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/face_kernels.h"
 #include "model/model.h"
+#include "model/not_available.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -48,13 +49,6 @@ namespace {
 constexpr int SetUpSwitch = 1;     // G 50 element of the set-up and the coefficient rebuild
 constexpr int AssemblySwitch = 2;  // G 50 element of the assembly of each equation
 
-// The first step that could not be done (a service this build lacks).
-struct Outcome {
-  int result = 0;
-  void keep(int step) {
-    if (step < 0 && result == 0) result = step;
-  }
-};
 
 void stamp(Model& m, int k) { m.flow.OmpTime[k] = omp_get_wtime(); }
 
@@ -79,7 +73,7 @@ Pieces surfacePieces(const Model& m) {
 
 // ---- set-up ----
 
-void setUp(Model& m, Outcome& out) {
+void setUp(Model& m, StepOutcome& out) {
   const ControlVars& c = m.ctl;
   const GridTopology& g = m.grid;
   const bool pieces = !serialRegion(m, SetUpSwitch);
@@ -205,7 +199,7 @@ void capFault(Model& m, int c) {
 
 // ---- per-equation steps 3 to 11 ----
 
-void assembleSerial(Model& m, Outcome& out, const VelocityStepAdditions& add) {
+void assembleSerial(Model& m, StepOutcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
@@ -253,7 +247,7 @@ double afterLimit(Model& m, const CellRange& r, std::atomic<int>& lowestFault) {
   return Residual2(m, r.first, r.last);
 }
 
-void assembleParallel(Model& m, Outcome& out, const VelocityStepAdditions& add) {
+void assembleParallel(Model& m, StepOutcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const Pieces pieces = cellPieces(m);
@@ -283,7 +277,7 @@ void assembleParallel(Model& m, Outcome& out, const VelocityStepAdditions& add) 
 
 // ---- per-equation steps 14 and 16 ----
 
-void accelerate(Model& m, int n, Outcome& out) {
+void accelerate(Model& m, int n, StepOutcome& out) {
   const bool first = n == 1, veryFirst = n == 1 && m.flow.Iter == 1;
   const bool multigrid = m.ctl.MgLevelsRequested > 0;
   switch (accelerationOption(m, m.eq.Equation)) {
@@ -320,7 +314,7 @@ void postSolveBlends(Model& m) {
   }
 }
 
-void solveEquation(Model& m, int e, int n, Outcome& out, const VelocityStepAdditions& add) {
+void solveEquation(Model& m, int e, int n, StepOutcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   if (!selectEquation(m, e)) return;
   const int previous = stencilOption(m, e == 1 ? 1 : e - 1);
@@ -345,7 +339,7 @@ void solveEquation(Model& m, int e, int n, Outcome& out, const VelocityStepAddit
 }  // namespace
 
 int SimpleVelocities(Model& m, int inner, const VelocityStepAdditions& additions) {
-  Outcome out;
+  StepOutcome out;
   if (!selectEquation(m, 1)) return -1;  // no velocity arrays: nothing to solve
   setUp(m, out);
   const int lastEquation = m.ctl.F69Value4 != 0 ? 2 : 3;

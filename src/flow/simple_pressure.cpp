@@ -31,6 +31,7 @@
 #include "flow/flow.h"
 #include "flow/flow_internal.h"
 #include "model/model.h"
+#include "model/not_available.h"
 #include "model/pause_point.h"
 #include "model/region_failure.h"
 #include "solvers/solvers.h"
@@ -45,13 +46,6 @@ constexpr int AssemblySwitch = 7;    // ... of the assembly
 
 void stamp(Model& m, int k) { m.flow.OmpTime[k] = omp_get_wtime(); }
 
-// The first step that could not be done (one this build lacks).
-struct Outcome {
-  int result = 0;
-  void keep(int step) {
-    if (step < 0 && result == 0) result = step;
-  }
-};
 
 // One call of the step: which form, and what the driver knows of the inner iteration.
 struct PressureCall {
@@ -59,7 +53,7 @@ struct PressureCall {
   int inner;
   bool driver;        // WaterSolve's form
   double resMaxPrev;  // the driver's largest residual of the previous inner iteration
-  Outcome out;
+  StepOutcome out;
 
   bool lastInner() const { return inner == m.ctl.InnerIterations; }
   // The surface hooks of F 36 = 6 and 50 act in the last inner iteration
@@ -78,7 +72,7 @@ bool topCellsFixed(const Model& m) { return m.ctl.FreeSurfaceAlgorithm >= 13 && 
 
 // ---- steps 2 to 5: fluxes, coefficients and defects ----
 
-void faceFluxes(Model& m, Outcome& out) {
+void faceFluxes(Model& m, StepOutcome& out) {
   if (serialRegion(m, FluxSwitch)) {
     out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
     return;
@@ -283,7 +277,7 @@ void assemble(const PressureCall& call) {
 
 void accelerate(PressureCall& call) {
   Model& m = call.m;
-  Outcome& out = call.out;
+  StepOutcome& out = call.out;
   const int inner = call.inner;
   const bool firstInner = inner == 1, veryFirst = inner == 1 && m.flow.Iter == 1;
   const bool multigrid = m.ctl.MgLevelsRequested > 0;
@@ -365,7 +359,7 @@ void blendNestedPartners(Model& m) {
 }
 
 // Result files for debugging on both sides of the corrections (P 15).
-void debugWrite(Model& m, const char* label, int inner, Outcome& out) {
+void debugWrite(Model& m, const char* label, int inner, StepOutcome& out) {
   const int after = m.ctl.DebugWriteIter;
   if (after == 0 || !(after < m.flow.Iter)) return;
   char text[64];

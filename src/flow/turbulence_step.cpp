@@ -72,13 +72,6 @@ constexpr int AssemblySwitch = 9;  // ... of the assembly
 constexpr double FixedCellCoefficient = 1e20;
 constexpr double EpsilonFloor = 1e-16;
 
-// The first step that could not be done (one this build lacks).
-struct Outcome {
-  int result = 0;
-  void keep(int step) {
-    if (step < 0 && result == 0) result = step;
-  }
-};
 
 // Places of the OpenMP wall-clock table (OmpTime) a form stamps; 0: none.
 // The table holds 1..33: a place beyond it is not stamped.
@@ -220,7 +213,7 @@ void wallDamping(Model& m) {
     if (m.Cwallflag[c] == 1) m.Cap[c] += 1000.0 * m.Cvol[c];
 }
 
-void boundaryTerms(Model& m, const Form& f, Outcome& out) {
+void boundaryTerms(Model& m, const Form& f, StepOutcome& out) {
   const ControlVars& c = m.ctl;
   out.keep(m.services.setBoundaryConditions(m));
   stamp(m, f.stamps.boundaries);
@@ -242,7 +235,7 @@ void assembleCells(Model& m, const Form& f, int first, int last) {
     if (f.relaxFixedCells || m.Cap[c] < FixedCellCoefficient) relaxCell(m, c, f.alpha, phi[c]);
 }
 
-void assemble(Model& m, const Form& f, Outcome& out) {
+void assemble(Model& m, const Form& f, StepOutcome& out) {
   const int first = m.grid.FirstCell, last = m.grid.LastCell, e = f.equation;
   if (serialRegion(m, AssemblySwitch)) {
     assembleCells(m, f, first, last);
@@ -261,7 +254,7 @@ void assemble(Model& m, const Form& f, Outcome& out) {
 
 // ---- acceleration, solve and what follows it ----
 
-void accelerate(Model& m, const Form& f, Outcome& out) {
+void accelerate(Model& m, const Form& f, StepOutcome& out) {
   const int e = f.equation;
   int k = m.ctl.MultigridEq[e];
   if (k == 10 && m.ctl.MgLevelsRequested > 0) {
@@ -273,7 +266,7 @@ void accelerate(Model& m, const Form& f, Outcome& out) {
   if (k == 1 || (k == 2 && first) || (k == 3 && veryFirst)) out.keep(BlockCorrection(m));
 }
 
-void solve(Model& m, const Form& f, Outcome& out) {
+void solve(Model& m, const Form& f, StepOutcome& out) {
   if (f.columnSolver && m.ctl.F186Option == 1)
     out.keep(TdmaColumns(m));
   else
@@ -286,7 +279,7 @@ void floorAt(Array<double>& a, int first, int last, double floor) {
 
 // Block-interface relaxation, the floors and the dump of the watched cell
 // (it shows k as solved and epsilon as floored).
-void afterSolve(Model& m, const Form& f, Outcome& out) {
+void afterSolve(Model& m, const Form& f, StepOutcome& out) {
   const int first = std::max(m.grid.FirstCell, 1), last = m.grid.LastCell;
   if (f.interfaceRelax && m.ctl.BlockCouplingMode == 3) out.keep(blockInterfaceRelax(m));
   if (f.equation == KinEnergy) {
@@ -304,7 +297,7 @@ int turbulenceEquation(Model& m, const Form& f) {
     m.log.write("k-epsilon step: no array for equation %d, nothing solved\n", e);
     return NotAvailable;
   }
-  Outcome out;
+  StepOutcome out;
   stamp(m, f.stamps.entry);
   clearMissing(m.Cxvel), clearMissing(m.Cyvel), clearMissing(m.Czvel);
   coefficients(m, f);
@@ -333,7 +326,7 @@ int SimpleTurbulence(Model& m, int equation) {
 
 int waterSolveTurbulence(Model& m, const InnerIteration& inner) {
   stamp(m, 18);
-  Outcome out;
+  StepOutcome out;
   out.keep(turbulenceEquation(m, waterSolveForm(m, KinEnergy, inner.number)));
   out.keep(turbulenceEquation(m, waterSolveForm(m, Dissipation, inner.number)));
   return out.result;

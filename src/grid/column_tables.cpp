@@ -15,6 +15,7 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/not_available.h"
 #include "model/pause_point.h"
 
 namespace nivra {
@@ -202,10 +203,7 @@ int rebuildColumnTables(Model& m) { return rebuildColumnTables(m, PausePoints::W
 
 int rebuildColumnTables(Model& m, PausePoints pauses) {
   GridState& g = m.grid;
-  int result = 0;
-  auto note = [&](int r) {
-    if (r < 0 && result == 0) result = r;
-  };
+  StepOutcome out;
 
   pauseAt(m, pauses, 5, "PauseFlag = 5, before interpolation");
   const bool tables = tablesExist(m);
@@ -229,9 +227,9 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
       std::fill(m.Bwork5a0.data() + 1, m.Bwork5a0.data() + std::min<size_t>(columns + 1, m.Bwork5a0.size()), 0.0);
     // The flow field moves to the new cells (transient runs keep the old
     // values), and the discharge groups find their boundary surfaces anew.
-    if (g.BoundaryInterpolationNeeded == 1 && !m.Cxvel_old.null()) note(extrapolateToNewGrid(m));
-    note(m.services.InterpolateBoundary(m));
-    note(groupColumnLists(m));
+    if (g.BoundaryInterpolationNeeded == 1 && !m.Cxvel_old.null()) out.keep(extrapolateToNewGrid(m));
+    out.keep(m.services.InterpolateBoundary(m));
+    out.keep(groupColumnLists(m));
   }
   pauseAt(m, pauses, 6, "PauseFlag = 6, after interpolation");
 
@@ -240,7 +238,7 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
     copyCells(m.Cwork3e8, m.Czcenter, g.NoCells);
   else if (m.ctl.ExtrapolateMode == 2)
     copyCells(m.Cwork404, m.Ckdist, g.NoCells);
-  return result;
+  return out.result;
 }
 
 }  // namespace nivra

@@ -9,4 +9,13 @@ inline constexpr int NotAvailable = -1;
 // Appends "<name>: not available in this build" to "boogie"; returns NotAvailable.
 int notAvailable(Model& m, const char* name);
 
+// The result of a sequence of steps: the first negative result one of them
+// gave (a step this build lacks), 0 when every step was done.
+struct StepOutcome {
+  int result = 0;
+  void keep(int step) {
+    if (step < 0 && result == 0) result = step;
+  }
+};
+
 }  // namespace nivra

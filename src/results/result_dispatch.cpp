@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "model/model.h"
+#include "model/not_available.h"
 #include "results/result_output.h"
 #include "results/results.h"
 
@@ -85,29 +86,26 @@ int writeResultFiles(Model& m, const ResultWriters& w) {
   auto value = [&](int n) { return c.F329List[static_cast<size_t>(n - 1)]; };
   const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
   constexpr int Dispatcher = 1;  // the mode every writer gets from here
-  int result = 0;
-  auto keep = [&](int r) {
-    if (r < 0 && result == 0) result = r;
-  };
+  StepOutcome out;
 
-  if (value(1) == 1) keep(w.writeResult(m, Dispatcher));
-  if (value(3) == 1 || oneOf(code, {7, 8, 87, 88})) keep(w.writeTecplot2D(m, Dispatcher, 0));
+  if (value(1) == 1) out.keep(w.writeResult(m, Dispatcher));
+  if (value(3) == 1 || oneOf(code, {7, 8, 87, 88})) out.keep(w.writeTecplot2D(m, Dispatcher, 0));
   if (value(4) == 1 || code == 18)
-    for (int level = 1; level <= blocks; ++level) keep(w.writeTecplot2D(m, Dispatcher, level));
-  if (value(5) == 1 || oneOf(code, {8, 9, 88, 89})) keep(w.writeTecplotFE(m, Dispatcher));
+    for (int level = 1; level <= blocks; ++level) out.keep(w.writeTecplot2D(m, Dispatcher, level));
+  if (value(5) == 1 || oneOf(code, {8, 9, 88, 89})) out.keep(w.writeTecplotFE(m, Dispatcher));
   if (value(6) == 1 || oneOf(code, {10, 90})) {
-    keep(w.writeParaView3D(m, Dispatcher));
-    keep(w.writeParaBed2D(m, 1));  // the bed of block 1
+    out.keep(w.writeParaView3D(m, Dispatcher));
+    out.keep(w.writeParaBed2D(m, 1));  // the bed of block 1
   }
-  if (value(7) == 1 || oneOf(code, {11, 91})) keep(w.writeParaView2D(m, Dispatcher, 0));
+  if (value(7) == 1 || oneOf(code, {11, 91})) out.keep(w.writeParaView2D(m, Dispatcher, 0));
   if (value(8) == 1 || code == 19)
-    for (int level = 1; level <= blocks; ++level) keep(w.writeParaView2D(m, Dispatcher, level));
-  if (value(16) == 1) keep(w.writeFracresNew(m, Dispatcher));
-  if (value(9) == 1 || code == 13) keep(w.writeCellPoints(m));
-  if (value(10) == 1 || code == 22) keep(w.writeBedPoints(m));
-  keep(w.writeInterres(m, Dispatcher));
-  if (value(12) == 1 || code == 17) keep(w.writeOutline(m));
-  if (value(2) > 0) keep(w.writeBedResult(m));
+    for (int level = 1; level <= blocks; ++level) out.keep(w.writeParaView2D(m, Dispatcher, level));
+  if (value(16) == 1) out.keep(w.writeFracresNew(m, Dispatcher));
+  if (value(9) == 1 || code == 13) out.keep(w.writeCellPoints(m));
+  if (value(10) == 1 || code == 22) out.keep(w.writeBedPoints(m));
+  out.keep(w.writeInterres(m, Dispatcher));
+  if (value(12) == 1 || code == 17) out.keep(w.writeOutline(m));
+  if (value(2) > 0) out.keep(w.writeBedResult(m));
 
   // The diagnostics: a file that cannot be opened ends the dispatch.
   const struct {
@@ -123,11 +121,11 @@ int writeResultFiles(Model& m, const ResultWriters& w) {
   for (const auto& d : diagnostics) {
     if (!d.on) continue;
     const int r = d.step(m);
-    if (r == DispatchEnds) return result;
-    keep(r);
+    if (r == DispatchEnds) return out.result;
+    out.keep(r);
   }
   m.WarningText.set("have written result file  ");
-  return result;
+  return out.result;
 }
 
 int writeResultFiles(Model& m) { return writeResultFiles(m, resultWriters()); }
