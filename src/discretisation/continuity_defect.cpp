@@ -30,7 +30,7 @@ void cellDefects(Model& m, int first, int last) {
 // shares.
 void storageSources(Model& m) {
   if (m.Bwork5a0.null()) return;
-  const double T = std::max(m.ctl.TimeStep, m.flow.RefLevelValue2 - m.flow.RefLevelValue1);
+  const double T = std::max(m.ctl.TimeStep, m.flow.RefUpdateTime2 - m.flow.RefUpdateTime1);
   const int columns = std::min(m.grid.NoColumns, slotsOf(m.Bcellt, m.Bwork5a0, m.Barea, m.Bnocells) - 1);
   for (int b = 1; b <= columns; ++b) {
     if (m.Bcellt[b] <= 0) continue;

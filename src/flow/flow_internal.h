@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/flow.h"
+#include "flow/free_surface.h"
 
 namespace nivra {
 
@@ -63,7 +64,6 @@ int capColumnPressure(Model& m);
 int alignNestedBlockPressure(Model& m);
 
 // ---- boundaries and free surface ----
-int surfaceComputation(Model& m);
 // Level coefficients from the Froude number of each column (F 36 = 50).
 int froudeLevelCoeff(Model& m);
 // The face fluxes of each cross-section i = firstI..lastI scaled to the

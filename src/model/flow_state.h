@@ -102,20 +102,27 @@ struct FlowState {
   int Iter = 0;                // outer iteration counter
   double stime = 0.0;          // simulated time (s)
   int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
-  // Simulated times (s) of the previous and of the last update of the
-  // reference water level: their difference is the storage interval of the
-  // pressure correction.
-  double RefLevelValue1 = 0.0;
-  double RefLevelValue2 = 0.0;
   std::array<DischargeGroup, 10> groups{};
   std::array<SurfaceSourceArea, 10> SurfaceSource{};
   std::array<double, 20> GroupDischarge = minusOnes();  // discharge in force per group 1..9 (l/s)
   int ResultFileRead = 0;      // 1 once a result file has given the flow field
   int GridLevel = 0;           // level the grid-level driver works on; 1 or less: the fine grid
-  // ---- what the free-surface updates leave for the outflow balance ----
+  // ---- the free surface: reference levels and what the updates leave ----
+  double ZRef = -1e20;         // reference water level (m); below -1e10 while unset
+  double ZRef2 = 0.0;          // second reference level (m)
+  double PRef = 0.0;           // pressure of the reference cell (Pa)
+  double PRef2 = 0.0;          // pressure of the second reference cell (Pa)
+  // The outflow discharge group whose boundary holds the reference cell:
+  // -1 until found (every read of the control file sets -1 again).
+  int OutflowGroup = -1;
+  int SurfaceRefState = 0;     // reference updates performed
+  int TraceHeaderWritten = 0;  // 1 once "boogie-t" has its header (for the process)
   double SurfaceVolumeChange = 0.0;  // water volume before minus after the last level update (m3)
-  double RefUpdateTime1 = 0.0;       // simulated times (s) of the two latest updates
-  double RefUpdateTime2 = 0.0;       //   of the reference water level
+  // Simulated times (s) of the previous and of the last update of the
+  // reference water level: their difference is the storage interval of the
+  // pressure correction and the outflow balance.
+  double RefUpdateTime1 = 0.0;
+  double RefUpdateTime2 = 0.0;
 
   // ---- the flow field ----
   int HaveFlowField = 0;       // 1 once a flow field exists (computed by a driver or read)

@@ -45,6 +45,7 @@ void storeDefaults(Model& m) {
   m.flow.Iter = 0;
   m.flow.VelocitiesSolved = 0;
   m.flow.NoErrorsTrekant.fill(0);
+  m.flow.OutflowGroup = -1;
   m.grid.NoConnections = 0;
   m.grid.UnstrucVersion = 0;
   m.timei.TimeiUsed = 0;

@@ -328,7 +328,7 @@ TEST(ContinuityDefect, StorageOfTheRisingSurface) {
   Model& m = ch.m;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = 0.0;
   m.ctl.TimeStep = 10.0;
-  m.flow.RefLevelValue1 = 100.0, m.flow.RefLevelValue2 = 140.0;  // 40 s since the last update
+  m.flow.RefUpdateTime1 = 100.0, m.flow.RefUpdateTime2 = 140.0;  // 40 s since the last update
   for (int b = 1; b <= m.grid.NoColumns; ++b) m.Bwork5a0[b] = 0.001 * b;
   pressure_fluxes(m);
   for (int b = 1; b <= m.grid.NoColumns; ++b) {

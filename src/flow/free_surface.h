@@ -1,0 +1,49 @@
+#pragma once
+// The free surface of the three-dimensional grid: the reference level, the
+// new water levels of the grid points and the regeneration of the grid
+// under them. Used by the water-flow drivers and by the groundwater
+// computation of the sediments.
+namespace nivra {
+
+struct Model;
+
+// ---- one move of the water surface (surface_computation.cpp) ----
+// Fixes the reference level, computes the new levels with the algorithm F 36
+// selects (on its own route, or through SurfaceUpdateDispatch when F 323 > 0)
+// and regenerates the grid under them. 0; a negative result when a step
+// this build lacks was asked for.
+int surfaceComputation(Model& m);
+
+// ---- dispatch and grid update (surface_dispatch.cpp) ----
+// The new levels by F 36 through the shared level routines, then
+// UpdateGridAfterSurface. 0, or negative as surfaceComputation.
+int SurfaceUpdateDispatch(Model& m);
+// Post-processing of the new levels, the old values kept, the grid
+// regenerated under the new surface (geometry, column tables, face fluxes,
+// coarse multigrid levels), GridUpdated := 1. 0, or negative when a step of
+// the regeneration is missing from this build.
+int UpdateGridAfterSurface(Model& m);
+// Water volume (m3) of the blocks that take part in the surface computation.
+double surfaceBlockLoop(Model& m);
+
+// ---- diagnostics (surface_diagnostics.cpp) ----
+// Checks a solved two-dimensional water-level equation and writes strange
+// columns and the averages to "boogie"; `location` names the caller.
+void LogSurfaceAlgorithm(Model& m, int location);
+
+// ---- reference and levels (surface_reference.cpp, surface_levels.cpp) ----
+// Fixes ZRef, PRef (and ZRef2, PRef2) before a surface update; returns the
+// top cell of the reference column, or 0 after a dry reference column.
+int surfaceReferenceUpdate(Model& m);
+// F 36 = 0 and 2 on the dispatch route: every grid point's level moved by
+// the difference between its corner pressures and the reference pressure.
+void levelFromPressureField(Model& m);
+// F 36 = 0, 1, 2 and above 10 on surfaceComputation's own route (one
+// reference, two references, or the F 143 averaged top pressures). `R`,
+// `R2`: the bottom cells of the reference columns (0 = none).
+void surfaceLevelsFromPressure(Model& m, int R, int R2);
+// Applies the solution Cf of a two-dimensional water-level equation (one
+// value per column at its bottom cell) to the grid points.
+void surfaceUpdate(Model& m);
+
+}  // namespace nivra
