@@ -64,12 +64,9 @@ int capColumnPressure(Model& m);
 int alignNestedBlockPressure(Model& m);
 
 // ---- boundaries and free surface ----
-// Level coefficients from the Froude number of each column (F 36 = 50).
-int froudeLevelCoeff(Model& m);
 // The face fluxes of each cross-section i = firstI..lastI scaled to the
 // discharge (F 360).
 int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
 int surface_tfs(Model& m, int block);
-int updateSurfaceOption50(Model& m);
 
 }  // namespace nivra

@@ -26,9 +26,7 @@ int secondPressureCorrection(Model& m, const InnerIteration&) {
 }
 
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
-int froudeLevelCoeff(Model& m) { return notAvailable(m, "froudeLevelCoeff"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
-int updateSurfaceOption50(Model& m) { return notAvailable(m, "updateSurfaceOption50"); }
 
 }  // namespace nivra

@@ -23,6 +23,11 @@ int SurfaceUpdateDispatch(Model& m);
 // coarse multigrid levels), GridUpdated := 1. 0, or negative when a step of
 // the regeneration is missing from this build.
 int UpdateGridAfterSurface(Model& m);
+// The grid regenerated under the new levels (the program's regeneration
+// sequence after a surface move), the result files of P 15, GridUpdated :=
+// 1. 0, or negative when a step of the sequence is missing from this build;
+// a grid that cannot be generated ends the run (exit 1).
+int regenerateUnderSurface(Model& m);
 // Water volume (m3) of the blocks that take part in the surface computation.
 double surfaceBlockLoop(Model& m);
 
@@ -45,5 +50,34 @@ void surfaceLevelsFromPressure(Model& m, int R, int R2);
 // Applies the solution Cf of a two-dimensional water-level equation (one
 // value per column at its bottom cell) to the grid points.
 void surfaceUpdate(Model& m);
+
+// ---- column values (column_averages.cpp) ----
+// For the columns first..last: depth (Bdepth), depth-averaged speed and
+// Froude number (Bfroude), the warp of the bed (Bdebug), and where they
+// exist the level floor of the surface field (F 351 = 1 with F 36 = 7 or
+// 9) and the mean column pressure (F 233 = 6 or 7).
+void computeColumnAverages(Model& m, int first, int last);
+// The water surface of every block that takes part relaxed towards the mean
+// of its neighbours (F 154: mode value 1, factor value 2).
+void smoothSurfaceLevels(Model& m);
+
+// ---- surface option 50 (surface_option50.cpp, froude_level_coefficients.cpp) ----
+// Weight 0..1 of the level change of the column of cell c at grid point
+// (i, j): in slow flow the points upstream of the column, in fast flow those
+// downstream of it, an even share at Froude number 1.
+double flowAngleWeight(const Model& m, int c, int i, int j);
+// F 36 = 50, every F 105 outer iterations: the accumulated level changes of
+// the columns carried to the grid points, the surface smoothed, the grid
+// regenerated. 0, or negative when a step of the regeneration is missing.
+int updateSurfaceOption50(Model& m);
+// Neighbour weight of one side of a column: F the flow entering through
+// it (l/s), Fr the column's Froude number.
+double levelNeighbourCoefficient(double F, double Fr);
+// Level change (m) of column b in one time step from a flow F (l/s) into it.
+double fluxToLevelChange(const Model& m, int b, double F);
+// F 36 = 50, once per outer iteration: the level change of every column of
+// block 1 from the flow into its top cell added to its accumulator, and the
+// coefficients of a depth-averaged level equation at its bottom cell. 0.
+int froudeLevelCoeff(Model& m);
 
 }  // namespace nivra

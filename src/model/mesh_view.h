@@ -71,6 +71,28 @@ struct MeshView {
   bool isPoint(int p) const { return p > 0 && p < pointSlots; }
 };
 
+// ---- walks along a column of cells ----
+// The last cell of the column of cell c in vertical direction d
+// (MeshView::Bottom or MeshView::Top), following the links of that side
+// (at most NoCells steps); 0 when c is no cell.
+inline int columnEnd(const MeshView& v, int c, MeshView::Direction d) {
+  if (!v.isCell(c) || !v.nbr[d]) return 0;
+  for (int steps = 0; steps < v.NoCells; ++steps) {
+    const int next = v.nbr[d][c];
+    if (!v.isCell(next)) break;
+    c = next;
+  }
+  return c;
+}
+// The top and the bottom cell of the column of cell c.
+inline int columnTop(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Top); }
+inline int columnBottom(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Bottom); }
+
+// Whether c is a cell without a cell below it (the bottom cell of a column).
+inline bool isBottomCell(const MeshView& v, int c) {
+  return v.isCell(c) && v.nbr[MeshView::Bottom] && v.nbr[MeshView::Bottom][c] == 0;
+}
+
 // A view of the arrays and counts as they are now.
 MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
 // Makes Model::mesh anew from the model's arrays and grid counts.

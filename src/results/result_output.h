@@ -44,27 +44,6 @@ T valueAt(const Array3<T>& a, long long r, long long s, long long i) {
   return inside ? a(static_cast<size_t>(r), static_cast<size_t>(s), static_cast<size_t>(i)) : T{};
 }
 
-// The last cell of the column of cell c in vertical direction d
-// (MeshView::Bottom or MeshView::Top), following the links of that side
-// (at most NoCells steps); 0 when c is no cell.
-inline int columnEnd(const MeshView& v, int c, MeshView::Direction d) {
-  if (!v.isCell(c) || !v.nbr[d]) return 0;
-  for (int steps = 0; steps < v.NoCells; ++steps) {
-    const int next = v.nbr[d][c];
-    if (!v.isCell(next)) break;
-    c = next;
-  }
-  return c;
-}
-// The top and the bottom cell of the column of cell c.
-inline int columnTop(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Top); }
-inline int columnBottom(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Bottom); }
-
-// Whether c is a cell without a cell below it (the bottom cell of a column).
-inline bool isBottomCell(const MeshView& v, int c) {
-  return v.isCell(c) && v.nbr[MeshView::Bottom] && v.nbr[MeshView::Bottom][c] == 0;
-}
-
 // ---- values of the output variables shared by the exports (output_values.cpp) ----
 // The value of a letter that belongs to bed column b rather than to a cell
 // (G L N O Q S U X Y a b f j l o), with the layer and size in hand

@@ -1,0 +1,53 @@
+// The columns around a grid point of the free surface.
+#include "flow/surface_corners.h"
+
+#include "grid/grid.h"
+#include "model/mesh_view.h"
+#include "model/model.h"
+
+namespace nivra {
+
+PointCorners storedCorners(const Model& m, int i, int j) {
+  PointCorners p;
+  p.cell[PointCorners::SW] = bottomCell(m, i, j);
+  p.cell[PointCorners::NW] = bottomCell(m, i, j + 1);
+  p.cell[PointCorners::NE] = bottomCell(m, i + 1, j + 1);
+  p.cell[PointCorners::SE] = bottomCell(m, i + 1, j);
+  return p;
+}
+
+void completeCorners(const Model& m, PointCorners& p, int passes) {
+  const MeshView& v = m.mesh;
+  // The neighbour of cell `from` on side d, 0 when `from` is no cell.
+  auto link = [&](int from, int d) { return v.isCell(from) && v.nbr[d] ? v.nbr[d][from] : 0; };
+  auto fill = [&](int& corner, int from1, int d1, int from2, int d2) {
+    if (corner == 0) corner = link(from1, d1);
+    if (corner == 0) corner = link(from2, d2);
+  };
+  int& sw = p.cell[PointCorners::SW];
+  int& nw = p.cell[PointCorners::NW];
+  int& ne = p.cell[PointCorners::NE];
+  int& se = p.cell[PointCorners::SE];
+  for (int pass = 0; pass < passes; ++pass) {
+    fill(sw, nw, MeshView::South, se, MeshView::West);
+    fill(nw, sw, MeshView::North, ne, MeshView::West);
+    fill(ne, nw, MeshView::East, se, MeshView::North);
+    fill(se, sw, MeshView::East, ne, MeshView::South);
+  }
+  p.n = 0;
+  for (int c : p.cell) p.n += c > 0;
+}
+
+void cornersToTops(const Model& m, PointCorners& p) {
+  for (int& c : p.cell)
+    if (c > 0) c = columnTop(m.mesh, c);
+}
+
+bool blockPointsInZgrid(const Model& m, const Block& b) {
+  return !m.Zgrid.null() && b.istart >= 1 && b.jstart >= 1 && b.iend >= b.istart - 1 &&
+         b.jend >= b.jstart - 1 && static_cast<size_t>(b.iend) < m.Zgrid.extent(0) &&
+         static_cast<size_t>(b.jend) < m.Zgrid.extent(1) &&
+         static_cast<size_t>(m.ctl.MaxK + 1) < m.Zgrid.extent(2);
+}
+
+}  // namespace nivra
