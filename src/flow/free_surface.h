@@ -80,4 +80,25 @@ double fluxToLevelChange(const Model& m, int b, double F);
 // coefficients of a depth-averaged level equation at its bottom cell. 0.
 int froudeLevelCoeff(Model& m);
 
+// ---- options of the level update (surface_level_options.cpp) ----
+// G 28: the bottom cell of every column of each outflow zone fixed in the
+// level equation (F 36 = 9) at h0 + (Q / a)^(1 / b), Q the discharge over
+// the zone (the base level h0 when the water flows back).
+void outflowRatingCurve(Model& m);
+// F 271 = 3 (4): the solved level change Cf of each column kept (averaged)
+// in its accumulator Bwork5a0.
+void copyInflowZoneValues(Model& m);
+// The open sides of the outflow group's top columns at the reference level.
+void setDryOutflowLevels(Model& m);
+// F 187: 1 the outer edges of the wet area take the levels one line inside;
+// -1 the open sides of group 1's inflow columns kept wet; n >= 2 the open
+// sides of the outflow group (G 6) at zref and n lines inwards at least there.
+void blockSurfaceAdjust(Model& m, double zref);
+// F 379 = 1: grid points of shallow, still columns held half the dry depth
+// above their bed.
+void limitShallowColumns(Model& m);
+// F 128: -1 every pressure 0; 2 the columns upstream of a supercritical face
+// held at least at the pressure of the level over the face's bed.
+void gridUpdatePressureOption(Model& m);
+
 }  // namespace nivra
