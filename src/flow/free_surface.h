@@ -80,6 +80,19 @@ double fluxToLevelChange(const Model& m, int b, double F);
 // coefficients of a depth-averaged level equation at its bottom cell. 0.
 int froudeLevelCoeff(Model& m);
 
+// ---- algorithms of their own (surface_algorithms.cpp) ----
+// F 36 = 5 and 6: the net horizontal inflow of each column drives an upwind
+// level equation (solved as the continuity equation); every grid point of
+// the structured range moves by the mean change of its columns.
+void surfaceAlgorithm56(Model& m);
+// F 36 = 7 with F 282: the solved level changes Cf applied to the grid
+// points, weighted by how much each column's flow points at the point.
+void surfaceAlgorithm7Finish(Model& m);
+// F 36 = 7 with F 229: 1 raises the levels at open sides where the flow
+// leaves the wet area; 2 lifts nearly dry columns of a channel one column
+// wide to the dry depth.
+void surfaceAlgorithm7Step(Model& m);
+
 // ---- options of the level update (surface_level_options.cpp) ----
 // G 28: the bottom cell of every column of each outflow zone fixed in the
 // level equation (F 36 = 9) at h0 + (Q / a)^(1 / b), Q the discharge over

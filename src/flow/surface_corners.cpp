@@ -43,6 +43,11 @@ void cornersToTops(const Model& m, PointCorners& p) {
     if (c > 0) c = columnTop(m.mesh, c);
 }
 
+bool blockTakesPart(const Model& m, int k) {
+  return k >= 1 && k <= m.grid.NoBlocks && m.grid.blocks[k].coarse == 0 &&
+         k < static_cast<int>(m.ctl.G26List.size()) && m.ctl.G26List[k] == 1;
+}
+
 bool blockPointsInZgrid(const Model& m, const Block& b) {
   return !m.Zgrid.null() && b.istart >= 1 && b.jstart >= 1 && b.iend >= b.istart - 1 &&
          b.jend >= b.jstart - 1 && static_cast<size_t>(b.iend) < m.Zgrid.extent(0) &&

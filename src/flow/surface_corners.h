@@ -28,6 +28,9 @@ PointCorners storedCorners(const Model& m, int i, int j);
 void completeCorners(const Model& m, PointCorners& p, int passes = 1);
 // Every cell replaced by the top cell of its column.
 void cornersToTops(const Model& m, PointCorners& p);
+// Whether block k takes part in the level algorithms: not a coarse level,
+// and G 26 holds 1 for it.
+bool blockTakesPart(const Model& m, int k);
 // Whether the grid points istart-1..iend, jstart-1..jend of block b and the
 // copy above their water level lie inside Zgrid.
 bool blockPointsInZgrid(const Model& m, const Block& b);

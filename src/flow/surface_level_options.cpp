@@ -44,11 +44,6 @@ struct PointLevels {
   }
 };
 
-bool takesPart(const Model& m, int k) {
-  const Block& b = m.grid.blocks[k];
-  return b.coarse == 0 && k < static_cast<int>(m.ctl.G26List.size()) && m.ctl.G26List[k] == 1;
-}
-
 bool column(const Model& m, int i, int j) { return bottomCell(m, i, j) > 0; }
 
 // The cell behind a boundary surface: Fcell1, or Fcell2 when that is 0.
@@ -148,7 +143,7 @@ void copyInflowZoneValues(Model& m) {
   const int mode = m.ctl.InflowZoneMode;
   if ((mode != 3 && mode != 4) || m.Bwork5a0.null()) return;
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPart(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) {
@@ -184,7 +179,7 @@ namespace {
 void copyEdgeLevels(Model& m) {
   PointLevels z{m, m.ctl.MaxK};
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPart(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) {
@@ -269,7 +264,7 @@ void limitShallowColumns(Model& m) {
   PointLevels z{m, m.ctl.MaxK};
   const double minDepth = m.ctl.MinDepth;
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPart(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {
@@ -327,7 +322,7 @@ void gridUpdatePressureOption(Model& m) {
   PointLevels z{m, m.ctl.MaxK};
   auto top = [&](int i, int j) { return columnTop(m.mesh, bottomCell(m, i, j)); };
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPart(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {

@@ -138,7 +138,9 @@ TEST(BlockSurfaceAdjust, EdgesOfAStripTakeTheLevelsOneLineInside) {
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 2; ++j) {
       EXPECT_NEAR(level(m, i, j), expected[i], 1e-15) << i << ", " << j;
-      if (i == 1 || i == 4) EXPECT_EQ(copy(m, i, j), level(m, i, j));
+      if (i == 1 || i == 4) {
+        EXPECT_EQ(copy(m, i, j), level(m, i, j));
+      }
     }
 }
 
