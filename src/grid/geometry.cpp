@@ -310,6 +310,17 @@ inline double halfSize(const double* idist, const double* jdist, const double* k
   return code == South || code == North ? jdist[c] : code == East || code == West ? idist[c] : kdist[c];
 }
 
+// Vertical extent of surface s seen as side `code` of a cell: the mean
+// height of its two vertical edges for a lateral side, 0 for the bed and
+// the top.
+inline double verticalExtent(const MeshView& v, int s, int code) {
+  const double z1 = v.pz[v.fpoint[1][s]], z2 = v.pz[v.fpoint[2][s]], z3 = v.pz[v.fpoint[3][s]],
+               z4 = v.pz[v.fpoint[4][s]];
+  if (code == South || code == North) return 0.5 * (z2 + z3 - z1 - z4);
+  if (code == East || code == West) return 0.5 * (z4 + z3 - z1 - z2);
+  return 0.0;
+}
+
 // Area vector, normal, side codes, back cells, half sizes and vertical
 // extent of every surface; the lowest surface whose corners or cells lie
 // outside the arrays, or None.
@@ -350,12 +361,7 @@ int computeSurfaces(Model& m, const GeometryView& g) {
         type1[s] = code;
         back1[s] = v.nbr[MeshView::opposite(code)][f1];
         dist1[s] = halfSize(idist, jdist, kdist, f1, code);
-        if (code == South || code == North)
-          dz[s] = 0.5 * (v.pz[b] + v.pz[c] - v.pz[a] - v.pz[d]);
-        else if (code == East || code == West)
-          dz[s] = 0.5 * (v.pz[d] + v.pz[c] - v.pz[a] - v.pz[b]);
-        else
-          dz[s] = 0.0;
+        dz[s] = verticalExtent(v, s, code);
       }
     if (f2 != 0)
       for (int code = South; code <= Top; ++code) {
@@ -364,6 +370,12 @@ int computeSurfaces(Model& m, const GeometryView& g) {
         back2[s] = v.nbr[MeshView::opposite(code)][f2];
         dist2[s] = halfSize(idist, jdist, kdist, f2, code);
       }
+    // A face of a block interface that its Fcell1 does not hold (that cell
+    // is linked to a face of its own across the interface) would keep the
+    // vertical extent of whatever surface had its number before, and a
+    // face-flux form that cuts thin faces would shut it; it takes the
+    // extent from the side of Fcell2 that holds it.
+    if (f1 != 0 && type1[s] == 0 && type2[s] >= South && type2[s] <= West) dz[s] = verticalExtent(v, s, type2[s]);
   }
   return first;
 }

@@ -142,6 +142,33 @@ TEST(BlockInterface, EveryFaceHasCellsOnBothSidesAndTheChecksAreClean) {
   EXPECT_EQ(errors[0].expected, m.Ccelle[a]);
 }
 
+// Every face of the interface has the vertical extent of its own corners,
+// also the faces of side B, whose Fcell1 (the cell across) holds a face of
+// its own there: a face cut as thin by the face fluxes would otherwise
+// stop the flow into block 2.
+TEST(BlockInterface, InterfaceFacesHaveTheirHeight) {
+  TwoBlocks t(1);
+  Model& m = t.m;
+  ASSERT_EQ(Unstructure(m), 1) << t.log();
+  std::fill(m.Fdz.data(), m.Fdz.data() + m.Fdz.size(), -7.0);  // what an earlier grid left
+  ASSERT_EQ(metric(m), 0) << t.log();
+  // Mean height of the two vertical edges of a west face: its points 1
+  // and 2 lie on the bed side, 4 above 1 and 3 above 2.
+  auto height = [&](int s) {
+    return 0.5 * (m.Pz[m.Fpoint4[s]] - m.Pz[m.Fpoint1[s]] + m.Pz[m.Fpoint3[s]] - m.Pz[m.Fpoint2[s]]);
+  };
+  int faces = 0;
+  for (int r = 1; r <= TwoBlocks::RowsB; ++r)
+    for (int b : t.cellsB(r)) {
+      const int s = m.Csurfw[b];
+      ASSERT_NE(m.Csurfe[m.Fcell1[s]], s);  // the cell across holds a face of its own
+      EXPECT_GT(m.Fdz[s], 0.0) << "cell " << b;
+      EXPECT_NEAR(m.Fdz[s], height(s), 1e-12) << "cell " << b;
+      ++faces;
+    }
+  EXPECT_GT(faces, TwoBlocks::RowsB);
+}
+
 // Rows of 3 m beside rows of 1.5 m: row k of block 1 (centre 3k - 1.5)
 // lies between rows 2k - 1 and 2k of block 2 (centres 3k - 2.25 and
 // 3k - 0.75), equally near both, and takes the first; row n of block 2
