@@ -8,6 +8,10 @@
 // extra block's point and at block b's point, so the next build reads it
 // back; the slide computation leaves the levels of the previous grid's
 // columns in Bwork5a8 and SlideColumnMap, reached through BcellIJ.
+//
+// The filled form (F 289 value 2) places the same block behind whatever was
+// generated last and fills each column from the non-erodible level to the
+// bed with the cells of the main grid algorithm, without a layer cell.
 #include <algorithm>
 #include <cmath>
 
@@ -27,12 +31,17 @@ class ExtraBlockBuilder {
       : m_(m), MaxK_(m.ctl.MaxK), src_(m.grid.blocks[b]), x_(m.grid.blocks[b + 1]),
         D_(src_.jend - src_.jstart + 3), body_(m, {.mode = 0}) {}
 
+  // Layer cells and slide body.
   void placeBlock(int b);
   void slideLevels();
-  void copyPoints();
+  void copyPoints(bool filled);
   void levelsAndCounts();
   void number();
   int build();
+  // The filled form.
+  void placeFilledBlock(int b);
+  void filledSlideLevels();
+  int buildFilled();
 
  private:
   double& slide(int i, int j) { return m_.BedIJ(SlidePlane, i, j); }
@@ -55,6 +64,11 @@ class ExtraBlockBuilder {
            (side == 4 && i == x_.istart);
   }
   int layerCell(int i, int j) const { return m_.CellIJK(i, j, 2); }
+  // Start ranges after the present counts; the block counted in.
+  void place(int b);
+  // Cell count of every column: the largest level count of its corners
+  // minus 1 (at most `most`), none where outblocked.
+  void countCells(int most);
   int addLayerCell(int i, int j);
   int addBodyCell(const CellColumn& c, int place);
   int checked(int cell);
@@ -72,11 +86,22 @@ constexpr int SideDj[5] = {0, -1, 0, 1, 0};
 
 void ExtraBlockBuilder::placeBlock(int b) {
   GridState& g = m_.grid;
-  if (x_.extra != 1) g.NoColumns = 0;  // the column tables are numbered anew, the extra block included
-  g.NoBlocks = b + 1;
   g.NoCells = src_.cellend;
   g.NoSurfaces = src_.surfend;
   g.NoPoints = src_.pointend;
+  place(b);
+  if (b + 1 < static_cast<int>(m_.ctl.G26List.size())) m_.ctl.G26List[b + 1] = 0;
+}
+
+// The filled block follows whatever the generator made last.
+void ExtraBlockBuilder::placeFilledBlock(int b) { place(b); }
+
+void ExtraBlockBuilder::place(int b) {
+  GridState& g = m_.grid;
+  if (x_.extra != 1) g.NoColumns = 0;  // the column tables are numbered anew, the extra block included
+  // Counted on every build: the generator has dropped the block of the
+  // previous grid from NoBlocks.
+  g.NoBlocks = b + 1;
   x_.istart = src_.istart;
   x_.iend = src_.iend;
   x_.jstart = src_.jend + 3;
@@ -85,7 +110,6 @@ void ExtraBlockBuilder::placeBlock(int b) {
   x_.surfstart = g.NoSurfaces + 1;
   x_.pointstart = g.NoPoints + 1;
   x_.extra = 1;
-  if (b + 1 < static_cast<int>(m_.ctl.G26List.size())) m_.ctl.G26List[b + 1] = 0;
 }
 
 double ExtraBlockBuilder::meanAround(int i, int j, int& inSlide, bool withBottom) const {
@@ -126,8 +150,13 @@ void ExtraBlockBuilder::slideLevels() {
     for (int i : {i0 - 1, i1}) slide(i, j) = std::max(bottom(i, j - D_), m_.BedIJ(HardPlane, i, j));
 }
 
-void ExtraBlockBuilder::copyPoints() {
-  const bool first = m_.grid.ExtraBlockBuilt == 0;
+// Block b's plan grid into the extra block; each extra column's top is
+// block b's bed, and its slide level at most that. The layered form puts
+// the bottom at least 1 mm below the slide level and copies the
+// non-erodible level to the extra point; the filled form puts the bottom
+// at the non-erodible level and leaves the levels of the first build alone.
+void ExtraBlockBuilder::copyPoints(bool filled) {
+  const bool first = !filled && m_.grid.ExtraBlockBuilt == 0;
   for (int j = src_.jstart - 1; j <= src_.jend; ++j)
     for (int i = src_.istart - 1; i <= src_.iend; ++i) {
       const int jx = j + D_;
@@ -137,11 +166,15 @@ void ExtraBlockBuilder::copyPoints() {
       m_.Zgrid(i, jx, MaxK_) = bed;
       const double level = first ? bed : std::min(slide(i, jx), bed);
       slide(i, jx) = slide(i, j) = level;
+      if (filled) {
+        m_.Zgrid(i, jx, 1) = m_.BedIJ(HardPlane, i, j);
+        continue;
+      }
       m_.Zgrid(i, jx, 1) = std::min(m_.BedIJ(HardPlane, i, j), level - 0.001);
       m_.BedIJ(HardPlane, i, jx) = m_.BedIJ(HardPlane, i, j);
       if (first) m_.BedIJ(DiagnosticPlane, i, jx) = m_.BedIJ(DiagnosticPlane, i, j) = 0.0;
     }
-  m_.grid.ExtraBlockBuilt = 1;
+  if (!filled) m_.grid.ExtraBlockBuilt = 1;
 }
 
 void ExtraBlockBuilder::levelsAndCounts() {
@@ -162,16 +195,20 @@ void ExtraBlockBuilder::levelsAndCounts() {
       }
       m_.NoLevelsIJ(i, j) = levels;
     }
+  countCells(MaxK_ - 2);  // levels 3..MaxK: the layer cell holds level 2
+  for (int j = x_.jstart; j <= x_.jend; ++j)
+    for (int i = x_.istart; i <= x_.iend; ++i) m_.ColumnFlag2(i, j) = m_.OutblockedIJ(i, j) == 1 ? 0 : 1;
+  columnWetDryHelper(m_, x_.istart, x_.iend, x_.jstart, x_.jend);
+}
+
+void ExtraBlockBuilder::countCells(int most) {
   for (int j = x_.jstart; j <= x_.jend; ++j)
     for (int i = x_.istart; i <= x_.iend; ++i) {
       int largest = 0;
       for (int q = 1; q <= 4; ++q)
         largest = std::max(largest, m_.NoLevelsIJ(i + ColumnCornerDi[q], j + ColumnCornerDj[q]));
-      const bool out = m_.OutblockedIJ(i, j) == 1;
-      m_.NoCellsIJ(i, j) = out ? 0 : std::min(largest - 1, MaxK_ - 2);
-      m_.ColumnFlag2(i, j) = out ? 0 : 1;
+      m_.NoCellsIJ(i, j) = m_.OutblockedIJ(i, j) == 1 ? 0 : std::clamp(largest - 1, 0, most);
     }
-  columnWetDryHelper(m_, x_.istart, x_.iend, x_.jstart, x_.jend);
 }
 
 void ExtraBlockBuilder::number() {
@@ -277,27 +314,72 @@ int ExtraBlockBuilder::build() {
   return 0;
 }
 
+// ---- the filled block ----
+
+// The mean slide level of the columns around each grid point that held
+// cells in the previous grid, 0 where none did.
+void ExtraBlockBuilder::filledSlideLevels() {
+  const int jFirst = src_.jend + 2, jLast = 2 * src_.jend - src_.jstart + 3;
+  int inSlide = 0;
+  for (int j = jFirst; j <= jLast; ++j)
+    for (int i = src_.istart - 1; i <= src_.iend; ++i) slide(i, j) = meanAround(i, j, inSlide, true);
+}
+
+// The levels and cells of the main algorithm over the whole thickness of
+// each column.
+int ExtraBlockBuilder::buildFilled() {
+  const ControlVars& c = m_.ctl;
+  levelsPerColumn(m_, x_.istart, x_.iend, x_.jstart, x_.jend, c.DepthScale / (m_.grid.MaxDepth + 1e-10));
+  countCells(MaxK_ - 1);
+  numberColumns(m_, x_, body_, false);
+  return buildColumnCells(m_, x_, body_) == BlockBuild::Full ? capacityOverflow(m_) : 0;
+}
+
+// Whether the arrays a sediment block reads and writes exist.
+bool sedimentBlockArrays(const Model& m, int b) {
+  return b >= 1 && b + 1 <= BlockTable::MaxBlockNumber && !m.BedIJ.null() && m.BedIJ.extent(0) > DiagnosticPlane &&
+         !m.ColumnFlag2.null() && !m.NoLevelsIJ.null() && !m.NoCellsIJ.null() && !m.BcellIJ.null() &&
+         !m.SlideColumnMap.null() && !m.OutblockedIJ.null();
+}
+
+void checkBlockFitsGrid(Model& m, const Block& x) {
+  if (x.jend >= m.ctl.MaxJ)
+    fatal(m.log, -44, "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+}
+
+// The end ranges of the finished block.
+void closeBlock(GridState& g, Block& x) {
+  x.cellend = g.NoCells;
+  x.surfend = g.NoSurfaces;
+  x.pointend = g.NoPoints;
+}
+
 }  // namespace
+
+int buildExtraBlockAlt(Model& m, int b) {
+  if (!sedimentBlockArrays(m, b)) return -1;  // the arrays of a slide or groundwater run are missing: no grid
+  ExtraBlockBuilder x(m, b);
+  x.placeFilledBlock(b);
+  checkBlockFitsGrid(m, m.grid.blocks[b + 1]);
+  x.filledSlideLevels();
+  x.copyPoints(true);
+  if (const int r = x.buildFilled(); r != 0) return r;
+  closeBlock(m.grid, m.grid.blocks[b + 1]);
+  return 0;
+}
 
 int buildExtraBlock(Model& m, int b) {
   GridState& g = m.grid;
-  if (b < 1 || b + 1 > BlockTable::MaxBlockNumber || m.BedIJ.null() || m.BedIJ.extent(0) <= DiagnosticPlane ||
-      m.ColumnFlag2.null() || m.NoLevelsIJ.null() || m.NoCellsIJ.null() || m.BcellIJ.null() ||
-      m.SlideColumnMap.null())
-    return -1;  // the arrays of a slide or groundwater run are missing: no grid
+  if (!sedimentBlockArrays(m, b)) return -1;  // the arrays of a slide or groundwater run are missing: no grid
   ExtraBlockBuilder x(m, b);
   x.placeBlock(b);
-  if (g.blocks[b + 1].jend >= m.ctl.MaxJ)
-    fatal(m.log, -44, "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+  checkBlockFitsGrid(m, g.blocks[b + 1]);
   x.slideLevels();
-  x.copyPoints();
+  x.copyPoints(false);
   x.levelsAndCounts();
   x.number();
   if (const int r = x.build(); r != 0) return r;
-  Block& e = g.blocks[b + 1];
-  e.cellend = g.NoCells;
-  e.surfend = g.NoSurfaces;
-  e.pointend = g.NoPoints;
+  closeBlock(g, g.blocks[b + 1]);
   m.services.ComputeRange(m);
   return 0;
 }

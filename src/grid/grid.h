@@ -234,9 +234,7 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m);
 // without cells), -1 when the arrays cannot be had, -max(NoCells,
 // NoSurfaces, NoPoints) when a capacity of F 65 is reached (the plan grid
 // is saved to the koosurf files and the fixed points to "control.new"), -46
-// when the nested-block elements do not fit, and the negative result of
-// notAvailable for a grid builder this build lacks (the filled sediment
-// block of F 289 value 2). A sediment block of a slide or groundwater run
+// when the nested-block elements do not fit. A sediment block of a slide or groundwater run
 // that does not fit the arrays ends the run with -1. A block whose grid points leave the grid lines
 // of G 1 ends the run with -44 before any grid line is read.
 
@@ -257,6 +255,13 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int b);
 // the slide body above it up to block b's bed. 0 when built, else the
 // negative result of the capacity stop.
 int buildExtraBlock(Model& m, int b);
+// The filled form of that block (F 289 value 2): placed behind whatever was
+// generated last, each column filled from the non-erodible level to block
+// b's bed with the levels and cells of the main algorithm, no layer cell;
+// the slide levels (the mean of the columns around each grid point that
+// held cells, at most the bed) are only kept for the slide computation.
+// 0 when built, else the negative result of the capacity stop.
+int buildExtraBlockAlt(Model& m, int b);
 // F 130: appends a block with three times finer grid lines over the cell
 // columns i1..i2, j1..j2 (and one ring around them), blocks that rectangle
 // out and joins the new block to its border by twelve connections. Made

@@ -11,8 +11,7 @@
 //
 // Result: 1 for a grid (also one without cells), -1 when the arrays cannot
 // be had, -max(NoCells, NoSurfaces, NoPoints) when a capacity of F 65 is
-// reached, -46 when the nested elements do not fit, and the negative result
-// of notAvailable when the run asks for a grid builder this build lacks.
+// reached, -46 when the nested elements do not fit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +21,6 @@
 #include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
 
@@ -487,8 +485,8 @@ int Unstructure(Model& m) {
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
 
   if (c.SlideMode >= 2 || c.GroundwaterMode >= 1) {
-    if (c.F289Value2 != 0) return notAvailable(m, "buildExtraBlockAlt");
-    if (buildExtraBlock(m, 1) != 0) throw FatalExit{-1};
+    const int built = c.F289Value2 != 0 ? buildExtraBlockAlt(m, 1) : buildExtraBlock(m, 1);
+    if (built != 0) throw FatalExit{-1};
   }
 
   g.SavedNoBlocks = g.NoBlocks;

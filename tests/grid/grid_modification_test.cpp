@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/grid.h"
@@ -130,6 +133,89 @@ TEST(DeepenedBed, LowersOnlyTheCornersOfTheLargestResidualCell) {
     }
   }
 }
+
+// F 395 on a flat bed 2 m under the water at 12 m, so every column holds the
+// same cells and the lateral neighbours of a bottom cell are bottom cells.
+// The bottom cell of column (ci, cj) holds the only k residual. Its four bed
+// corners, and with F 395 value 1 above 1 the outer bed corners of the
+// neighbours that exist, go down to `depth` below the surface: a plus of
+// grid points around the column, cut where the block ends. Every other point
+// stays. With run letter D the choice is logged.
+struct DeepeningRow {
+  const char* name;
+  int option;    // F 395 value 1
+  double depth;  // F 395 value 3
+  int ci, cj;    // the column of the largest residual
+  char letter;   // F 1
+  std::set<std::pair<int, int>> lowered;  // grid points whose bed point goes down
+};
+
+class Deepening : public ::testing::TestWithParam<DeepeningRow> {};
+
+TEST_P(Deepening, LowersTheBedPointsAroundTheChosenColumn) {
+  const DeepeningRow& row = GetParam();
+  RefinedCase t;
+  Model& m = t.m;
+  m.ctl.ModifyGridParams = {0, 0, 0, 0};
+  m.ctl.F395Option = row.option;
+  m.ctl.F395Value3 = row.depth;
+  m.ctl.RunLetter = row.letter;
+  for (int i = 0; i <= 7; ++i)
+    for (int j = 0; j <= 7; ++j) m.Zgrid(i, j, 1) = 10.0;
+  ASSERT_EQ(Unstructure(m), 1) << t.log();
+  ASSERT_EQ(metric(m), 0) << t.log();
+  (void)rebuildColumnTables(m);
+  m.grid.FirstCell = 1;
+  m.grid.LastCell = m.grid.NoCells;
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Ckinen_res[c] = 0.0;
+  const int chosen = bottomCell(m, row.ci, row.cj);
+  ASSERT_GT(chosen, 0);
+  m.Ckinen_res[chosen] = 5.0;
+  const std::vector<double> before(m.Pz.data(), m.Pz.data() + m.grid.NoPoints + 1);
+
+  EXPECT_EQ(ModifyGrid(m), 0);
+  const double deepened = std::min(10.0, 12.0 - row.depth);
+  int moved = 0;
+  for (int p = 1; p <= m.grid.NoPoints; ++p) {
+    const int gi = static_cast<int>(std::lround(m.Px[p] / 3.0)), gj = static_cast<int>(std::lround(m.Py[p] / 3.0));
+    const bool down = before[p] == 10.0 && row.lowered.count({gi, gj}) == 1;
+    EXPECT_EQ(m.Pz[p], down ? deepened : before[p]) << p << " at " << gi << " " << gj;
+    moved += m.Pz[p] != before[p];
+  }
+  EXPECT_EQ(moved, deepened < 10.0 ? static_cast<int>(row.lowered.size()) : 0);  // one bed point per grid point
+  // The geometry follows the points: the chosen cell holds the deeper water.
+  double bed = 0.0;
+  for (int q = 1; q <= 4; ++q) bed += 0.25 * m.Pz[m.mesh.corner[q][chosen]];
+  const double top = 0.25 * (m.Pz[m.mesh.corner[5][chosen]] + m.Pz[m.mesh.corner[6][chosen]] +
+                             m.Pz[m.mesh.corner[7][chosen]] + m.Pz[m.mesh.corner[8][chosen]]);
+  EXPECT_NEAR(m.Cvol[chosen], 9.0 * (top - bed), 1e-9);
+
+  const std::string line =
+      "ModifyGrid algorithm: " + std::to_string(chosen) + " cells, maxresidualcell = 5.000000\n";
+  EXPECT_EQ(t.log().find(line) != std::string::npos, row.letter == 'D') << t.log();
+}
+
+// Grid points of the plus around column (i, j): its own four corners, the
+// outer corners of the east, west, south and north neighbours.
+std::set<std::pair<int, int>> plus(int i, int j) {
+  return {{i - 1, j - 1}, {i, j - 1}, {i, j},     {i - 1, j},     {i + 1, j - 1}, {i + 1, j},
+          {i - 2, j - 1}, {i - 2, j}, {i - 1, j - 2}, {i, j - 2}, {i, j + 1},     {i - 1, j + 1}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    F395, Deepening,
+    ::testing::Values(
+        DeepeningRow{"OwnCornersOnly", 1, 3.0, 4, 4, 'N', {{3, 3}, {4, 3}, {4, 4}, {3, 4}}},
+        DeepeningRow{"NeighboursToo", 2, 3.0, 4, 4, 'N', plus(4, 4)},
+        DeepeningRow{"NeighboursLogged", 3, 3.0, 4, 4, 'D', plus(4, 4)},
+        DeepeningRow{"NoWestNeighbourAtTheEdge", 2, 3.0, 2, 4, 'D',
+                     {{1, 3}, {2, 3}, {2, 4}, {1, 4}, {3, 3}, {3, 4}, {1, 2}, {2, 2}, {2, 5}, {1, 5}}},
+        DeepeningRow{"SouthWestCorner", 2, 3.0, 2, 2, 'D',
+                     {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {3, 1}, {3, 2}, {2, 3}, {1, 3}}},
+        DeepeningRow{"NorthEastCorner", 2, 3.0, 6, 6, 'N',
+                     {{5, 5}, {6, 5}, {6, 6}, {5, 6}, {4, 5}, {4, 6}, {5, 4}, {6, 4}}},
+        DeepeningRow{"NoDepthLowersNothingUnderWater", 2, 0.0, 4, 4, 'D', plus(4, 4)}),
+    [](const ::testing::TestParamInfo<DeepeningRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nivra
