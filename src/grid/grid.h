@@ -99,6 +99,47 @@ int setFixedBlockLevels(Model& m, int b);
 // coarse level block (skipped blocks included).
 void computeBlockCellAreas(Model& m);
 
+// ---- grid-editor kernels (grid_editor.cpp) ----
+// The Generate and Blocks menus shape the plan grid (Xgrid, Ygrid) and the
+// bed level (Zgrid level 1) in place; they make no cells and report no
+// error. The first five work on the selected block (view.SelectedBlock; 0,
+// all blocks, selects block 1), on its grid points i = a..iend, j =
+// jstart-1..jend, where the first i line a is istart-1, or istart in a
+// partitioned run (F 308 above 1), which keeps that seam where it is. A
+// selection that names no block inside the grid changes nothing. Fixed
+// points (W 6) keep their place under every kernel but transfiniteJ.
+//
+// Elliptic generation: the control functions EllipticX (P) and EllipticY
+// (Q) of the block's points made anew from the attraction records (W 7),
+// then 21 relaxed sweeps of the elliptic equations over the interior
+// points, every position held within the block's range of x and y. The bed
+// level stays.
+void ellipticBlockGrid(Model& m);
+// The block's four boundary lines (the first i line only without
+// partitions) linear in the index between anchors: the line's ends, fixed
+// points and connection points. The interior stays.
+void interpolateBlockGrid(Model& m);
+// Every interior point linear in i between the block's first and last i
+// lines, fixed points too.
+void transfiniteJ(Model& m);
+// Every interior i line linear in j between its ends and its fixed points.
+void transfiniteI(Model& m);
+// 501 sweeps that put each interior point at the mean of its four diagonal
+// neighbours. The bed level stays.
+void smoothBlock(Model& m);
+// The last two fixed points on one grid line: the points between them
+// linear in the index, each then appended to the fixed points in order.
+// Two points on no common line change nothing; a line that would pass the
+// 19999 fixed points changes nothing and says so in the message line.
+void noMovePointLine(Model& m);
+// The last three fixed points on one i line, the third last (P3) with the
+// smallest j and the last (P1) with the largest: the points between P3 and
+// P1, but for the middle fixed point, on the circular arc through the three
+// at equal angles, from P3 along the side that passes the middle point to
+// P1. Three points on one straight line, or not on one i line, change
+// nothing.
+void circleSectorGrid(Model& m);
+
 // ---- reference cells and bed roughness (reference_cells.cpp, bed_roughness.cpp) ----
 // Run by the grid-file and model-state readers once a grid is in place.
 // With F 36 2 or more: the first reference cell of G 6 / G 62
