@@ -27,6 +27,15 @@ int largestResidualBottomCell(const Model& m) {
   return best;
 }
 
+// The bottom cell of the column of cell c (0 for none): a lateral neighbour
+// of a bottom cell lies higher up its column where that column holds more
+// cells, and its lower corners there are not the bed.
+int columnBottom(const Model& m, int c) {
+  const int cells = m.grid.NoCells;
+  for (int steps = 0; c > 0 && c <= cells && m.Ccellb[c] > 0 && steps < cells; ++steps) c = m.Ccellb[c];
+  return c;
+}
+
 // Lowers bed corner q of cell c to at least d below the surface of grid point (i, j).
 void lowerCorner(Model& m, int c, int q, int i, int j, double d) {
   if (c <= 0) return;
@@ -162,14 +171,19 @@ int ModifyGrid(Model& m) {
   lowerCorner(m, c, 3, i, j, d);
   lowerCorner(m, c, 4, i - 1, j, d);
   if (m.ctl.F395Option > 1) {
-    lowerCorner(m, m.Ccelle[c], 2, i + 1, j - 1, d);
-    lowerCorner(m, m.Ccelle[c], 3, i + 1, j, d);
-    lowerCorner(m, m.Ccellw[c], 1, i - 2, j - 1, d);
-    lowerCorner(m, m.Ccellw[c], 4, i - 2, j, d);
-    lowerCorner(m, m.Ccells[c], 1, i - 1, j - 2, d);
-    lowerCorner(m, m.Ccells[c], 2, i, j - 2, d);
-    lowerCorner(m, m.Ccelln[c], 3, i, j + 1, d);
-    lowerCorner(m, m.Ccelln[c], 4, i - 1, j + 1, d);
+    // The bed beside the cell: the outer bed corners of the neighbouring
+    // columns (lowering a corner higher up a deeper column would turn the
+    // cells below it over).
+    const int east = columnBottom(m, m.Ccelle[c]), west = columnBottom(m, m.Ccellw[c]);
+    const int south = columnBottom(m, m.Ccells[c]), north = columnBottom(m, m.Ccelln[c]);
+    lowerCorner(m, east, 2, i + 1, j - 1, d);
+    lowerCorner(m, east, 3, i + 1, j, d);
+    lowerCorner(m, west, 1, i - 2, j - 1, d);
+    lowerCorner(m, west, 4, i - 2, j, d);
+    lowerCorner(m, south, 1, i - 1, j - 2, d);
+    lowerCorner(m, south, 2, i, j - 2, d);
+    lowerCorner(m, north, 3, i, j + 1, d);
+    lowerCorner(m, north, 4, i - 1, j + 1, d);
   }
   const int result = metric(m);
   if (m.ctl.RunLetter == 'D')

@@ -134,13 +134,13 @@ TEST(DeepenedBed, LowersOnlyTheCornersOfTheLargestResidualCell) {
   }
 }
 
-// F 395 on a flat bed 2 m under the water at 12 m, so every column holds the
-// same cells and the lateral neighbours of a bottom cell are bottom cells.
-// The bottom cell of column (ci, cj) holds the only k residual. Its four bed
-// corners, and with F 395 value 1 above 1 the outer bed corners of the
-// neighbours that exist, go down to `depth` below the surface: a plus of
-// grid points around the column, cut where the block ends. Every other point
-// stays. With run letter D the choice is logged.
+// F 395 on a flat bed 2 m under the water at 12 m (but for the grid points
+// `deep`, 3 m under it). The bottom cell of column (ci, cj) holds the only
+// k residual. Its four bed corners, and with F 395 value 1 above 1 the
+// outer bed corners of the neighbouring columns that exist, go down to
+// `depth` below the surface: a plus of grid points around the column, cut
+// where the block ends. Every other point stays, and the grid stays whole.
+// With run letter D the choice is logged.
 struct DeepeningRow {
   const char* name;
   int option;    // F 395 value 1
@@ -148,6 +148,8 @@ struct DeepeningRow {
   int ci, cj;    // the column of the largest residual
   char letter;   // F 1
   std::set<std::pair<int, int>> lowered;  // grid points whose bed point goes down
+  std::set<std::pair<int, int>> deep = {};
+  bool zLevels = false;  // cut z-level cells at 8, 9, .. 12 m (F 64 1), joined by level
 };
 
 class Deepening : public ::testing::TestWithParam<DeepeningRow> {};
@@ -161,7 +163,11 @@ TEST_P(Deepening, LowersTheBedPointsAroundTheChosenColumn) {
   m.ctl.F395Value3 = row.depth;
   m.ctl.RunLetter = row.letter;
   for (int i = 0; i <= 7; ++i)
-    for (int j = 0; j <= 7; ++j) m.Zgrid(i, j, 1) = 10.0;
+    for (int j = 0; j <= 7; ++j) m.Zgrid(i, j, 1) = row.deep.count({i, j}) ? 9.0 : 10.0;
+  if (row.zLevels) {
+    m.ctl.GridAlgorithm = 1;
+    for (int k = 1; k <= m.ctl.MaxK; ++k) m.ctl.zdistrib[k] = 7.0 + k;
+  }
   ASSERT_EQ(Unstructure(m), 1) << t.log();
   ASSERT_EQ(metric(m), 0) << t.log();
   (void)rebuildColumnTables(m);
@@ -172,17 +178,26 @@ TEST_P(Deepening, LowersTheBedPointsAroundTheChosenColumn) {
   ASSERT_GT(chosen, 0);
   m.Ckinen_res[chosen] = 5.0;
   const std::vector<double> before(m.Pz.data(), m.Pz.data() + m.grid.NoPoints + 1);
+  std::vector<bool> bedPoint(m.grid.NoPoints + 1, false);  // the lower corners of the bottom cells
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    if (m.Ccellb[c] == 0)
+      for (int q = 1; q <= 4; ++q) bedPoint[m.mesh.corner[q][c]] = true;
 
   EXPECT_EQ(ModifyGrid(m), 0);
-  const double deepened = std::min(10.0, 12.0 - row.depth);
-  int moved = 0;
+  int moved = 0, expectedMoves = 0;
   for (int p = 1; p <= m.grid.NoPoints; ++p) {
     const int gi = static_cast<int>(std::lround(m.Px[p] / 3.0)), gj = static_cast<int>(std::lround(m.Py[p] / 3.0));
-    const bool down = before[p] == 10.0 && row.lowered.count({gi, gj}) == 1;
-    EXPECT_EQ(m.Pz[p], down ? deepened : before[p]) << p << " at " << gi << " " << gj;
+    const bool down = bedPoint[p] && row.lowered.count({gi, gj}) == 1;
+    const double expected = down ? std::min(before[p], 12.0 - row.depth) : before[p];
+    EXPECT_EQ(m.Pz[p], expected) << p << " at " << gi << " " << gj;
     moved += m.Pz[p] != before[p];
+    expectedMoves += expected != before[p];
   }
-  EXPECT_EQ(moved, deepened < 10.0 ? static_cast<int>(row.lowered.size()) : 0);  // one bed point per grid point
+  EXPECT_EQ(moved, expectedMoves);
+  if (row.depth > 2.0) {
+    EXPECT_EQ(moved, static_cast<int>(row.lowered.size()));  // one bed point per grid point
+  }
+  for (int c = 1; c <= m.grid.NoCells; ++c) EXPECT_GT(m.Cvol[c], 0.0) << c;
   // The geometry follows the points: the chosen cell holds the deeper water.
   double bed = 0.0;
   for (int q = 1; q <= 4; ++q) bed += 0.25 * m.Pz[m.mesh.corner[q][chosen]];
@@ -214,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {3, 1}, {3, 2}, {2, 3}, {1, 3}}},
         DeepeningRow{"NorthEastCorner", 2, 3.0, 6, 6, 'N',
                      {{5, 5}, {6, 5}, {6, 6}, {5, 6}, {4, 5}, {4, 6}, {5, 4}, {6, 4}}},
-        DeepeningRow{"NoDepthLowersNothingUnderWater", 2, 0.0, 4, 4, 'D', plus(4, 4)}),
+        DeepeningRow{"NoDepthLowersNothingUnderWater", 2, 0.0, 4, 4, 'D', plus(4, 4)},
+        // The east column is deeper and holds more cells. On z levels the
+        // cell beside the chosen one stands on another: the bed under it goes
+        // down, not the corners between the two.
+        DeepeningRow{"DeeperEastColumn", 2, 3.5, 4, 4, 'N', plus(4, 4), {{5, 3}, {5, 4}}},
+        DeepeningRow{"DeeperEastColumnOnZLevels", 2, 3.5, 4, 4, 'N', plus(4, 4), {{5, 3}, {5, 4}}, true}),
     [](const ::testing::TestParamInfo<DeepeningRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
