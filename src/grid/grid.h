@@ -169,7 +169,11 @@ double controlRoughness(double roughness, double strickler, bool* kept = nullptr
 // Stores that roughness back into F 16 (`Roughness`), so a negative F 16 is
 // converted once; the log says so when M gives no finite roughness.
 void setGlobalRoughness(Model& m);
-// Refines the grid around the column of the largest residual (F 395).
+// F 395: lowers the bed corners of the bottom cell of FirstCell..LastCell
+// with the largest k residual (above 0) to at least F 395 value 3 below
+// the water surface, with value 1 above 1 also the outer bed corners of
+// the neighbouring columns, then recomputes the geometry (its result).
+// Logged with run letter D. Nothing without column tables or residuals.
 int ModifyGrid(Model& m);
 
 // ---- cell, surface and point building kernels (cell_kernels.cpp) ----
