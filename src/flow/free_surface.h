@@ -37,18 +37,35 @@ double surfaceBlockLoop(Model& m);
 void LogSurfaceAlgorithm(Model& m, int location);
 
 // ---- reference and levels (surface_reference.cpp, surface_levels.cpp) ----
-// Fixes ZRef, PRef (and ZRef2, PRef2) before a surface update; returns the
-// top cell of the reference column, or 0 after a dry reference column.
+// Fixes ZRef, PRef (and ZRef2, PRef2) before a surface update from the
+// reference column (iPres, jPres), its substitute over the middle of the
+// outflow group (G 6 #3) once that column has dried up, the second
+// reference column or inflow group, F 416 and the "timei" levels. Returns
+// the top cell of the reference column (or of its substitute).
+// A dry reference column with no outflow group named halts at pause point
+// 11 (a run without a window ends there with exit code 1); after Go the
+// result is 0 and nothing was renewed: the caller must then move no level
+// and must not take cell 0 (or a bottom cell found through it) as the
+// reference cell, but go straight on to the grid update, which keeps the
+// surface as it stands. With an outflow group named and no substitute
+// either, "alldata" is written and the run ends with -5. F 36 = 3 never
+// stops here (its reference is the grid's own level at the column); it
+// may then return 0, and PRef keeps its value.
 int surfaceReferenceUpdate(Model& m);
 // F 36 = 0 and 2 on the dispatch route: every grid point's level moved by
 // the difference between its corner pressures and the reference pressure.
+// Moves nothing while ZRef is unset or ZRef, PRef are not numbers.
 void levelFromPressureField(Model& m);
 // F 36 = 0, 1, 2 and above 10 on surfaceComputation's own route (one
 // reference, two references, or the F 143 averaged top pressures). `R`,
-// `R2`: the bottom cells of the reference columns (0 = none).
+// `R2`: the bottom cells of the reference columns (0 = none). With R = 0,
+// or the reference unset or not a number, no level moves.
 void surfaceLevelsFromPressure(Model& m, int R, int R2);
 // Applies the solution Cf of a two-dimensional water-level equation (one
-// value per column at its bottom cell) to the grid points.
+// value per column at its bottom cell) to the grid points. With F 369 = 1
+// a level that is not a number or lies below -1000 m or above 10000 m halts
+// at pause point 40 (a run without a window ends with exit code 1); after
+// Go the point is laid dry at its bed level.
 void surfaceUpdate(Model& m);
 
 // ---- column values (column_averages.cpp) ----

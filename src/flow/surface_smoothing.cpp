@@ -79,7 +79,7 @@ void smoothSurfaceLevels(Model& m) {
   SurfaceLevels s{m, m.ctl.MaxK};
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
     const Block& b = m.grid.blocks[k];
-    if (b.coarse != 0 || k >= static_cast<int>(m.ctl.G26List.size()) || m.ctl.G26List[k] != 1) continue;
+    if (!blockTakesPart(m, k)) continue;
     if (!blockPointsInZgrid(m, b) || b.iend < b.istart || b.jend < b.jstart) continue;
     if (mode < 3)
       smoothAll(s, b, alpha, mode);

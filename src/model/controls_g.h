@@ -113,7 +113,9 @@ struct ControlsG {
   int RefCell1 = 0;
   int RefCell2 = 0;
   // (G 62 value 4 is RefGroup2 of F 250)
-  double RefLevel = 0.0;                     // 1e-5..10
+  // 1e-5..10: the relaxation of the level changes of the free surface
+  // (a reference column given by F 91 alone relaxes by a tenth).
+  double RefLevel = 0.1;
   double RefRelax = 0.0;                     // relaxation of the reference level
 
   // ---- G 7: discharge-balance records ----

@@ -110,6 +110,10 @@ struct FlowState {
   // ---- the free surface: reference levels and what the updates leave ----
   double ZRef = -1e20;         // reference water level (m); below -1e10 while unset
   double ZRef2 = 0.0;          // second reference level (m)
+  // The second reference level the inflow group of the second reference
+  // (F 250) gave at the last update where one of its cells was a top cell
+  // (m); below -1e10 while it never gave one.
+  double ZRef2Group = -1e20;
   double PRef = 0.0;           // pressure of the reference cell (Pa)
   double PRef2 = 0.0;          // pressure of the second reference cell (Pa)
   // The outflow discharge group whose boundary holds the reference cell:

@@ -46,6 +46,8 @@ void storeDefaults(Model& m) {
   m.flow.VelocitiesSolved = 0;
   m.flow.NoErrorsTrekant.fill(0);
   m.flow.OutflowGroup = -1;
+  m.flow.ZRef = -1e20;  // the reference level is unset until the first surface update
+  m.flow.ZRef2Group = -1e20;
   m.grid.NoConnections = 0;
   m.grid.UnstrucVersion = 0;
   m.timei.TimeiUsed = 0;
