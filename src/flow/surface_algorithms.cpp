@@ -6,6 +6,7 @@
 
 #include "flow/free_surface.h"
 #include "flow/surface_corners.h"
+#include "flow/surface_points.h"
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -16,28 +17,19 @@ namespace nivra {
 namespace {
 
 // Moves the water level of grid point (i, j) by dz, the copy following.
-void moveLevel(Model& m, int i, int j, double dz) {
-  const int K = m.ctl.MaxK;
-  m.Zgrid(i, j, K) += dz;
-  m.Zgrid(i, j, K + 1) = m.Zgrid(i, j, K);
-}
+void moveLevel(Model& m, int i, int j, double dz) { surface::setLevel(m, i, j, m.Zgrid(i, j, m.ctl.MaxK) + dz); }
 
 // Calls f(i, j, corners) for every grid point istart-1..iend, jstart-1..
 // jend of the blocks that take part whose stored columns are not all
 // missing, the corners completed.
 template <class F>
 void forBlockPoints(Model& m, F&& f) {
-  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    const Block& b = m.grid.blocks[k];
-    if (!blockTakesPart(m, k) || !blockPointsInZgrid(m, b)) continue;
-    for (int i = b.istart - 1; i <= b.iend; ++i)
-      for (int j = b.jstart - 1; j <= b.jend; ++j) {
-        PointCorners p = storedCorners(m, i, j);
-        if (p.none()) continue;
-        completeCorners(m, p);
-        f(i, j, p);
-      }
-  }
+  surface::forEachLevelPoint(m, false, [&](const Block&, int i, int j) {
+    PointCorners p = storedCorners(m, i, j);
+    if (p.none()) return;
+    completeCorners(m, p);
+    f(i, j, p);
+  });
 }
 
 double pz(const Model& m, const Array<int>& corner, int c) { return m.Pz[corner[c]]; }
