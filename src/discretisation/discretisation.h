@@ -453,7 +453,11 @@ double pressureDifferenceF355(const Model& m, int e, int c);
 // through m.services. 0, or the first negative result of a service or step
 // this build lacks (the terms after it are still added). Outside parallel
 // regions only.
-int MomentumSourcesAndBCs(Model& m);
+// The pseudo-velocity pass of the F 171 variants takes the terms without
+// the sediment buoyancy, the deferred correction and the half relaxations
+// of triangular and flat-bed cells.
+enum class MomentumTerms { VelocityStep, PseudoVelocity };
+int MomentumSourcesAndBCs(Model& m, MomentumTerms terms = MomentumTerms::VelocityStep);
 // Gravity of equation e over cells first..last: the surface slope of U and
 // V (F 135) on whole columns below the top cells of the range, the weight
 // of the water in W by F 181, or instead the weight of a sliding block

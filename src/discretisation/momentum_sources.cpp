@@ -184,7 +184,7 @@ void limitCoeffFewNeighbours(Model& m, int firstCell, int lastCell) {
   }
 }
 
-int MomentumSourcesAndBCs(Model& m) {
+int MomentumSourcesAndBCs(Model& m, MomentumTerms terms) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
   const Range r = rangeOf(m, m.grid.FirstCell, m.grid.LastCell);
@@ -198,11 +198,14 @@ int MomentumSourcesAndBCs(Model& m) {
   if (c.TemperatureComponent == 1 && !c.F75Given) out.keep(densityPressureSource(m));
   if (c.F75Given && e == 3) temperatureBuoyancy(m, r);
   if (c.MomentumSourceGiven) momentumSourceF51(m);
-  if (c.SedDensityFactor > 0.001 && e == 3) sedimentBuoyancy(m);
-  if (secondNeighbourOption(m, e) > 9) TvdDeferredCorrection(m, m.grid.FirstSurface, m.grid.LastSurface);
+  const bool velocityStep = terms == MomentumTerms::VelocityStep;
+  if (velocityStep && c.SedDensityFactor > 0.001 && e == 3) sedimentBuoyancy(m);
+  if (velocityStep && secondNeighbourOption(m, e) > 9)
+    TvdDeferredCorrection(m, m.grid.FirstSurface, m.grid.LastSurface);
   if (c.F96Option == 1 && !m.Cwallflag.null())
     for (int k = r.first; k <= r.last; ++k)
       if (m.Cwallflag[k] == 1) m.Cap[k] += 1000.0 * m.Cvol[k];
+  if (!velocityStep) return out.result;
   if (c.SpecialTreatment == 11 && !m.Ctrekant.null())
     for (int k = r.first; k <= r.last; ++k)
       if (m.Ctrekant[k] > 0) relaxByHalf(m, k);

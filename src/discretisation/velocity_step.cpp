@@ -148,11 +148,29 @@ void slidePressureTerms(Model& m) {
   }
 }
 
-// Per-equation step 5: α / Cap of U before the neighbour sum (F 171 = 1).
+// F 171 = 1: the pressure correction is built with the inverse of the U
+// centre coefficient less the neighbour sum, the part of Cap that the
+// sources, wall laws and time derivative give. Alone that part is 0 in every
+// inner cell of a steady run, so the inverse is formed as in SIMPLEC,
+// α / (Cap before the sum + (1 - α) x the sum) = 1 / (relaxed Cap - the
+// sum): the same where the neighbours weigh nothing, finite everywhere.
+// Step 5 keeps Cap before the sum in CinvAp2 ...
+bool keepsInverseBeforeSum(const Model& m) {
+  return m.ctl.F171Option == 1 && m.eq.Equation == 1 && !m.CinvAp2.null();
+}
 void keepInverseBeforeSum(Model& m, int first, int last) {
-  if (m.ctl.F171Option != 1 || m.eq.Equation != 1 || m.CinvAp2.null()) return;
+  if (!keepsInverseBeforeSum(m)) return;
+  for (int c = first; c <= last; ++c) m.CinvAp2[c] = m.Cap[c];
+}
+// ... and after the sum, before the relaxation, forms the inverse.
+void inverseWithoutNeighbourSum(Model& m, int first, int last) {
+  if (!keepsInverseBeforeSum(m)) return;
   const double alpha = m.eq.VelocityRelax;
-  for (int c = first; c <= last; ++c) m.CinvAp2[c] = alpha / m.Cap[c];
+  for (int c = first; c <= last; ++c) {
+    const double before = m.CinvAp2[c];
+    const double denominator = before + (1.0 - alpha) * (m.Cap[c] - before);
+    m.CinvAp2[c] = denominator > 0.0 ? alpha / denominator : 0.0;
+  }
 }
 
 // Per-equation step 10: CinvAp = 1 / Cap of the U equation. Returns the
@@ -216,6 +234,7 @@ void assembleSerial(Model& m, StepOutcome& out, const VelocityStepAdditions& add
   if (c.TransientScheme == 0 && transient(m)) TransientTerms(m, first, last);
   keepInverseBeforeSum(m, first, last);
   addNeighbourSum(m, first, last, NestedLists::Add);
+  inverseWithoutNeighbourSum(m, first, last);
   if (c.F382Option > 0) limitCoeffFewNeighbours(m, first, last);
   relaxVelocityEquation(m, first, last);
   if (c.TransientScheme != 0 && transient(m)) TransientTerms(m, first, last);
@@ -230,6 +249,7 @@ void beforeLimit(Model& m, const CellRange& r, bool withTransient) {
   if (withTransient) TransientTerms(m, r.first, r.last);
   keepInverseBeforeSum(m, r.first, r.last);
   addNeighbourSum(m, r.first, r.last, NestedLists::Add);
+  inverseWithoutNeighbourSum(m, r.first, r.last);
 }
 
 // ... and after it: relaxation, CinvAp of U and the piece's residual. A

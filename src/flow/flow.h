@@ -89,6 +89,21 @@ WaterSolveSteps waterSolveSteps();
 // negative result, ErrorBreak set and a short text in the message line.
 int WaterSolve(Model& m, const WaterSolveSteps& steps);
 
+// ---- the grid-level driver (grid_level_driver.cpp) ----
+// F 152: the levels (the last F 152 blocks; built first when the last block
+// is no level), the flow field carried down to them once when there is
+// one, then cycles (20 in a sediment step, else K 1 value 1) that solve
+// every level from the coarsest to the finest with WaterSolve (range,
+// SelectedBlock and GridLevel set to the level) and add each level's
+// change to the next finer one (k and epsilon kept above F 138 and 1e-15).
+// 0 after the last cycle. A level that diverges (ErrorBreak) stops the
+// cycles, levels the arrays had no room for stop the run before them: the
+// log and the message line say which, ErrorBreak is set, -1. A failed
+// solve stops with its negative result.
+int WaterSolveGridLevels(Model& m);
+// The same with `solveLevel` in place of WaterSolve.
+int WaterSolveGridLevels(Model& m, const FlowStep& solveLevel);
+
 // ---- the check at the end of every inner iteration ----
 // (iteration_check.cpp) Serves a pending export of the user interface,
 // finds the largest residual (ResMax), writes the residual lines, and
@@ -129,7 +144,6 @@ int SimpleTurbulence(Model& m, int equation);
 int SolveShallowWater2D(Model& m);
 int MbFlowNew(Model& m);
 int WaterSolveFast(Model& m);
-int WaterSolveGridLevels(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
 

@@ -11,6 +11,9 @@
 
 namespace nivra {
 
+template <class T>
+class Array;
+
 // ---- periodic work ----
 // Whether iteration n is a multiple of k: the floating-point remainder lies
 // below 0.001 in absolute value. A zero k never gives a multiple.
@@ -38,6 +41,22 @@ int pseudoVelocityPressurePass(Model& m, const InnerIteration& inner);  // F 171
 int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner);  // F 171 = 5
 int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration& inner);  // F 171 = 3
 int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171 = 3
+// Fluxes of the faces of FirstSurface..LastSurface between two cells of
+// which only one has a cell behind it (next to a boundary on one side), from
+// Cxvel, Cyvel, Czvel quadratic through the three cell centres; the other
+// faces keep their flux. The pseudo-velocity pass forms them with the
+// pseudo-velocities in the velocities' place.
+void boundaryFaceFluxes(Model& m);
+// The pseudo-velocity array of component 1 (U), 2 (V) or 3 (W).
+Array<double>& pseudoVelocity(Model& m, int component);
+// The water (kg/s) that enters cell c through its six faces and does not
+// leave it: the west, south and bottom fluxes less the east, north and top ones.
+double netFaceInflow(const Model& m, int c);
+// The acceleration of the pressure-correction solve by K 5 (MultigridEq[4]):
+// the block correction of 1, 2 and 3, and, when `multigridAllowed`, the
+// multigrid of 10, 11 and 12 (11 and 12 outside their iteration leave out
+// every acceleration).
+int accelerateCorrection(Model& m, int inner, bool multigridAllowed);
 
 // ---- pressure diagnostics and limits (pressure_diagnostics.cpp) ----
 // Appends to "boogie" the geometry, faces, pressures, velocities and

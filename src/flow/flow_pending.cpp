@@ -8,22 +8,8 @@ namespace nivra {
 int SolveShallowWater2D(Model& m) { return notAvailable(m, "SolveShallowWater2D"); }
 int MbFlowNew(Model& m) { return notAvailable(m, "MbFlowNew"); }
 int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
-int WaterSolveGridLevels(Model& m) { return notAvailable(m, "WaterSolveGridLevels"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
-
-int pseudoVelocityPressurePass(Model& m, const InnerIteration&) {
-  return notAvailable(m, "pseudo-velocity pressure pass (F 171)");
-}
-int velocitiesFromPseudoVelocities(Model& m, const InnerIteration&) {
-  return notAvailable(m, "velocities from pseudo-velocities (F 171 5)");
-}
-int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration&) {
-  return notAvailable(m, "velocities kept before the correction (F 171 3)");
-}
-int secondPressureCorrection(Model& m, const InnerIteration&) {
-  return notAvailable(m, "second pressure correction (F 171 3)");
-}
 
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }

@@ -276,21 +276,9 @@ void assemble(const PressureCall& call) {
 // ---- steps 7 to 11: acceleration, solve and reference ----
 
 void accelerate(PressureCall& call) {
-  Model& m = call.m;
-  StepOutcome& out = call.out;
-  const int inner = call.inner;
-  const bool firstInner = inner == 1, veryFirst = inner == 1 && m.flow.Iter == 1;
-  const bool multigrid = m.ctl.MgLevelsRequested > 0;
-  int k = m.ctl.MultigridEq[4];
   // While WaterSolve computes a slide block only the block correction acts.
-  const bool slide = call.driver && m.flow.SlideBlockActive != 0;
-  if (!slide && (k == 10 || k == 11 || k == 12)) {
-    const bool run = multigrid && (k == 10 || (k == 11 && firstInner) || (k == 12 && veryFirst));
-    if (!run && k != 10) return;  // 11 and 12 outside their iteration: no acceleration at all
-    if (run) out.keep(AlgMGSolve(m));
-    k = m.ctl.MultigridEq[4];
-  }
-  if (k == 1 || (k == 2 && firstInner) || (k == 3 && veryFirst)) out.keep(BlockCorrection(m));
+  const bool slide = call.driver && call.m.flow.SlideBlockActive != 0;
+  call.out.keep(accelerateCorrection(call.m, call.inner, !slide));
 }
 
 // F 235 = 6: the correction of every triangular cell, in cell order, is
@@ -436,6 +424,21 @@ void correctAndFinish(PressureCall& call) {
 }
 
 }  // namespace
+
+int accelerateCorrection(Model& m, int inner, bool multigridAllowed) {
+  StepOutcome out;
+  const bool firstInner = inner == 1, veryFirst = inner == 1 && m.flow.Iter == 1;
+  const bool multigrid = m.ctl.MgLevelsRequested > 0;
+  int k = m.ctl.MultigridEq[4];
+  if (multigridAllowed && (k == 10 || k == 11 || k == 12)) {
+    const bool run = multigrid && (k == 10 || (k == 11 && firstInner) || (k == 12 && veryFirst));
+    if (!run && k != 10) return out.result;  // 11 and 12 outside their iteration: no acceleration at all
+    if (run) out.keep(AlgMGSolve(m));
+    k = m.ctl.MultigridEq[4];
+  }
+  if (k == 1 || (k == 2 && firstInner) || (k == 3 && veryFirst)) out.keep(BlockCorrection(m));
+  return out.result;
+}
 
 int SimplePressure(Model& m, int innerIteration) {
   PressureCall call{m, innerIteration, false, 0.0, {}};

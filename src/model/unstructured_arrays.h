@@ -148,9 +148,9 @@ struct UnstructuredArrays {
   Array<double> Cwork3f0;
   Array<double> Cwork3f4;
   Array<double> CinvAp2;       // 1/Cap saved by the momentum step (F 171 > 0)
-  Array<double> Cwork470;      // work arrays of the main water-flow driver (F 171 > 1)
-  Array<double> Cwork474;
-  Array<double> Cwork478;
+  Array<double> Cxvel_pseudo;  // pseudo-velocities U, V, W of the F 171 variants (F 171 > 1)
+  Array<double> Cyvel_pseudo;
+  Array<double> Czvel_pseudo;
 
   // ---- 5. transported concentrations ----
   Array2<double> Cconc;        // [S][C] suspended sediment concentration (volume fraction)
@@ -434,9 +434,9 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Cwork3f0", a.Cwork3f0);
   visit("Cwork3f4", a.Cwork3f4);
   visit("CinvAp2", a.CinvAp2);
-  visit("Cwork470", a.Cwork470);
-  visit("Cwork474", a.Cwork474);
-  visit("Cwork478", a.Cwork478);
+  visit("Cxvel_pseudo", a.Cxvel_pseudo);
+  visit("Cyvel_pseudo", a.Cyvel_pseudo);
+  visit("Czvel_pseudo", a.Czvel_pseudo);
   // 5. transported concentrations
   visit("Cconc", a.Cconc);
   visit("Cconc_old", a.Cconc_old);

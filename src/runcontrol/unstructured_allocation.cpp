@@ -141,7 +141,7 @@ bool oldValues(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents&
     if (c.SecondOldLevel > 0 && !makeAll<double>(a, n, {&m.Cwork3ec, &m.Cwork3f0, &m.Cwork3f4})) return false;
   }
   if (c.F171Option > 0 && !a.make(m.CinvAp2, n)) return false;
-  if (c.F171Option > 1 && !makeAll<double>(a, n, {&m.Cwork470, &m.Cwork474, &m.Cwork478})) return false;
+  if (c.F171Option > 1 && !makeAll<double>(a, n, {&m.Cxvel_pseudo, &m.Cyvel_pseudo, &m.Czvel_pseudo})) return false;
   return true;
 }
 

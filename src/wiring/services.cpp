@@ -19,7 +19,7 @@ Services realServices() {
   s.SolveShallowWater2D = SolveShallowWater2D;
   s.MbFlowNew = MbFlowNew;
   s.WaterSolveFast = WaterSolveFast;
-  s.WaterSolveGridLevels = WaterSolveGridLevels;
+  s.WaterSolveGridLevels = [](Model& m) { return WaterSolveGridLevels(m); };
   s.WaterSolve = [](Model& m) { return WaterSolve(m, waterSolveSteps()); };
   s.MbFlow2DHystat = MbFlow2DHystat;
   s.MbFlow2D = MbFlow2D;

@@ -166,7 +166,7 @@ const std::vector<Row>& unstructuredTable() {
       {"Cwork3e4", d8, {C}, Cond},
       {"Cwork3ec", d8, {C}, Cond}, {"Cwork3f0", d8, {C}, Cond}, {"Cwork3f4", d8, {C}, Cond},
       {"CinvAp2", d8, {C}, Cond},
-      {"Cwork470", d8, {C}, Cond}, {"Cwork474", d8, {C}, Cond}, {"Cwork478", d8, {C}, Cond},
+      {"Cxvel_pseudo", d8, {C}, Cond}, {"Cyvel_pseudo", d8, {C}, Cond}, {"Czvel_pseudo", d8, {C}, Cond},
       // 5. transported concentrations
       {"Cconc", d8, {S, C}, Always}, {"Cconc_old", d8, {S, C}, Cond},
       {"Cquality", d8, {Q, C}, Cond}, {"Cquality_old", d8, {Q, C}, Cond},
@@ -511,7 +511,7 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
       {"F 208 alone", [](ControlVars& c) { c.SecondOldLevel = 1; }, [](Expected&) {}},
       {"F 171 1", [](ControlVars& c) { c.F171Option = 1; }, [](Expected& e) { e.with({"CinvAp2"}); }},
       {"F 171 2", [](ControlVars& c) { c.F171Option = 2; },
-       [](Expected& e) { e.with({"CinvAp2", "Cwork470", "Cwork474", "Cwork478"}); }},
+       [](Expected& e) { e.with({"CinvAp2", "Cxvel_pseudo", "Cyvel_pseudo", "Czvel_pseudo"}); }},
       {"two components, steady", [](ControlVars& c) { c.NoComponents = 2; },
        [](Expected& e) { e.with({"Cquality"}); }, [](Caps& k) { k.components = 2; }},
       {"two components, transient", [](ControlVars& c) { c.NoComponents = 2, c.TimeStep = 1.0; },

@@ -1,0 +1,183 @@
+// The pressure from pseudo-velocities (F 171 = 2, 4 and 5), at the start
+// of an inner iteration of WaterSolve, always on one thread.
+//
+// The momentum equations are assembled without their pressure gradient;
+// the pseudo-velocity of a cell is what its equation gives from the
+// neighbours' velocities and the sources alone, (sum a_nb u_nb + b) / a_P,
+// with 1/a_P of the U equation for all three components. Face fluxes of
+// the pseudo-velocities (no Rhie-Chow term) make the source of an equation
+// for the pressure itself, solved on the coefficients of the pressure
+// correction. F 171 = 5 then takes the velocities straight from the
+// pseudo-velocities and the new pressure gradient instead of solving the
+// momentum equations.
+#include <algorithm>
+#include <utility>
+
+#include "discretisation/coefficient_set.h"
+#include "discretisation/discretisation.h"
+#include "flow/flow_internal.h"
+#include "model/model.h"
+#include "model/not_available.h"
+#include "solvers/solvers.h"
+#include "solvers/stencil_sum.h"
+
+namespace nivra {
+
+namespace {
+
+int stencilEntry(const Model& m, int e) {
+  const auto& t = m.ctl.SecondNeighbourStencil;
+  return e >= 0 && e < static_cast<int>(t.size()) ? t[e] : 0;
+}
+
+bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8 && m.Cf_old; }
+
+// The velocity components the pass works on: U and V, and W unless F 69
+// value 4 leaves the vertical velocity to continuity.
+int lastComponent(const Model& m) { return m.ctl.F69Value4 != 0 ? 2 : 3; }
+
+// Pseudo-velocity of component e (the equation's coefficients in hand):
+// the neighbour sum of the velocities with the source, times 1/a_P of U.
+void pseudoVelocities(Model& m, int e) {
+  stencil::Stencil q = stencil::makeStencil(m);
+  const bool second = stencilEntry(m, e) == 1 && stencil::useSecondNeighbours(q, m);
+  double* out = pseudoVelocity(m, e).data();
+  const double* inv = m.CinvAp.data();
+  for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
+    out[c] = (second ? stencil::regularSum<stencil::Plain, true>(q, c)
+                     : stencil::regularSum<stencil::Plain, false>(q, c)) *
+             inv[c];
+}
+
+// The momentum equation of component e without its pressure gradient.
+void assembleComponent(Model& m, int e, StepOutcome& out) {
+  const ControlVars& c = m.ctl;
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  selectEquation(m, e);
+  if (stencilEntry(m, e) != stencilEntry(m, e == 1 ? 1 : e - 1))
+    DiffusionCoefficients(m, m.grid.FirstSurface, m.grid.LastSurface);
+  clearCentreAndSource(m, first, last);
+  WallLaws(m, first, last);
+  out.keep(MomentumSourcesAndBCs(m, MomentumTerms::PseudoVelocity));
+  selectEquation(m, e);
+  if (c.TransientScheme == 0 && transientRun(m)) TransientTerms(m, first, last);
+  addNeighbourSum(m, first, last, NestedLists::Add);
+  relaxVelocityEquation(m, first, last);
+  if (e == 1)
+    for (int k = first; k <= last; ++k) {
+      const double ap = m.Cap[k];
+      if (!(ap >= 1e-30 && ap <= 1e20)) return DumpCapError(m, k);
+      m.CinvAp[k] = 1.0 / ap;
+    }
+  if (c.TransientScheme != 0 && transientRun(m)) TransientTerms(m, first, last);
+  pseudoVelocities(m, e);
+}
+
+// The velocity of a face next to a boundary on one side, from its two cells
+// and the cell behind the inner one: the quadratic through the three cell
+// centres, evaluated at the face (weights 3/4, 3/8 and -1/8, which add up
+// to one, so a uniform field gives its own value).
+double quadraticFaceValue(const double* u, int inner, int outer, int behind) {
+  return 0.75 * u[inner] + 0.375 * u[outer] - 0.125 * u[behind];
+}
+
+}  // namespace
+
+void boundaryFaceFluxes(Model& m) {
+  const double *u = m.Cxvel.data(), *v = m.Cyvel.data(), *w = m.Czvel.data();
+  for (int s = m.grid.FirstSurface; s <= m.grid.LastSurface; ++s) {
+    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
+    if (c1 <= 0 || c2 <= 0) continue;
+    const int b1 = std::max(m.Fcell1back[s], 0), b2 = std::max(m.Fcell2back[s], 0);
+    if ((b1 > 0) == (b2 > 0)) continue;
+    const int inner = b1 > 0 ? c1 : c2, outer = b1 > 0 ? c2 : c1, behind = b1 > 0 ? b1 : b2;
+    m.Fflux[s] = 1000.0 * (quadraticFaceValue(u, inner, outer, behind) * m.Fareax[s] +
+                           quadraticFaceValue(v, inner, outer, behind) * m.Fareay[s] +
+                           quadraticFaceValue(w, inner, outer, behind) * m.Fareaz[s]);
+  }
+}
+
+namespace {
+
+// Face fluxes of the pseudo-velocities: the arrays take the velocities'
+// place and the Rhie-Chow term is off while the fluxes are formed.
+void pseudoVelocityFluxes(Model& m, StepOutcome& out) {
+  std::swap(m.Cxvel, m.Cxvel_pseudo);
+  std::swap(m.Cyvel, m.Cyvel_pseudo);
+  std::swap(m.Czvel, m.Czvel_pseudo);
+  const double relax = m.ctl.RhieChowRelax;
+  m.ctl.RhieChowRelax = 0.0;
+  if (m.flow.VelocitiesSolved == 1) out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
+  boundaryFaceFluxes(m);
+  m.ctl.RhieChowRelax = relax;
+  std::swap(m.Cxvel, m.Cxvel_pseudo);
+  std::swap(m.Cyvel, m.Cyvel_pseudo);
+  std::swap(m.Czvel, m.Czvel_pseudo);
+}
+
+// The equation of the pressure itself on the pressure-correction
+// coefficients, solved into Pres.
+void solvePressure(Model& m, const InnerIteration& inner, StepOutcome& out) {
+  m.eq.Equation = 4;
+  m.Cf = m.Pres.data();
+  m.Cf_old = inner.Cf_old;
+  pseudoVelocityFluxes(m, out);
+  pressure_coeff(m);
+  pressure_fluxes(m);
+  if (m.grid.NoNestedElements > 0) out.keep(nestedBlockInterfaces(m));
+  for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
+    m.Cap[c] = std::max(neighbourCoefficientSum(m, c, false), 1e-10);
+  out.keep(accelerateCorrection(m, inner.number, false));  // no multigrid for the pressure itself
+  solver(m);
+  m.Cf = inner.Cf;
+}
+
+}  // namespace
+
+Array<double>& pseudoVelocity(Model& m, int component) {
+  return component == 1 ? m.Cxvel_pseudo : component == 2 ? m.Cyvel_pseudo : m.Czvel_pseudo;
+}
+
+double netFaceInflow(const Model& m, int c) {
+  const MeshView& v = m.mesh;
+  auto flux = [&](int d) { return m.Fflux[v.surf[d][c]]; };
+  return flux(MeshView::West) - flux(MeshView::East) + flux(MeshView::South) - flux(MeshView::North) +
+         flux(MeshView::Bottom) - flux(MeshView::Top);
+}
+
+int pseudoVelocityPressurePass(Model& m, const InnerIteration& inner) {
+  if (m.Cxvel_pseudo.null() || m.Cyvel_pseudo.null() || m.Czvel_pseudo.null() || m.CinvAp.null()) {
+    m.log.write("Error: the pseudo-velocities of F 171 = %d have no arrays.\n", m.ctl.F171Option);
+    return -1;
+  }
+  StepOutcome out;
+  selectEquation(m, 1);
+  EddyViscosity(m, m.grid.FirstCell, m.grid.LastCell);
+  DiffusionCoefficients(m, m.grid.FirstSurface, m.grid.LastSurface);
+  for (int e = 1; e <= lastComponent(m); ++e) assembleComponent(m, e, out);
+  solvePressure(m, inner, out);
+  return out.result;
+}
+
+int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner) {
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  StepOutcome out;
+  for (int e = 1; e <= lastComponent(m); ++e) {
+    selectEquation(m, e);
+    std::fill(m.Csource.data() + first, m.Csource.data() + last + 1, 0.0);
+    PressureGradientSource(m, first, last);
+    double* u = m.Cf;
+    const double* pseudo = pseudoVelocity(m, e).data();
+    for (int c = first; c <= last; ++c) u[c] = pseudo[c] + m.Csource[c] * m.CinvAp[c];
+  }
+  m.eq.Equation = 4;
+  m.Cf = inner.Cf;
+  m.Cf_old = inner.Cf_old;
+  out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
+  for (int c = first; c <= last; ++c) m.Csource[c] = netFaceInflow(m, c);
+  m.eq.MaxResidual[4] = 0.0;
+  Residual(m, first, last);
+  return out.result;
+}
+
+}  // namespace nivra

@@ -1,0 +1,58 @@
+// The straight reach with the velocity-correction variants of F 171: the
+// pressure correction from the inverse centre coefficient without the
+// neighbour share (1) and the second pressure correction (3) converge to the
+// flow of the ordinary SIMPLE sequence, the same discharge through every
+// cross-section and the same velocity profile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "model/model.h"
+#include "support/reach_case.h"
+
+namespace nivra {
+namespace {
+
+using test::computeReach;
+using test::Reach;
+using test::sectionDischarge;
+
+// The default run, computed once for every variant.
+const test::ReachRun& defaultRun() {
+  static const auto r = computeReach(0);
+  return *r;
+}
+
+class VelocityCorrectionVariant : public ::testing::TestWithParam<int> {};
+
+TEST_P(VelocityCorrectionVariant, ConvergesToTheFlowOfTheDefaultSequence) {
+  const test::ReachRun& base = defaultRun();
+  ASSERT_NE(base.log.find("Solution converged"), std::string::npos) << base.log;
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = computeReach(0, "F 171 " + std::to_string(GetParam()) + "\n");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r->code, 0) << r->log;
+  EXPECT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
+  EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
+  const Model &a = *base.m, &b = *r->m;
+  std::printf("F 171 = %d: %d outer iterations, %.2f s (default: %d)\n", GetParam(), b.flow.Iter, seconds,
+              a.flow.Iter);
+  for (int i = 3; i <= Reach::PointsI; ++i) {
+    EXPECT_NEAR(sectionDischarge(b, i), Reach::Discharge, 1e-3 * Reach::Discharge) << "cross-section " << i;
+    EXPECT_NEAR(sectionDischarge(b, i), sectionDischarge(a, i), 1e-3 * Reach::Discharge) << "cross-section " << i;
+  }
+  ASSERT_EQ(a.grid.NoCells, b.grid.NoCells);
+  double largest = 0.0;
+  for (int c = 1; c <= a.grid.NoCells; ++c) largest = std::max(largest, std::fabs(a.Cxvel[c]));
+  for (int c = 1; c <= a.grid.NoCells; ++c) EXPECT_NEAR(b.Cxvel[c], a.Cxvel[c], 0.01 * largest) << "cell " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(F171, VelocityCorrectionVariant, ::testing::Values(1, 3),
+                         [](const auto& info) { return "F171_" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace nivra
