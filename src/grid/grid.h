@@ -90,6 +90,12 @@ double pointDepth(const Model& m, int i, int j);
 // The lowest cell of cell column (i, j) after a generation (0 = no cells,
 // or a column outside the structured arrays).
 int bottomCell(const Model& m, int i, int j);
+// F 394: after the generator has given the columns of block 1 their cell
+// counts (NoCellsIJ), those not joined through columns with cells to the
+// columns under the discharge groups' surfaces (the groups' column lists,
+// every entry) lose their cells; F 394 forward and backward sweeps spread
+// the marks (Bgroupflag). Nothing before the column lists exist.
+void markGroupSurfaceColumns(Model& m);
 // Level k (MaxK-kend..MaxK) of every grid point of a fixed-level block:
 // kend cells evenly spaced between zhigh - thickness and zhigh.
 double fixedBlockLevel(const Block& b, int k, int MaxK);

@@ -19,7 +19,6 @@
 #include "grid/grid.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
-#include "model/not_available.h"
 
 namespace nivra {
 
@@ -322,7 +321,7 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int blockNumber) {
   cleanDryColumns(m, b.istart, b.iend, b.jstart, b.jend);
   cellsPerColumn(m, b.istart, b.iend, b.jstart, b.jend);
   columnWetDryHelper(m, b.istart, b.iend, b.jstart, b.jend);
-  if (c.F394Option > 0) notAvailable(m, "markGroupSurfaceColumns");
+  if (c.F394Option > 0 && blockNumber == 1) markGroupSurfaceColumns(m);
   clearOutblockedColumns(m, b);
 
   // Block 1 keeps a cell wherever the region water level stands (F 371).
