@@ -13,6 +13,7 @@ namespace nivra {
 
 template <class T>
 class Array;
+struct MeshView;
 
 // ---- periodic work ----
 // Whether iteration n is a multiple of k: the floating-point remainder lies
@@ -86,6 +87,38 @@ int alignNestedBlockPressure(Model& m);
 // The face fluxes of each cross-section i = firstI..lastI scaled to the
 // discharge (F 360).
 int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
+// Moves the water surface of block `block` column by column from the flow
+// in each column's top cell (F 36 = 1, 11..19; block 2 the slide block),
+// limits and smooths it, and regenerates the grid under it. 0, or negative
+// when a step of the regeneration is missing from this build.
 int surface_tfs(Model& m, int block);
+// Weights of the four corners of a column in its level change.
+struct TfsCornerWeights {
+  double ne = 0.0, se = 0.0, nw = 0.0, sw = 0.0;
+};
+// Base weight of every corner by F 179 value 2 (1 1/Fr, 2 one, 3 1/Fr^2, 4
+// 1/sqrt(Fr), else none).
+double tfsBaseWeight(int option, double Fr);
+// Upwind weights from the flow's projections a (on the south-west to
+// north-east diagonal) and b (north-west to south-east) of the column's
+// bottom face: in slow flow (Fr < 1) the upstream corners, in fast flow the
+// downstream ones, each with w0 added; normalised to a sum of 1.
+TfsCornerWeights tfsUpwindWeights(double a, double b, double Fr, double w0);
+// The weights of the corners on a side where cell `links` has no neighbour
+// doubled (south, north, west, east in turn).
+void tfsEdgeDoubling(const MeshView& v, int links, TfsCornerWeights& w);
+// The levels of the time series at the outflow and inflow edges of the
+// discharge groups; the outflow level L2 in force, -1 without a series.
+double tfsTimeSeriesLevels(Model& m);
+// F 353: the grid points at the groups' top-cell edges extrapolated from
+// the levels inside with the friction slope (L2 from the time series).
+void tfsEdgeExtrapolation(Model& m, double L2);
+// F 403 value 2: the outflow edge points at least that deep.
+void tfsMinimumOutflowDepth(Model& m);
+// The slope limiters of the column-wise update on the grid points of block
+// k: the variant F 178 (1 friction cap, 2 drop limit along i, 3 clamp to the
+// neighbours' mean, 4 and 5 asymmetric clamp, 6 alternating clamp along i),
+// then the upstream rise limit of F 361 = 1.
+void tfsSurfaceSlopes(Model& m, int k);
 
 }  // namespace nivra

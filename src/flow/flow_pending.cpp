@@ -13,6 +13,5 @@ int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 
 int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
-int surface_tfs(Model& m, int) { return notAvailable(m, "surface_tfs"); }
 
 }  // namespace nivra

@@ -1,11 +1,35 @@
 // The columns around a grid point of the free surface.
 #include "flow/surface_corners.h"
 
+#include <algorithm>
+
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 
 namespace nivra {
+
+int boundaryCell(const Model& m, int s) {
+  if (s <= 0 || static_cast<size_t>(s) >= std::min(m.Fcell1.size(), m.Fcell2.size())) return 0;
+  const int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s];
+  return m.mesh.isCell(c) ? c : 0;
+}
+
+int boundarySide(const Model& m, int s) {
+  const int c = boundaryCell(m, s);
+  if (c == 0) return 0;
+  const Array<int>& type = m.Fcell1[s] != 0 ? m.Ftype1 : m.Ftype2;
+  return static_cast<size_t>(s) < type.size() ? type[s] : 0;
+}
+
+SidePoints sidePoints(int side, int i, int j) {
+  switch (side) {
+    case MeshView::East: return {i, j, i, j - 1};
+    case MeshView::West: return {i - 1, j, i - 1, j - 1};
+    case MeshView::North: return {i, j, i - 1, j};
+    default: return {i - 1, j - 1, i, j - 1};  // south
+  }
+}
 
 PointCorners storedCorners(const Model& m, int i, int j) {
   PointCorners p;

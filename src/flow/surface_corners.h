@@ -28,6 +28,21 @@ PointCorners storedCorners(const Model& m, int i, int j);
 void completeCorners(const Model& m, PointCorners& p, int passes = 1);
 // Every cell replaced by the top cell of its column.
 void cornersToTops(const Model& m, PointCorners& p);
+// ---- boundary columns of the discharge groups ----
+// The cell behind boundary surface s: Fcell1, or Fcell2 when that is 0 (0
+// when there is none).
+int boundaryCell(const Model& m, int s);
+// The side (direction code 1..4) of that cell on which s lies (Ftype1, or
+// Ftype2 when the cell is Fcell2); 0 without a cell.
+int boundarySide(const Model& m, int s);
+// The two grid points of side `side` (direction code) of column (i, j):
+// south (i-1, j-1) and (i, j-1), east (i, j) and (i, j-1), north (i, j)
+// and (i-1, j), west (i-1, j) and (i-1, j-1).
+struct SidePoints {
+  int i1, j1, i2, j2;
+};
+SidePoints sidePoints(int side, int i, int j);
+
 // Whether block k takes part in the level algorithms: not a coarse level,
 // and G 26 holds 1 for it.
 bool blockTakesPart(const Model& m, int k);

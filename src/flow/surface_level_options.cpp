@@ -46,13 +46,6 @@ struct PointLevels {
 
 bool column(const Model& m, int i, int j) { return bottomCell(m, i, j) > 0; }
 
-// The cell behind a boundary surface: Fcell1, or Fcell2 when that is 0.
-int boundaryCell(const Model& m, int s) {
-  if (s <= 0 || static_cast<size_t>(s) >= std::min(m.Fcell1.size(), m.Fcell2.size())) return 0;
-  const int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s];
-  return m.mesh.isCell(c) ? c : 0;
-}
-
 // A boundary column of a discharge group: reached through a listed surface
 // whose cell is the top cell of its column.
 struct EdgeColumn {
@@ -73,19 +66,6 @@ void forGroupTopColumns(const Model& m, int k, F&& f) {
     const int col = m.Cbedcell[b];
     if (col <= 0 || static_cast<size_t>(col) >= std::min(m.Bkooi.size(), m.Bkooj.size())) continue;
     f(EdgeColumn{b, m.Bkooi[col], m.Bkooj[col]});
-  }
-}
-
-// The two grid points of each side of column (i, j), by direction code.
-struct SidePoints {
-  int i1, j1, i2, j2;
-};
-SidePoints sidePoints(int side, int i, int j) {
-  switch (side) {
-    case MeshView::East: return {i, j, i, j - 1};
-    case MeshView::West: return {i - 1, j, i - 1, j - 1};
-    case MeshView::North: return {i, j, i - 1, j};
-    default: return {i - 1, j - 1, i, j - 1};  // south
   }
 }
 
