@@ -1,0 +1,130 @@
+// The column-wise free-surface update: a still pool keeps its levels, a
+// column with a known inflow rises by the volume over its area shared out
+// to its corners, and the upwind corner weights follow the Froude number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "flow/flow_internal.h"
+#include "grid/grid.h"
+#include "model/mesh_view.h"
+#include "model/model.h"
+#include "support/box_channel.h"
+
+namespace nivra {
+namespace {
+
+using test::BoxChannel;
+using test::boxShape;
+
+// A pool of nx by ny columns of two 2 m x 1 m x 0.5 m cells (1 m deep),
+// water at rest with the hydrostatic pressure of its surface at 1 m. The
+// grid is not regenerated (a sediment run's own loop would do it).
+struct TfsPool : BoxChannel {
+  TfsPool(int nx, int ny, int algorithm, int corners, int base = 0)
+      : BoxChannel(boxShape(nx, ny, 2, 2.0, 1.0, 1.0, [=](ControlVars& c) {
+          c.FreeSurfaceAlgorithm = algorithm;
+          c.F179Value1 = corners;
+          c.F179Value2 = base;
+        })) {
+    m.ctl.TimeStep = 10.0;
+    m.ctl.TransientSediment = 1;
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Pres[c] = 9810.0 * (1.0 - m.Czcenter[c]);
+  }
+  double Z(int i, int j) const { return m.Zgrid(i, j, m.ctl.MaxK); }
+  int top(int i, int j) const { return columnTop(m.mesh, bottomCell(m, i, j)); }
+};
+
+TEST(SurfaceTfs, StillPoolKeepsItsLevels) {
+  for (int algorithm : {1, 11, 14, 16})
+    for (int corners : {0, 1, 2}) {
+      TfsPool p(3, 2, algorithm, corners, 2);
+      ASSERT_EQ(surface_tfs(p.m, 1), 0);
+      const Block& b = p.m.grid.blocks[1];
+      for (int i = b.istart - 1; i <= b.iend; ++i)
+        for (int j = b.jstart - 1; j <= b.jend; ++j)
+          EXPECT_NEAR(p.Z(i, j), 1.0, 1e-12) << "F 36 = " << algorithm << ", F 179 = " << corners << " at " << i
+                                             << ", " << j;
+    }
+}
+
+// Q l/s into the top cell of column (2, 2) through its west face over dt
+// raise the column by dt 0.001 Q / A, A its plan area: a quarter to each
+// corner, doubled on each side without a neighbour.
+TEST(SurfaceTfs, InflowRaisesAColumnByTheVolumeOverTheArea) {
+  const double Q = 10.0, dt = 10.0, A = 2.0;
+  const double dz = dt * 0.001 * Q / A;  // 0.05 m, below a tenth of the depth
+  struct Row {
+    int nx, ny;
+    double ne, se, nw, sw;  // the corners' share of dz
+  } rows[] = {
+      {1, 1, 1.0, 1.0, 1.0, 1.0},    // alone: every side open, each corner the whole change
+      {2, 2, 0.25, 0.5, 0.5, 1.0},   // at the south-west corner of the block
+  };
+  for (const Row& r : rows) {
+    TfsPool p(r.nx, r.ny, 16, 0);
+    Model& m = p.m;
+    const int t = p.top(2, 2);
+    const int west = m.mesh.surf[MeshView::West][t];
+    ASSERT_TRUE(m.mesh.isSurface(west));
+    ASSERT_NEAR(m.Fareaz[m.mesh.surf[MeshView::Top][t]], A, 1e-9);
+    m.Fflux[west] = Q;
+    ASSERT_EQ(surface_tfs(m, 1), 0);
+    EXPECT_NEAR(p.Z(2, 2), 1.0 + r.ne * dz, 1e-12) << r.nx;
+    EXPECT_NEAR(p.Z(2, 1), 1.0 + r.se * dz, 1e-12) << r.nx;
+    EXPECT_NEAR(p.Z(1, 2), 1.0 + r.nw * dz, 1e-12) << r.nx;
+    EXPECT_NEAR(p.Z(1, 1), 1.0 + r.sw * dz, 1e-12) << r.nx;
+  }
+  // The lone column: its mean level rises by the volume over its area.
+  TfsPool p(1, 1, 16, 0);
+  p.m.Fflux[p.m.mesh.surf[MeshView::West][p.top(2, 2)]] = Q;
+  ASSERT_EQ(surface_tfs(p.m, 1), 0);
+  const double rise = 0.25 * (p.Z(1, 1) + p.Z(1, 2) + p.Z(2, 1) + p.Z(2, 2)) - 1.0;
+  EXPECT_NEAR(rise * A, dt * 0.001 * Q, 1e-12);
+}
+
+// The flow along the south-west to north-east diagonal (a > 0): slow flow
+// weighs the upstream corner (south-west), fast flow and Fr = 1 the
+// downstream one; across the other diagonal (b > 0, towards south-east)
+// the north-west and south-east corners in turn. The base weight is shared
+// by all four.
+TEST(SurfaceTfs, CornerWeightsFollowTheFroudeNumber) {
+  struct Row {
+    double a, b, Fr, w0;
+    TfsCornerWeights w;
+  } rows[] = {
+      {2.0, 0.0, 0.5, 0.0, {0.0, 0.0, 0.0, 1.0}},
+      {2.0, 0.0, 1.0, 0.0, {1.0, 0.0, 0.0, 0.0}},
+      {2.0, 0.0, 1.5, 0.0, {1.0, 0.0, 0.0, 0.0}},
+      {0.0, 3.0, 0.5, 0.0, {0.0, 0.0, 1.0, 0.0}},
+      {0.0, 3.0, 1.5, 0.0, {0.0, 1.0, 0.0, 0.0}},
+      {2.0, 0.0, 0.5, 1.0, {1.0 / 6, 1.0 / 6, 1.0 / 6, 3.0 / 6}},
+      {-2.0, 1.0, 2.0, 1.0, {1.0 / 7, 2.0 / 7, 1.0 / 7, 3.0 / 7}},
+      {0.0, 0.0, 0.0, 0.0, {0.0, 0.0, 0.0, 0.0}},  // still water without a base weight moves no corner
+  };
+  for (const Row& r : rows) {
+    const TfsCornerWeights w = tfsUpwindWeights(r.a, r.b, r.Fr, r.w0);
+    EXPECT_NEAR(w.ne, r.w.ne, 1e-12) << r.a << " " << r.b << " Fr " << r.Fr;
+    EXPECT_NEAR(w.se, r.w.se, 1e-12) << r.a << " " << r.b << " Fr " << r.Fr;
+    EXPECT_NEAR(w.nw, r.w.nw, 1e-12) << r.a << " " << r.b << " Fr " << r.Fr;
+    EXPECT_NEAR(w.sw, r.w.sw, 1e-12) << r.a << " " << r.b << " Fr " << r.Fr;
+  }
+  const double Fr = 0.44;
+  EXPECT_NEAR(tfsBaseWeight(1, Fr), 1.0 / (Fr + 0.0001), 1e-12);
+  EXPECT_EQ(tfsBaseWeight(2, Fr), 1.0);
+  EXPECT_NEAR(tfsBaseWeight(3, Fr), 1.0 / std::pow(Fr + 0.0001, 2), 1e-12);
+  EXPECT_NEAR(tfsBaseWeight(4, Fr), 1.0 / std::sqrt(Fr + 0.0001), 1e-12);
+  EXPECT_EQ(tfsBaseWeight(0, Fr), 0.0);
+}
+
+// F 403: an increment is held to a tenth of the water depth at its corner.
+TEST(SurfaceTfs, IncrementsHeldToATenthOfTheDepth) {
+  TfsPool p(1, 1, 16, 0);
+  p.m.Fflux[p.m.mesh.surf[MeshView::West][p.top(2, 2)]] = 100.0;  // 0.5 m asked for
+  ASSERT_EQ(surface_tfs(p.m, 1), 0);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(p.Z(i, j), 1.1, 1e-12);
+}
+
+}  // namespace
+}  // namespace nivra
