@@ -10,6 +10,7 @@
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "support/box_channel.h"
+#include "groups_channel.h"
 
 namespace nivra {
 namespace {
@@ -124,6 +125,43 @@ TEST(SurfaceTfs, IncrementsHeldToATenthOfTheDepth) {
   ASSERT_EQ(surface_tfs(p.m, 1), 0);
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(p.Z(i, j), 1.1, 1e-12);
+}
+
+// The edges of the discharge groups extrapolated from the levels inside
+// with the friction slope of Strickler's formula: an inflow group (west)
+// from four lines in, rising upstream; an outflow group (east) from the
+// first line in, falling downstream. A column without depth gives no slope
+// rather than a division by nothing.
+TEST(SurfaceTfs, GroupEdgesFollowTheFrictionSlope) {
+  test::GroupChannel ch;  // 6 x 4 columns of 1 m x 1 m, 1 m deep
+  Model& m = ch.m;
+  DischargeGroup& in = m.flow.groups[1];
+  DischargeGroup& out = m.flow.groups[2];
+  out.inflow = 0;
+  in.discharge = out.discharge = 2000.0;
+  ch.alongLineI(1, 1);
+  ch.alongLineI(2, ch.ni);
+  ch.regenerate();
+  ASSERT_GT(in.surfaces, 0);
+  ASSERT_GT(out.surfaces, 0);
+  m.ctl.FreeSurfaceAlgorithm = 19;  // no level change in the columns
+  m.ctl.TransientSediment = 1;
+  const int K = m.ctl.MaxK;
+  auto level = [](int i) { return 1.0 - 0.01 * i; };
+  for (int i = 1; i <= ch.ni; ++i)
+    for (int j = 1; j <= ch.nj; ++j) m.Zgrid(i, j, K) = level(i);
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 1.0;
+  // The last column at the outflow has no depth.
+  for (int c : ch.columnFromTop(ch.ni, ch.nj)) m.Ckdist[c] = 0.0;
+  ASSERT_EQ(surface_tfs(m, 1), 0);
+
+  const double M = m.ctl.StricklerCoefficient, dx = 1.0;
+  const double d = 1.0 / (std::pow(1.0, 1.333) * M * M) * dx;  // 1 m/s at 1 m depth over one cell
+  for (int j = 1; j < ch.nj - 1; ++j) EXPECT_NEAR(m.Zgrid(ch.ni, j, K), level(ch.ni - 1) - d, 1e-12) << j;
+  EXPECT_NEAR(m.Zgrid(ch.ni, ch.nj, K), level(ch.ni - 1), 1e-12);  // the dry column's outer corner
+  const double inflow = 0.5 * (level(2) + d) + 0.3 * (level(3) + 2 * d) + 0.15 * (level(4) + 3 * d) +
+                        0.05 * (level(5) + 4 * d);
+  for (int j = 1; j <= ch.nj; ++j) EXPECT_NEAR(m.Zgrid(1, j, K), inflow, 1e-12) << j;
 }
 
 }  // namespace
