@@ -8,6 +8,7 @@
 
 #include "flow/flow.h"
 #include "flow/free_surface.h"
+#include "flow/surface_corners.h"
 
 namespace nivra {
 
@@ -82,6 +83,58 @@ int capColumnPressure(Model& m);
 // between its cells' parents (Cnest) and the cells themselves, so both
 // grids share one pressure level. 0.
 int alignNestedBlockPressure(Model& m);
+
+// ---- time levels (water_solve.cpp) ----
+// The old velocities become the second old time level (Cwork3ec, Cwork3f0,
+// Cwork3f4 over the computation range), when that level is kept (a
+// transient run with F 208).
+void keepSecondOldVelocities(Model& m);
+
+// ---- shared steps of the surface computation (surface_dispatch.cpp) ----
+// The water level of grid point (i, j); 0 outside the structured arrays.
+double pointWaterLevel(const Model& m, int i, int j);
+// f(i, j) for every cell column (i, j) of the blocks that take part, block
+// by block, i outer and j inner (M is the Model, const or not).
+template <class M, class F>
+void forSurfaceColumns(M& m, F&& f) {
+  for (int b = 1; b <= m.grid.NoBlocks; ++b) {
+    if (!blockTakesPart(m, b)) continue;
+    const auto& blk = m.grid.blocks[b];
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int j = blk.jstart; j <= blk.jend; ++j) f(i, j);
+  }
+}
+// F 36 = 3: every water level of the ordinary blocks (grid points
+// istart-1..iend, jstart-1..jend) moved by ZRef minus the level of the
+// reference column, and the copy above it set alike. `dispatchRules`: the
+// blocks with the extra flag are left out, and F 236 non-zero sets every
+// level to ZRef instead of shifting it.
+void shiftLevelsToReference(Model& m, bool dispatchRules);
+// F 36 = 10: ZRef lowered by the pressure head of the bottom cell of the
+// reference column, then the levels from the pressure by that reference.
+int referencePressureLevels(Model& m);
+// F 381: the water levels of block 1 kept within [F 381 #1, F 381 #2].
+void clampBlockOneLevels(Model& m);
+
+// ---- level routines of the surface computation still missing from this build ----
+// (surface_pending.cpp) Each reports "not available" and returns a
+// negative result, so the surface computation stops the run plainly.
+int levelCoefficientsOption4(Model& m);
+int levelCoefficientsOption7(Model& m);
+int levelCoefficientsOption8(Model& m);
+int levelCoefficientsOption9(Model& m);
+int levelCoefficientsOption9b(Model& m);
+int waterLevelBoundaryTerms(Model& m);
+// The two-dimensional level equation in the shared coefficient arrays,
+// solved with the stencil `code` (4, 43, 8 or 83).
+int Solve2DSurfaceField(Model& m, int code);
+// F 36 = 10 with the reference level `zRef`.
+int surfaceAlgorithm10(Model& m, double zRef);
+// The level equations of surfaceComputation's own route (F 323 = 0) for
+// F 36 = 4, for 7 and 9, and for 8; `R` is the reference cell.
+int ownLevelEquation4(Model& m, int R);
+int ownLevelEquation7or9(Model& m, int R);
+int ownLevelEquation8(Model& m, int R);
 
 // ---- boundaries and free surface ----
 // The face fluxes of each cross-section i = firstI..lastI scaled to the

@@ -11,7 +11,6 @@ int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 
-int surfaceComputation(Model& m) { return notAvailable(m, "surfaceComputation"); }
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 
 }  // namespace nivra

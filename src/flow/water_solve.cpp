@@ -54,6 +54,14 @@ void WaterSolveRun::fail(int code) {
   m.WarningText.set(" Water flow stopped: a step could not be done, see boogie ");
 }
 
+void keepSecondOldVelocities(Model& m) {
+  if (m.Cwork3ec.null()) return;
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  copyRange(m.Cwork3ec, m.Cxvel_old, first, last);
+  copyRange(m.Cwork3f0, m.Cyvel_old, first, last);
+  copyRange(m.Cwork3f4, m.Czvel_old, first, last);
+}
+
 namespace {
 
 // The working relaxation factors as K 3 gives them; a flush of the
@@ -124,11 +132,7 @@ int outerIterationCount(const ControlVars& c) {
 // Outer step 5: the present field becomes the old time level, and time moves on.
 void advanceTime(Model& m) {
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
-  if (m.ctl.SecondOldLevel > 0) {
-    copyRange(m.Cwork3ec, m.Cxvel_old, first, last);
-    copyRange(m.Cwork3f0, m.Cyvel_old, first, last);
-    copyRange(m.Cwork3f4, m.Czvel_old, first, last);
-  }
+  if (m.ctl.SecondOldLevel > 0) keepSecondOldVelocities(m);
   copyRange(m.Cxvel_old, m.Cxvel, first, last);
   copyRange(m.Cyvel_old, m.Cyvel, first, last);
   copyRange(m.Czvel_old, m.Czvel, first, last);

@@ -60,6 +60,9 @@ struct Services {
   // sediments
   ServiceFn slideMovement, computeGroundwater, concRijn, elasticStress, computeSlideLocation,
       morphology_tsc, computeF94Parameters, limitTimeStepForBlock;
+  // the region levels of the cross-sections of block 1 (F 371) before a
+  // surface update, and the water levels raised to them after it
+  ServiceFn crossSectionProfile, cornerWaterLevel;
   // water quality: the transport step of every component, and the sources
   // of component Equation - 8 added to Cap and Csource over the range
   ServiceFn solveComponents, componentSources;

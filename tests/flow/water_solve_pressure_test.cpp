@@ -104,15 +104,18 @@ TEST(WaterSolvePressure, SurfaceHookOfF36Equals6OnlyInTheLastInnerIteration) {
   for (const Case c : {Case{1, 0.5, false}, Case{2, 0.5, true}, Case{2, 2e6, false}}) {
     Channel t(3, 1);
     t.m.ctl.FreeSurfaceAlgorithm = 6;
+    t.m.ctl.iPres = 3, t.m.ctl.jPres = 2;  // a reference column with cells
+    t.m.flags.NoWindow = 1;
     t.m.flow.Iter = 1;
     t.inner.number = c.number;
     t.inner.ResMaxPrev = c.resMaxPrev;
     const std::vector<double> before = t.field(t.m.Pres);
     const int r = waterSolvePressure(t.m, t.inner);
-    const bool asked = t.box.log().find("surfaceComputation: not available") != std::string::npos;
-    EXPECT_EQ(asked, c.hook) << c.number;
-    // The surface computation is not in this build: the step reports it.
-    EXPECT_EQ(r < 0, c.hook) << c.number;
+    const bool surfaced = t.m.StatusText.get() == " Surface ";
+    EXPECT_EQ(surfaced, c.hook) << c.number;
+    // After the surface the step ends the run (or fails with a step of the
+    // surface this build lacks); otherwise it goes on.
+    EXPECT_EQ(r != StepDone, c.hook) << c.number << ": " << r;
     EXPECT_EQ(t.field(t.m.Pres) == before, c.hook) << "no correction after the hook";
   }
 }
