@@ -11,7 +11,10 @@ struct Model;
 // Fixes the reference level, computes the new levels with the algorithm F 36
 // selects (on its own route, or through SurfaceUpdateDispatch when F 323 > 0)
 // and regenerates the grid under them. 0; a negative result when a step
-// this build lacks was asked for.
+// this build lacks was asked for. A reference pressure that is not a number
+// halts at pause point 311 (a run without a window ends there with exit
+// code 1); after Go, and when no reference cell exists ("Error 9" in the
+// log), the call moves no level and leaves the grid as it stands (0).
 int surfaceComputation(Model& m);
 
 // ---- dispatch and grid update (surface_dispatch.cpp) ----
@@ -46,8 +49,7 @@ void LogSurfaceAlgorithm(Model& m, int location);
 // 11 (a run without a window ends there with exit code 1); after Go the
 // result is 0 and nothing was renewed: the caller must then move no level
 // and must not take cell 0 (or a bottom cell found through it) as the
-// reference cell, but go straight on to the grid update, which keeps the
-// surface as it stands. With an outflow group named and no substitute
+// reference cell; the surface and the grid stay as they stand. With an outflow group named and no substitute
 // either, "alldata" is written and the run ends with -5. F 36 = 3 never
 // stops here (its reference is the grid's own level at the column); it
 // may then return 0, and PRef keeps its value.

@@ -4,6 +4,7 @@
 // reference cell) after which no level may move.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -33,12 +34,12 @@ struct Pool : test::BoxChannel {
     m.flags.NoWindow = 1;
   }
   int levels() const { return m.ctl.MaxK; }
-  // Whether every grid point of the block still has the water at `z`.
+  // Whether every grid point of the block has the water at `z` (to 1e-12 m).
   bool flatAt(double z) const {
     const Block& b = m.grid.blocks[1];
     for (int i = b.istart - 1; i <= b.iend; ++i)
       for (int j = b.jstart - 1; j <= b.jend; ++j)
-        if (m.Zgrid(i, j, levels()) != z) return false;
+        if (!(std::fabs(m.Zgrid(i, j, levels()) - z) <= 1e-12)) return false;
     return true;
   }
   int topOfReference() const { return columnTop(m.mesh, bottomCell(m, 3, 2)); }
@@ -49,16 +50,27 @@ struct Pool : test::BoxChannel {
   }
 };
 
-TEST(SurfaceComputation, AStillPoolShiftedToItsOwnLevelStaysFlatAndTheGridIsRegenerated) {
-  Pool p;
-  Model& m = p.m;
-  m.flow.ZRef = 1.5;
-  const int cells = m.grid.NoCells;
-  EXPECT_EQ(surfaceComputation(m), 0) << p.log();
-  EXPECT_TRUE(p.flatAt(1.5));
-  EXPECT_EQ(m.flags.GridUpdated, 1);
-  EXPECT_EQ(m.grid.NoCells, cells);
-  EXPECT_EQ(m.StatusText.get(), " Surface ");
+// A still pool: the pressure above the hydrostatic one is the same in
+// every cell, so no point has water above or below the reference level.
+// Whatever the algorithm and the route, the surface stays flat at the
+// level the reference column holds, and the grid is made anew under it.
+TEST(SurfaceComputation, AStillPoolStaysFlatAtTheReferenceLevel) {
+  for (int algorithm : {0, 2, 3})
+    for (int route : {0, 1}) {
+      Pool p;
+      Model& m = p.m;
+      m.ctl.FreeSurfaceAlgorithm = algorithm;
+      m.ctl.F323Option = route;
+      m.ctl.RefLevel = 1.0;  // the whole way to the level the pressure asks for
+      for (int c = 1; c <= m.grid.NoCells; ++c) m.Pres[c] = 5000.0;
+      const int cells = m.grid.NoCells;
+      EXPECT_EQ(surfaceComputation(m), 0) << p.log();
+      EXPECT_DOUBLE_EQ(m.flow.ZRef, 1.5) << "F 36 " << algorithm;
+      EXPECT_TRUE(p.flatAt(1.5)) << "F 36 " << algorithm << ", F 323 " << route;
+      EXPECT_EQ(m.flags.GridUpdated, 1);
+      EXPECT_EQ(m.grid.NoCells, cells);
+      EXPECT_EQ(m.StatusText.get(), " Surface ");
+    }
 }
 
 TEST(SurfaceComputation, TheTraceFileGetsItsHeaderOncePerProcessAndALinePerCall) {
@@ -167,7 +179,7 @@ TEST(SurfaceComputation, WithoutAReferenceCellNoLevelMovesAndTheCallCompletes) {
   m.ctl.iPres = 1, m.ctl.jPres = 1;  // the grid-point row outside the block: no cells
   m.flow.ZRef = 1.7;
   EXPECT_EQ(surfaceComputation(m), 0) << p.log();
-  EXPECT_NE(p.log().find("Error 9 in surface computation, reference cell is zero. iPres=1, jPres=1, i="),
+  EXPECT_NE(p.log().find("Error 9 in surface computation, reference cell is zero. iPres=1, jPres=1, i=0\n\n\n"),
             std::string::npos)
       << p.log();
   EXPECT_TRUE(p.flatAt(1.5));
