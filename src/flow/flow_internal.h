@@ -113,7 +113,8 @@ void shiftLevelsToReference(Model& m, bool dispatchRules);
 // F 36 = 10: ZRef lowered by the pressure head of the bottom cell of the
 // reference column, then the levels from the pressure by that reference.
 int referencePressureLevels(Model& m);
-// F 381: the water levels of block 1 kept within [F 381 #1, F 381 #2].
+// F 381: the water levels of block 1 kept within [F 381 #1, F 381 #2]
+// (the copies above them stay).
 void clampBlockOneLevels(Model& m);
 
 // ---- level routines of the surface computation still missing from this build ----

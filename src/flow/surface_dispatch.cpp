@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "flow/flow_internal.h"
+#include "flow/surface_points.h"
 #include "grid/grid.h"
 #include "model/log.h"
 #include "model/model.h"
@@ -17,9 +18,6 @@
 namespace nivra {
 
 namespace {
-
-// Metres of water column per pascal (close to, not exactly, 1 / 9810).
-constexpr double PressureHead = 0.000101937;
 
 // ---- the two-dimensional level equations ----
 
@@ -186,7 +184,7 @@ void shiftLevelsToReference(Model& m, bool dispatchRules) {
   const GridState& g = m.grid;
   for (int b = 1; b <= g.NoBlocks; ++b) {
     const Block& blk = g.blocks[b];
-    if (blk.coarse != 0 || blk.skip != 0 || (dispatchRules && blk.extra != 0)) continue;
+    if (blk.coarse != 0 || blk.skip != 0 || (dispatchRules && blk.extra != 0) || !blockPointsInZgrid(m, blk)) continue;
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) {
         double& z = m.Zgrid(i, j, K);
@@ -198,12 +196,12 @@ void shiftLevelsToReference(Model& m, bool dispatchRules) {
 
 int referencePressureLevels(Model& m) {
   const int cell = bottomCell(m, m.ctl.iPres, m.ctl.jPres);
-  m.flow.ZRef -= PressureHead * (cell > 0 ? m.Pres[cell] : 0.0);
+  m.flow.ZRef -= surface::HeadPerPascal * (cell > 0 ? m.Pres[cell] : 0.0);
   return surfaceAlgorithm10(m, m.flow.ZRef);
 }
 
 void clampBlockOneLevels(Model& m) {
-  if (m.grid.NoBlocks < 1) return;
+  if (m.grid.NoBlocks < 1 || !blockPointsInZgrid(m, m.grid.blocks[1])) return;
   const ControlVars& c = m.ctl;
   const Block& blk = m.grid.blocks[1];
   for (int i = blk.istart - 1; i <= blk.iend; ++i)

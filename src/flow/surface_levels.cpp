@@ -14,6 +14,7 @@
 // (relaxed) or, for F 36 = 9, as the new level itself.
 #include <cmath>
 
+#include "flow/flow_internal.h"
 #include "flow/free_surface.h"
 #include "flow/surface_points.h"
 #include "grid/grid.h"
@@ -203,17 +204,6 @@ void checkLevels(Model& m) {
   });
 }
 
-// F 381: the levels of block 1 held between its two bounds (the copies stay).
-void boundLevels(Model& m) {
-  const Block& b = m.grid.blocks[1];
-  const int MaxK = m.ctl.MaxK;
-  for (int i = b.istart - 1; i <= b.iend; ++i)
-    for (int j = b.jstart - 1; j <= b.jend; ++j) {
-      double& z = m.Zgrid(i, j, MaxK);
-      z = std::max(m.ctl.F381Value1, std::min(z, m.ctl.F381Value2));
-    }
-}
-
 }  // namespace
 
 void levelFromPressureField(Model& m) {
@@ -264,7 +254,7 @@ void surfaceUpdate(Model& m) {
     setLevel(m, i, j, z);
   });
   if (c.F369Option == 1) checkLevels(m);
-  if (c.F381Given == 1) boundLevels(m);
+  if (c.F381Given == 1) clampBlockOneLevels(m);
 }
 
 }  // namespace nivra
