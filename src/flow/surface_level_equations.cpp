@@ -1,0 +1,141 @@
+// The water-level equations of F 36 = 4 (five points) and F 36 = 8 (nine
+// points): the change of every column's level pulled towards the head
+// differences to its neighbour columns, each neighbour weighted by the
+// flow direction towards it and the column's Froude number.
+#include <cmath>
+
+#include "flow/free_surface.h"
+#include "flow/surface_columns.h"
+#include "model/not_available.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr double Gravity = 9.81;
+
+// The flow of a column from its bottom cell b up: H the sum of the half
+// heights, U the depth-weighted root-mean-square horizontal speed.
+struct ColumnFlow {
+  double H = 0.0, U = 0.0;
+};
+ColumnFlow columnFlow(const Model& m, int b) {
+  const int* up = m.mesh.nbr[MeshView::Top];
+  double H = 0.0, q = 0.0;
+  for (int c = b, n = 0; c > 0 && n < m.mesh.NoCells; c = up[c], ++n) {
+    H += m.Ckdist[c];
+    q += (m.Cxvel[c] * m.Cxvel[c] + m.Cyvel[c] * m.Cyvel[c]) * m.Ckdist[c];
+  }
+  return {H, std::sqrt(q / H)};
+}
+
+// The sum of the half heights of the column of bottom cell b.
+double halfDepth(const Model& m, int b) {
+  const int* up = m.mesh.nbr[MeshView::Top];
+  double H = 0.0;
+  for (int c = b, n = 0; c > 0 && n < m.mesh.NoCells; c = up[c], ++n) H += m.Ckdist[c];
+  return H;
+}
+
+// Inverse length of the velocity of cell c (a still cell gives a large
+// finite value, so its cosines are 0).
+double inverseSpeed(const Model& m, int c) {
+  return 1.0 / std::sqrt(m.Cxvel[c] * m.Cxvel[c] + 1e-20 + m.Cyvel[c] * m.Cyvel[c]);
+}
+
+// The depth a supercritical column (Fr > 1) may not fall below: the
+// critical depth on a nearly flat bed (bed normal nz above 0.9), else the
+// normal depth of a Strickler law with 26 / ks^(1/6) on the bed-slope angle.
+// 0 for subcritical flow and for nz exactly 0.9.
+double limitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
+  if (Fr <= 1.0) return 0.0;
+  const double nz = m.Fvec_z[m.Csurfb[b]];
+  const double h = 2.0 * f.H;
+  if (nz > 0.9) return std::pow(2.0 / std::sqrt(Gravity) * f.U * f.H, 0.666666673);
+  if (nz < 0.9) {
+    const double strickler = 26.0 / std::pow(m.Croughness[b], 1.0 / 6.0);
+    return std::pow(f.U * h / (strickler * std::sqrt(bedSlopeAngle(nz)) + 1e-20), 0.6);
+  }
+  return 0.0;
+}
+
+// One column of F 36 = 4 (bottom cell b): its four neighbours add to its
+// coefficients and source (a column reached twice adds twice).
+void assembleColumn4(Model& m, int b) {
+  const MeshView& v = m.mesh;
+  const int c = columnTop(v, b);
+  const int x = m.ctl.SurfaceLevelFlag == 1 ? c : b;
+  const ColumnFlow flow = columnFlow(m, b);
+  const double h = 2.0 * flow.H;
+  const double Fr = flow.U / std::sqrt(Gravity * h);
+  const double e = inverseSpeed(m, c);
+  const double hc = limitingDepth(m, b, flow, Fr);
+  const int sides[4] = {MeshView::West, MeshView::East, MeshView::South, MeshView::North};
+  Array<double>* coefficient[4] = {&m.Caw, &m.Cae, &m.Cas, &m.Can};
+  for (int n = 0; n < 4; ++n) {
+    const int nb = v.nbr[sides[n]][x];
+    if (nb <= 0) continue;
+    const int t = columnTop(v, nb);
+    const double dx = m.Cxcenter[t] - m.Cxcenter[c], dy = m.Cycenter[t] - m.Cycenter[c];
+    const double L = std::sqrt(dx * dx + dy * dy);
+    double d = headDifference(m, t, c, L);
+    const double a = (dx * m.Cxvel[c] + dy * m.Cyvel[c]) * e / L;
+    if (a < 0.0) d = std::max(d, hc - h);
+    const double f = directionFroudeWeight(m, a, Fr) / L;
+    (*coefficient[n])[b] += f;
+    m.Csource[b] += d * f;
+  }
+  m.Cap[b] = m.Caw[b] + m.Cae[b] + m.Cas[b] + m.Can[b] + 1e-20;
+}
+
+// One column of F 36 = 8 (bottom cell b), assembled afresh.
+void assembleColumn8(Model& m, int b) {
+  const MeshView& v = m.mesh;
+  const NineCells nine = nineCells(v, b);
+  const int c = columnTop(v, b);
+  const double Fr = m.Bfroude[m.Cbedcell[b]];
+  const double e = inverseSpeed(m, c);
+  const double h = 2.0 * halfDepth(m, b);
+  m.Cap[b] = 1e-20;
+  m.Csource[b] = 0.0;
+  for (int k = 1; k <= 8; ++k) {
+    double coefficient = 0.0;
+    if (nine.cell[k] > 0) {
+      const int t = columnTop(v, nine.cell[k]);
+      const double dx = m.Cxcenter[t] - m.Cxcenter[c], dy = m.Cycenter[t] - m.Cycenter[c];
+      const double r = 1.0 / std::sqrt(dx * dx + 1e-20 + dy * dy);
+      const double cosine = r * e * (dx * m.Cxvel[c] + dy * m.Cyvel[c]);
+      const double L = 1.0 / (r + 1e-20);
+      double d = headDifference(m, t, c, L);
+      if (cosine < 0.0) d = std::max(d, -h);
+      coefficient = L * directionFroudeWeight(m, cosine, Fr);
+      m.Csource[b] += d * coefficient;
+      m.Cap[b] += coefficient;
+    }
+    (*ninePointCoefficient(m, k))[b] = coefficient;
+  }
+}
+
+}  // namespace
+
+int levelCoefficientsOption4(Model& m) {
+  clearLevelEquation(m, {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Cat, &m.Cab, &m.Csource}, 0.0001);
+  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn4(m, b); });
+  waterLevelBoundaryTerms(m);
+  return 0;
+}
+
+int levelCoefficientsOption8(Model& m) {
+  if (!cornerArraysMade(m, "levelCoefficientsOption8")) return NotAvailable;
+  m.Ckdist[0] = 0.0;
+  clearLevelEquation(m,
+                     {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Caww, &m.Cass, &m.Cann, &m.Caee, &m.Cat, &m.Cab,
+                      &m.Csource},
+                     0.0001);
+  holdReferenceSpareLevel(m);
+  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn8(m, b); });
+  waterLevelBoundaryTerms(m);
+  return 0;
+}
+
+}  // namespace nivra
