@@ -79,8 +79,10 @@ bool cornerArraysMade(Model& m, const char* who);
 // Clears the given arrays and Cf over FirstCell..LastCell (as far as they
 // reach) and gives Cap the value `centre` there.
 void clearLevelEquation(Model& m, std::initializer_list<Array<double>*> arrays, double centre);
-// Zgrid(iPres, jPres, MaxK + 1) := ZRef: the spare level of the reference
-// column holds the reference level while the nine-point equations run.
-void holdReferenceSpareLevel(Model& m);
+// The start of the nine-point equations: Ckdist[0] := 0, every coefficient
+// array, the source and Cf cleared over FirstCell..LastCell with Cap
+// 0.0001, and the spare level Zgrid(iPres, jPres, MaxK + 1) of the
+// reference column set to ZRef.
+void clearNinePointEquation(Model& m);
 
 }  // namespace nivra

@@ -127,12 +127,7 @@ int levelCoefficientsOption4(Model& m) {
 
 int levelCoefficientsOption8(Model& m) {
   if (!cornerArraysMade(m, "levelCoefficientsOption8")) return NotAvailable;
-  m.Ckdist[0] = 0.0;
-  clearLevelEquation(m,
-                     {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Caww, &m.Cass, &m.Cann, &m.Caee, &m.Cat, &m.Cab,
-                      &m.Csource},
-                     0.0001);
-  holdReferenceSpareLevel(m);
+  clearNinePointEquation(m);
   forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn8(m, b); });
   waterLevelBoundaryTerms(m);
   return 0;

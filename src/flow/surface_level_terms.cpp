@@ -193,7 +193,12 @@ void clearLevelEquation(Model& m, std::initializer_list<Array<double>*> arrays, 
   }
 }
 
-void holdReferenceSpareLevel(Model& m) {
+void clearNinePointEquation(Model& m) {
+  m.Ckdist[0] = 0.0;
+  clearLevelEquation(m,
+                     {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Caww, &m.Cass, &m.Cann, &m.Caee, &m.Cat, &m.Cab,
+                      &m.Csource},
+                     0.0001);
   const long long i = m.ctl.iPres, j = m.ctl.jPres, k = m.ctl.MaxK + 1LL;
   const auto& Z = m.Zgrid;
   if (i >= 0 && j >= 0 && static_cast<size_t>(i) < Z.extent(0) && static_cast<size_t>(j) < Z.extent(1) &&

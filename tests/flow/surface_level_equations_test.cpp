@@ -1,4 +1,4 @@
-// The water-level equations of F 36 = 4 and 8 on small channels, checked by
+// The water-level equations of F 36 = 4 and 8 (and 7 in the closed pool) on small channels, checked by
 // arithmetic done here: the couplings and sources of two columns, the
 // limiting depth of supercritical flow, the bounded pressure slope, and
 // the closed pool whose sources cancel and whose solution with one column
@@ -15,7 +15,15 @@
 namespace nivra {
 namespace {
 
-using Assembly = int (*)(Model&);
+// The level equation of F 36 = 4, 7 or 8 with its boundary terms, as the
+// surface dispatch assembles it.
+int assemble(Model& m, int F36) {
+  if (F36 == 4) return levelCoefficientsOption4(m);
+  if (F36 == 8) return levelCoefficientsOption8(m);
+  const int r = levelCoefficientsOption7(m);
+  waterLevelBoundaryTerms(m);
+  return r;
+}
 
 // A closed pool of x by y columns with an uneven surface and pressure
 // field, at rest, every neighbour weighted 1 (F 278 = 9).
@@ -43,17 +51,23 @@ class ClosedPools : public ::testing::TestWithParam<int> {};
 TEST_P(ClosedPools, SourcesCancelAndCouplingsAreSymmetric) {
   const int F36 = GetParam();
   Pool t(3, 3, F36, 2);
-  ASSERT_EQ(F36 == 4 ? levelCoefficientsOption4(t.m) : levelCoefficientsOption8(t.m), 0);
+  ASSERT_EQ(assemble(t.m, F36), 0);
   EXPECT_NEAR(t.sourceSum(), 0.0, 1e-12);
   const MeshView& v = t.m.mesh;
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 3; ++i) {
       const int b = t.column(i, j);
-      if (const int e = v.nbr[MeshView::East][b]) EXPECT_NEAR(t.m.Cae[b], t.m.Caw[e], 1e-14) << i << j;
-      if (const int n = v.nbr[MeshView::North][b]) EXPECT_NEAR(t.m.Can[b], t.m.Cas[n], 1e-14) << i << j;
-      if (F36 == 8 && i < 3 && j < 3) EXPECT_NEAR(t.m.Caee[b], t.m.Caww[t.column(i + 1, j + 1)], 1e-14);
+      if (const int e = v.nbr[MeshView::East][b]) {
+        EXPECT_NEAR(t.m.Cae[b], t.m.Caw[e], 1e-14) << i << j;
+      }
+      if (const int n = v.nbr[MeshView::North][b]) {
+        EXPECT_NEAR(t.m.Can[b], t.m.Cas[n], 1e-14) << i << j;
+      }
+      if (F36 != 4 && i < 3 && j < 3) {
+        EXPECT_NEAR(t.m.Caee[b], t.m.Caww[t.column(i + 1, j + 1)], 1e-14);
+      }
       double sides = t.m.Cae[b] + t.m.Caw[b] + t.m.Can[b] + t.m.Cas[b];
-      if (F36 == 8) sides += t.m.Caee[b] + t.m.Caww[b] + t.m.Cass[b] + t.m.Cann[b];
+      if (F36 != 4) sides += t.m.Caee[b] + t.m.Caww[b] + t.m.Cass[b] + t.m.Cann[b];
       EXPECT_NEAR(t.m.Cap[b], sides, 1e-12);
       // The upper cells keep the small centre and no source.
       EXPECT_EQ(t.m.Cap[t.m.Ccellt[b]], 0.0001);
@@ -73,8 +87,8 @@ TEST_P(ClosedPools, OneSolveBringsEveryColumnToTheReferenceLevel) {
   t.m.flow.ZRef = 1.05;
   t.m.ctl.F345Value = 1e-15;
   t.m.ctl.F239Value1 = 200;
-  ASSERT_EQ(F36 == 4 ? levelCoefficientsOption4(t.m) : levelCoefficientsOption8(t.m), 0);
-  ASSERT_EQ(Solve2DSurfaceField(t.m, F36), 0);
+  ASSERT_EQ(assemble(t.m, F36), 0);
+  ASSERT_EQ(Solve2DSurfaceField(t.m, F36 == 4 ? 4 : 8), 0);
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 4; ++i) {
       const int b = t.column(i, j);
@@ -82,7 +96,7 @@ TEST_P(ClosedPools, OneSolveBringsEveryColumnToTheReferenceLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SurfaceLevels, ClosedPools, ::testing::Values(4, 8));
+INSTANTIATE_TEST_SUITE_P(SurfaceLevels, ClosedPools, ::testing::Values(4, 7, 8));
 
 // ---- F 36 = 4 ----
 
