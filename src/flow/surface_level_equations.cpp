@@ -121,16 +121,14 @@ void assembleColumn8(Model& m, int b) {
 int levelCoefficientsOption4(Model& m) {
   clearLevelEquation(m, {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Cat, &m.Cab, &m.Csource}, 0.0001);
   forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn4(m, b); });
-  waterLevelBoundaryTerms(m);
-  return 0;
+  return waterLevelBoundaryTerms(m);
 }
 
 int levelCoefficientsOption8(Model& m) {
   if (!cornerArraysMade(m, "levelCoefficientsOption8")) return NotAvailable;
   clearNinePointEquation(m);
   forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn8(m, b); });
-  waterLevelBoundaryTerms(m);
-  return 0;
+  return waterLevelBoundaryTerms(m);
 }
 
 }  // namespace nivra

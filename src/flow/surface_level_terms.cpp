@@ -155,7 +155,7 @@ double headDifference(const Model& m, int A, int B, double L) {
 
 double bedSlopeAngle(double nz) { return std::acos(std::clamp(nz, -1.0, 1.0)); }
 
-void waterLevelBoundaryTerms(Model& m) {
+int waterLevelBoundaryTerms(Model& m) {
   const ControlVars& c = m.ctl;
   const FlowState& f = m.flow;
   const int R = bottomCell(m, c.iPres, c.jPres);
@@ -163,13 +163,14 @@ void waterLevelBoundaryTerms(Model& m) {
   if (c.RefCell1 > 0) holdAtLevel(m, bottomCell(m, c.RefI2, c.RefJ2), f.ZRef2);
   if (c.RefCell2 > 0) holdGroup(m, c.RefCell2, f.ZRef);  // the reference outflow group (G 6 #3)
   if (c.RefGroup2 > 0) holdGroup(m, c.RefGroup2, f.ZRef2);
-  if (c.FreeSurfaceAlgorithm != 9) return;
+  if (c.FreeSurfaceAlgorithm != 9) return 0;
   for (int inflow : {1, 0})
     for (int k = 1; k <= 9; ++k)
       if (f.groups[k].surfaces > 0 && (f.groups[k].inflow == 1) == (inflow == 1)) addGroupDischarge(m, k);
   // Without a second reference every column starts at or above ZRef.
   if (R > 0 && c.RefCell1 == 0)
     forEachLevelColumn(m, false, [&](int, int, int b) { m.Cf[b] = std::max(m.Cf[b], f.ZRef); });
+  return 0;
 }
 
 bool cornerArraysMade(Model& m, const char* who) {

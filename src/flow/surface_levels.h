@@ -39,8 +39,8 @@ double bedSlopeAngle(double nz);
 // (RefCell1) and the boundary columns of the reference outflow group (G 6
 // #3) and of F 250's group at their reference levels (as level changes,
 // or as levels for F 36 = 9); for F 36 = 9 also the discharges of the
-// groups as sources and every starting level raised to ZRef.
-void waterLevelBoundaryTerms(Model& m);
+// groups as sources and every starting level raised to ZRef. 0.
+int waterLevelBoundaryTerms(Model& m);
 
 // ---- equations of F 36 = 4 and 8 (surface_level_equations.cpp) ----
 // Five-point equation of the level changes, weights falling with the

@@ -84,7 +84,7 @@ TEST(LevelCoefficientsOption9, APoolSettlesAtItsReferenceLevel) {
   t.m.flow.ZRef = 1.1;
   t.m.ctl.F345Value = 1e-15;
   ASSERT_EQ(levelCoefficientsOption9(t.m), 0);
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   ASSERT_EQ(Solve2DSurfaceField(t.m, 4), 0);
   for (int x = 1; x <= 4; ++x) EXPECT_NEAR(t.m.Cf[t.column(x)], 1.1, 1e-9) << x;
 }

@@ -21,8 +21,7 @@ int assemble(Model& m, int F36) {
   if (F36 == 4) return levelCoefficientsOption4(m);
   if (F36 == 8) return levelCoefficientsOption8(m);
   const int r = levelCoefficientsOption7(m);
-  waterLevelBoundaryTerms(m);
-  return r;
+  return r != 0 ? r : waterLevelBoundaryTerms(m);
 }
 
 // A closed pool of x by y columns with an uneven surface and pressure

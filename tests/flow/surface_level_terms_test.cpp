@@ -160,12 +160,12 @@ struct BoundaryChannel : test::LevelChannel {
 
 TEST(WaterLevelBoundaryTerms, HoldsTheReferenceColumnAtTheChangeToZRef) {
   BoundaryChannel t;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   const int R = t.column(3);
   EXPECT_EQ(t.m.Cap[R], LevelHoldCoefficient);
   EXPECT_NEAR(t.held(R), 0.25, 1e-12);
   t.m.ctl.FreeSurfaceAlgorithm = 9;  // the level itself
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_NEAR(t.held(R), 1.25, 1e-12);
 }
 
@@ -175,7 +175,7 @@ TEST(WaterLevelBoundaryTerms, HoldsTheSecondReferenceColumnAtZRef2) {
   t.m.ctl.RefI2 = 2;
   t.m.ctl.RefJ2 = 2;
   t.m.flow.ZRef2 = 0.5;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_NEAR(t.held(t.column(1)), -0.5, 1e-12);
   EXPECT_NEAR(t.held(t.column(3)), 0.25, 1e-12);
 }
@@ -188,7 +188,7 @@ TEST(WaterLevelBoundaryTerms, HoldsTheBedCellsOfTheReferenceGroups) {
   t.m.ctl.RefCell2 = 2;   // the reference outflow group (G 6 #3) at ZRef
   t.m.ctl.RefGroup2 = 3;  // F 250's group at ZRef2
   t.m.flow.ZRef2 = 0.75;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_NEAR(t.held(t.column(1)), 0.25, 1e-12);
   EXPECT_NEAR(t.held(t.column(3)), -0.25, 1e-12);
   EXPECT_EQ(t.m.Cap[t.column(2)], 0.0);  // not held
@@ -201,7 +201,7 @@ TEST(WaterLevelBoundaryTerms, AGroupSurfaceOfAnUpperCellHoldsNothing) {
   ASSERT_GT(upper, 0);
   t.groupAt(2, upper, MeshView::West, 0, 0.0);
   t.m.ctl.RefCell2 = 2;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_EQ(t.m.Cap[t.column(1)], 0.0);
   EXPECT_EQ(t.m.Cap[upper], 0.0);
 }
@@ -209,7 +209,7 @@ TEST(WaterLevelBoundaryTerms, AGroupSurfaceOfAnUpperCellHoldsNothing) {
 TEST(WaterLevelBoundaryTerms, NoReferenceColumnHoldsNoCell) {
   BoundaryChannel t;
   t.m.ctl.iPres = t.m.ctl.jPres = 0;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   for (int c = 0; c <= t.m.grid.NoCells; ++c) EXPECT_EQ(t.m.Cap[c], 0.0) << c;
 }
 
@@ -228,7 +228,7 @@ TEST(WaterLevelBoundaryTerms, Level9SpreadsTheGroupDischargesOverTheBedAreas) {
     g.area = 0.0;
     for (int n = 1; n <= g.surfaces; ++n) g.area += t.m.Farea[g.surfaceList[n]];
   }
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   const double bed = t.m.Fareaz[t.m.Csurfb[t.column(1)]];
   EXPECT_NEAR(bed, 1.0, 1e-12);  // 1 m x 1 m columns
   EXPECT_NEAR(t.m.Csource[t.column(1)], 0.001 * Q / bed, 1e-15);
@@ -240,12 +240,12 @@ TEST(WaterLevelBoundaryTerms, Level9StartsEveryColumnAtOrAboveZRef) {
   BoundaryChannel t;
   t.m.ctl.FreeSurfaceAlgorithm = 9;
   t.m.Cf[t.column(1)] = 2.0;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_EQ(t.m.Cf[t.column(1)], 2.0);
   EXPECT_EQ(t.m.Cf[t.column(2)], 1.25);
   t.m.ctl.RefCell1 = 1;  // with a second reference the start stays
   t.m.Cf[t.column(2)] = 0.0;
-  waterLevelBoundaryTerms(t.m);
+  ASSERT_EQ(waterLevelBoundaryTerms(t.m), 0);
   EXPECT_EQ(t.m.Cf[t.column(2)], 0.0);
 }
 
