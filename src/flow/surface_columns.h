@@ -76,8 +76,9 @@ inline Array<double>* ninePointCoefficient(Model& m, int k) {
 // routine `who` cannot run when they do not.
 bool cornerArraysMade(Model& m, const char* who);
 
-// Clears the given arrays and Cf over FirstCell..LastCell (as far as they
-// reach) and gives Cap the value `centre` there.
+// Points Cf at its own array, clears it and the given arrays over
+// FirstCell..LastCell (as far as they reach) and gives Cap the value
+// `centre` there.
 void clearLevelEquation(Model& m, std::initializer_list<Array<double>*> arrays, double centre);
 // The start of the nine-point equations: Ckdist[0] := 0, every coefficient
 // array, the source and Cf cleared over FirstCell..LastCell with Cap

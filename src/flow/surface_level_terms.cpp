@@ -182,6 +182,9 @@ bool cornerArraysMade(Model& m, const char* who) {
 }
 
 void clearLevelEquation(Model& m, std::initializer_list<Array<double>*> arrays, double centre) {
+  // The level equations solve into the solution's own array, never into
+  // the flow variable the last three-dimensional equation pointed Cf at.
+  m.Cf = m.CfStorage.data();
   const int first = std::max(m.grid.FirstCell, 0);
   for (Array<double>* a : arrays) {
     const int last = std::min<long long>(m.grid.LastCell, static_cast<long long>(a->size()) - 1);

@@ -97,6 +97,20 @@ TEST_P(ClosedPools, OneSolveBringsEveryColumnToTheReferenceLevel) {
 
 INSTANTIATE_TEST_SUITE_P(SurfaceLevels, ClosedPools, ::testing::Values(4, 7, 8));
 
+TEST(LevelEquations, SolveIntoTheSolutionsOwnArray) {
+  // Cf left pointing at k by the last three-dimensional equation: the
+  // level equations neither clear nor fill k.
+  for (int F36 : {4, 7, 8, 9}) {
+    test::LevelChannel t(2, 1);
+    t.m.ctl.FreeSurfaceAlgorithm = F36;
+    for (int c = 1; c <= t.m.grid.NoCells; ++c) t.m.Ckinen[c] = 0.01;
+    t.m.Cf = t.m.Ckinen.data();
+    ASSERT_EQ(F36 == 9 ? levelCoefficientsOption9(t.m) : assemble(t.m, F36), 0);
+    EXPECT_EQ(t.m.Cf, t.m.CfStorage.data()) << F36;
+    for (int c = 1; c <= t.m.grid.NoCells; ++c) EXPECT_EQ(t.m.Ckinen[c], 0.01) << F36;
+  }
+}
+
 // ---- F 36 = 4 ----
 
 TEST(LevelCoefficientsOption4, TwoColumnsPullTowardsEachOtherByTheInverseDistance) {
