@@ -3,7 +3,7 @@
 // new water levels of the grid points and the regeneration of the grid
 // under them. Used by the water-flow drivers and by the groundwater
 // computation of the sediments.
-#include "flow/surface_levels.h"
+#include "flow/water_level_equations.h"
 
 namespace nivra {
 
