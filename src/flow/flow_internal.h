@@ -120,15 +120,6 @@ void clampBlockOneLevels(Model& m);
 // ---- level routines of the surface computation still missing from this build ----
 // (surface_pending.cpp) Each reports "not available" and returns a
 // negative result, so the surface computation stops the run plainly.
-int levelCoefficientsOption4(Model& m);
-int levelCoefficientsOption7(Model& m);
-int levelCoefficientsOption8(Model& m);
-int levelCoefficientsOption9(Model& m);
-int levelCoefficientsOption9b(Model& m);
-int waterLevelBoundaryTerms(Model& m);
-// The two-dimensional level equation in the shared coefficient arrays,
-// solved with the stencil `code` (4, 43, 8 or 83).
-int Solve2DSurfaceField(Model& m, int code);
 // F 36 = 10 with the reference level `zRef`.
 int surfaceAlgorithm10(Model& m, double zRef);
 // The level equations of surfaceComputation's own route (F 323 = 0) for

@@ -12,6 +12,5 @@ int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 
 int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
-void LogSurfaceAlgorithm(Model& m, int) { notAvailable(m, "LogSurfaceAlgorithm"); }
 
 }  // namespace nivra

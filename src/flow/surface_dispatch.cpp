@@ -221,6 +221,10 @@ int UpdateGridAfterSurface(Model& m) {
   if (const int r = postProcessLevels(m); r < 0) return r;
   if (const int r = debugResults(m, "Written from surface, before grid update"); r < 0) return r;
   const int regenerated = regeneratesHere(c) ? regenerate(m) : 0;
+  // The level changes the inflow zones keep per column (F 271) start again.
+  if (c.InflowZoneMode >= 1 && m.grid.NoColumns >= 1 && !m.Bwork5a0.null())
+    std::fill(m.Bwork5a0.data() + 1,
+              m.Bwork5a0.data() + std::min<size_t>(m.grid.NoColumns + 1, m.Bwork5a0.size()), 0.0);
   if (c.F287Option > 0) m.flow.SurfaceVolumeChange -= surfaceBlockLoop(m);
   m.flags.GridUpdated = 1;
   if (c.F128Option != 0) gridUpdatePressureOption(m);

@@ -133,9 +133,9 @@ TEST(SurfaceComputation, PausePoints303And304LieAroundTheGridUpdateOfTheOwnRoute
 TEST(SurfaceComputation, TheDispatchRouteReportsALevelAlgorithmItDoesNotHave) {
   Pool p;
   p.m.ctl.F323Option = 1;
-  p.m.ctl.FreeSurfaceAlgorithm = 4;
+  p.m.ctl.FreeSurfaceAlgorithm = 10;
   EXPECT_LT(surfaceComputation(p.m), 0);
-  EXPECT_NE(p.log().find("levelCoefficientsOption4: not available"), std::string::npos) << p.log();
+  EXPECT_NE(p.log().find("surfaceAlgorithm10: not available"), std::string::npos) << p.log();
   EXPECT_EQ(p.m.flags.GridUpdated, 0);
 }
 

@@ -116,10 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"F36_Negative_GridUpdateOnly", -1, 0, "kept", false},
                       DispatchCase{"F36_3_ShiftsByTheReferenceDifference", 3, 0, "shifted", false},
                       DispatchCase{"F36_3_WithF236_SetsZRef", 3, 1, "ZRef", false},
-                      DispatchCase{"F36_4_Missing", 4, 0, "kept", true},
-                      DispatchCase{"F36_7_Missing", 7, 0, "kept", true},
-                      DispatchCase{"F36_8_Missing", 8, 0, "kept", true},
-                      DispatchCase{"F36_9_Missing", 9, 0, "kept", true},
                       DispatchCase{"F36_10_Missing", 10, 0, "kept", true}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
 
@@ -243,6 +239,19 @@ TEST(SurfaceGridUpdate, TheTopPressureAveragesStartAgainAfterTheUpdate) {
         EXPECT_EQ(m.PresTopN(i, j), 0);
         EXPECT_EQ(m.PresTopSum(i, j) + m.PresTopSumX(i, j) + m.PresTopSumXX(i, j) + m.PresTopSumXY(i, j), 0.0);
       }
+}
+
+// The level changes the inflow zones keep per column (F 271) start again
+// from 0 after every grid update.
+TEST(SurfaceGridUpdate, TheInflowZoneChangesStartAgainAfterTheUpdate) {
+  TwoBlocks t([](ControlVars& c) { c.InflowZoneMode = 1; });
+  Model& m = t.m;
+  ASSERT_FALSE(m.Bwork5a0.null());
+  m.grid.NoColumns = 3;
+  for (int b = 0; b <= 4; ++b) m.Bwork5a0[b] = 0.5;
+  ASSERT_EQ(UpdateGridAfterSurface(m), 0) << t.log();
+  for (int b = 1; b <= 3; ++b) EXPECT_EQ(m.Bwork5a0[b], 0.0) << b;
+  EXPECT_EQ(m.Bwork5a0[4], 0.5);  // beyond the columns
 }
 
 TEST(SurfaceGridUpdate, AMissingPostProcessingStepStopsBeforeTheRegeneration) {
