@@ -178,4 +178,18 @@ int FindGroupSurfaces(Model& m, int k);
 // m.services.setBoundaryConditions.
 int setBoundaryConditions(Model& m);
 
+// ---- vegetation and wind (vegetation.cpp, wind_drag.cpp) ----
+// Vegetation of F 115: reads "vegdata" the first time (VegdataRead 0; a
+// damaged file ends the run, see readVegdataFile), sets Cporosity of every
+// cell of the columns i, j >= 2 from its column's table, interpolated in the
+// vertical and in time, and for U, V and W (m.eq.Equation 1..3) adds the drag
+// of F 115 = 1 (implicit, Cap) or 2 (explicit, Csource; U and V only) over
+// cells 1..NoCells. 0; -1 when the vegetation arrays are not allocated.
+int ReadVegdata(Model& m);
+// Wind shear on the top cells of FirstCell..LastCell for equation 1 (U) or
+// 2 (V), and k and epsilon fixed there for 5 and 6, from the wind of F 52
+// or of the "timei" series and the drag law of F 73. Other equations get
+// nothing. 0.
+int WindDrag(Model& m, int equation);
+
 }  // namespace nivra

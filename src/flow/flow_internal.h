@@ -128,6 +128,19 @@ int ownLevelEquation4(Model& m, int R);
 int ownLevelEquation7or9(Model& m, int R);
 int ownLevelEquation8(Model& m, int R);
 
+// ---- vegetation (vegdata_reader.cpp, vegetation.cpp) ----
+// Reads "vegdata" whole, checks it, then stores its times and tables (Bveg,
+// Bvegtime), the profile of every V or A table in the cells of its column
+// (Cporosity, every other cell 0), the drag area choice, and VegdataRead.
+// A damaged file stores nothing and ends the run: -4 (file not opened, an
+// index outside the grid or the table, too many time records), -5 (U record
+// not matching F 201), -6 (U record missing), -7 (C value missing), -8 (V or
+// A values missing, levels not rising, wrong number of time records).
+void readVegdataFile(Model& m);
+// The vegetation value at height z of a table of `n` rising levels L and
+// values V: V[0] below L[0], 0 above L[n-1], linear in between.
+double vegetationProfile(const double* L, const double* V, int n, double z);
+
 // ---- boundaries and free surface ----
 // The face fluxes of each cross-section i = firstI..lastI scaled to the
 // discharge (F 360).

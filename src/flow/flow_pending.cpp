@@ -11,6 +11,5 @@ int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 
-int CorrectCrossSectionFlux(Model& m, int, int) { return notAvailable(m, "CorrectCrossSectionFlux"); }
 
 }  // namespace nivra

@@ -128,6 +128,12 @@ struct FlowState {
   double RefUpdateTime1 = 0.0;
   double RefUpdateTime2 = 0.0;
 
+  // ---- vegetation ("vegdata", F 115) ----
+  int VegdataRead = 0;         // 1 once "vegdata" has been read (0 after every read of the control file)
+  // The drag acts on the bed area of a cell (Farea of its bottom surface)
+  // when the file held C or A tables only; per unit area otherwise.
+  int VegdataBedArea = 0;
+
   // ---- the flow field ----
   int HaveFlowField = 0;       // 1 once a flow field exists (computed by a driver or read)
   // 1 after a velocity step has solved an equation, 0 after every read of

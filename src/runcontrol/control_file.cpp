@@ -44,6 +44,7 @@ void storeDefaults(Model& m) {
   m.flags.PauseFlag = 0;  // F 156 gives the start value
   m.flow.Iter = 0;
   m.flow.VelocitiesSolved = 0;
+  m.flow.VegdataRead = 0;
   m.flow.NoErrorsTrekant.fill(0);
   m.flow.OutflowGroup = -1;
   m.flow.ZRef = -1e20;  // the reference level is unset until the first surface update

@@ -61,6 +61,8 @@ Services realServices() {
   s.InterpolateBoundary = InterpolateBoundary;
   s.SetupMultigrid = SetupMultigrid;
   s.setBoundaryConditions = setBoundaryConditions;
+  s.ReadVegdata = ReadVegdata;
+  s.WindDrag = WindDrag;
   s.RhieChowFluxes = RhieChowFluxes;
   s.computeF94Parameters = computeF94Parameters;
   s.regenerateGrid = regenerateGrid;

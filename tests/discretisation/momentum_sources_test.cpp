@@ -10,6 +10,7 @@
 
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
+#include "grid/grid.h"
 #include "model/not_available.h"
 #include "momentum_box.h"
 #include "wiring/wiring.h"
@@ -321,19 +322,20 @@ TEST(MomentumSourcesAndBCs, ServicesThisBuildLacksAreReported) {
 
 TEST(MomentumSourcesAndBCs, TheProgramWiresTheBoundaryConditions) {
   // The real services: the boundary conditions of the water flow (no
-  // discharge groups here, so they add nothing); vegetation and wind are
-  // not in this build and say so.
-  test::BoxChannel box(momentumShape(2, 1, 2));
+  // discharge groups here, so they add nothing), the vegetation of
+  // "vegdata" and the wind on the top cells.
+  test::BoxChannel box(momentumShape(2, 1, 2, 0.0, [](ControlVars& c) { c.VegetationMode = 1; }));
   Model& m = box.m;
   m.services = realServices();
-  m.ctl.VegetationMode = 1, m.ctl.WindParams[0] = 2.0;
+  m.ctl.WindParams = {2.0, 1.0, 0.0};
+  box.dir.write("vegdata", "V 2 2 -10 -5 50 60 1 1 1 1\n");
   startEquation(m, 1);
-  EXPECT_EQ(MomentumSourcesAndBCs(m), NotAvailable);
-  for (int c = 1; c <= m.grid.NoCells; ++c) EXPECT_EQ(m.Cap[c], 0.0);
+  EXPECT_EQ(MomentumSourcesAndBCs(m), 0);
   const std::string log = box.log();
-  EXPECT_EQ(log.find("setBoundaryConditions: not available"), std::string::npos) << log;
-  EXPECT_NE(log.find("ReadVegdata: not available in this build"), std::string::npos) << log;
-  EXPECT_NE(log.find("WindDrag: not available in this build"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+  EXPECT_EQ(m.flow.VegdataRead, 1);
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    EXPECT_EQ(m.Cporosity[c], bottomCell(m, 2, 2) == columnBottom(m.mesh, c) ? 1.0 : 0.0) << c;
 }
 
 }  // namespace
