@@ -76,7 +76,9 @@ TEST(CrossSectionFlux, BalancesEastAndWestTotals) {
     ASSERT_LT(first, last);
     for (int i = falling ? first : last; i <= last; ++i)
       EXPECT_NEAR(s.total(i, West), s.total(i, East), 1e-9 * s.total(i, East)) << falling << " section " << i;
-    if (!falling) EXPECT_GT(s.total(first, East), s.total(first, West) * 1.01);
+    if (!falling) {
+      EXPECT_GT(s.total(first, East), s.total(first, West) * 1.01);
+    }
   }
 }
 
