@@ -182,21 +182,18 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
-  // The cross-section flux correction (F 360) is a step of the water flow
-  // this build lacks (on a grid of the reach: without cells the water flow
-  // would end before its steps).
+  // The depth-averaged shallow-water solver (letter L) is a water-flow
+  // driver this build lacks.
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 360 1 1\nF 2 YWS\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YLS\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
   std::string log = dir.read("boogie");
-  // The water flow stops at the first of its steps this build lacks and
-  // names it; the sediment loop is missing as a whole.
-  EXPECT_NE(log.find("CorrectCrossSectionFlux: not available in this build\n"), std::string::npos);
+  // The missing driver names itself; the sediment loop is missing as a whole.
+  EXPECT_NE(log.find("SolveShallowWater2D: not available in this build\n"), std::string::npos);
   EXPECT_NE(log.find("morphology_tsc: not available in this build\n"), std::string::npos);
   EXPECT_GE(m.flags.ServicesMissing.load(), 2);
-  EXPECT_EQ(m.flags.ErrorBreak, 1);
 }
 
 }  // namespace
