@@ -1,22 +1,16 @@
 #pragma once
 // The water columns as the two-dimensional level equations see them:
-// which blocks take part, the walk over their columns, the eight
+// the walk over their columns, the eight
 // neighbour columns of a bottom cell and the top-face level. Internal to
 // the surface files of the water flow.
 #include <algorithm>
 #include <initializer_list>
 
+#include "flow/surface_corners.h"
 #include "grid/grid.h"
 #include "model/model.h"
 
 namespace nivra {
-
-// Whether block k takes part in the level equations: not a coarse level,
-// and 1 in its G 26 entry.
-inline bool takesPartInLevels(const Model& m, int k) {
-  const auto& list = m.ctl.G26List;
-  return m.grid.blocks[k].coarse == 0 && k < static_cast<int>(list.size()) && list[k] == 1;
-}
 
 // Calls fn(i, j, b) for every column with a bottom cell b of the taking-part
 // blocks, block by block, i outer and j inner. `fromBefore`: the walk
@@ -26,7 +20,7 @@ template <class Fn>
 void forEachLevelColumn(const Model& m, bool fromBefore, Fn&& fn) {
   const int back = fromBefore ? 1 : 0;
   for (int k = 1; k <= m.grid.NoBlocks && k < static_cast<int>(m.grid.blocks.size()); ++k) {
-    if (!takesPartInLevels(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart - back; i <= blk.iend; ++i)
       for (int j = blk.jstart - back; j <= blk.jend; ++j)

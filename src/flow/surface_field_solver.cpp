@@ -67,7 +67,7 @@ template <class Fn>
 void forEachBottomCellByNumber(const Model& m, bool backward, Fn&& fn) {
   const MeshView& v = m.mesh;
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPartInLevels(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     const int first = std::max(blk.cellstart, 1), last = std::min(blk.cellend, v.cellSlots - 1);
     if (backward) {
@@ -106,7 +106,7 @@ void pointCycles(Model& m, bool floored) {
 // j ascending or descending.
 void structuralSweep(Model& m, LevelSweeper& sweep, bool iUp, bool jUp) {
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    if (!takesPartInLevels(m, k)) continue;
+    if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int n = 0; n <= blk.iend - blk.istart; ++n) {
       const int i = iUp ? blk.istart + n : blk.iend - n;
@@ -135,7 +135,7 @@ void lineCycles(Model& m) {
   LevelSweeper sweep(m, false, false);
   for (int cycle = 0; cycle < LineCycles; ++cycle)
     for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-      if (!takesPartInLevels(m, k)) continue;
+      if (!blockTakesPart(m, k)) continue;
       const Block& blk = m.grid.blocks[k];
       for (int i = blk.iend; i >= blk.istart; --i) {
         for (int j = blk.jstart; j <= blk.jend; ++j)

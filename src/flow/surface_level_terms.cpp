@@ -100,9 +100,6 @@ void holdAtLevel(Model& m, int R, double z) {
   hold(m, R, levels ? z : z - topFaceLevel(m, columnTop(m.mesh, R)));
 }
 
-// The cell inside the boundary surface s (Fcell1, Fcell2 when that is 0).
-int boundaryCell(const Model& m, int s) { return m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; }
-
 // The surfaces of discharge group k that the record really holds (none for
 // a number outside 1..9).
 template <class Fn>

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "flow/free_surface.h"
+#include "flow/surface_columns.h"
+#include "flow/surface_corners.h"
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/mesh_view.h"
@@ -24,12 +26,6 @@ int columnTopCell(const Model& m, int i, int j) {
   return b > 0 ? columnTop(m.mesh, b) : 0;
 }
 
-// The cell behind boundary surface s: Fcell1, or Fcell2 where that is 0.
-int cellBehind(const Model& m, int s) { return m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; }
-
-// The level of the top face of cell c (the water surface over it).
-double topFace(const Model& m, int c) { return m.Czcenter[c] + m.Ckdist[c]; }
-
 // Discharge group k when it is an outflow group with surfaces, else null.
 const DischargeGroup* outflowGroup(const Model& m, int k) {
   if (k < 1 || k > 9) return nullptr;
@@ -45,7 +41,7 @@ int groupHoldingCell(const Model& m, int cell) {
     const DischargeGroup* g = outflowGroup(m, k);
     if (g == nullptr) continue;
     for (int e = 1; e <= g->listedSurfaces(); ++e)
-      if (cellBehind(m, g->surfaceList[e]) == cell) found = k;
+      if (boundaryCell(m, g->surfaceList[e]) == cell) found = k;
   }
   return found;
 }
@@ -57,7 +53,7 @@ int middleOfGroup(const Model& m, int k) {
   if (g == nullptr) return 0;
   const int e = g->surfaces / 2 + 1;
   if (e > g->listedSurfaces()) return 0;
-  const int c = cellBehind(m, g->surfaceList[e]);
+  const int c = boundaryCell(m, g->surfaceList[e]);
   return columnTop(m.mesh, c);
 }
 
@@ -110,12 +106,12 @@ template <class Counts>
 GroupSums groupSums(const Model& m, const DischargeGroup& g, Counts&& counts) {
   GroupSums s;
   for (int e = 1; e <= g.listedSurfaces(); ++e) {
-    const int c = cellBehind(m, g.surfaceList[e]);
+    const int c = boundaryCell(m, g.surfaceList[e]);
     if (c <= 0 || !counts(c)) continue;
     s.p += m.Pres[c];
     ++s.n;
     if (m.Ccellt[c] == 0) {
-      s.z += topFace(m, c);
+      s.z += topFaceLevel(m, c);
       ++s.tops;
     }
   }
@@ -195,11 +191,11 @@ int surfaceReferenceUpdate(Model& m) {
   if (levelShift)
     f.ZRef = m.Zgrid(c.iPres, c.jPres, c.MaxK);
   else if (m.timei.NoTimei > 0 || c.RefCell1 != 0 || c.RefCell2 != 0 || f.ZRef < -1e10)
-    f.ZRef = topFace(m, T1);
+    f.ZRef = topFaceLevel(m, T1);
   // A level shift without a reference column keeps the pressure it had.
   if (T1 > 0) f.PRef = c.F233Option == 6 || c.F233Option == 7 ? columnMeanPressure(m, T1) : m.Pres[T1];
   if (T2 > 0) {
-    f.ZRef2 = topFace(m, T2);
+    f.ZRef2 = topFaceLevel(m, T2);
     f.PRef2 = m.Pres[T2];
   }
   if (c.RefGroup2 > 0 && c.RefGroup2 <= 9) {
