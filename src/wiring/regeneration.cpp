@@ -1,16 +1,25 @@
 // The grid regeneration sequence: what every mover of the bed or the water
 // surface runs once the new levels are in Zgrid.
 //
-//   1. keep the present flow field in the old-value arrays (transient runs);
+//   1. keep the present flow field, 1/Ap included, in the old-value arrays
+//      (transient runs);
 //   2. generate the grid under the new levels (and, after a bed change in a
 //      grid-sequencing run, its coarse levels);
 //   3. compute the geometry of the new cells;
 //   4. rebuild the column tables, which move the kept field onto the new
 //      cells between pause points 5 and 6 and find the boundary surfaces of
 //      the discharge groups anew;
-//   5. forget the momentum coefficients of the old cells and compute the
-//      face fluxes of the new surfaces;
+//   5. compute the face fluxes of the new surfaces; after a bed change the
+//      momentum coefficients of the computation range are forgotten first;
 //   6. after a surface move, rebuild the multigrid levels.
+//
+// A surface move keeps 1/Ap with the rest of the field (moved by the
+// transfer in a transient run, left with its cell number in a steady one,
+// as U, V, W, P, k and epsilon are). Without it the face fluxes lose their
+// pressure-smoothing term at every surface move: the fluxes of a converged
+// field jump by a few per cent, k and epsilon follow, and a steady run
+// whose surface moves every few outer iterations never reaches its
+// convergence limit.
 //
 // The result says whether all of it was done: a step that this build does
 // not have yet reports "not available" in the log and leaves the sequence
@@ -30,7 +39,8 @@ namespace nivra {
 
 namespace {
 
-// Step 1: the present field of the computation range, for the transfer.
+// Step 1: the present field of the computation range, for the transfer,
+// which takes 1/Ap from its old-grid copy.
 void keepFlowField(Model& m) {
   if (m.Cxvel_old.null()) return;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
@@ -40,9 +50,10 @@ void keepFlowField(Model& m) {
   copyRange(m.Pres_old, m.Pres, first, last);
   copyRange(m.Ckinen_old, m.Ckinen, first, last);
   copyRange(m.Cepsilon_old, m.Cepsilon, first, last);
+  copyRange(m.Cwork3e4, m.CinvAp, first, last);
 }
 
-// Step 5: 1/Ap of cells first..last back to 0.
+// Step 5, after a bed change: 1/Ap of cells first..last back to 0.
 void clearInverseCentreCoefficients(Model& m, int first, int last) {
   const long long hi = std::min<long long>(last, static_cast<long long>(m.CinvAp.size()) - 1);
   const long long lo = std::max(first, 1);
@@ -75,10 +86,7 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   step(rebuildColumnTables(m));
 
   const GridTopology& t = m.grid;
-  if (change == GridChange::WaterSurface)
-    clearInverseCentreCoefficients(m, 1, t.NoCells);
-  else
-    clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
+  if (change == GridChange::BedLevel) clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
   step(RhieChowFluxes(m, t.FirstSurface, t.LastSurface));
 
   if (change == GridChange::WaterSurface && m.ctl.MgLevelsRequested > 0 && m.grid.NoBlocks >= 1 &&

@@ -13,11 +13,12 @@ void wireServices(Model& m);
 
 // The regeneration sequence every mover of the bed or the water surface
 // runs once the new levels are in Zgrid: keeps the flow field of
-// FirstCell..LastCell in the old-value arrays (when they exist), generates
-// the grid (coarse levels after a bed change with F 152), metric,
-// rebuildColumnTables, clears CinvAp over the computation range (the whole
-// grid after a surface move), the face fluxes of FirstSurface..LastSurface
-// and, after a surface move with F 168, the multigrid levels. The caller
+// FirstCell..LastCell, CinvAp included (into Cwork3e4), in the old-value
+// arrays (when they exist), generates the grid (coarse levels after a bed
+// change with F 152), metric, rebuildColumnTables, after a bed change
+// clears CinvAp over the computation range (a surface move keeps it with
+// the field), the face fluxes of FirstSurface..LastSurface and, after a
+// surface move with F 168, the multigrid levels. The caller
 // keeps its own extra old values before (the second old time level, the
 // sediment concentrations) and sets GridUpdated after. The subsystems below
 // reach it as m.services.regenerateGrid.

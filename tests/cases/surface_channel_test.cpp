@@ -3,7 +3,8 @@
 // flow is uniform. The reference column at the outflow (F 91) holds the
 // level there. What must come out is the physics of uniform flow: the
 // Manning-Strickler normal depth along the reach and the discharge through
-// every cross-section. The surface G 6 relaxes by a half.
+// every cross-section, and a run that ends converged although its grid is
+// regenerated under every new surface. The surface G 6 relaxes by a half.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,10 +25,10 @@ struct Sloping {
   static constexpr double Slope = 0.001, Strickler = 40.0, Discharge = 24.0;  // m3/s
   static constexpr double BedAtZero = 10.0;
   // The surface moves every 10 outer iterations once the residual is below
-  // 100 and has settled after about 800; the run does not end converged,
-  // as the k and epsilon residuals after each regeneration of the grid
-  // stay above the limit, so it runs this many outer iterations.
-  static constexpr int OuterIterations = 1000;
+  // 100 and has settled after about 800; the grid regenerated under each
+  // new surface keeps the face fluxes, so the run goes on to converge
+  // (after about 1500 outer iterations) well within this many.
+  static constexpr int OuterIterations = 3000;
 };
 
 // Depth h of uniform flow: Q = M A R^(2/3) S^(1/2), A = B h, R = A / (B + 2 h)
@@ -69,7 +70,8 @@ TEST(SlopingChannel, TheFreeSurfaceSettlesAtTheNormalDepthWithTheDischargeInEver
   ASSERT_EQ(r->code, 0) << r->log;
   EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
   const Model& m = *r->m;
-  EXPECT_EQ(m.flow.Iter, Sloping::OuterIterations);
+  EXPECT_NE(r->log.find("Solution converged"), std::string::npos) << r->log;
+  EXPECT_LT(m.flow.Iter, Sloping::OuterIterations);
 
   // depth from bed to surface in the middle of the reach, away from both ends
   for (int i = 8; i <= 14; ++i)

@@ -193,7 +193,6 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
     const int oldCells = m.grid.NoCells;
     for (int c = 1; c <= oldCells; ++c) {
       m.Cxvel[c] = 0.7;
-      m.Pres[c] = 100.0 + c;
       m.CinvAp[c] = 1.0;
     }
 
@@ -232,17 +231,24 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
     }
     EXPECT_TRUE(moreCells);
     if (transient) {
-      // The field kept before the generation reached every new cell.
-      for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_NEAR(m.Cxvel[c], 0.7, 1e-12) << c;
+      // The field kept before the generation, 1/Ap with it, reached every
+      // new cell.
+      for (int c = 1; c <= m.grid.NoCells; ++c) {
+        ASSERT_NEAR(m.Cxvel[c], 0.7, 1e-12) << c;
+        ASSERT_NEAR(m.CinvAp[c], 1.0, 1e-12) << c;
+      }
     } else {
-      // Nothing moves: every cell number keeps what it held.
-      for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_EQ(m.Cxvel[c], c <= oldCells ? 0.7 : 0.0) << c;
+      // Nothing moves: every cell number keeps what it held, 1/Ap too.
+      for (int c = 1; c <= m.grid.NoCells; ++c) {
+        ASSERT_EQ(m.Cxvel[c], c <= oldCells ? 0.7 : 0.0) << c;
+        ASSERT_EQ(m.CinvAp[c], c <= oldCells ? 1.0 : 0.0) << c;
+      }
       EXPECT_EQ(added.find("extrapolateToNewGrid"), std::string::npos);
     }
-    for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_EQ(m.CinvAp[c], 0.0);
-    // The fluxes of the new surfaces come from the field as it now stands,
-    // without a pressure correction (CinvAp is 0): none through the
-    // boundary, the distance-weighted face velocity through the others.
+    // The fluxes of the new surfaces come from the field as it now stands;
+    // the pressure is uniform, so the pressure smoothing adds nothing: none
+    // through the boundary, the distance-weighted face velocity through the
+    // others.
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
       const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
       if (c1 == 0 || c2 == 0) {
