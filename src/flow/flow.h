@@ -89,6 +89,20 @@ WaterSolveSteps waterSolveSteps();
 // negative result, ErrorBreak set and a short text in the message line.
 int WaterSolve(Model& m, const WaterSolveSteps& steps);
 
+// ---- the fast coupled driver (fast_coupled_driver.cpp, F 170) ----
+// The flow of WaterSolve with U, V, W, k and epsilon assembled on one set
+// of neighbour coefficients and solved together by the coupled point
+// iteration (which needs F 170 = 1 on one thread: the control reader
+// refuses other settings), then the pressure correction and the
+// water-quality components, with the steps of `steps` where it shares
+// them. Its own stops: converged (a steady run below 0.001, results
+// written), diverged (above F 301, or a residual that is not a number) and
+// the continuity error (fixed surface), the last two with ErrorBreak set;
+// each with its line in "boogie" and its text in the message line. 0 after
+// an ordinary end or a stop; a step that could not be done stops the run
+// as in WaterSolve.
+int WaterSolveFast(Model& m, const WaterSolveSteps& steps);
+
 // ---- the grid-level driver (grid_level_driver.cpp) ----
 // F 152: the levels (the last F 152 blocks; built first when the last block
 // is no level), the flow field carried down to them once when there is
@@ -143,7 +157,6 @@ int SimpleTurbulence(Model& m, int equation);
 // ---- the other drivers and services (not in this build yet) ----
 int SolveShallowWater2D(Model& m);
 int MbFlowNew(Model& m);
-int WaterSolveFast(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
 

@@ -33,6 +33,14 @@ auto valueAt(const A& a, int i) -> typename A::value_type {
 std::string residualLine(const Model& m);
 // "Cont: ..." with the continuity defect, its largest cell and that cell's velocities.
 std::string defectLine(const Model& m);
+// The largest of MaxResidual[1..6] into resMax and its equation (0 when
+// all are 0; ties keep the lower number). Residuals below 1e-90 are stored
+// back as 0. A residual that is not a finite number makes the largest
+// infinite: no comparison could otherwise see it, and the run would go on
+// with a broken field.
+int largestFlowResidual(Model& m, double& resMax);
+// The summary line of P 11 (1..4) over the computation range, or nothing.
+std::string summaryLine(const Model& m);
 
 // ---- steps of one inner iteration of WaterSolve ----
 int waterSolveVelocities(Model& m, const InnerIteration& inner);        // U, V, W
@@ -43,6 +51,21 @@ int pseudoVelocityPressurePass(Model& m, const InnerIteration& inner);  // F 171
 int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner);  // F 171 = 5
 int keepVelocitiesBeforeCorrection(Model& m, const InnerIteration& inner);  // F 171 = 3
 int secondPressureCorrection(Model& m, const InnerIteration& inner);    // F 171 = 3
+// ---- the equations of the fast coupled driver (fast_coupled_step.cpp) ----
+// U, V, W, k and epsilon of the computation range assembled into the
+// five-row tables (on the neighbour coefficients of the U equation, with
+// the coupled sources, wall conditions, inflow, storage and relaxation),
+// measured by ResidualsFast, solved by the coupled point iteration and
+// copied back; k and epsilon kept above their floors; CinvAp holds the
+// U row's inverse centre coefficient. 0; -1 (with a line in the log) when
+// the tables do not hold the grid.
+int coupledFlowEquations(Model& m);
+// The pressure correction of the fast driver in inner iteration `inner`,
+// solved into the array behind Cf: continuity equation, residual, the
+// acceleration of K 5, the solve, pause points 3 and 4 around the
+// corrections, then ContinuityDefect, DefMax and DefectCell. 0, or the
+// first negative result of a step.
+int fastPressureCorrection(Model& m, int inner);
 // Fluxes of the faces of FirstSurface..LastSurface between two cells of
 // which only one has a cell behind it (next to a boundary on one side), from
 // Cxvel, Cyvel, Czvel quadratic through the three cell centres; the other
@@ -59,6 +82,16 @@ double netFaceInflow(const Model& m, int c);
 // multigrid of 10, 11 and 12 (11 and 12 outside their iteration leave out
 // every acceleration).
 int accelerateCorrection(Model& m, int inner, bool multigridAllowed);
+// F 104: a cell of first..last with at most one lateral neighbour and none
+// above or below is held by a term proportional to its volume.
+void isolatedCellTerms(Model& m, int first, int last);
+// F 66: the velocities of a nested cell blended with those of its partner
+// in the parent grid, cell after cell over the whole grid.
+void blendNestedPartners(Model& m);
+// ContinuityDefect (the sum of Csource over the range), DefMax and
+// DefectCell (the first cell of the largest |Csource|; cell 1 and 0.0 when
+// none is above 0).
+void continuityStatistics(Model& m);
 
 // ---- pressure diagnostics and limits (pressure_diagnostics.cpp) ----
 // Appends to "boogie" the geometry, faces, pressures, velocities and

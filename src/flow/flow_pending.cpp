@@ -7,7 +7,6 @@ namespace nivra {
 
 int SolveShallowWater2D(Model& m) { return notAvailable(m, "SolveShallowWater2D"); }
 int MbFlowNew(Model& m) { return notAvailable(m, "MbFlowNew"); }
-int WaterSolveFast(Model& m) { return notAvailable(m, "WaterSolveFast"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 

@@ -29,27 +29,6 @@ constexpr int LastWriteRequest = 5;
 
 bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
-// The largest residual and its equation (0 when all are 0; ties keep the
-// lower number). Negligible residuals are stored back as 0. A residual that
-// is not a finite number makes the largest residual infinite: no comparison
-// could otherwise see it, and the run would go on with a broken field.
-int largestResidual(Model& m, double& resMax) {
-  resMax = 0.0;
-  int equation = 0;
-  for (int k = 1; k <= FlowEquations; ++k) {
-    double& r = m.eq.MaxResidual[k];
-    if (std::isfinite(r) && r < NegligibleResidual) r = 0.0;
-    if (!std::isfinite(r)) {
-      if (std::isfinite(resMax)) equation = k;
-      resMax = INFINITY;
-    } else if (r > resMax) {
-      resMax = r;
-      equation = k;
-    }
-  }
-  return equation;
-}
-
 // One pending export per call; values above the menu's are dropped, zero
 // and negative values are left alone. A request the window stores while
 // the export is written is kept for the next call.
@@ -88,40 +67,6 @@ void appendResidualLog(const Model& m) {
       cformat("%d %lf %lf %lf %lf %lf %lf\n", m.flow.Iter, r[1], r[2], r[3], r[4], r[5], r[6]);
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
-}
-
-// The summary line of P 11 (1..4), or nothing.
-std::string summaryLine(const Model& m) {
-  const ControlVars& c = m.ctl;
-  const int first = m.grid.FirstCell, last = m.grid.LastCell;
-  auto top = [&](int i) { return valueAt(m.Ccellt, i) == 0.0; };
-  switch (m.ctl.PrintType) {
-    case 1: {
-      if (c.NoComponents < 2) return {};
-      double amount = 0.0;
-      for (int i = first; i <= last; ++i) amount += m.Cquality(1, i) * m.Cvol[i];
-      return cformat("Amount: %e\n", amount);
-    }
-    case 2: {
-      if (c.NoComponents <= 0) return {};
-      double mass = 0.0, volume = 0.0;
-      for (int i = first; i <= last; ++i)
-        if (top(i)) mass += m.Cquality(0, i) * m.Cvol[i], volume += m.Cvol[i];
-      return cformat("Average surface conc.: %e\n", mass / volume);
-    }
-    case 3: {
-      double u = 0.0, v = 0.0;
-      int n = 0;
-      for (int i = first; i <= last; ++i)
-        if (top(i)) u += m.Cxvel[i], v += m.Cyvel[i], ++n;
-      return cformat("Average top velocity: %e\n", std::sqrt((u / n) * (u / n) + (v / n) * (v / n)));
-    }
-    case 4:
-      return cformat("Number of cells: %d, surfaces: %d, points: %d\n", m.grid.NoCells, m.grid.NoSurfaces,
-                     m.grid.NoPoints);
-    default:
-      return {};
-  }
 }
 
 // The residual line of a printing iteration and what follows it.
@@ -237,6 +182,56 @@ void stop(Model& m, const char* text, std::string& log, bool failure) {
 
 }  // namespace
 
+int largestFlowResidual(Model& m, double& resMax) {
+  resMax = 0.0;
+  int equation = 0;
+  for (int k = 1; k <= FlowEquations; ++k) {
+    double& r = m.eq.MaxResidual[k];
+    if (std::isfinite(r) && r < NegligibleResidual) r = 0.0;
+    if (!std::isfinite(r)) {
+      if (std::isfinite(resMax)) equation = k;
+      resMax = INFINITY;
+    } else if (r > resMax) {
+      resMax = r;
+      equation = k;
+    }
+  }
+  return equation;
+}
+
+std::string summaryLine(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  auto top = [&](int i) { return valueAt(m.Ccellt, i) == 0.0; };
+  switch (m.ctl.PrintType) {
+    case 1: {
+      if (c.NoComponents < 2) return {};
+      double amount = 0.0;
+      for (int i = first; i <= last; ++i) amount += m.Cquality(1, i) * m.Cvol[i];
+      return cformat("Amount: %e\n", amount);
+    }
+    case 2: {
+      if (c.NoComponents <= 0) return {};
+      double mass = 0.0, volume = 0.0;
+      for (int i = first; i <= last; ++i)
+        if (top(i)) mass += m.Cquality(0, i) * m.Cvol[i], volume += m.Cvol[i];
+      return cformat("Average surface conc.: %e\n", mass / volume);
+    }
+    case 3: {
+      double u = 0.0, v = 0.0;
+      int n = 0;
+      for (int i = first; i <= last; ++i)
+        if (top(i)) u += m.Cxvel[i], v += m.Cyvel[i], ++n;
+      return cformat("Average top velocity: %e\n", std::sqrt((u / n) * (u / n) + (v / n) * (v / n)));
+    }
+    case 4:
+      return cformat("Number of cells: %d, surfaces: %d, points: %d\n", m.grid.NoCells, m.grid.NoSurfaces,
+                     m.grid.NoPoints);
+    default:
+      return {};
+  }
+}
+
 std::string residualLine(const Model& m) {
   const auto& r = m.eq.MaxResidual;
   return cformat("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", m.flow.Iter, r[1], r[2], r[3], r[4],
@@ -253,7 +248,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
   const ControlVars& c = m.ctl;
   FlowState& f = m.flow;
   f.ResMaxOld = f.ResMax;
-  const int equation = largestResidual(m, f.ResMax);
+  const int equation = largestFlowResidual(m, f.ResMax);
   const bool broken = !std::isfinite(f.ResMax);
   serveWriteRequest(m);
   m.log.text("");  // the log must open, as for every check

@@ -147,20 +147,6 @@ void freeSurfaceTerms(Model& m, int first, int last) {
   }
 }
 
-// F 104: a cell with at most one lateral neighbour and none above or below
-// is held by a term proportional to its volume.
-void isolatedCellTerms(Model& m, int first, int last) {
-  const double f = m.ctl.F104Option;
-  if (f == 0.0) return;
-  const MeshView& v = m.mesh;
-  for (int k = first; k <= last; ++k) {
-    if (v.nbr[MeshView::Top][k] != 0 || v.nbr[MeshView::Bottom][k] != 0) continue;
-    int lateral = 0;
-    for (int d : {MeshView::East, MeshView::South, MeshView::North, MeshView::West}) lateral += v.nbr[d][k] > 0;
-    if (lateral <= 1) m.Cap[k] += f * m.Cvol[k];
-  }
-}
-
 void clearCorrection(Model& m, int first, int last) {
   for (int k = first; k <= last; ++k) m.Cf[k] = 0.0;
 }
@@ -334,18 +320,6 @@ void linearTopPressure(Model& m, int first, int last) {
   }
 }
 
-// F 66: the velocities of a nested cell blended with those of its partner
-// in the parent grid, cell after cell over the whole grid.
-void blendNestedPartners(Model& m) {
-  const double w = m.ctl.F66Blend;
-  if (m.grid.NoNestedElements <= 0 || !(w > 1e-8) || m.Cnest.null()) return;
-  for (int c = 1; c <= m.grid.NoCells; ++c) {
-    const int n = m.Cnest[c];
-    if (n == 0) continue;
-    for (Array<double>* x : {&m.Cxvel, &m.Cyvel, &m.Czvel}) (*x)[c] = w * (*x)[n] + (1.0 - w) * (*x)[c];
-  }
-}
-
 // Result files for debugging on both sides of the corrections (P 15).
 void debugWrite(Model& m, const char* label, int inner, StepOutcome& out) {
   const int after = m.ctl.DebugWriteIter;
@@ -354,21 +328,6 @@ void debugWrite(Model& m, const char* label, int inner, StepOutcome& out) {
   std::snprintf(text, sizeof text, "%s %d", label, inner);
   m.ResultLabel = text;
   out.keep(m.services.writeResultFiles(m));
-}
-
-// ---- step 23 ----
-
-void continuityStatistics(Model& m) {
-  double sum = 0.0, largest = 0.0;
-  int cell = 1;
-  for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c) {
-    const double d = m.Csource[c];
-    sum += d;
-    if (std::fabs(d) > largest) largest = std::fabs(d), cell = c;
-  }
-  m.eq.ContinuityDefect = sum;
-  m.eq.DefMax = largest;
-  m.eq.DefectCell = cell;
 }
 
 // The steps up to the solve. False when the run ended at the surface hook.
@@ -424,6 +383,43 @@ void correctAndFinish(PressureCall& call) {
 }
 
 }  // namespace
+
+// ---- shared with the fast coupled driver ----
+
+void isolatedCellTerms(Model& m, int first, int last) {
+  const double f = m.ctl.F104Option;
+  if (f == 0.0) return;
+  const MeshView& v = m.mesh;
+  for (int k = first; k <= last; ++k) {
+    if (v.nbr[MeshView::Top][k] != 0 || v.nbr[MeshView::Bottom][k] != 0) continue;
+    int lateral = 0;
+    for (int d : {MeshView::East, MeshView::South, MeshView::North, MeshView::West}) lateral += v.nbr[d][k] > 0;
+    if (lateral <= 1) m.Cap[k] += f * m.Cvol[k];
+  }
+}
+
+void blendNestedPartners(Model& m) {
+  const double w = m.ctl.F66Blend;
+  if (m.grid.NoNestedElements <= 0 || !(w > 1e-8) || m.Cnest.null()) return;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    const int n = m.Cnest[c];
+    if (n == 0) continue;
+    for (Array<double>* x : {&m.Cxvel, &m.Cyvel, &m.Czvel}) (*x)[c] = w * (*x)[n] + (1.0 - w) * (*x)[c];
+  }
+}
+
+void continuityStatistics(Model& m) {
+  double sum = 0.0, largest = 0.0;
+  int cell = 1;
+  for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c) {
+    const double d = m.Csource[c];
+    sum += d;
+    if (std::fabs(d) > largest) largest = std::fabs(d), cell = c;
+  }
+  m.eq.ContinuityDefect = sum;
+  m.eq.DefMax = largest;
+  m.eq.DefectCell = cell;
+}
 
 int accelerateCorrection(Model& m, int inner, bool multigridAllowed) {
   StepOutcome out;

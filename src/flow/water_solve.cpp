@@ -78,13 +78,6 @@ void resetRelaxation(Model& m) {
 
 bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
-// "timeo" starts empty in a run with timeo requests.
-void emptyTimeo(Model& m) {
-  FILE* f = std::fopen(m.path("timeo").c_str(), "w");
-  if (!f) throw FatalExit{-3};
-  std::fclose(f);
-}
-
 // The column tables a surface algorithm or the roughness needs, when none exist.
 bool columnTablesAtStart(WaterSolveRun& run) {
   Model& m = run.m;
@@ -129,40 +122,6 @@ int outerIterationCount(const ControlVars& c) {
   return c.iterGlobalMax;
 }
 
-// Outer step 5: the present field becomes the old time level, and time moves on.
-void advanceTime(Model& m) {
-  const int first = m.grid.FirstCell, last = m.grid.LastCell;
-  if (m.ctl.SecondOldLevel > 0) keepSecondOldVelocities(m);
-  copyRange(m.Cxvel_old, m.Cxvel, first, last);
-  copyRange(m.Cyvel_old, m.Cyvel, first, last);
-  copyRange(m.Czvel_old, m.Czvel, first, last);
-  copyRange(m.Ckinen_old, m.Ckinen, first, last);
-  copyRange(m.Cepsilon_old, m.Cepsilon, first, last);
-  if (m.ctl.F62Option == 1 && !m.Cquality.null() && !m.Cquality_old.null()) {
-    const int rows = std::min<int>({m.ctl.NoComponents, static_cast<int>(m.Cquality.rows()),
-                                    static_cast<int>(m.Cquality_old.rows())});
-    for (int b = 0; b < rows; ++b)
-      copyRange(m.Cquality_old.row(b), m.Cquality_old.cols(), m.Cquality.row(b), m.Cquality.cols(), first, last);
-  }
-  m.flow.stime += m.ctl.TimeStep;
-}
-
-// Outer step 4: 0 when this outer iteration prints its residuals.
-int printFlag(const Model& m) {
-  const ControlVars& c = m.ctl;
-  const int iter = m.flow.Iter;
-  const bool prints = c.RunLetter == 'E' || c.RunLetter == 'D' || iter < 10 || iter == c.iterGlobalMax ||
-                      (iter < 100 && isMultiple(iter, 10)) || isMultiple(iter, c.PrintInterval);
-  return prints ? 0 : 1;
-}
-
-bool timeoLineDue(const Model& m) {
-  const ControlVars& c = m.ctl;
-  const int iter = m.flow.Iter;
-  return c.NoTimeoRequests > 0 && c.TransientSediment == 0 && m.flow.stime >= c.TimeoRequest[0].time &&
-         (isMultiple(iter, c.PrintOption) || iter == 2);
-}
-
 // Outer step 7 (F 289 = 5): groundwater, slide location and the slide
 // block's time step.
 bool groundwaterAndSlides(WaterSolveRun& run) {
@@ -191,6 +150,46 @@ void endOfRun(WaterSolveRun& run) {
 }
 
 }  // namespace
+
+// ---- shared with the fast coupled driver ----
+
+void emptyTimeo(Model& m) {
+  FILE* f = std::fopen(m.path("timeo").c_str(), "w");
+  if (!f) throw FatalExit{-3};
+  std::fclose(f);
+}
+
+void advanceTime(Model& m, bool keepSecondLevel) {
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  if (keepSecondLevel) keepSecondOldVelocities(m);
+  copyRange(m.Cxvel_old, m.Cxvel, first, last);
+  copyRange(m.Cyvel_old, m.Cyvel, first, last);
+  copyRange(m.Czvel_old, m.Czvel, first, last);
+  copyRange(m.Ckinen_old, m.Ckinen, first, last);
+  copyRange(m.Cepsilon_old, m.Cepsilon, first, last);
+  if (m.ctl.F62Option == 1 && !m.Cquality.null() && !m.Cquality_old.null()) {
+    const int rows = std::min<int>({m.ctl.NoComponents, static_cast<int>(m.Cquality.rows()),
+                                    static_cast<int>(m.Cquality_old.rows())});
+    for (int b = 0; b < rows; ++b)
+      copyRange(m.Cquality_old.row(b), m.Cquality_old.cols(), m.Cquality.row(b), m.Cquality.cols(), first, last);
+  }
+  m.flow.stime += m.ctl.TimeStep;
+}
+
+int printFlag(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const int iter = m.flow.Iter;
+  const bool prints = c.RunLetter == 'E' || c.RunLetter == 'D' || iter < 10 || iter == c.iterGlobalMax ||
+                      (iter < 100 && isMultiple(iter, 10)) || isMultiple(iter, c.PrintInterval);
+  return prints ? 0 : 1;
+}
+
+bool timeoLineDue(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const int iter = m.flow.Iter;
+  return c.NoTimeoRequests > 0 && c.TransientSediment == 0 && m.flow.stime >= c.TimeoRequest[0].time &&
+         (isMultiple(iter, c.PrintOption) || iter == 2);
+}
 
 int setUpRun(WaterSolveRun& run) {
   Model& m = run.m;
@@ -237,7 +236,7 @@ void outerIteration(WaterSolveRun& run, int n) {
     m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / c.NoThreads;
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
-  if (transient(m)) advanceTime(m);
+  if (transient(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);
   if (timeoLineDue(m) && !run.run(run.steps.writeTimeo)) return;
   if (!groundwaterAndSlides(run)) return;
   innerIterations(run);

@@ -13,11 +13,14 @@ namespace nivra {
 
 namespace {
 
-bool resultsDue(const Model& m) {
-  const ControlVars& c = m.ctl;
-  const int iter = m.flow.Iter;
-  return (c.ResultInterval != 0 && isMultiple(iter + 1, c.ResultInterval)) ||
-         (c.DebugWriteIter != 0 && c.DebugWriteIter < iter);
+// The pressure of the top cell of the column whose bottom cell is c (0.0
+// when the column leaves the arrays).
+double topPressure(const Model& m, int c) {
+  const MeshView& v = m.mesh;
+  const int* up = v.nbr[6];
+  const size_t pressures = m.Pres.size();
+  for (int steps = 0; up && v.isCell(c) && up[c] > 0 && steps < v.NoCells; ++steps) c = up[c];
+  return static_cast<size_t>(c) < pressures && c > 0 ? m.Pres[c] : 0.0;
 }
 
 void addToSums(WaterSolveRun& run) {
@@ -30,41 +33,6 @@ void addToSums(WaterSolveRun& run) {
   if (f.FlagPrint == 0 && m.ctl.RunLetter == 'D')
     m.log.write("Average max residual: %lf, Average number of inner iterations: %lf\n",
                 f.ResMaxSum / (f.OuterIterationCount + 1e-20), f.InnerIterationSum / (f.OuterIterationCount + 1e-20));
-}
-
-// The pressure of the top cell of the column whose bottom cell is c (0.0
-// when the column leaves the arrays).
-double topPressure(const Model& m, int c) {
-  const MeshView& v = m.mesh;
-  const int* up = v.nbr[6];
-  const size_t pressures = m.Pres.size();
-  for (int steps = 0; up && v.isCell(c) && up[c] > 0 && steps < v.NoCells; ++steps) c = up[c];
-  return static_cast<size_t>(c) < pressures && c > 0 ? m.Pres[c] : 0.0;
-}
-
-// F 143: one more sample of the top-cell pressure of every column of the
-// ordinary blocks, for the averaged top pressure of the surface update.
-void sampleTopPressures(Model& m) {
-  if (m.PresTopN.null() || m.Zgrid.null()) return;
-  const double s = ++m.flow.PresTopIter;
-  const GridState& g = m.grid;
-  const long long rows = static_cast<long long>(m.PresTopN.rows()), cols = static_cast<long long>(m.PresTopN.cols());
-  for (int b = 1; b <= g.NoBlocks; ++b) {
-    const Block& blk = g.blocks[b];
-    if (blk.coarse != 0) continue;
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        if (i < 0 || j < 0 || i >= rows || j >= cols) continue;
-        const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
-        if (bottom <= 0) continue;
-        const double p = topPressure(m, bottom);
-        m.PresTopN(i, j) += 1;
-        m.PresTopSumX(i, j) += s;
-        m.PresTopSumXX(i, j) += s * s;
-        m.PresTopSum(i, j) += p;
-        m.PresTopSumXY(i, j) += s * p;
-      }
-  }
 }
 
 bool columnWise(int f) { return f == 1 || (f >= 11 && f <= 19); }
@@ -113,6 +81,36 @@ bool freeSurface(WaterSolveRun& run) {
 }
 
 }  // namespace
+
+bool resultsDue(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const int iter = m.flow.Iter;
+  return (c.ResultInterval != 0 && isMultiple(iter + 1, c.ResultInterval)) ||
+         (c.DebugWriteIter != 0 && c.DebugWriteIter < iter);
+}
+
+void sampleTopPressures(Model& m) {
+  if (m.PresTopN.null() || m.Zgrid.null()) return;
+  const double s = ++m.flow.PresTopIter;
+  const GridState& g = m.grid;
+  const long long rows = static_cast<long long>(m.PresTopN.rows()), cols = static_cast<long long>(m.PresTopN.cols());
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    const Block& blk = g.blocks[b];
+    if (blk.coarse != 0) continue;
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int j = blk.jstart; j <= blk.jend; ++j) {
+        if (i < 0 || j < 0 || i >= rows || j >= cols) continue;
+        const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
+        if (bottom <= 0) continue;
+        const double p = topPressure(m, bottom);
+        m.PresTopN(i, j) += 1;
+        m.PresTopSumX(i, j) += s;
+        m.PresTopSumXX(i, j) += s * s;
+        m.PresTopSum(i, j) += p;
+        m.PresTopSumXY(i, j) += s * p;
+      }
+  }
+}
 
 void afterInnerLoop(WaterSolveRun& run) {
   Model& m = run.m;

@@ -40,4 +40,24 @@ void innerIterations(WaterSolveRun& run);
 // Periodic results, sums, top-pressure samples and the free surface.
 void afterInnerLoop(WaterSolveRun& run);
 
+// ---- pieces of the outer iteration the fast coupled driver shares ----
+// "timeo" emptied at the start of a run with timeo requests; a file that
+// cannot be opened ends the process with -3.
+void emptyTimeo(Model& m);
+// A transient step: the present U, V, W, k and epsilon of the range (and the
+// components with F 62 = 1) become the old time level, the velocities'
+// previous old level the second one when `keepSecondLevel`; stime moves on
+// by the time step.
+void advanceTime(Model& m, bool keepSecondLevel);
+// 0 when this outer iteration prints its residuals, else 1.
+int printFlag(const Model& m);
+// Whether this outer iteration writes a "timeo" line.
+bool timeoLineDue(const Model& m);
+// Whether the periodic result files are due after this outer iteration
+// (P 10, P 15).
+bool resultsDue(const Model& m);
+// F 143: one more sample of the top-cell pressure of every column of the
+// ordinary blocks.
+void sampleTopPressures(Model& m);
+
 }  // namespace nivra

@@ -134,6 +134,27 @@ void lookForFracres(Model& m) {
 // success, so they end with 1.
 constexpr int CombinationExit = 1;
 
+// The fast coupled driver runs its coupled point iteration only with
+// F 170 = 1 on one thread through the ordinary point solver; any other
+// setting would solve nothing (or divide its cells into zero pieces), so
+// it is refused here with the value that stands in the way.
+void fastSolverChecks(Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.FastSolver <= 0) return;
+  if (c.FastSolver != 1)
+    fatal(m.log, CombinationExit, "Error in control file: F 170 %d is not a fast solver, use F 170 1 or 0\n\n",
+          c.FastSolver);
+  if (c.NoThreads > 0)
+    fatal(m.log, CombinationExit, "Error in control file: F 170 only works with F 206 = 0, not F 206 %d\n\n",
+          c.NoThreads);
+  // G 50 value 9 switches the point solver to the single-variable sweep.
+  if (c.OpenMPSwitch[8] == 1)
+    fatal(m.log, CombinationExit, "Error in control file: F 170 does not work with value 9 of G 50 set to 1\n\n");
+  if (c.SolverVariant > 20)
+    fatal(m.log, CombinationExit, "Error in control file: F 170 only works with F 164 up to 20, not F 164 %d\n\n",
+          c.SolverVariant);
+}
+
 void combinationChecks(Model& m) {
   const ControlVars& c = m.ctl;
   if (c.TransientSediment > 0 && c.NoSizes > 1 && c.NoNDataSets == 0)
@@ -164,6 +185,7 @@ void combinationChecks(Model& m) {
   if (c.F373Option > 0 && (c.NoThreads == 0 || c.UseMbFlowNew > 0))
     fatal(m.log, CombinationExit,
           "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+  fastSolverChecks(m);
 }
 
 // Step 17: the case title, from the second character of the T text.

@@ -55,8 +55,12 @@ SolverMethod solverMethod(const Model& m) {
   if (c.SlideMode >= 2 && m.flow.SlideBlockActive == 1 && !m.Cmark.null()) return SolverMethod::SerialSlide;
   if (c.SolverVariant > PartitionedVariant) return SolverMethod::Partitioned;
   // A negative NoThreads counts as 0; with NoThreads 0 every FastSolver
-  // value but 1 takes the serial solve.
-  if (c.NoThreads <= 0 && c.FastSolver != 1) return SolverMethod::Serial;
+  // value but 1 takes the serial solve. The coupled iteration solves the
+  // five rows of the fast driver's coupled step (equation 1) only: its
+  // pressure correction and components are single equations behind Cf,
+  // which the coupled iteration would leave unsolved.
+  const bool coupledStep = c.FastSolver == 1 && m.eq.Equation == 1;
+  if (c.NoThreads <= 0 && !coupledStep) return SolverMethod::Serial;
   if (c.OpenMPSwitch[SolverSwitch] == 1) return SolverMethod::Serial;
   if (c.NoThreads <= 0) return SolverMethod::MultiVariable;
   return SolverMethod::Pieces;

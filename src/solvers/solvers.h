@@ -173,8 +173,9 @@ enum class SolverMethod {
   SerialBlock1,    // SlideMode 1: serial, over the cells of block 1
   SerialSlide,     // SlideMode 2 or more while the slide block's flow is computed (Cmark exists)
   Partitioned,     // SolverVariant (F 164) above 20: GaussN
-  Serial,          // NoThreads 0 and FastSolver not 1, or G 50 element 8 = 1
-  MultiVariable,   // NoThreads 0 and FastSolver 1: MultiVariableGaussSeidel
+  Serial,          // NoThreads 0 and not the coupled step, or G 50 element 8 = 1
+  MultiVariable,   // NoThreads 0, FastSolver 1 and Equation 1 (the fast driver's
+                   //   coupled step): MultiVariableGaussSeidel
   Pieces,          // NoThreads pieces, symmetric Gauss-Seidel in each
 };
 SolverMethod solverMethod(const Model& m);

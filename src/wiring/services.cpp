@@ -18,7 +18,7 @@ Services realServices() {
   s.InitFlow = InitFlow;
   s.SolveShallowWater2D = SolveShallowWater2D;
   s.MbFlowNew = MbFlowNew;
-  s.WaterSolveFast = WaterSolveFast;
+  s.WaterSolveFast = [](Model& m) { return WaterSolveFast(m, waterSolveSteps()); };
   s.WaterSolveGridLevels = [](Model& m) { return WaterSolveGridLevels(m); };
   s.WaterSolve = [](Model& m) { return WaterSolve(m, waterSolveSteps()); };
   s.MbFlow2DHystat = MbFlow2DHystat;

@@ -161,10 +161,11 @@ TEST(MultiVariableGaussSeidel, TheSolverDriverCallsItWithTheEquationsSweeps) {
   std::vector<RowEquation> rows;
   for (int r = 0; r < CoupledRows; ++r) rows.push_back(rowEquation(m, r));
   for (int r = 0; r < CoupledRows; ++r) loadRow(m, r, rows[r]);
+  m.eq.Equation = 1;  // the fast driver's coupled step
   MultiVariableGaussSeidel(m, 1, box.n(), 4);
   const Rows direct = coupledValues(m);
   for (int r = 0; r < CoupledRows; ++r) loadRow(m, r, rows[r]);
-  m.ctl.SolverSweeps[KEquation] = 4;
+  m.ctl.SolverSweeps[1] = 4;
   ASSERT_EQ(solverMethod(m), SolverMethod::MultiVariable);
   solver(m);
   EXPECT_EQ(coupledValues(m), direct);

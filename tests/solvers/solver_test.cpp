@@ -242,6 +242,7 @@ TEST(SolverMethod, FirstMatchingRowDecides) {
       {0, 0, 0, 1, 0, 0, SolverMethod::Pieces},
   };
   PoissonBox box([](ControlVars& c) { c.SlideMode = 2; });  // makes Cmark
+  box.m.eq.Equation = 1;  // the coupled step of the fast driver
   for (const Case& k : cases) {
     ControlVars& c = box.m.ctl;
     c.SlideMode = k.slideMode, c.SolverVariant = k.variant, c.NoThreads = k.threads, c.FastSolver = k.fast;
@@ -250,6 +251,33 @@ TEST(SolverMethod, FirstMatchingRowDecides) {
     EXPECT_EQ(solverMethod(box.m), k.method) << k.slideMode << " " << k.slideActive << " " << k.variant << " "
                                              << k.threads << " " << k.fast << " " << k.switch8;
   }
+}
+
+TEST(SolverMethod, TheCoupledIterationSolvesOnlyTheCoupledStep) {
+  // With F 170 = 1 on one thread the pressure correction, k and epsilon
+  // and the components are single equations behind Cf: the serial sweep.
+  PoissonBox box;
+  box.m.ctl.FastSolver = 1;
+  for (int equation : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    box.m.eq.Equation = equation;
+    EXPECT_EQ(solverMethod(box.m), equation == 1 ? SolverMethod::MultiVariable : SolverMethod::Serial) << equation;
+  }
+}
+
+TEST(SolverMethod, TheFastDriversPressureCorrectionIsSolved) {
+  // The pressure correction of a fast run reaches the direct solution as
+  // without F 170 (the coupled tables are not there to be touched).
+  PoissonBox plain, fast;
+  for (PoissonBox* b : {&plain, &fast}) {
+    b->m.eq.Equation = PressureCorrectionEquation;
+    b->m.ctl.SolverSweeps[PressureCorrectionEquation] = 4;
+  }
+  fast.m.ctl.FastSolver = 1;
+  solver(plain.m);
+  solver(fast.m);
+  const std::vector<double> solved = test::solution(plain.m);
+  EXPECT_EQ(test::solution(fast.m), solved);
+  EXPECT_NE(solved, std::vector<double>(solved.size(), 0.0));
 }
 
 TEST(SolverMethod, SlideModeOneSolvesOnlyTheCellsOfBlockOne) {
@@ -266,6 +294,7 @@ TEST(SolverMethod, TheMultiVariableSolverWithoutItsTablesSaysSo) {
   // F 170 set after the arrays were made: no five-row tables to solve.
   PoissonBox box;
   box.m.ctl.FastSolver = 1;
+  box.m.eq.Equation = 1;
   ASSERT_EQ(solverMethod(box.m), SolverMethod::MultiVariable);
   const std::vector<double> before = test::solution(box.m);
   EXPECT_EQ(test::exitCodeOf([&] { solver(box.m); }), 1);
