@@ -1,18 +1,16 @@
 // The straight reach with the fast coupled driver (F 170 = 1): U, V, W, k
 // and epsilon solved together converge to the flow of the default driver,
 // the same discharge through every cross-section and the same velocity
-// profile; and a field that blows up stops the fast run as a divergence.
+// profile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <utility>
 
-#include "flow/flow.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 
@@ -74,37 +72,6 @@ TEST(FastDriverChannel, ConvergesToTheFlowOfTheDefaultDriver) {
   // With its own constants the default driver's profile differs only
   // where no wall law fixes k and epsilon, by a few per cent.
   EXPECT_LT(profileDifference(a, b), 0.05);
-}
-
-// The reach's grid and groups read (letters Y, H, U), the fast tables made,
-// and no flow computed yet.
-std::unique_ptr<test::ReachRun> preparedReach(const std::string& extra = "") {
-  auto r = std::make_unique<test::ReachRun>();
-  r->dir.write("koosurf", test::reachKoosurf());
-  test::runCase(*r, test::reachControl("YHU", 0, "F 170 1\n" + extra));
-  return r;
-}
-
-TEST(FastDriverChannel, AResidualThatIsNotANumberStopsTheRunAsADivergence) {
-  const auto r = preparedReach();
-  ASSERT_EQ(r->code, 0) << r->log;
-  Model& m = *r->m;
-  WaterSolveSteps steps = waterSolveSteps();
-  // One cell's velocity is lost after the set-up: the coupled residual of
-  // the first inner iteration is not a number.
-  steps.InitFlow = [](Model& x) {
-    const int result = InitFlow(x);
-    x.Cxvel[x.grid.NoCells / 2] = std::numeric_limits<double>::quiet_NaN();
-    return result;
-  };
-  EXPECT_EQ(WaterSolveFast(m, steps), 0);
-  const std::string log = r->dir.read("boogie");
-  EXPECT_EQ(m.flags.ErrorBreak.load(), 1);
-  EXPECT_EQ(m.flags.WaterFlowActive.load(), 0);
-  EXPECT_EQ(m.flow.Iter, 1);
-  EXPECT_EQ(std::string(m.WarningText.get()), "Solution diverged  ");
-  EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
 }
 
 }  // namespace

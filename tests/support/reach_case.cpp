@@ -50,12 +50,22 @@ void runCase(ReachRun& r, const std::string& control) {
   r.log = r.dir.read("boogie");
 }
 
-std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra) {
+namespace {
+
+std::unique_ptr<ReachRun> reachRun(const std::string& letters, int threads, const std::string& extra) {
   auto r = std::make_unique<ReachRun>();
   r->dir.write("koosurf", reachKoosurf());
-  runCase(*r, reachControl("YHUW", threads, extra));
+  runCase(*r, reachControl(letters, threads, extra));
   return r;
 }
+
+}  // namespace
+
+std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra) {
+  return reachRun("YHUW", threads, extra);
+}
+
+std::unique_ptr<ReachRun> reachWithoutFlow(const std::string& extra) { return reachRun("YHU", 0, extra); }
 
 double sectionDischarge(const Model& m, int i, int lastJ) {
   double q = 0.0;

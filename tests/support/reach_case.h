@@ -46,6 +46,9 @@ std::string reachControl(const std::string& letters, int threads, const std::str
 void runCase(ReachRun& r, const std::string& control);
 // A fresh folder, the reach's koosurf, letters YHUW.
 std::unique_ptr<ReachRun> computeReach(int threads, const std::string& extra = "");
+// The same up to the flow: letters YHU on one thread, the grid and the
+// groups read, no flow computed (a test calls a driver itself).
+std::unique_ptr<ReachRun> reachWithoutFlow(const std::string& extra = "");
 // The discharge (m3/s) through the west faces of cell columns i from the
 // face fluxes (kg/s). The groups bring the water in and take it out through
 // their boundary cells, so only the interior cross-sections i = 3..PointsI
