@@ -153,6 +153,11 @@ void fastSolverChecks(Model& m) {
   if (c.SolverVariant > 20)
     fatal(m.log, CombinationExit, "Error in control file: F 170 only works with F 164 up to 20, not F 164 %d\n\n",
           c.SolverVariant);
+  // The step driver of F 328 runs before the fast driver in the initial run
+  // and the sediment loop; with F 170 = 1 its U equation would go to the
+  // coupled iteration and stay unsolved.
+  if (c.UseMbFlowNew == 1)
+    fatal(m.log, CombinationExit, "Error in control file: F 170 does not work with F 328 = 1\n\n");
 }
 
 void combinationChecks(Model& m) {

@@ -24,6 +24,7 @@ TEST(FastSolverChecks, SettingsTheCoupledIterationCannotRunAreRefusedWithTheirVa
        "Error in control file: F 170 does not work with value 9 of G 50 set to 1\n\n"},
       {"partitioned solver", "F 170 1\nF 164 27\n",
        "Error in control file: F 170 only works with F 164 up to 20, not F 164 27\n\n"},
+      {"step driver", "F 170 1\nF 328 1\n", "Error in control file: F 170 does not work with F 328 = 1\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
