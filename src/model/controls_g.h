@@ -116,7 +116,9 @@ struct ControlsG {
   // 1e-5..10: the relaxation of the level changes of the free surface
   // (a reference column given by F 91 alone relaxes by a tenth).
   double RefLevel = 0.1;
-  double RefRelax = 0.0;                     // relaxation of the reference level
+  // the residual under which the inner loop calls the reference-level
+  // surface update (a G 6 with four values keeps this)
+  double RefRelax = 0.01;
 
   // ---- G 7: discharge-balance records ----
   int NoG7Records = 0;

@@ -168,6 +168,11 @@ TEST(DataSetsG, EdgeCasesAndTableCapacities) {
          EXPECT_DOUBLE_EQ(c.RefLevel, 2.0);
          EXPECT_DOUBLE_EQ(c.RefRelax, 0.1);
        }},
+      {"G 6 with four values keeps the residual limit", "G 6 1 0 1 2\n", 0, "",
+       [](const ControlVars& c) {
+         EXPECT_DOUBLE_EQ(c.RefLevel, 2.0);
+         EXPECT_DOUBLE_EQ(c.RefRelax, 0.01);
+       }},
       {"G 8 and G 63 are text", "G 8 5 6 7 8\nG 63 9 10 11 12\n", 0, "",
        [](const ControlVars& c) {
          EXPECT_EQ(c.MaxI, 300);
