@@ -150,16 +150,24 @@ int referencePressureLevels(Model& m);
 // (the copies above them stay).
 void clampBlockOneLevels(Model& m);
 
+// ---- the level equations of surfaceComputation's own route (surface_own_levels.cpp) ----
+// F 323 = 0: each column's level change pulled towards the head differences
+// to its neighbours, the reference column `R` (a bottom cell) and the
+// boundary columns of the reference outflow group (G 6 #3) held at ZRef,
+// solved and applied to the grid points as changes. F 36 = 4: five
+// points; 8: nine points with weights falling with the distance; 7 and 9:
+// nine points with the Froude rules, F 250's group held at ZRef2, and for
+// 9 every column solved on its own. 0, or NotAvailable without the corner
+// arrays of the nine-point equations.
+int ownLevelEquation4(Model& m, int R);
+int ownLevelEquation7or9(Model& m, int R);
+int ownLevelEquation8(Model& m, int R);
+
 // ---- level routines of the surface computation still missing from this build ----
 // (surface_pending.cpp) Each reports "not available" and returns a
 // negative result, so the surface computation stops the run plainly.
 // F 36 = 10 with the reference level `zRef`.
 int surfaceAlgorithm10(Model& m, double zRef);
-// The level equations of surfaceComputation's own route (F 323 = 0) for
-// F 36 = 4, for 7 and 9, and for 8; `R` is the reference cell.
-int ownLevelEquation4(Model& m, int R);
-int ownLevelEquation7or9(Model& m, int R);
-int ownLevelEquation8(Model& m, int R);
 
 // ---- vegetation (vegdata_reader.cpp, vegetation.cpp) ----
 // Reads "vegdata" whole, checks it, then stores its times and tables (Bveg,

@@ -65,11 +65,20 @@ void levelFromPressureField(Model& m);
 // `R2`: the bottom cells of the reference columns (0 = none). With R = 0,
 // or the reference unset or not a number, no level moves.
 void surfaceLevelsFromPressure(Model& m, int R, int R2);
+// What the solution Cf of a water-level equation holds: the change of each
+// column's level, or the new level itself.
+enum class SolvedAs { Changes, Levels };
 // Applies the solution Cf of a two-dimensional water-level equation (one
-// value per column at its bottom cell) to the grid points. With F 369 = 1
-// a level that is not a number or lies below -1000 m or above 10000 m halts
-// at pause point 40 (a run without a window ends with exit code 1); after
-// Go the point is laid dry at its bed level.
+// value per column at its bottom cell) to the grid points: changes are
+// relaxed by G 6 and added, levels taken (both damped when falling, by
+// F 346). Solved levels that agree with the summed cell heights leave the
+// surface as it stands. With F 369 = 1 a level that is not a number or
+// lies below -1000 m or above 10000 m halts at pause point 40 (a run
+// without a window ends with exit code 1); after Go the point is laid dry
+// at its bed level.
+void surfaceUpdate(Model& m, SolvedAs solved);
+// The same with Cf as the dispatch's equations leave it: the new levels
+// for F 36 = 9, the changes otherwise.
 void surfaceUpdate(Model& m);
 
 // ---- column values (column_averages.cpp) ----

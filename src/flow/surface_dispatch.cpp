@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "flow/flow_internal.h"
+#include "flow/surface_columns.h"
 #include "flow/surface_points.h"
 #include "grid/grid.h"
 #include "model/log.h"
@@ -58,8 +59,7 @@ struct LevelChangeEquation {
 };
 int levelChanges(Model& m, const LevelChangeEquation& e) {
   if (const int r = e.assemble(m); r < 0) return r;
-  clearLevelSolution(m, e.first, e.last);
-  if (const int r = solveLevelEquation(m, e.code, e.report, e.location); r < 0) return r;
+  if (const int r = solveLevelChanges(m, e.first, e.last, e.code, e.report, e.location); r < 0) return r;
   surfaceUpdate(m);
   return 0;
 }
@@ -77,14 +77,9 @@ int levelEquation7(Model& m) {
   const ControlVars& c = m.ctl;
   if (const int r = levelCoefficientsOption7(m); r < 0) return r;
   if (const int r = waterLevelBoundaryTerms(m); r < 0) return r;
-  clearLevelSolution(m, m.grid.FirstCell, m.grid.LastCell);
-  if (const int r = solveLevelEquation(m, c.SurfaceField2D != 0 ? 83 : 8, extraOutput(m), 7); r < 0) return r;
-  if (c.F282Option == 0)
-    surfaceUpdate(m);
-  else
-    surfaceAlgorithm7Finish(m);
-  if (c.F229Option != 0) surfaceAlgorithm7Step(m);
-  if (c.InflowZoneMode == 3 || c.InflowZoneMode == 4) copyInflowZoneValues(m);
+  const int code = c.SurfaceField2D != 0 ? 83 : 8;
+  if (const int r = solveLevelChanges(m, m.grid.FirstCell, m.grid.LastCell, code, extraOutput(m), 7); r < 0) return r;
+  applyLevelChanges7(m);
   return 0;
 }
 
@@ -119,6 +114,25 @@ int dispatchedLevels(Model& m) {
     default: return 0;
   }
 }
+
+}  // namespace
+
+int solveLevelChanges(Model& m, int first, int last, int code, bool report, int location) {
+  clearLevelSolution(m, first, last);
+  return solveLevelEquation(m, code, report, location);
+}
+
+void applyLevelChanges7(Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.F282Option == 0)
+    surfaceUpdate(m, SolvedAs::Changes);
+  else
+    surfaceAlgorithm7Finish(m);
+  if (c.F229Option != 0) surfaceAlgorithm7Step(m);
+  if (c.InflowZoneMode == 3 || c.InflowZoneMode == 4) copyInflowZoneValues(m);
+}
+
+namespace {
 
 // ---- the grid update ----
 

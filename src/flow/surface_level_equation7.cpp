@@ -35,20 +35,39 @@ double topCorner(const Model& m, int c, bool highest) {
   return z;
 }
 
+// One column of the equation. The two routes differ: the dispatch's
+// cosines take the velocities of both columns' bottom and top cells, its
+// weights the column's Froude number (or the neighbour's by F 352 #1) with
+// F 352 #2's zeroing, and it has F 283 = 2 for nearly dry columns; the own
+// route's cosines take the neighbour's top cell and the own bottom cell,
+// its weights the neighbour's Froude number scaled by the distances under
+// F 422, and F 246 #2 = 5 and 6 shape the neighbours and the source.
 class Column7 {
  public:
-  Column7(Model& m, int i, int j, int b)
-      : m_(m), c_(m.ctl), i_(i), j_(j), b_(b), n_(nineColumns(m.mesh, b)), Fr_(froude(b)), X_(m.Bdepth[m.Cbedcell[b]]) {}
+  Column7(Model& m, int i, int j, int b, LevelRoute route)
+      : m_(m),
+        c_(m.ctl),
+        own_(route == LevelRoute::Own),
+        i_(i),
+        j_(j),
+        b_(b),
+        n_(nineColumns(m.mesh, b)),
+        Fr_(froude(b)),
+        X_(m.Bdepth[m.Cbedcell[b]]) {}
 
   void assemble() {
     const int c = n_.top[0];
-    double cosine[9] = {}, S = 0.0;
+    double cosine[9] = {}, S = 0.0, sumDistance = 0.0;
+    int present = 0;
     for (int k = 1; k <= 8; ++k) {
       if (n_.bed.cell[k] <= 0) continue;
       cosine[k] = directionCosine(k);
       S += std::fabs(cosine[k]);
+      sumDistance += distance(k);
+      ++present;
       if (c_.F246Value3 == -5) Fr_ = std::max(Fr_, froude(n_.bed.cell[k]));
     }
+    meanDistance_ = sumDistance / (present + 1e-20);
     m_.Cap[b_] = 1e-20;
     m_.Csource[b_] = 0.0;
     const double T = limitingDepth();
@@ -59,15 +78,15 @@ class Column7 {
       const double d = distance(k);
       double hd = d * std::clamp(headDifference(k) / (1e-20 + d), -c_.F246Value4, c_.F246Value4);
       if (c_.F246Value1 == 2 || (c_.F246Value1 == 1 && cosine[k] < 0.0)) hd = std::max(hd, T - X_);
-      const double f = weight(cosine[k], froude(n_.bed.cell[k]));
+      const double f = weight(cosine[k], froude(n_.bed.cell[k]), d);
       coefficient[k] = f;
       m_.Csource[b_] += hd * f;
       m_.Cap[b_] += f;
       if (c_.F283Option == 1 && Fr_ > 1.0 && cosine[k] > 0.0 && topFaceLevel(m_, t) < topFaceLevel(m_, c))
         m_.Cap[b_] += Fr_;
     }
-    centreByFroude(0.5 * S);
-    if (c_.F283Option == 2 && nearlyDry()) {
+    centreByFroude(0.5 * S, coefficient);
+    if (!own_ && c_.F283Option == 2 && nearlyDry()) {
       m_.Cap[b_] = 0.0;
       m_.Csource[b_] = 0.0;
       for (int k = 1; k <= 8; ++k)
@@ -76,6 +95,8 @@ class Column7 {
           m_.Cap[b_] += 1.0;
         }
     }
+    // F 36 = 9 on the own route solves every column on its own.
+    if (own_ && c_.FreeSurfaceAlgorithm == 9) return;
     for (int k = 1; k <= 8; ++k) (*ninePointCoefficient(m_, k))[b_] = coefficient[k];
   }
 
@@ -88,12 +109,13 @@ class Column7 {
   }
 
   // Cosine between the direction to neighbour k and the velocity summed
-  // over the two columns' bottom and top cells (a still pair gives 0).
+  // over the two columns' bottom and top cells, or on the own route over
+  // the neighbour's top cell and the own bottom cell (a still pair gives 0).
   double directionCosine(int k) const {
     const int mb = n_.bed.cell[k];
-    const int cells[4] = {b_, n_.top[0], n_.top[k], mb};
+    const int cells[4] = {b_, n_.top[k], n_.top[0], mb};
     double Vx = 0.0, Vy = 0.0;
-    for (int x : cells) Vx += m_.Cxvel[x], Vy += m_.Cyvel[x];
+    for (int n = 0; n < (own_ ? 2 : 4); ++n) Vx += m_.Cxvel[cells[n]], Vy += m_.Cyvel[cells[n]];
     const double dx = m_.Cxcenter[mb] - m_.Cxcenter[b_], dy = m_.Cycenter[mb] - m_.Cycenter[b_];
     return (dx * Vx + dy * Vy) / (distance(k) * std::hypot(Vx, Vy) + 1e-20);
   }
@@ -151,9 +173,13 @@ class Column7 {
     }
   }
 
-  // The weight of neighbour k, zeroed by F 352 #2 across a change between
-  // sub- and supercritical flow.
-  double weight(double cosine, double FrK) const {
+  // The weight of neighbour k at distance d; on the dispatch route zeroed by
+  // F 352 #2 across a change between sub- and supercritical flow.
+  double weight(double cosine, double FrK, double d) const {
+    if (own_) {
+      const double f = directionFroudeWeight(m_, cosine, FrK);
+      return c_.F422Option == 1 ? f * meanDistance_ / (d + 1e-20) : f;
+    }
     const double f = directionFroudeWeight(m_, cosine, c_.F352Value1 == 0 ? Fr_ : FrK);
     const bool intoSupercritical = cosine > 0.0 && Fr_ < 1.0 && FrK > 1.0;
     const bool fromSupercritical = cosine < 0.0 && Fr_ > 1.0 && FrK < 1.0;
@@ -164,8 +190,9 @@ class Column7 {
   }
 
   // F 246 #2: the centre coefficient near critical flow (S2 half the sum
-  // of the absolute cosines).
-  void centreByFroude(double S2) {
+  // of the absolute cosines); on the own route 5 scales the neighbours'
+  // weights down in fast flow and 6 takes 0.3 of the source.
+  void centreByFroude(double S2, double (&coefficient)[9]) {
     double& Cap = m_.Cap[b_];
     switch (c_.F246Value2) {
       case 1: Cap += (Fr_ > 1.0 ? std::max(11.0 - 10.0 * Fr_, 0.0) : std::max(10.0 * Fr_ - 9.0, 0.0)) * S2; break;
@@ -174,12 +201,23 @@ class Column7 {
         Cap += (Fr_ > 1.0 ? std::max((15.0 - 10.0 * Fr_) * 0.2, 0.0) : std::max((10.0 * Fr_ - 5.0) * 0.2, 0.0)) * S2;
         break;
       case 4:
-      case 5:
         if (Cap < 0.01) {
+          // the change from the present depth to the critical depth
           Cap = 1.0;
-          // 4: the change from the present depth to the critical depth.
-          m_.Csource[b_] = c_.F246Value2 == 4 ? std::pow(Fr_ * Fr_, 0.3333333) * X_ - X_ : 0.0;
+          m_.Csource[b_] = std::pow(Fr_ * Fr_, 0.3333333) * X_ - X_;
         }
+        break;
+      case 5:
+        if (own_) {
+          // the neighbours lose their pull in fast flow; the centre keeps the full sum
+          for (double& a : coefficient) a *= std::max(0.0, 1.0 - Fr_);
+        } else if (Cap < 0.01) {
+          Cap = 1.0;
+          m_.Csource[b_] = 0.0;
+        }
+        break;
+      case 6:
+        if (own_) m_.Csource[b_] *= 0.3;
         break;
       default: break;
     }
@@ -195,23 +233,29 @@ class Column7 {
 
   Model& m_;
   const ControlVars& c_;
+  bool own_;  // surfaceComputation's own route
   int i_, j_, b_;
   NineColumns n_;
   double Fr_;  // the column's Froude number (raised by its neighbours' under F 246 #3 = -5)
   double X_;   // the column's depth
+  double meanDistance_ = 0.0;  // mean distance to the present neighbours
 };
 
 }  // namespace
 
+void assembleColumn7(Model& m, int i, int j, int b, LevelRoute route) { Column7(m, i, j, b, route).assemble(); }
+
+void addLevelTimeTerm(Model& m) {
+  if (m.ctl.F405Option <= 0) return;
+  const double hold = m.ctl.F405Option / m.ctl.TimeStep;
+  forEachLevelColumn(m, true, [&](int, int, int b) { m.Cap[b] += hold; });
+}
+
 int levelCoefficientsOption7(Model& m) {
   if (!cornerArraysMade(m, "levelCoefficientsOption7")) return NotAvailable;
   clearNinePointEquation(m);
-  forEachLevelColumn(m, true, [&](int i, int j, int b) { Column7(m, i, j, b).assemble(); });
-  // F 405: a time term that holds the change back in proportion to the step.
-  if (m.ctl.F405Option > 0) {
-    const double hold = m.ctl.F405Option / m.ctl.TimeStep;
-    forEachLevelColumn(m, true, [&](int, int, int b) { m.Cap[b] += hold; });
-  }
+  forEachLevelColumn(m, true, [&](int i, int j, int b) { assembleColumn7(m, i, j, b, LevelRoute::Dispatch); });
+  addLevelTimeTerm(m);
   return 0;
 }
 

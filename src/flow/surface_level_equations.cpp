@@ -14,11 +14,59 @@ namespace {
 
 constexpr double Gravity = 9.81;
 
-// The flow of a column from its bottom cell b up: H the sum of the half
-// heights, U the depth-weighted root-mean-square horizontal speed.
-struct ColumnFlow {
-  double H = 0.0, U = 0.0;
-};
+// The head difference towards a neighbour of F 36 = 4 raised to the
+// limiting depth hc minus the depth h: on the dispatch route towards every
+// neighbour upstream of the flow (a < 0); on the own route as F 246 #1
+// asks (1 upstream only, 2 always, otherwise never).
+double headFloor4(const Model& m, LevelRoute route, double d, double a, double hc, double h) {
+  const int floor = m.ctl.F246Value1;
+  const bool raise = route == LevelRoute::Dispatch ? a < 0.0 : floor == 2 || (floor == 1 && a < 0.0);
+  return raise ? std::max(d, hc - h) : d;
+}
+
+}  // namespace
+
+void assembleColumn4(Model& m, int b, LevelRoute route) {
+  const MeshView& v = m.mesh;
+  const bool own = route == LevelRoute::Own;
+  const int c = columnTop(v, b);
+  const int x = m.ctl.SurfaceLevelFlag == 1 ? c : b;
+  const ColumnFlow flow = columnFlow(m, b);
+  const double h = 2.0 * flow.H;
+  const double Fr = flow.U / std::sqrt(Gravity * h);
+  const double e = inverseSpeed(m, c);
+  const double hc = columnLimitingDepth(m, b, flow, Fr);
+  const int sides[4] = {MeshView::West, MeshView::East, MeshView::South, MeshView::North};
+  Array<double>* coefficient[4] = {&m.Caw, &m.Cae, &m.Cas, &m.Can};
+  int top[4] = {};
+  double dx[4] = {}, dy[4] = {}, L[4] = {}, sumL = 0.0;
+  for (int n = 0; n < 4; ++n) {
+    const int nb = v.nbr[sides[n]][x];
+    if (nb <= 0) continue;
+    top[n] = columnTop(v, nb);
+    dx[n] = m.Cxcenter[top[n]] - m.Cxcenter[c], dy[n] = m.Cycenter[top[n]] - m.Cycenter[c];
+    L[n] = std::sqrt(dx[n] * dx[n] + dy[n] * dy[n]);
+    sumL += L[n];
+  }
+  // The own route assembles a column reached twice afresh; the dispatch
+  // route adds to what the first visit left.
+  if (own) m.Csource[b] = 0.0;
+  for (int n = 0; n < 4; ++n) {
+    if (own) (*coefficient[n])[b] = 0.0;
+    if (top[n] == 0) continue;
+    const double a = (dx[n] * m.Cxvel[c] + dy[n] * m.Cyvel[c]) * e / L[n];
+    const double d = headFloor4(m, route, headDifference(m, top[n], c, L[n]), a, hc, h);
+    double f = directionFroudeWeight(m, a, Fr);
+    if (!own)
+      f /= L[n];
+    else if (m.ctl.F422Option == 1)
+      f *= sumL / (L[n] + 1e-20);
+    (*coefficient[n])[b] += f;
+    m.Csource[b] += d * f;
+  }
+  m.Cap[b] = m.Caw[b] + m.Cae[b] + m.Cas[b] + m.Can[b] + 1e-20;
+}
+
 ColumnFlow columnFlow(const Model& m, int b) {
   const int* up = m.mesh.nbr[MeshView::Top];
   double H = 0.0, q = 0.0;
@@ -29,7 +77,6 @@ ColumnFlow columnFlow(const Model& m, int b) {
   return {H, std::sqrt(q / H)};
 }
 
-// The sum of the half heights of the column of bottom cell b.
 double halfDepth(const Model& m, int b) {
   const int* up = m.mesh.nbr[MeshView::Top];
   double H = 0.0;
@@ -37,17 +84,11 @@ double halfDepth(const Model& m, int b) {
   return H;
 }
 
-// Inverse length of the velocity of cell c (a still cell gives a large
-// finite value, so its cosines are 0).
 double inverseSpeed(const Model& m, int c) {
   return 1.0 / std::sqrt(m.Cxvel[c] * m.Cxvel[c] + 1e-20 + m.Cyvel[c] * m.Cyvel[c]);
 }
 
-// The depth a supercritical column (Fr > 1) may not fall below: the
-// critical depth on a nearly flat bed (bed normal nz above 0.9), else the
-// normal depth of a Strickler law with 26 / ks^(1/6) on the bed-slope angle.
-// 0 for subcritical flow and for nz exactly 0.9.
-double limitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
+double columnLimitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
   if (Fr <= 1.0) return 0.0;
   const double nz = m.Fvec_z[m.Csurfb[b]];
   const double h = 2.0 * f.H;
@@ -59,37 +100,7 @@ double limitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
   return 0.0;
 }
 
-// One column of F 36 = 4 (bottom cell b): its four neighbours add to its
-// coefficients and source (a column reached twice adds twice).
-void assembleColumn4(Model& m, int b) {
-  const MeshView& v = m.mesh;
-  const int c = columnTop(v, b);
-  const int x = m.ctl.SurfaceLevelFlag == 1 ? c : b;
-  const ColumnFlow flow = columnFlow(m, b);
-  const double h = 2.0 * flow.H;
-  const double Fr = flow.U / std::sqrt(Gravity * h);
-  const double e = inverseSpeed(m, c);
-  const double hc = limitingDepth(m, b, flow, Fr);
-  const int sides[4] = {MeshView::West, MeshView::East, MeshView::South, MeshView::North};
-  Array<double>* coefficient[4] = {&m.Caw, &m.Cae, &m.Cas, &m.Can};
-  for (int n = 0; n < 4; ++n) {
-    const int nb = v.nbr[sides[n]][x];
-    if (nb <= 0) continue;
-    const int t = columnTop(v, nb);
-    const double dx = m.Cxcenter[t] - m.Cxcenter[c], dy = m.Cycenter[t] - m.Cycenter[c];
-    const double L = std::sqrt(dx * dx + dy * dy);
-    double d = headDifference(m, t, c, L);
-    const double a = (dx * m.Cxvel[c] + dy * m.Cyvel[c]) * e / L;
-    if (a < 0.0) d = std::max(d, hc - h);
-    const double f = directionFroudeWeight(m, a, Fr) / L;
-    (*coefficient[n])[b] += f;
-    m.Csource[b] += d * f;
-  }
-  m.Cap[b] = m.Caw[b] + m.Cae[b] + m.Cas[b] + m.Can[b] + 1e-20;
-}
-
-// One column of F 36 = 8 (bottom cell b), assembled afresh.
-void assembleColumn8(Model& m, int b) {
+void assembleColumn8(Model& m, int b, LevelRoute route) {
   const MeshView& v = m.mesh;
   const NineCells nine = nineCells(v, b);
   const int c = columnTop(v, b);
@@ -108,7 +119,7 @@ void assembleColumn8(Model& m, int b) {
       const double L = 1.0 / (r + 1e-20);
       double d = headDifference(m, t, c, L);
       if (cosine < 0.0) d = std::max(d, -h);
-      coefficient = L * directionFroudeWeight(m, cosine, Fr);
+      coefficient = (route == LevelRoute::Own ? r : L) * directionFroudeWeight(m, cosine, Fr);
       m.Csource[b] += d * coefficient;
       m.Cap[b] += coefficient;
     }
@@ -116,18 +127,16 @@ void assembleColumn8(Model& m, int b) {
   }
 }
 
-}  // namespace
-
 int levelCoefficientsOption4(Model& m) {
   clearLevelEquation(m, {&m.Caw, &m.Cas, &m.Can, &m.Cae, &m.Cat, &m.Cab, &m.Csource}, 0.0001);
-  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn4(m, b); });
+  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn4(m, b, LevelRoute::Dispatch); });
   return waterLevelBoundaryTerms(m);
 }
 
 int levelCoefficientsOption8(Model& m) {
   if (!cornerArraysMade(m, "levelCoefficientsOption8")) return NotAvailable;
   clearNinePointEquation(m);
-  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn8(m, b); });
+  forEachLevelColumn(m, true, [&](int, int, int b) { assembleColumn8(m, b, LevelRoute::Dispatch); });
   return waterLevelBoundaryTerms(m);
 }
 

@@ -92,14 +92,6 @@ void hold(Model& m, int R, double v) {
   m.Cap[R] = LevelHoldCoefficient;
 }
 
-// Holds bottom cell R at level z: as the level itself for F 36 = 9, else as
-// the change that brings its column's top face there.
-void holdAtLevel(Model& m, int R, double z) {
-  if (!m.mesh.isCell(R)) return;
-  const bool levels = m.ctl.FreeSurfaceAlgorithm == 9;
-  hold(m, R, levels ? z : z - topFaceLevel(m, columnTop(m.mesh, R)));
-}
-
 // The surfaces of discharge group k that the record really holds (none for
 // a number outside 1..9).
 template <class Fn>
@@ -108,14 +100,6 @@ void forEachGroupSurface(const Model& m, int k, Fn&& fn) {
   const DischargeGroup& g = m.flow.groups[k];
   for (int n = 1; n <= g.listedSurfaces(); ++n)
     if (const int s = g.surfaceList[n]; m.mesh.isSurface(s)) fn(s);
-}
-
-// Holds every bed-level boundary cell of group k at level z.
-void holdGroup(Model& m, int k, double z) {
-  forEachGroupSurface(m, k, [&](int s) {
-    const int c = boundaryCell(m, s);
-    if (isBottomCell(m.mesh, c)) holdAtLevel(m, c, z);
-  });
 }
 
 // F 36 = 9: the discharge of group k (m3/s) shared over its surfaces by
@@ -152,14 +136,27 @@ double headDifference(const Model& m, int A, int B, double L) {
 
 double bedSlopeAngle(double nz) { return std::acos(std::clamp(nz, -1.0, 1.0)); }
 
+void holdColumnAtLevel(Model& m, int b, double z, bool asLevel) {
+  if (!m.mesh.isCell(b)) return;
+  hold(m, b, asLevel ? z : z - topFaceLevel(m, columnTop(m.mesh, b)));
+}
+
+void holdGroupAtLevel(Model& m, int k, double z, bool asLevel) {
+  forEachGroupSurface(m, k, [&](int s) {
+    const int c = boundaryCell(m, s);
+    if (isBottomCell(m.mesh, c)) holdColumnAtLevel(m, c, z, asLevel);
+  });
+}
+
 int waterLevelBoundaryTerms(Model& m) {
   const ControlVars& c = m.ctl;
   const FlowState& f = m.flow;
+  const bool levels = c.FreeSurfaceAlgorithm == 9;  // F 36 = 9 solves the levels themselves
   const int R = bottomCell(m, c.iPres, c.jPres);
-  holdAtLevel(m, R, f.ZRef);
-  if (c.RefCell1 > 0) holdAtLevel(m, bottomCell(m, c.RefI2, c.RefJ2), f.ZRef2);
-  if (c.RefCell2 > 0) holdGroup(m, c.RefCell2, f.ZRef);  // the reference outflow group (G 6 #3)
-  if (c.RefGroup2 > 0) holdGroup(m, c.RefGroup2, f.ZRef2);
+  holdColumnAtLevel(m, R, f.ZRef, levels);
+  if (c.RefCell1 > 0) holdColumnAtLevel(m, bottomCell(m, c.RefI2, c.RefJ2), f.ZRef2, levels);
+  if (c.RefCell2 > 0) holdGroupAtLevel(m, c.RefCell2, f.ZRef, levels);  // the reference outflow group (G 6 #3)
+  if (c.RefGroup2 > 0) holdGroupAtLevel(m, c.RefGroup2, f.ZRef2, levels);
   if (c.FreeSurfaceAlgorithm != 9) return 0;
   for (int inflow : {1, 0})
     for (int k = 1; k <= 9; ++k)

@@ -180,9 +180,9 @@ double fallingDamping(const Model& m, const PointCorners& k) {
 }
 
 // The new level of a point from the mean solution a of its corners.
-double solvedLevel(const Model& m, const PointCorners& k, double z, double a) {
+double solvedLevel(const Model& m, SolvedAs solved, const PointCorners& k, double z, double a) {
   const int option = m.ctl.F346Option;
-  if (m.ctl.FreeSurfaceAlgorithm == 9) return option < 1 || z <= a ? a : z - (z - a) * fallingDamping(m, k);
+  if (solved == SolvedAs::Levels) return option < 1 || z <= a ? a : z - (z - a) * fallingDamping(m, k);
   double dz = a * m.ctl.RefLevel;
   if (option > 0 && dz < 0.0) dz *= fallingDamping(m, k);
   return z + dz;
@@ -238,18 +238,22 @@ void surfaceLevelsFromPressure(Model& m, int R, int R2) {
 }
 
 void surfaceUpdate(Model& m) {
+  surfaceUpdate(m, m.ctl.FreeSurfaceAlgorithm == 9 ? SolvedAs::Levels : SolvedAs::Changes);
+}
+
+void surfaceUpdate(Model& m, SolvedAs solved) {
   const ControlVars& c = m.ctl;
   const int MaxK = c.MaxK;
   m.Cf[0] = 0.0;
   if (!m.Bfroude.null()) m.Bfroude[m.Cbedcell[0]] = 0.0;
-  if (c.FreeSurfaceAlgorithm == 9 && solvedLevelsAgree(m)) return;
+  if (solved == SolvedAs::Levels && solvedLevelsAgree(m)) return;
   const bool change = !m.BedIJ.null() && m.BedIJ.extent(0) > 4;
   forEachLevelPoint(m, false, [&](const Block&, int i, int j) {
     PointCorners k = storedCorners(m, i, j);
     if (k.none()) return;
     completeCorners(m, k);
     const double a = cornerSum(k, [&](int x) { return m.Cf[x]; }) / k.n;
-    const double z = solvedLevel(m, k, m.Zgrid(i, j, MaxK), a);
+    const double z = solvedLevel(m, solved, k, m.Zgrid(i, j, MaxK), a);
     if (change) m.BedIJ(4, i, j) = z - m.Zgrid(i, j, MaxK + 1);
     setLevel(m, i, j, z);
   });

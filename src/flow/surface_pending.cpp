@@ -1,5 +1,5 @@
 // Level routines of the free surface that this build does not have yet:
-// algorithm 10 and the level equations of surfaceComputation's own route.
+// algorithm 10.
 // Each says so in "boogie" and fails, so a run that asks for one stops
 // plainly instead of moving the surface some other way.
 #include "flow/flow_internal.h"
@@ -8,8 +8,5 @@
 namespace nivra {
 
 int surfaceAlgorithm10(Model& m, double) { return notAvailable(m, "surfaceAlgorithm10"); }
-int ownLevelEquation4(Model& m, int) { return notAvailable(m, "level equation of F 36 = 4"); }
-int ownLevelEquation7or9(Model& m, int) { return notAvailable(m, "level equation of F 36 = 7 and 9"); }
-int ownLevelEquation8(Model& m, int) { return notAvailable(m, "level equation of F 36 = 8"); }
 
 }  // namespace nivra

@@ -14,6 +14,7 @@ namespace {
 struct PoolCase {
   const char* name;
   int F36;
+  int F323;  // 1: the surface dispatch's equations, 0: the surface computation's own
 };
 
 class PoolRises : public ::testing::TestWithParam<PoolCase> {};
@@ -21,11 +22,11 @@ class PoolRises : public ::testing::TestWithParam<PoolCase> {};
 TEST_P(PoolRises, TowardsItsReferenceLevelMonotonically) {
   // 4 x 3 columns of two cells, water at 1 m; the reference column (the
   // first) held at 1.2 m; every neighbour weighted 1 (F 278 = 9, a pool
-  // at rest has no flow direction); the dispatch route (F 323 = 1).
+  // at rest has no flow direction); on either route.
   test::LevelChannel t(4, 3, 2, 1.0);
   Model& m = t.m;
   m.ctl.FreeSurfaceAlgorithm = GetParam().F36;
-  m.ctl.F323Option = 1;
+  m.ctl.F323Option = GetParam().F323;
   m.ctl.F278Option = 9;
   m.ctl.iPres = 2;
   m.ctl.jPres = 2;
@@ -56,7 +57,8 @@ TEST_P(PoolRises, TowardsItsReferenceLevelMonotonically) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SurfaceLevels, PoolRises, ::testing::Values(PoolCase{"F36_4", 4}, PoolCase{"F36_8", 8}),
+INSTANTIATE_TEST_SUITE_P(SurfaceLevels, PoolRises, ::testing::Values(PoolCase{"F36_4", 4, 1}, PoolCase{"F36_8", 8, 1}, PoolCase{"Own_F36_4", 4, 0},
+                                           PoolCase{"Own_F36_8", 8, 0}, PoolCase{"Own_F36_7", 7, 0}),
                          [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
