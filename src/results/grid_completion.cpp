@@ -229,8 +229,10 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
     metric(m);
   }
   m.WarningText.set(" Have read unstruc file       ");
-  findReferenceCellIndexes(m);
+  // The groups of F 314 come before the reference cells: G 6 may name one
+  // of them, and its polyline and surfaces must exist to be searched.
   automaticGroups(m);
+  findReferenceCellIndexes(m);
   logGroups(m);
 
   applyKoordina(m);

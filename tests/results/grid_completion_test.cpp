@@ -81,6 +81,21 @@ TEST(GridCompletion, F314GroupsRunAlongTheFirstAndLastGridLinesOfBlockOne) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
+// G 6 naming the outflow group of F 314 (the reference cell found from the
+// group's polyline, then checked against its surfaces) works with the
+// groups made by the same read.
+TEST(GridCompletion, G6FindsItsReferenceColumnInAnF314Group) {
+  LetterRun run(std::string(GroupControl) + "F 36 2\nG 6 0 0 2 0.5 1\n");
+  ASSERT_FALSE(run.outcome.exited) << run.m.log.contents();
+  ASSERT_EQ(run.outcome.code, static_cast<int>(InitialRunEnd::Finished)) << run.m.log.contents();
+  const Block& b = run.m.grid.blocks[1];
+  EXPECT_EQ(run.m.ctl.iPres, b.iend);  // the last column, at the outflow edge
+  EXPECT_GE(run.m.ctl.jPres, b.jstart);
+  EXPECT_LE(run.m.ctl.jPres, b.jend);
+  EXPECT_GT(run.m.ctl.RefCellGroup, 0);
+  EXPECT_EQ(run.m.log.contents().find("is not in discharge group"), std::string::npos);
+}
+
 TEST(GridCompletion, F314GroupsHoldTheFirstAndLastCrossSections) {
   LetterRun run(GroupControl);
   ASSERT_FALSE(run.outcome.exited) << run.m.log.contents();
