@@ -154,8 +154,20 @@ int SimplePressure(Model& m, int innerIteration);
 // other equation is refused with a line in the log and -1.
 int SimpleTurbulence(Model& m, int equation);
 
-// ---- the other drivers and services (not in this build yet) ----
+// ---- the explicit depth-averaged shallow-water solver (run letter L) ----
+// (shallow_water_solver.cpp) iterGlobalMax explicit time steps of TimeStep
+// seconds on the depth-averaged block (the last block, skip 1): inflow of
+// 0.22 m x 0.3 m/s per width through the west boundary, free outflow east, flow
+// along x, Manning-Strickler friction; the block's top points follow the
+// depth and the geometry is made anew every step ("Iter %d" in the log).
+// Starts from the uniform state of the block's first cell every call. 0
+// after the steps; 1 with its message in the log when F 311 is not in use
+// or the grid holds no depth-averaged block.
 int SolveShallowWater2D(Model& m);
+// The least depth (m) the solver lets a cell or a face have.
+inline constexpr double ShallowMinDepth = 1e-3;
+
+// ---- the other drivers and services (not in this build yet) ----
 int MbFlowNew(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
