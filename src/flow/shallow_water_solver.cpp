@@ -12,7 +12,7 @@
 //
 // The full step is conservative: a face carries its flux per width times its
 // plan width (its area over its height in the grid) to both of its cells,
-// and a cell's fluxes are those of its new state. The inflow imposes the
+// the mass flux as the momentum flux. The inflow imposes the
 // discharge at the depth of the inflow cell and the outflow passes the
 // outflow cell's own flux, so the waves that run upstream and downstream in
 // this subcritical flow leave the strip instead of being held and growing
@@ -168,8 +168,8 @@ void interiorFace(const Model& m, const Tables& t, int s, int c1, int c2, double
   t.face1[3][s] = h;
 }
 
-// A boundary face of cell c: the west (inflow) face keeps its values, the
-// east (outflow) face takes those of c's west face, the others (walls, bed
+// A boundary face of cell c: the west face the inflow at the cell's depth,
+// the east face the outflow of the cell's own flux, the others (walls, bed
 // and top) the cell's fluxes along their normal.
 void boundaryFace(const Model& m, const Tables& t, int s, int c) {
   const MeshView& v = m.mesh;
@@ -217,7 +217,9 @@ double sideHeight(const MeshView& v, int c, int k) {
   static constexpr int Corners[4][4] = {{6, 7, 2, 3}, {5, 8, 1, 4}, {7, 8, 3, 4}, {5, 6, 1, 2}};
   const int* q = Corners[k];
   const double* z = v.pz;
-  const double height = 0.5 * (z[v.corner[q[0]][c]] + z[v.corner[q[1]][c]] - z[v.corner[q[2]][c]] - z[v.corner[q[3]][c]]);
+  const double top = z[v.corner[q[0]][c]] + z[v.corner[q[1]][c]];
+  const double bed = z[v.corner[q[2]][c]] + z[v.corner[q[3]][c]];
+  const double height = 0.5 * (top - bed);
   return std::max(height, ShallowMinDepth);
 }
 
@@ -239,7 +241,10 @@ void updateCell(Model& m, const Tables& t, int c, double dt) {
   // A face flux per width spread over the face's height in the grid, so that
   // area x value is the flux per width times the face's plan width.
   const auto perHeight = [&](const double* row) {
-    return [&, row](int s) { return s > 0 ? row[s] / sideHeight(v, c, s == f.e ? 0 : s == f.w ? 1 : s == f.n ? 2 : 3) : 0.0; };
+    return [&, row](int s) {
+      const int side = s == f.e ? 0 : s == f.w ? 1 : s == f.n ? 2 : 3;
+      return s > 0 ? row[s] / sideHeight(v, c, side) : 0.0;
+    };
   };
 
   const double h = t.h[c];
@@ -257,7 +262,7 @@ void updateCell(Model& m, const Tables& t, int c, double dt) {
   const double u = t.hu[c] / newDepth;
   m.Cxvel[c] = u;
   m.Cyvel[c] = 0.0;
-  setCellFluxes(t, c, newDepth, u);
+  setCellFluxes(t, c, h, u);  // the new velocity at the depth of the step's start
 }
 
 // ---- 3. and 4. point heights ----

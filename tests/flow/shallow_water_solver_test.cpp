@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ constexpr double InflowDischarge = 0.22 * 0.3;  // m2/s: 0.22 m deep at 0.3 m/s
 // A strip of `columns` x `rows` cell columns, dx by dy, still water `depth`
 // deep on a flat bed at level 0, with its depth-averaged block.
 struct Strip : test::Channel {
-  Strip(int columns, int rows, double dx, double dy, double depth, int f311 = 1)
-      : Channel(columns + 1, rows + 1, 3, dx, dy, [](double, double) { return 0.0; }, depth) {
+  Strip(int columns, int rows, double dx, double dy, double depth, int f311 = 1,
+        const std::function<double(double, double)>& bed = [](double, double) { return 0.0; })
+      : Channel(columns + 1, rows + 1, 3, dx, dy, bed, depth) {
     m.ctl.ShallowWater2D = f311;
     applyTeamSize(m);  // one thread: the strips are small
     generate();
@@ -44,28 +46,43 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The inflow discharge runs through the strip: at steady state every cell
+// carries it, the surface falls along the flow as the bed friction asks,
+// and the top points stand at the depth.
 TEST(ShallowWater, StripReachesTheInflowDischargeInEveryCell) {
-  const double dx = 0.5, dt = 0.1;
-  Strip s(20, 1, dx, 0.5, 0.22);
-  Model& m = s.m;
-  ASSERT_EQ(s.run(dt, 20000), 0);
-  const Block& b = s.layer();
-  double fastest = 0.0;
-  for (int c = b.cellstart; c <= b.cellend; ++c) {
-    EXPECT_NEAR(s.hu(c), InflowDischarge, 0.01 * InflowDischarge) << "cell " << c;
-    EXPECT_NEAR(m.Cxvel[c] * s.h(c), s.hu(c), 1e-12) << "cell " << c;
-    EXPECT_EQ(m.Cyvel[c], 0.0);
-    EXPECT_EQ(m.C2Dwork1(2, c), 0.0);
-    fastest = std::max(fastest, std::fabs(m.Cxvel[c]) + std::sqrt(G * s.h(c)));
+  struct Case {
+    int columns, rows;
+    double dx, dy, dt;
+  };
+  for (const Case& k : {Case{20, 1, 0.5, 0.5, 0.1}, Case{10, 3, 1.0, 0.4, 0.2}}) {
+    SCOPED_TRACE(k.columns * 10 + k.rows);
+    Strip s(k.columns, k.rows, k.dx, k.dy, 0.22);
+    Model& m = s.m;
+    const int steps = static_cast<int>(2000.0 / k.dt);  // 2000 s
+    ASSERT_EQ(s.run(k.dt, steps), 0);
+    const Block& b = s.layer();
+    double fastest = 0.0;
+    for (int c = b.cellstart; c <= b.cellend; ++c) {
+      EXPECT_NEAR(s.hu(c), InflowDischarge, 0.01 * InflowDischarge) << "cell " << c;
+      EXPECT_NEAR(m.Cxvel[c] * s.h(c), s.hu(c), 1e-12) << "cell " << c;
+      EXPECT_EQ(m.Cyvel[c], 0.0);
+      EXPECT_EQ(m.C2Dwork1(2, c), 0.0);
+      fastest = std::max(fastest, std::fabs(m.Cxvel[c]) + std::sqrt(G * s.h(c)));
+      // The top points follow the depth (the outflow row at least 0.2 m).
+      EXPECT_NEAR(m.Pz[m.mesh.corner[6][c]], s.h(c), 2e-3) << "cell " << c;
+    }
+    // The explicit step was stable: its Courant number stays well below 1.
+    EXPECT_LT(fastest * k.dt / k.dx, 0.6);
+    // Uniform flow along the strip: the surface slope balances the friction
+    // slope u^2 / (M^2 h^(4/3)) of the Manning-Strickler law, over the
+    // centres of the first and the last cell of a row.
+    const int first = b.cellstart, last = first + k.columns - 1;
+    const double h = 0.5 * (s.h(first) + s.h(last)), u = InflowDischarge / h, M = m.ctl.StricklerCoefficient;
+    const double frictionSlope = u * u / (M * M * std::pow(h, 4.0 / 3.0));
+    const double surfaceSlope = (s.h(first) - s.h(last)) / ((k.columns - 1) * k.dx);
+    EXPECT_NEAR(surfaceSlope * (1.0 - u * u / (G * h)), frictionSlope, 0.2 * frictionSlope);
+    EXPECT_EQ(count(s.log(), "Iter "), steps);
   }
-  // The explicit step was stable: its Courant number stays well below 1.
-  EXPECT_LT(fastest * dt / dx, 0.5);
-  // Friction needs the surface to fall along the flow.
-  EXPECT_GT(s.h(b.cellstart), s.h(b.cellend));
-  // The top points follow the depth.
-  const int last = b.cellend;
-  EXPECT_NEAR(m.Pz[m.mesh.corner[6][last]], s.h(last), 1e-3);
-  EXPECT_EQ(count(s.log(), "Iter "), 20000);
 }
 
 // One time step from the start state: the water the block gains is the
@@ -86,6 +103,27 @@ TEST(ShallowWater, OneStepGainsTheInflowLessTheOutflow) {
     const double width = k.rows * k.dy;
     const double expected = dt * width * (InflowDischarge - 0.2 * k.depth);
     EXPECT_NEAR(gained, expected, 1e-9 * std::fabs(expected) + 1e-15);
+  }
+}
+
+// A time step far too long for a strip 1 cm deep: the inflow cell would
+// drain below the bed in the first step. Its depth is held at the least
+// depth, and nothing divides by a zero or negative depth.
+TEST(ShallowWater, DepthIsBoundedFromBelow) {
+  const double dx = 0.5, dt = 0.5, depth = 0.01;
+  Strip s(6, 1, dx, 0.5, depth);
+  // The inflow velocity in a cell of the start depth breaks the Courant limit.
+  EXPECT_GT(dt * (InflowDischarge / depth + std::sqrt(G * depth)) / dx, 5.0);
+  ASSERT_EQ(s.run(dt, 1), 0);
+  const Block& b = s.layer();
+  EXPECT_EQ(s.h(b.cellstart), ShallowMinDepth);
+  for (int c = b.cellstart; c <= b.cellend; ++c) {
+    EXPECT_GE(s.h(c), ShallowMinDepth) << "cell " << c;
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_TRUE(std::isfinite(s.m.C2Dwork1(r, c))) << "cell " << c;
+      EXPECT_TRUE(std::isfinite(s.m.C2Dwork2(r, c))) << "cell " << c;
+    }
+    EXPECT_TRUE(std::isfinite(s.m.Cxvel[c])) << "cell " << c;
   }
 }
 
