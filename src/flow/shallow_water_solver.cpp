@@ -124,6 +124,9 @@ void inflowPoints(const MeshView& v, int c) {
 // along x everywhere, then the inflow at the west boundary.
 void startState(Model& m, const Tables& t, const Block& b) {
   const MeshView& v = m.mesh;
+  // A grid just generated (letter Y) has no geometry yet; its first cell's
+  // height gives the start depth.
+  metric(m);
   const double h0 = std::max(2.0 * m.Ckdist[b.cellstart], ShallowMinDepth);
   for (int c = b.cellstart; c <= b.cellend; ++c) {
     t.h[c] = h0;
