@@ -29,10 +29,10 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"letter X", "F 2 X\n", 0},
       {"bad G 1", "G 1 3 300 11 1\n", 1},
       {"P 0", "P 0\n", shellCode(-1)},
-      {"operation this build lacks", "F 328 1\nF 2 W\n", 3},  // the driver of the separate SIMPLE steps
+      {"operation this build lacks", "F 2 S\n", 3},  // the sediment loop
       // Letter X ends the run as planned, but not as a normal end when an
       // operation before it was not done.
-      {"letter X after an operation this build lacks", "F 328 1\nF 2 WX\n", 3},
+      {"letter X after an operation this build lacks", "F 2 SX\n", 3},
       // No inflow gives k its residual reference: the k equation ends the run.
       {"water flow without inflow", "F 2 W\n", 1},
 

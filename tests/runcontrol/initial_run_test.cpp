@@ -182,18 +182,16 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
-  // The driver of the separate SIMPLE steps (F 328 = 1 for letter W) is a
-  // water-flow driver this build lacks.
+  // Every water-flow driver is built; the sediment loop (letter S) is the
+  // service this build still lacks as a whole.
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 328 1\nF 2 YWS\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YS\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
   std::string log = dir.read("boogie");
-  // The missing driver names itself; the sediment loop is missing as a whole.
-  EXPECT_NE(log.find("MbFlowNew: not available in this build\n"), std::string::npos);
   EXPECT_NE(log.find("morphology_tsc: not available in this build\n"), std::string::npos);
-  EXPECT_GE(m.flags.ServicesMissing.load(), 2);
+  EXPECT_GE(m.flags.ServicesMissing.load(), 1);
 }
 
 }  // namespace
