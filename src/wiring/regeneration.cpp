@@ -13,13 +13,13 @@
 //      momentum coefficients of the computation range are forgotten first;
 //   6. after a surface move, rebuild the multigrid levels.
 //
-// A surface move keeps 1/Ap with the rest of the field (moved by the
-// transfer in a transient run, left with its cell number in a steady one,
-// as U, V, W, P, k and epsilon are). Without it the face fluxes lose their
-// pressure-smoothing term at every surface move: the fluxes of a converged
-// field jump by a few per cent, k and epsilon follow, and a steady run
-// whose surface moves every few outer iterations never reaches its
-// convergence limit.
+// A surface move keeps 1/Ap with the rest of the field: moved by the
+// transfer in a transient run, left with its cell number in a steady one
+// (as U, V, W, P, k and epsilon are) while every column keeps its cells.
+// Without it the face fluxes lose their pressure-smoothing term at every
+// surface move: the fluxes of a converged field jump by a few per cent, k
+// and epsilon follow, and a steady run whose surface moves every few outer
+// iterations never reaches its convergence limit.
 //
 // The result says whether all of it was done: a step that this build does
 // not have yet reports "not available" in the log and leaves the sequence
@@ -60,6 +60,23 @@ void clearInverseCentreCoefficients(Model& m, int first, int last) {
   if (hi >= lo) std::fill(m.CinvAp.data() + lo, m.CinvAp.data() + hi + 1, 0.0);
 }
 
+// After a surface move 1/Ap stays with the field: the transfer moves it in
+// a transient run; a steady run leaves every value with its cell number,
+// which is right only while every column keeps its cells. When a column
+// gained or lost cells the numbers after it shifted, and 1/Ap of other
+// cells would smooth the face fluxes; it is then forgotten (the fluxes go
+// without the smoothing term until the next pressure step fills it).
+bool inverseCoefficientsFollowCells(const Model& m, int cellsBefore) {
+  if (!m.Cxvel_old.null()) return true;
+  if (m.grid.NoCells != cellsBefore) return false;
+  const long long columns = std::min<long long>(
+      {m.grid.NoColumns, static_cast<long long>(m.Bcellt.size()) - 1, static_cast<long long>(m.Bcellt_old.size()) - 1,
+       static_cast<long long>(m.Bnocells.size()) - 1, static_cast<long long>(m.Bnocells_old.size()) - 1});
+  for (long long b = 1; b <= columns; ++b)
+    if (m.Bcellt[b] != m.Bcellt_old[b] || m.Bnocells[b] != m.Bnocells_old[b]) return false;
+  return true;
+}
+
 }  // namespace
 
 RegenerationResult regenerateGrid(Model& m, GridChange change) {
@@ -70,6 +87,7 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   };
 
   keepFlowField(m);
+  const int cellsBefore = m.grid.NoCells;
 
   // A slide or groundwater run carries an extra block, which its own
   // builder makes together with the grid after a surface move.
@@ -86,7 +104,10 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   step(rebuildColumnTables(m));
 
   const GridTopology& t = m.grid;
-  if (change == GridChange::BedLevel) clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
+  if (change == GridChange::BedLevel)
+    clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
+  else if (!inverseCoefficientsFollowCells(m, cellsBefore))
+    clearInverseCentreCoefficients(m, 1, t.NoCells);
   step(RhieChowFluxes(m, t.FirstSurface, t.LastSurface));
 
   if (change == GridChange::WaterSurface && m.ctl.MgLevelsRequested > 0 && m.grid.NoBlocks >= 1 &&

@@ -50,5 +50,27 @@ TEST(SurfaceRegeneration, UnderTheSameSurfaceAConvergedFlowKeepsItsFieldAndFaceF
     ASSERT_NEAR(m.Fflux[s], flux[s - 1], 1e-4 * largest) << "surface " << s;
 }
 
+// A steady run keeps its values with their cell numbers, which fits only
+// while every column keeps its cells. Where a shallower column loses cells,
+// the numbers after it shift: 1/Ap of the old numbering would belong to
+// other cells, so the regeneration forgets it.
+TEST(SurfaceRegeneration, WhenColumnsChangeTheirCellsASteadyRunForgets1OverAp) {
+  const auto r = test::computeReach(0);
+  ASSERT_EQ(r->code, 0) << r->log;
+  Model& m = *r->m;
+  const int cells = m.grid.NoCells;
+  // Lower the water of the upstream half of the reach to a tenth of its depth.
+  const int half = m.ctl.MaxI / 2, top = m.ctl.MaxK;
+  for (int i = 1; i <= half; ++i)
+    for (int j = 1; j <= m.ctl.MaxJ; ++j)
+      m.Zgrid(i, j, top) = m.Zgrid(i, j, 1) + 0.1 * (m.Zgrid(i, j, top) - m.Zgrid(i, j, 1));
+
+  const RegenerationResult g = regenerateGrid(m, GridChange::WaterSurface);
+  ASSERT_EQ(g.status, Regenerated::Complete) << r->dir.read("boogie");
+  ASSERT_LT(m.grid.NoCells, cells) << "the shallow columns were to lose cells";
+  for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_EQ(m.CinvAp[c], 0.0) << "cell " << c;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) ASSERT_TRUE(std::isfinite(m.Fflux[s])) << "surface " << s;
+}
+
 }  // namespace
 }  // namespace nivra

@@ -238,10 +238,12 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
         ASSERT_NEAR(m.CinvAp[c], 1.0, 1e-12) << c;
       }
     } else {
-      // Nothing moves: every cell number keeps what it held, 1/Ap too.
+      // Nothing moves: every cell number keeps what it held. The columns
+      // gained cells, so the numbers shifted and 1/Ap, which the face
+      // fluxes would read at those numbers, is forgotten.
       for (int c = 1; c <= m.grid.NoCells; ++c) {
         ASSERT_EQ(m.Cxvel[c], c <= oldCells ? 0.7 : 0.0) << c;
-        ASSERT_EQ(m.CinvAp[c], c <= oldCells ? 1.0 : 0.0) << c;
+        ASSERT_EQ(m.CinvAp[c], 0.0) << c;
       }
       EXPECT_EQ(added.find("extrapolateToNewGrid"), std::string::npos);
     }
