@@ -143,8 +143,8 @@ void forSurfaceColumns(M& m, F&& f) {
 // blocks with the extra flag are left out, and F 236 non-zero sets every
 // level to ZRef instead of shifting it.
 void shiftLevelsToReference(Model& m, bool dispatchRules);
-// F 36 = 10: ZRef lowered by the pressure head of the bottom cell of the
-// reference column, then the levels from the pressure by that reference.
+// F 36 = 10: the levels carried from ZRef less the pressure head of the
+// bottom cell of the reference column (ZRef itself is not changed).
 int referencePressureLevels(Model& m);
 // F 381: the water levels of block 1 kept within [F 381 #1, F 381 #2]
 // (the copies above them stay).
@@ -162,12 +162,6 @@ void clampBlockOneLevels(Model& m);
 int ownLevelEquation4(Model& m, int R);
 int ownLevelEquation7or9(Model& m, int R);
 int ownLevelEquation8(Model& m, int R);
-
-// ---- level routines of the surface computation still missing from this build ----
-// (surface_pending.cpp) Each reports "not available" and returns a
-// negative result, so the surface computation stops the run plainly.
-// F 36 = 10 with the reference level `zRef`.
-int surfaceAlgorithm10(Model& m, double zRef);
 
 // ---- vegetation (vegdata_reader.cpp, vegetation.cpp) ----
 // Reads "vegdata" whole, checks it, then stores its times and tables (Bveg,

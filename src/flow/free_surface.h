@@ -122,6 +122,13 @@ void surfaceAlgorithm7Finish(Model& m);
 // leaves the wet area; 2 lifts nearly dry columns of a channel one column
 // wide to the dry depth.
 void surfaceAlgorithm7Step(Model& m);
+// F 36 = 10 (surface_algorithm10.cpp): every column takes the solved value
+// of the neighbour its flow runs to, starting from `zRef` held at the
+// reference column; a supercritical column is held at its bed plus the
+// critical depth of its discharge. The grid points move, relaxed by G 6
+// #4, towards the mean of that value plus the pressure head of their
+// columns.
+int surfaceAlgorithm10(Model& m, double zRef);
 
 // ---- options of the level update (surface_level_options.cpp) ----
 // G 28: the bottom cell of every column of each outflow zone fixed in the

@@ -43,7 +43,8 @@ int prepareLevels(Model& m) {
   if (c.F287Option > 0) m.flow.SurfaceVolumeChange = surfaceBlockLoop(m);
   if (c.NestedSurfaceMode == 4)
     if (const int r = alignNestedBlockPressure(m); r < 0) return r;
-  if ((c.FreeSurfaceAlgorithm >= 7 && c.FreeSurfaceAlgorithm <= 9) || meanColumnPressures(m))
+  // F 36 = 10 holds its supercritical columns by their Froude numbers too.
+  if ((c.FreeSurfaceAlgorithm >= 7 && c.FreeSurfaceAlgorithm <= 10) || meanColumnPressures(m))
     for (int b = 1; b <= m.grid.NoBlocks; ++b) {
       const Block& blk = m.grid.blocks[b];
       if (blk.coarse == 0) computeColumnAverages(m, blk.bedstart, blk.bedend);

@@ -210,8 +210,10 @@ void shiftLevelsToReference(Model& m, bool dispatchRules) {
 
 int referencePressureLevels(Model& m) {
   const int cell = bottomCell(m, m.ctl.iPres, m.ctl.jPres);
-  m.flow.ZRef -= surface::HeadPerPascal * (cell > 0 ? m.Pres[cell] : 0.0);
-  return surfaceAlgorithm10(m, m.flow.ZRef);
+  // The reference level itself stays as it is: lowered in place, a level
+  // the reference update keeps from one move to the next would sink by the
+  // pressure head again at every move.
+  return surfaceAlgorithm10(m, m.flow.ZRef - surface::HeadPerPascal * (cell > 0 ? m.Pres[cell] : 0.0));
 }
 
 void clampBlockOneLevels(Model& m) {

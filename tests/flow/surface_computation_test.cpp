@@ -130,13 +130,28 @@ TEST(SurfaceComputation, PausePoints303And304LieAroundTheGridUpdateOfTheOwnRoute
   }
 }
 
-TEST(SurfaceComputation, TheDispatchRouteReportsALevelAlgorithmItDoesNotHave) {
-  Pool p;
-  p.m.ctl.F323Option = 1;
-  p.m.ctl.FreeSurfaceAlgorithm = 10;
-  EXPECT_LT(surfaceComputation(p.m), 0);
-  EXPECT_NE(p.log().find("surfaceAlgorithm10: not available"), std::string::npos) << p.log();
-  EXPECT_EQ(p.m.flags.GridUpdated, 0);
+// F 36 = 10 on a still pool, on either route: the reference level less the
+// pressure head of the reference column is carried to every column, and
+// the points add the head of their own columns back (with the algorithm's
+// own factor, 0.0001019 instead of 0.000101937, a few tenths of a
+// millimetre lower at 5000 Pa). A second move leaves the pool where it is.
+TEST(SurfaceComputation, AStillPoolStaysStillUnderAlgorithm10OnEitherRoute) {
+  for (int route : {0, 1}) {
+    Pool p;
+    Model& m = p.m;
+    m.ctl.FreeSurfaceAlgorithm = 10;
+    m.ctl.F323Option = route;
+    m.ctl.RefLevel = 1.0;
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Pres[c] = 5000.0;
+    const double flat = 1.5 - 5000.0 * 0.000101937 + 5000.0 * 0.0001019;
+    for (int move = 1; move <= 2; ++move) {
+      ASSERT_EQ(surfaceComputation(m), 0) << p.log();
+      EXPECT_DOUBLE_EQ(m.flow.ZRef, 1.5) << "F 323 " << route << ", move " << move;
+      EXPECT_TRUE(p.flatAt(flat)) << "F 323 " << route << ", move " << move << ": "
+                                  << m.Zgrid(2, 2, p.levels()) - flat;
+      EXPECT_EQ(m.flags.GridUpdated, 1);
+    }
+  }
 }
 
 // A reference pressure that is not a number: the top cell of the reference
