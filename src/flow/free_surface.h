@@ -132,8 +132,9 @@ int surfaceAlgorithm10(Model& m, double zRef);
 
 // ---- options of the level update (surface_level_options.cpp) ----
 // G 28: the bottom cell of every column of each outflow zone fixed in the
-// level equation (F 36 = 9) at h0 + (Q / a)^(1 / b), Q the discharge over
-// the zone (the base level h0 when the water flows back).
+// level equation (F 36 = 9) at h0 + (Q / a)^(1 / b), Q the discharge across
+// the zone: in i for a line of columns along j or a single column, in j for
+// a row along i (the base level h0 when the water flows back).
 void outflowRatingCurve(Model& m);
 // F 271 = 3 (4): the solved level change Cf of each column kept (averaged)
 // in its accumulator Bwork5a0.

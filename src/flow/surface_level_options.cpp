@@ -75,11 +75,13 @@ void forGroupTopColumns(const Model& m, int k, F&& f) {
 
 namespace {
 
-// The discharge (m3/s) over one cross-section of a zone: every cell of the
-// columns, the mean of the flux vectors of its two faces across the zone.
-double zoneDischarge(const Model& m, const OutflowZoneRec& z, bool row) {
+// The discharge (m3/s) across a zone: every cell of the columns, the mean
+// of the flux vectors of its two faces that lie across the flow crossing
+// the zone - east and west for a line of columns along j (and a single
+// column), south and north for a row along i.
+double zoneDischarge(const Model& m, const OutflowZoneRec& z, bool alongJ) {
   const MeshView& v = m.mesh;
-  const int d1 = row ? MeshView::East : MeshView::South, d2 = row ? MeshView::West : MeshView::North;
+  const int d1 = alongJ ? MeshView::East : MeshView::South, d2 = alongJ ? MeshView::West : MeshView::North;
   auto ax = [&](int s) { return v.isSurface(s) ? m.Fareax[s] : 0.0; };
   auto ay = [&](int s) { return v.isSurface(s) ? m.Fareay[s] : 0.0; };
   double Q = 0.0;
@@ -105,9 +107,11 @@ void outflowRatingCurve(Model& m) {
   const int zones = std::min<int>(m.ctl.NoOutflowZones, static_cast<int>(m.ctl.OutflowZone.size()));
   for (int r = 0; r < zones; ++r) {
     const OutflowZoneRec& z = m.ctl.OutflowZone[r];
-    const bool row = z.jstart == z.jend;
-    if (!row && z.istart != z.iend) continue;
-    const double level = ratingCurveLevel(z, zoneDischarge(m, z, row));
+    // The water leaving through a line of columns along j crosses it in i,
+    // that through a row along i crosses it in j.
+    const bool alongJ = z.istart == z.iend;
+    if (!alongJ && z.jstart != z.jend) continue;
+    const double level = ratingCurveLevel(z, zoneDischarge(m, z, alongJ));
     for (int i = z.istart; i <= z.iend; ++i)
       for (int j = z.jstart; j <= z.jend; ++j)
         if (const int b = bottomCell(m, i, j)) {

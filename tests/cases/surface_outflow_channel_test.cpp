@@ -102,6 +102,53 @@ double columnUnitDischarge(const Model& m, int i, int j) {
 
 double columnFroude(const Model& m, int i, int j) { return m.Bfroude[m.Cbedcell[bottomCell(m, i, j)]]; }
 
+// The 200 m reach at slope 0.001 (normal depth 1.01 m) whose outflow
+// cross-section (the line of columns i = 21, j = 2..5) is a G 28 zone with
+// the stage-discharge curve Q = a (z - h0)^b, a = b = 3, set 0.3 m above the
+// normal-depth level for 24 m3/s: a weir that backs the water up. F 36 = 9
+// (through the dispatch, F 323) solves the levels with the zone held at the
+// level the curve gives for the discharge across it. The water starts at
+// normal depth, so the outflow must rise by 0.3 m; the reference column
+// there would hold it at its starting level.
+struct RatedOutflow {
+  static constexpr int OuterIterations = 1000;
+  static constexpr double A = 3.0, B = 3.0, Rise = 0.3;
+  Channel ch{21, 0.001, 0.001, 1000.0};
+};
+
+TEST(OutflowChannel, ARatingCurveHoldsTheOutflowAtTheLevelOfTheDischarge) {
+  const RatedOutflow c;
+  const Channel& ch = c.ch;
+  const double hn = normalDepth(ch.mild);
+  const double start = ch.bed(ch.x(ch.pointsI)) + hn;  // the outflow level at normal depth
+  // h0 + (Q / a)^(1 / b) = start + Rise for Q = 24 m3/s
+  const double h0 = start + RatedOutflow::Rise - std::pow(Channel::Discharge / RatedOutflow::A, 1.0 / RatedOutflow::B);
+  char zone[200];
+  std::snprintf(zone, sizeof zone, "F 36 9\nF 323 1\nG 28 %d %d 2 %d %.6f %g %g\n", ch.pointsI, ch.pointsI,
+                Channel::PointsJ, h0, RatedOutflow::A, RatedOutflow::B);
+  const auto r = runChannel(ch, ch.koosurf([&](double) { return hn; }), RatedOutflow::OuterIterations, zone);
+  ASSERT_EQ(r->code, 0) << r->log;
+  EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
+  const Model& m = *r->m;
+  EXPECT_EQ(m.flow.Iter, RatedOutflow::OuterIterations);
+
+  for (int i = 3; i <= ch.pointsI; ++i)
+    EXPECT_NEAR(test::sectionDischarge(m, i, Channel::PointsJ), Channel::Discharge, 0.005 * Channel::Discharge)
+        << "cross-section " << i;
+  // The outflow edge (grid points i = 21) takes the level of the zone's
+  // columns alone: the curve there gives back the discharge that flows.
+  const double Q = test::sectionDischarge(m, ch.pointsI, Channel::PointsJ);
+  for (int j = 1; j <= Channel::PointsJ; ++j) {
+    const double z = m.Zgrid(ch.pointsI, j, m.ctl.MaxK);
+    EXPECT_NEAR(z, start + RatedOutflow::Rise, 0.01) << "grid point " << ch.pointsI << " " << j;
+    EXPECT_NEAR(RatedOutflow::A * std::pow(z - h0, RatedOutflow::B), Q, 0.015 * Q) << "grid point " << ch.pointsI << " " << j;
+  }
+  // The water backs up behind the weir: the zone's columns stand deeper
+  // than normal by most of the rise.
+  for (int j = 2; j <= Channel::PointsJ; ++j)
+    EXPECT_GT(columnDepth(m, ch.pointsI, j), hn + 0.8 * RatedOutflow::Rise) << "column " << ch.pointsI << " " << j;
+}
+
 // A reach 160 m long at slope 0.003 (normal depth 0.72 m, subcritical)
 // falls onto a reach 100 m long at slope 0.02 (normal depth 0.40 m, below
 // the critical depth of 0.53 m: steep). The water passes through critical

@@ -60,6 +60,40 @@ TEST(OutflowRatingCurve, HoldsTheZoneAtTheLevelOfItsDischarge) {
   }
 }
 
+// A zone of several columns is held by the water that crosses it: a line
+// of columns along j by the flow in i through their east and west faces, a
+// row along i by the flow in j through their south and north faces. On 4 x
+// 3 columns of 2 m x 3 m, 1 m deep, the line i = 3 (j = 2..4) passes 3 x 3
+// x 1 x 0.4 = 3.6 m3/s of a flow along x, the row j = 3 (i = 2..5) 4 x 2 x
+// 1 x 0.4 = 3.2 m3/s of a flow along y; flow along a zone crosses none of
+// it and leaves the base level (a = b = 1: the level is h0 + Q).
+TEST(OutflowRatingCurve, ALineOrRowOfColumnsIsHeldByTheWaterCrossingIt) {
+  struct Row {
+    OutflowZoneRec zone;
+    double u, v, Q;
+  } rows[] = {
+      {{3, 3, 2, 4, 10.0, 1.0, 1.0}, 0.4, 0.0, 3.6},
+      {{2, 5, 3, 3, 10.0, 1.0, 1.0}, 0.0, 0.4, 3.2},
+      {{2, 5, 3, 3, 10.0, 1.0, 1.0}, 0.4, 0.0, 0.0},
+      {{3, 3, 2, 4, 10.0, 1.0, 1.0}, 0.0, 0.4, 0.0},
+  };
+  for (const Row& r : rows) {
+    BoxChannel ch(boxShape(4, 3, 2, 2.0, 3.0, 1.0));
+    Model& m = ch.m;
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = r.u, m.Cyvel[c] = r.v, m.Cap[c] = 1.0;
+    m.ctl.NoOutflowZones = 1;
+    m.ctl.OutflowZone[0] = r.zone;
+    outflowRatingCurve(m);
+    for (int i = r.zone.istart; i <= r.zone.iend; ++i)
+      for (int j = r.zone.jstart; j <= r.zone.jend; ++j) {
+        const int b = bottomCell(m, i, j);
+        EXPECT_NEAR(m.Csource[b] / m.Cap[b], 10.0 + r.Q, 1e-9) << "zone " << r.zone.istart << ".." << r.zone.iend
+                                                                 << " x " << r.zone.jstart << ".." << r.zone.jend
+                                                                 << ", u " << r.u << ", v " << r.v;
+      }
+  }
+}
+
 // A zone that is neither a row nor a line does nothing.
 TEST(OutflowRatingCurve, IgnoresAZoneThatIsNoLine) {
   BoxChannel ch(boxShape(4, 2, 2, 2.0, 3.0, 1.0));
