@@ -104,5 +104,26 @@ TEST(SurfaceAlgorithm10, TheCouplingFollowsTheFlowDirection) {
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(r.level(i), 0.8, 1e-12) << i;
 }
 
+// Columns of two cells: the solved value is the column's (at its bottom
+// cell, whatever the cells above hold), the pressure head that of the top
+// cells when SurfaceLevelFlag is 1 and of the bottom cells otherwise.
+TEST(SurfaceAlgorithm10, TallColumnsTakeTheirSolvedValueAndThePressureOfTheCellTheFlagNames) {
+  for (int flag : {0, 1}) {
+    test::LevelChannel t(4, 1, 2);
+    Model& m = t.m;
+    m.ctl.iPres = 5, m.ctl.jPres = 2;
+    m.ctl.RefLevel = 1.0;
+    m.ctl.SurfaceLevelFlag = flag;
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 1.0, m.Cyvel[c] = 0.0, m.Pres[c] = 0.0;
+    const int b = t.column(3), top = t.top(b);
+    m.Pres[b] = 5000.0;
+    m.Pres[top] = 981.0;
+    for (int x = 1; x <= 4; ++x) m.CfStorage[t.top(t.column(x))] = 99.0;  // not the column's value
+    ASSERT_EQ(surfaceAlgorithm10(m, 1.2), 0);
+    const double head = 0.0001019 * (flag == 1 ? 981.0 : 5000.0);
+    EXPECT_NEAR(m.Zgrid(4, 1, m.ctl.MaxK), 1.2 + head / 2, 1e-9) << flag;  // columns 3 and 4
+  }
+}
+
 }  // namespace
 }  // namespace nivra
