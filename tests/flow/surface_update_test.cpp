@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"F36_Negative_GridUpdateOnly", -1, 0, "kept", false},
                       DispatchCase{"F36_3_ShiftsByTheReferenceDifference", 3, 0, "shifted", false},
                       DispatchCase{"F36_3_WithF236_SetsZRef", 3, 1, "ZRef", false},
-                      DispatchCase{"F36_10_Missing", 10, 0, "kept", true}),
+                      DispatchCase{"F36_10_NoColumnsKeepTheirLevels", 10, 0, "kept", false}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
 
 // ---- the level shift of F 36 = 3 ----
