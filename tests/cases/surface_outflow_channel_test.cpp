@@ -149,7 +149,7 @@ TEST(OutflowChannel, ARatingCurveHoldsTheOutflowAtTheLevelOfTheDischarge) {
     EXPECT_GT(columnDepth(m, ch.pointsI, j), hn + 0.8 * RatedOutflow::Rise) << "column " << ch.pointsI << " " << j;
 }
 
-// A reach 160 m long at slope 0.003 (normal depth 0.72 m, subcritical)
+// A reach 260 m long at slope 0.003 (normal depth 0.72 m, subcritical)
 // falls onto a reach 100 m long at slope 0.02 (normal depth 0.40 m, below
 // the critical depth of 0.53 m: steep). The water passes through critical
 // depth at the break and runs supercritical down the steep reach; F 36 = 10
@@ -157,11 +157,17 @@ TEST(OutflowChannel, ARatingCurveHoldsTheOutflowAtTheLevelOfTheDischarge) {
 // its own unit discharge, and carries the level upstream from there through
 // the subcritical columns. The water starts at the normal depth above the
 // break and at the critical depth below it, the outflow level held there.
+// Every column has one cell (F 209: the depth law's largest depth 1000 m),
+// so no column changes its cell count as the surface moves. A held column
+// stands at Froude number 1, the threshold of the hold, so the steep reach
+// moves a little at every update of the surface (every 10 outer iterations
+// once the residual allows); the run ends 5 iterations after the last
+// update, when the face fluxes have caught up with the grid.
 struct SteepBreak {
-  static constexpr int OuterIterations = 3000;
-  static constexpr int FirstSteep = 17, LastSteep = 25;  // cell columns of the steep reach short of the outflow
-  static constexpr int FirstUniform = 3, LastUniform = 8;  // cell columns at least 90 m above the break
-  Channel ch{26, 0.003, 0.02, 160.0};
+  static constexpr int OuterIterations = 3005;
+  static constexpr int FirstSteep = 27, LastSteep = 35;   // cell columns of the steep reach short of the outflow
+  static constexpr int FirstUniform = 3, LastUniform = 12;  // cell columns at least 140 m above the break
+  Channel ch{36, 0.003, 0.02, 260.0};
 };
 
 TEST(OutflowChannel, AlgorithmTenHoldsTheSteepReachAtCriticalDepthAndTheMildReachNearNormalDepth) {
@@ -171,7 +177,7 @@ TEST(OutflowChannel, AlgorithmTenHoldsTheSteepReachAtCriticalDepthAndTheMildReac
   ASSERT_LT(normalDepth(ch.steep), hc);  // the lower reach is steep
   ASSERT_GT(hn, hc);                     // the upper one is mild
   const auto r = runChannel(ch, ch.koosurf([&](double x) { return x < ch.breakX ? hn : hc; }),
-                            SteepBreak::OuterIterations, "F 36 10\n");
+                            SteepBreak::OuterIterations, "F 36 10\nF 209 1000\n");
   ASSERT_EQ(r->code, 0) << r->log;
   EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
   const Model& m = *r->m;
