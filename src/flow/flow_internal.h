@@ -185,6 +185,12 @@ int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
 // limits and smooths it, and regenerates the grid under it. 0, or negative
 // when a step of the regeneration is missing from this build.
 int surface_tfs(Model& m, int block);
+// F 236 = 3: the mean level change of each slide zone (SlideZoneMeanChange,
+// the sum over the zone's columns of the extra block divided by its
+// SlideCenter count), which the column-wise update takes off every column
+// of the zone. Nothing without listed zones; listed zones without an extra
+// block end the run (-99, with a message).
+void tfsBlockSurface(Model& m);
 // Weights of the four corners of a column in its level change.
 struct TfsCornerWeights {
   double ne = 0.0, se = 0.0, nw = 0.0, sw = 0.0;

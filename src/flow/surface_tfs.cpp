@@ -11,9 +11,9 @@
 #include "flow/flow_internal.h"
 #include "flow/surface_corners.h"
 #include "grid/grid.h"
+#include "model/log.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "model/pause_point.h"
 #include "model/services.h"
 
@@ -50,25 +50,60 @@ TopCellFlow topCellFlow(const Model& m, int t) {
           std::abs(e) + std::abs(w) + std::abs(n) + std::abs(s)};
 }
 
-// The slide rules after the formula of F 36 = 17: the surface does not sink
-// below the non-erodible bed; a rising slide surface bulks (F 332). The
-// zone rule of F 236 = 3 is applied by the caller.
-double slideRules(Model& m, const TfsColumn& col, double dz) {
+// ---- the slide rules ----
+
+// The surface of a column does not sink below its non-erodible level (the
+// mean of BedIJ row 3 at its corners).
+double nonErodibleFloor(const Model& m, const TfsColumn& col, double dz) {
+  if (dz >= 0.0 || m.BedIJ.null() || m.BedIJ.extent(0) <= 3) return dz;
   const int t = col.t;
-  if (dz < 0.0 && !m.BedIJ.null() && m.BedIJ.extent(0) > 3) {
-    const double m3 = 0.25 * (m.BedIJ(3, col.i, col.j) + m.BedIJ(3, col.i, col.j - 1) +
-                              m.BedIJ(3, col.i - 1, col.j) + m.BedIJ(3, col.i - 1, col.j - 1));
-    dz = std::max(dz, -std::max(0.0, m.Czcenter[t] + m.Ckdist[t] - m3));
+  const double m3 = 0.25 * (m.BedIJ(3, col.i, col.j) + m.BedIJ(3, col.i, col.j - 1) + m.BedIJ(3, col.i - 1, col.j) +
+                            m.BedIJ(3, col.i - 1, col.j - 1));
+  return std::max(dz, -std::max(0.0, m.Czcenter[t] + m.Ckdist[t] - m3));
+}
+
+// A rising slide surface bulks by F 332, diluting the solid fraction of the
+// column's top bed layer.
+double bulking(Model& m, const TfsColumn& col, double dz) {
+  if (m.ctl.SlideMode < 2 || dz <= 0.0) return dz;
+  if (m.Bsolidfraction.rows() > 1 && static_cast<size_t>(col.b) < m.Bsolidfraction.cols()) {
+    const double f = m.Bsolidfraction(1, col.b);
+    const double L = m.Czcenter[col.t] + m.Ckdist[col.t] + dz - 1.8;
+    m.Bsolidfraction(1, col.b) = f * L / ((m.ctl.F332Value - 1.0) * dz + L);
   }
-  if (m.ctl.SlideMode >= 2 && dz > 0.0) {
-    if (m.Bsolidfraction.rows() > 1 && static_cast<size_t>(col.b) < m.Bsolidfraction.cols()) {
-      const double f = m.Bsolidfraction(1, col.b);
-      const double L = m.Czcenter[t] + m.Ckdist[t] + dz - 1.8;
-      m.Bsolidfraction(1, col.b) = f * L / ((m.ctl.F332Value - 1.0) * dz + L);
-    }
-    dz *= m.ctl.F332Value;
-  }
-  return dz;
+  return dz * m.ctl.F332Value;
+}
+
+// The slide zone of column b (its SlideColumnMap entry); 0 for none.
+int slideZone(const Model& m, int b) {
+  return b > 0 && static_cast<size_t>(b) < m.SlideColumnMap.size() ? m.SlideColumnMap[b] : 0;
+}
+
+// The entries of the slide-zone list before its first 0 (at most
+// SlideZonesMax - 1, and none without the zone tables).
+int listedZones(const Model& m) {
+  const size_t n = std::min({m.BVal.size(), m.SlideZoneMeanChange.size(), static_cast<size_t>(SlideZonesMax - 1)});
+  int q = 0;
+  while (static_cast<size_t>(q) < n && m.BVal[q] != 0) ++q;
+  return q;
+}
+
+// Calls fn(q) for every listed entry q that names `zone`.
+template <class Fn>
+void forZoneEntries(const Model& m, int zone, Fn&& fn) {
+  const int n = listedZones(m);
+  for (int q = 0; q < n; ++q)
+    if (m.BVal[q] == zone) fn(q);
+}
+
+// The slide rules after the formula of F 36 = 17, in their order: the
+// non-erodible floor; with F 236 = 3 the mean change of the column's slide
+// zone taken off, so the zone moves as a whole only by its deformation;
+// the bulking of a rising slide surface.
+double slideRules(Model& m, const TfsColumn& col, double dz) {
+  dz = nonErodibleFloor(m, col, dz);
+  if (m.ctl.SlideMode == 3) forZoneEntries(m, slideZone(m, col.b), [&](int q) { dz -= m.SlideZoneMeanChange[q]; });
+  return bulking(m, col, dz);
 }
 
 // F 36 = 17 (and the slide block for values without a formula): the
@@ -77,6 +112,15 @@ double mixedChange(Model& m, const TfsColumn& col, double N, double through, dou
   const double w = m.ctl.F254Value;
   const double dz = m.ctl.TimeStep * (w * 0.001 * N + (1.0 - w) * through) / (Az + 1e-20);
   return m.ctl.SlideMode >= 1 ? slideRules(m, col, dz) : dz;
+}
+
+// F 36 = 16: the net inflow of the top cell over the plan area of its
+// surface.
+double continuityChange(const Model& m, const TfsColumn& col) {
+  const int top = m.mesh.surf[MeshView::Top][col.t];
+  const double Az = m.mesh.isSurface(top) ? m.Fareaz[top] : 0.0;
+  const TopCellFlow f = topCellFlow(m, col.t);
+  return m.ctl.TimeStep * 0.001 * (f.sides + f.bottom) / (Az + 1e-20);
 }
 
 double levelChange(Model& m, const TfsColumn& col) {
@@ -99,7 +143,7 @@ double levelChange(Model& m, const TfsColumn& col) {
     case 13: return dt * c.F175Value * (u * (face ? m.Fvec_x[top] : 0.0) + vv * (face ? m.Fvec_y[top] : 0.0) + w);
     case 14: return dt * through / (Az + 1e-20);
     case 15: return 0.5 * dt * (0.001 * N + through) / (Az + 1e-20);
-    case 16: return dt * 0.001 * N / (Az + 1e-20);
+    case 16: return continuityChange(m, col);
     case 17: return mixedChange(m, col, N, through, Az);
     case 18: return dt * 0.001 * (f.sides + std::min(f.bottom, f.S)) / (Az + 1e-20);
     default: return c.SlideMode >= 2 ? mixedChange(m, col, N, through, Az) : 0.0;
@@ -148,18 +192,14 @@ void tfsEdgeDoubling(const MeshView& v, int links, TfsCornerWeights& w) {
 
 namespace {
 
-// F 179 = 1 or 2: the upwind weights from the column's depth-averaged flow
-// (1) or the flow at and around its bottom cell (2); the Froude number is
-// kept in Bfroude, and dz kept at least at q2 / 981 - 2H. Else equal
-// quarters. `links`: the cell whose neighbours decide the edge doubling.
-TfsCornerWeights cornerWeights(Model& m, const TfsColumn& col, double& dz, int& links) {
-  const ControlVars& c = m.ctl;
+// The depth-averaged flow of a column: H half its depth (the sum of Ckdist
+// from its top cell down), q2 the square of its mean velocity (U, V).
+struct ColumnMean {
+  double H = 0.0, U = 0.0, V = 0.0, q2 = 0.0;
+};
+
+ColumnMean columnMean(const Model& m, const TfsColumn& col) {
   const MeshView& v = m.mesh;
-  if (c.F179Value1 != 1 && c.F179Value1 != 2) {
-    links = col.t;
-    return {0.25, 0.25, 0.25, 0.25};
-  }
-  links = col.c0;
   double H = 0.0, Us = 0.0, Vs = 0.0;
   for (int cell = col.t, steps = 0; v.isCell(cell) && steps < v.NoCells; cell = v.nbr[MeshView::Bottom][cell], ++steps) {
     H += m.Ckdist[cell];
@@ -167,13 +207,37 @@ TfsCornerWeights cornerWeights(Model& m, const TfsColumn& col, double& dz, int& 
     Vs += m.Cyvel[cell] * m.Ckdist[cell];
   }
   // A column without height has no mean velocity: it counts as still.
-  const double U = H > 0.0 ? Us / H : 0.0, V = H > 0.0 ? Vs / H : 0.0;
-  const double q2 = U * U + V * V;
-  const double Fr = H > 0.0 ? std::sqrt(q2 / (19.62 * H)) : 0.0;
+  ColumnMean r;
+  r.H = H;
+  r.U = H > 0.0 ? Us / H : 0.0, r.V = H > 0.0 ? Vs / H : 0.0;
+  r.q2 = r.U * r.U + r.V * r.V;
+  return r;
+}
+
+// The change of a column kept at least at q2 / 981 - 2H: it never falls
+// below the depth its velocity head allows.
+double velocityHeadBound(const ColumnMean& c, double dz) { return std::max(dz, c.q2 / 981.0 - 2.0 * c.H); }
+
+bool upwindCorners(const ControlVars& c) { return c.F179Value1 == 1 || c.F179Value1 == 2; }
+
+// F 179 = 1 or 2: the upwind weights from the column's depth-averaged flow
+// (1) or the flow at and around its bottom cell (2); the Froude number is
+// kept in Bfroude, and dz kept at least at q2 / 981 - 2H. Else equal
+// quarters. `links`: the cell whose neighbours decide the edge doubling.
+TfsCornerWeights cornerWeights(Model& m, const TfsColumn& col, double& dz, int& links) {
+  const ControlVars& c = m.ctl;
+  const MeshView& v = m.mesh;
+  if (!upwindCorners(c)) {
+    links = col.t;
+    return {0.25, 0.25, 0.25, 0.25};
+  }
+  links = col.c0;
+  const ColumnMean mean = columnMean(m, col);
+  const double Fr = mean.H > 0.0 ? std::sqrt(mean.q2 / (19.62 * mean.H)) : 0.0;
   if (!m.Bfroude.null()) m.Bfroude[col.b] = Fr;
   const double w0 = tfsBaseWeight(c.F179Value2, Fr);
-  dz = std::max(dz, q2 / 981.0 - 2.0 * H);
-  double Ud = U, Vd = V;
+  dz = velocityHeadBound(mean, dz);
+  double Ud = mean.U, Vd = mean.V;
   if (c.F179Value1 == 2) {
     Ud = m.Cxvel[col.c0], Vd = m.Cyvel[col.c0];
     for (int d : {MeshView::East, MeshView::West, MeshView::North, MeshView::South}) {
@@ -260,7 +324,53 @@ void slideSurfaceToBed(Model& m, int k) {
       if (pointInZgrid(m, i, j - dJ)) m.Zgrid(i, j - dJ, 1) = m.Zgrid(i, j, m.ctl.MaxK);
 }
 
+// The slide block: the highest block with the extra flag; 0 without one.
+int extraBlock(const Model& m) {
+  const int last = std::min(m.grid.NoBlocks, static_cast<int>(m.grid.blocks.size()) - 1);
+  for (int k = last; k >= 0; --k)
+    if (m.grid.blocks[k].extra == 1) return k;
+  return 0;
+}
+
+// A column of the slide block adds its change to its zone: the net inflow
+// of its top cell over its area (bulked when it rises), held by the rise
+// limit, the velocity-head bound of the upwind corners and the
+// non-erodible floor.
+void addToZoneMean(Model& m, const TfsColumn& col) {
+  double dz = bulking(m, col, continuityChange(m, col));
+  dz = riseLimit(m, col.t, dz);
+  if (upwindCorners(m.ctl)) dz = velocityHeadBound(columnMean(m, col), dz);
+  dz = nonErodibleFloor(m, col, dz);
+  forZoneEntries(m, slideZone(m, col.b), [&](int q) { m.SlideZoneMeanChange[q] += dz; });
+}
+
 }  // namespace
+
+void tfsBlockSurface(Model& m) {
+  if (m.BVal.null() || m.BVal[0] == 0 || m.SlideZoneMeanChange.null()) return;
+  const int k = extraBlock(m);
+  if (k == 0)
+    fatal(m.log, -99,
+          "Error in the surface update of the slide zones: %d zones are listed, but the grid has no extra slide "
+          "block\n",
+          listedZones(m));
+  std::fill(m.SlideZoneMeanChange.data(), m.SlideZoneMeanChange.data() + m.SlideZoneMeanChange.size(), 0.0);
+  const Block& blk = m.grid.blocks[k];
+  const MeshView& v = m.mesh;
+  for (int i = blk.istart; i <= blk.iend; ++i)
+    for (int j = blk.jstart; j <= blk.jend; ++j) {
+      TfsColumn col{i, j, m.BcellIJ(i, j), bottomCell(m, i, j), 0};
+      if (col.c0 < 1 || v.nbr[MeshView::Top][col.c0] == 0 || slideZone(m, col.b) < 1) continue;
+      col.t = columnTop(v, col.c0);
+      addToZoneMean(m, col);
+    }
+  // A zone without columns has no mean change.
+  const int n = listedZones(m);
+  for (int q = 0; q < n; ++q) {
+    const int columns = static_cast<size_t>(q) < m.SlideCenter.size() ? m.SlideCenter[q] : 0;
+    m.SlideZoneMeanChange[q] = columns > 0 ? m.SlideZoneMeanChange[q] / columns : 0.0;
+  }
+}
 
 int surface_tfs(Model& m, int k) {
   ControlVars& c = m.ctl;
@@ -270,15 +380,12 @@ int surface_tfs(Model& m, int k) {
   const Block& blk = m.grid.blocks[k];
   if (!blockPointsInZgrid(m, blk)) return 0;
   const bool ordinary = blk.extra != 1;
-  StepOutcome outcome;
   m.Cxvel[0] = 0.0, m.Cyvel[0] = 0.0;
-  if (c.SlideMode == 3) {
-    c.F254Value = 1.0;
-    outcome.keep(notAvailable(m, "slide zones of the column-wise surface update (F 236 = 3)"));
-  }
+  if (c.SlideMode == 3) c.F254Value = 1.0;
   if (c.F325Mode > 0)
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) m.Zgrid(i, j, c.MaxK + 1) = m.Zgrid(i, j, c.MaxK);
+  if (c.SlideMode == 3) tfsBlockSurface(m);
   columnLoop(m, k);
   if (ordinary) {
     const double L2 = tfsTimeSeriesLevels(m);
@@ -293,9 +400,8 @@ int surface_tfs(Model& m, int k) {
   if (ordinary) tfsMinimumOutflowDepth(m);
   if (!ordinary && c.SlideMode >= 2) slideSurfaceToBed(m, k);
   // A sediment run regenerates the grid in its own loop.
-  if (c.TransientSediment != 0 && c.F166Option != 1) return outcome.result;
-  outcome.keep(regenerateUnderSurface(m));
-  return outcome.result;
+  if (c.TransientSediment != 0 && c.F166Option != 1) return 0;
+  return regenerateUnderSurface(m);
 }
 
 }  // namespace nivra

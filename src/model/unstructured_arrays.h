@@ -10,7 +10,8 @@
 // [B] MaxBedCells columns, [S] NoSizes + 1 sizes (row 0 the total or the
 // thickness), [L] NoLayers + 1 bed layers, [Q] NoComponents components,
 // [R] TimeiRecordsMax + 1 "timei" records, [N] MaxNestedElements,
-// [I][J] the structured positions MaxI + 2 by MaxJ + 2, [K] MaxK. An array
+// [I][J] the structured positions MaxI + 2 by MaxJ + 2, [K] MaxK, [Z]
+// SlideZonesMax slide zones. An array
 // whose condition did not hold stays null for the whole process: code tests
 // `null()` before it touches a conditional array.
 #include "model/arrays.h"
@@ -20,6 +21,9 @@ namespace nivra {
 
 // Length of every per-column array: (MaxI + 3) x (MaxJ + 3), held nowhere.
 inline long long MaxBedCells(const ControlVars& c) { return (c.MaxI + 3LL) * (c.MaxJ + 3LL); }
+// Entries of the slide-zone list and its per-zone tables; the list ends at
+// its first 0, so at most SlideZonesMax - 1 zones are in force.
+inline constexpr int SlideZonesMax = 3000;
 
 struct UnstructuredArrays {
   // ---- 1. cell topology [C] ----
@@ -283,6 +287,7 @@ struct UnstructuredArrays {
   Array<double> Bwork5d4;      // slide routine values (F 236 or F 248)
   Array<double> Bwork5bc;      // slide routine values (F 236 or F 248)
   Array<double> Bthixolevel;   // level of the sliding layer (m) (F 236 or F 248)
+  Array<double> BslideLevel;   // slide level of the column (m), under it the soil stays (F 236 or F 248)
   Array<double> Bwork5ac;      // surface computation values (F 233 = 6 or 7)
   Array3<double> BSedDistrib;  // [L][S][B]: size 0 layer thickness (m), size s volume fraction
   Array2<double> Bconc;        // [S][B] equilibrium concentration at the bed
@@ -309,6 +314,11 @@ struct UnstructuredArrays {
   Array4<double> Bveg;         // [B][VegdataSteps][VegdataParam1 + 1][VegdataParam2] vegetation (F 115)
   Array<double> Bvegtime;      // [VegdataSteps + 1] time of each vegdata record (s) (F 115)
   Array2<double> Bsizework4;   // [S][B] per-size quantity of the bed-layer fractions
+
+  // ---- 15. slide zones [Z] (F 236 or F 248) ----
+  Array<int> BVal;                    // zone number of each entry, the list ended by 0
+  Array<int> SlideCenter;             // columns of the zone of each entry
+  Array<double> SlideZoneMeanChange;  // mean level change of the zone's columns (m)
 };
 
 // Visits every unstructured array as visit(name, array), in the order of
@@ -559,6 +569,7 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bwork5d4", a.Bwork5d4);
   visit("Bwork5bc", a.Bwork5bc);
   visit("Bthixolevel", a.Bthixolevel);
+  visit("BslideLevel", a.BslideLevel);
   visit("Bwork5ac", a.Bwork5ac);
   visit("BSedDistrib", a.BSedDistrib);
   visit("Bconc", a.Bconc);
@@ -585,6 +596,10 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bveg", a.Bveg);
   visit("Bvegtime", a.Bvegtime);
   visit("Bsizework4", a.Bsizework4);
+  // 15. slide zones
+  visit("BVal", a.BVal);
+  visit("SlideCenter", a.SlideCenter);
+  visit("SlideZoneMeanChange", a.SlideZoneMeanChange);
 }
 
 // ---- the coefficient arrays by direction code ----

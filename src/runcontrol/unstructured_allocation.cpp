@@ -255,7 +255,7 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
                               &m.Barea}))
     return false;
   if ((c.SlideMode > 0 || c.StressMode > 0) &&
-      !makeAll<double>(a, b, {&m.Bwork5a8, &m.Bwork5d4, &m.Bwork5bc, &m.Bthixolevel}))
+      !makeAll<double>(a, b, {&m.Bwork5a8, &m.Bwork5d4, &m.Bwork5bc, &m.Bthixolevel, &m.BslideLevel}))
     return false;
   if ((c.F233Option == 6 || c.F233Option == 7) && !a.make(m.Bwork5ac, b)) return false;
   if (!a.make(m.BSedDistrib, e.layers, e.sizes, b)) return false;
@@ -282,6 +282,13 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
   return a.make(m.Bsizework4, e.sizes, b);
 }
 
+// The list of slide zones and its per-zone tables, for the slide and
+// stress computations.
+bool slideZones(Model& m, ArrayAllocator& a, const ControlVars& c) {
+  if (c.SlideMode <= 0 && c.StressMode <= 0) return true;
+  return makeAll<int>(a, SlideZonesMax, {&m.BVal, &m.SlideCenter}) && a.make(m.SlideZoneMeanChange, SlideZonesMax);
+}
+
 }  // namespace
 
 bool createUnstructuredArrays(Model& m, ArrayAllocator& a) {
@@ -293,7 +300,7 @@ bool createUnstructuredArrays(Model& m, ArrayAllocator& a) {
          oldValues(m, a, c, e) && concentrations(m, a, c, e) && residuals(m, a, c, e) &&
          slidesStressesAnd2D(m, a, c, e) && surfaces(m, a, c, e) && points(m, a, e) &&
          nestedElements(m, a, c, e) && gridTables(m, a, c, e) && timeSeries(m, a, c, e) &&
-         columnWorkTables(m, a, c, e) && columns(m, a, c, e);
+         columnWorkTables(m, a, c, e) && columns(m, a, c, e) && slideZones(m, a, c);
 }
 
 void initialiseUnstructuredArrays(Model& m) {

@@ -1,11 +1,13 @@
 // The column-wise free-surface update: a still pool keeps its levels, a
 // column with a known inflow rises by the volume over its area shared out
-// to its corners, and the upwind corner weights follow the Froude number.
+// to its corners, the upwind corner weights follow the Froude number, and
+// the columns of a slide zone lose the zone's mean change.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "flow/flow_internal.h"
+#include "model/fatal.h"
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -22,11 +24,12 @@ using test::boxShape;
 // water at rest with the hydrostatic pressure of its surface at 1 m. The
 // grid is not regenerated (a sediment run's own loop would do it).
 struct TfsPool : BoxChannel {
-  TfsPool(int nx, int ny, int algorithm, int corners, int base = 0)
+  TfsPool(int nx, int ny, int algorithm, int corners, int base = 0, int slideMode = 0)
       : BoxChannel(boxShape(nx, ny, 2, 2.0, 1.0, 1.0, [=](ControlVars& c) {
           c.FreeSurfaceAlgorithm = algorithm;
           c.F179Value1 = corners;
           c.F179Value2 = base;
+          c.SlideMode = slideMode;
         })) {
     m.ctl.TimeStep = 10.0;
     m.ctl.TransientSediment = 1;
@@ -162,6 +165,92 @@ TEST(SurfaceTfs, GroupEdgesFollowTheFrictionSlope) {
   const double inflow = 0.5 * (level(2) + d) + 0.3 * (level(3) + 2 * d) + 0.15 * (level(4) + 3 * d) +
                         0.05 * (level(5) + 4 * d);
   for (int j = 1; j <= ch.nj; ++j) EXPECT_NEAR(m.Zgrid(1, j, K), inflow, 1e-12) << j;
+}
+
+// ---- the slide zones of F 236 = 3 ----
+
+// The pool of 3 x 2 columns (i = 2..4, j = 2..3) as the extra slide block,
+// F 36 = 17 with F 254 = 1 (the continuity estimate alone, dt 0.001 N / A,
+// A = 2 m2), equal quarters at the corners. Each column gets its own
+// inflow from below into its top cell: q l/s raise it by 10 x 0.001 q / 2.
+struct SlidePool : TfsPool {
+  explicit SlidePool(int slideMode = 3) : TfsPool(3, 2, 17, 0, 0, slideMode) {
+    m.grid.blocks[1].extra = 1;
+    m.ctl.F254Value = 1.0;  // as F 236 = 3 sets it, for the run without zones too
+    inflow(2, 2, 10.0);  // 0.05 m
+    inflow(3, 2, 6.0);   // 0.03 m
+    inflow(4, 3, 8.0);   // 0.04 m
+    inflow(2, 3, 2.0);   // 0.01 m, in no zone
+    // Zone 7: columns (2, 2) and (3, 2), counted as 4 by the slide set-up;
+    // zone 9: column (4, 3) alone.
+    zone(2, 2, 7), zone(3, 2, 7), zone(4, 3, 9);
+    m.BVal[0] = 9, m.BVal[1] = 7, m.BVal[2] = 0;
+    m.SlideCenter[0] = 1, m.SlideCenter[1] = 4;
+  }
+  void inflow(int i, int j, double q) { m.Fflux[m.mesh.surf[MeshView::Bottom][top(i, j)]] = q; }
+  void zone(int i, int j, int z) { m.SlideColumnMap[m.BcellIJ(i, j)] = z; }
+};
+
+TEST(SurfaceTfs, SlideZoneMeanIsTheSumOverTheCountOfItsColumns) {
+  SlidePool p;
+  p.m.SlideZoneMeanChange[5] = 3.0;  // left from an earlier call
+  tfsBlockSurface(p.m);
+  EXPECT_NEAR(p.m.SlideZoneMeanChange[0], 0.04 / 1, 1e-12);           // zone 9
+  EXPECT_NEAR(p.m.SlideZoneMeanChange[1], (0.05 + 0.03) / 4, 1e-12);  // zone 7
+  EXPECT_EQ(p.m.SlideZoneMeanChange[5], 0.0);
+}
+
+// Each column of a zone loses the zone's mean change: zone 9's only column
+// stays put, zone 7's columns keep 0.03 and 0.01 m, the column in no zone
+// its 0.01 m. Corner (1, 1) has only column (2, 2), doubled on its south
+// and west sides; corner (2, 1) half of (2, 2) and half of (3, 2); corner
+// (4, 3) only column (4, 3), doubled on its north and east sides.
+TEST(SurfaceTfs, ColumnsOfASlideZoneLoseTheZoneMean) {
+  struct Row {
+    int slideMode;
+    double z11, z21, z43;
+  } rows[] = {
+      {3, 1.0 + 0.03, 1.0 + 0.5 * 0.03 + 0.5 * 0.01, 1.0},
+      {2, 1.0 + 0.05, 1.0 + 0.5 * 0.05 + 0.5 * 0.03, 1.0 + 0.04},  // no zones
+  };
+  for (const Row& r : rows) {
+    SlidePool p(r.slideMode);
+    ASSERT_EQ(surface_tfs(p.m, 1), 0);
+    EXPECT_NEAR(p.Z(1, 1), r.z11, 1e-12) << "F 236 = " << r.slideMode;
+    EXPECT_NEAR(p.Z(2, 1), r.z21, 1e-12) << "F 236 = " << r.slideMode;
+    EXPECT_NEAR(p.Z(4, 3), r.z43, 1e-12) << "F 236 = " << r.slideMode;
+    EXPECT_NEAR(p.Z(1, 3), 1.0 + 0.01, 1e-12) << "F 236 = " << r.slideMode;  // the column in no zone
+  }
+}
+
+// Nothing listed: no zone means are touched. A listed zone that the slide
+// set-up gave no columns has no mean change rather than a division by 0.
+TEST(SurfaceTfs, SlideZonesWithoutEntriesOrColumns) {
+  SlidePool p;
+  p.m.BVal[0] = 0;
+  p.m.SlideZoneMeanChange[1] = 5.0;
+  tfsBlockSurface(p.m);
+  EXPECT_EQ(p.m.SlideZoneMeanChange[1], 5.0);
+  SlidePool q;
+  q.m.SlideCenter[1] = 0;
+  tfsBlockSurface(q.m);
+  EXPECT_EQ(q.m.SlideZoneMeanChange[1], 0.0);
+  EXPECT_NEAR(q.m.SlideZoneMeanChange[0], 0.04, 1e-12);
+}
+
+// Zones listed on a grid without an extra slide block end the run with
+// code -99 and say why in "boogie".
+TEST(SurfaceTfs, SlideZonesWithoutASlideBlockEndTheRun) {
+  SlidePool p;
+  p.m.grid.blocks[1].extra = 0;
+  try {
+    tfsBlockSurface(p.m);
+    ADD_FAILURE() << "no fatal exit";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.code, -99);
+  }
+  EXPECT_NE(p.m.log.contents().find("2 zones are listed, but the grid has no extra slide block"), std::string::npos)
+      << p.m.log.contents();
 }
 
 }  // namespace

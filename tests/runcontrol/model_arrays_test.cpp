@@ -220,7 +220,7 @@ const std::vector<Row>& unstructuredTable() {
       {"Bfroude", d8, {B}, Always}, {"Bedmove", d8, {B}, Always}, {"Bwork564", d8, {B}, Always},
       {"Barea", d8, {B}, Always},
       {"Bwork5a8", d8, {B}, Cond}, {"Bwork5d4", d8, {B}, Cond}, {"Bwork5bc", d8, {B}, Cond},
-      {"Bthixolevel", d8, {B}, Cond},
+      {"Bthixolevel", d8, {B}, Cond}, {"BslideLevel", d8, {B}, Cond},
       {"Bwork5ac", d8, {B}, Cond},
       {"BSedDistrib", d8, {L, S, B}, Always}, {"Bconc", d8, {S, B}, Always},
       {"Bsizework2", d8, {S, B}, Always}, {"Bsizework1", d8, {S, B}, Always},
@@ -232,6 +232,8 @@ const std::vector<Row>& unstructuredTable() {
       {"Bwork5e4", d8, {B}, Cond}, {"Bwork5e8", d8, {B}, Cond}, {"Bwork5ec", d8, {B}, Cond},
       {"Bveg", d8, {B, VS, VP1, VP2}, Cond}, {"Bvegtime", d8, {VS1}, Cond},
       {"Bsizework4", d8, {S, B}, Always},
+      // 15. slide zones
+      {"BVal", i4, {3000}, Cond}, {"SlideCenter", i4, {3000}, Cond}, {"SlideZoneMeanChange", d8, {3000}, Cond},
   };
   return rows;
 }
@@ -470,7 +472,8 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
   const auto nestedFamily = {"NestDonorCell", "NestInt1", "NestInt2", "NestCell", "NestInt4", "NestVector",
                              "NestWeight", "NestFlux"};
   const auto stencil13 = {"Caee", "Caww", "Cass", "Cann", "Catt", "Cabb"};
-  const auto slideColumns = {"Bwork5a8", "Bwork5d4", "Bwork5bc", "Bthixolevel"};
+  const auto slideArrays = {"Bwork5a8",    "Bwork5d4", "Bwork5bc",    "Bthixolevel",
+                            "BslideLevel", "BVal",     "SlideCenter", "SlideZoneMeanChange"};
   const ConditionCase cases[] = {
       {"nothing set", [](ControlVars&) {}, [](Expected&) {}},
       {"F 114 20", [](ControlVars& c) { c.PressureGradientMode = 20; },
@@ -528,12 +531,12 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
       {"F 236", [](ControlVars& c) { c.SlideMode = 1; },
        [&](Expected& e) {
          e.with({"Cmark", "Cdebug", "Bwork538", "Bsolidfraction"});
-         e.with(slideColumns);
+         e.with(slideArrays);
        }},
       {"F 248", [](ControlVars& c) { c.StressMode = 1; },
        [&](Expected& e) {
          e.with({"Cmark", "Cdebug", "Cstress"});
-         e.with(slideColumns);
+         e.with(slideArrays);
        }},
       {"F 311", [](ControlVars& c) { c.ShallowWater2D = 1; },
        [](Expected& e) { e.with({"C2Dwork1", "C2Dwork2", "F2Dwork", "F2Dtable1", "F2Dtable2"}); }},
