@@ -4,14 +4,17 @@
 // Manning-Strickler's formula along the middle of the reach with the
 // discharge through every cross-section.
 //
+// The level change of a column is read from the pressure of its top cell
+// as it stands, so the pressure needs a level of reference: the boundary
+// cells of the outflow take the hydrostatic pressure under the surface
+// (F 234), and the time series holds the outflow level at the normal level.
 // The run is transient (time steps of 10 s with 10 inner iterations): only
 // a transient run carries the flow field onto the regenerated grid when a
 // moved surface changes the number of cells in a column, and the surface
-// moves after every outer iteration. The corners share each column's
-// change in equal quarters and the surface is smoothed (F 154), which
+// moves after every outer iteration. In slow flow the corner weights put
+// each column's change on its upstream corners; the smoothing of F 154
 // damps the odd-even mode of the grid-point levels that the column means
-// do not see. The outflow level is held at the normal level by the time
-// series, as a reference column would hold it.
+// do not see.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,7 +60,7 @@ std::unique_ptr<test::ReachRun> runColumnWise(double hn) {
   char control[400];
   std::snprintf(control, sizeof control,
                 "T sloping channel, surface column by column\nG 1 25 10 11 1\nF 2 YHUW\nF 314 1 1\nF 237 1 %g\n"
-                "F 237 2 %g\nW 1 %g\nK 1 %d 5\nK 5 0 0 0 1 0 0\nF 36 1\nF 33 10 10\nF 179 0 0\nF 154 1 0.1\n",
+                "F 237 2 %g\nW 1 %g\nK 1 %d 5\nK 5 0 0 0 1 0 0\nF 36 1\nF 33 10 10\nF 234 1\nF 154 1 0.1\n",
                 Q, Q, Strickler, Outer);
   test::runCase(*run, control);
   return run;
@@ -78,15 +81,13 @@ TEST(ColumnWiseSurfaceChannel, SettlesAtTheNormalDepthWithTheDischargeInEverySec
   EXPECT_EQ(run->log.find("diverged"), std::string::npos) << run->log;
   const Model& m = *run->m;
   EXPECT_EQ(m.flow.Iter, Outer);
-  // The surface stands where the pressure under it puts it.
-  for (int i = 8; i <= 15; ++i)
+  // The surface stands where the pressure under it puts it, up to the
+  // outflow.
+  for (int i = 4; i <= PointsI; ++i)
     for (int j = 2; j <= PointsJ; ++j) EXPECT_NEAR(askedChange(m, i, j), 0.0, 0.002) << "column " << i << " " << j;
-  // The flow model's friction at Strickler 40 levels off some 8 % above the
-  // formula's depth on a long reach; in the middle of this one the surface
-  // draws down towards the held outflow level and comes within 6 %.
   for (int i = 8; i <= 14; ++i)
     for (int j = 2; j < PointsJ; ++j)
-      EXPECT_NEAR(m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1), hn, 0.06 * hn) << "grid point " << i << " " << j;
+      EXPECT_NEAR(m.Zgrid(i, j, m.ctl.MaxK) - m.Zgrid(i, j, 1), hn, 0.05 * hn) << "grid point " << i << " " << j;
   for (int i = 3; i <= PointsI; ++i)
     EXPECT_NEAR(test::sectionDischarge(m, i, PointsJ), Q, 0.01 * Q) << "cross-section " << i;
 }
