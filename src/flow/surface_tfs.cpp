@@ -356,6 +356,7 @@ void tfsBlockSurface(Model& m) {
           listedZones(m));
   std::fill(m.SlideZoneMeanChange.data(), m.SlideZoneMeanChange.data() + m.SlideZoneMeanChange.size(), 0.0);
   const Block& blk = m.grid.blocks[k];
+  if (m.BcellIJ.null() || !blockPointsInZgrid(m, blk)) return;
   const MeshView& v = m.mesh;
   for (int i = blk.istart; i <= blk.iend; ++i)
     for (int j = blk.jstart; j <= blk.jend; ++j) {
