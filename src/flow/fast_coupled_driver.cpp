@@ -146,8 +146,6 @@ bool periodicFiles(WaterSolveRun& run) {
   return run.run(run.steps.writeResultFiles);
 }
 
-enum class InnerEnd { Next, LeaveLoop, Ended };
-
 // One inner iteration k.
 InnerEnd fastInnerIteration(WaterSolveRun& run) {
   Model& m = run.m;

@@ -103,6 +103,19 @@ int WaterSolve(Model& m, const WaterSolveSteps& steps);
 // as in WaterSolve.
 int WaterSolveFast(Model& m, const WaterSolveSteps& steps);
 
+// ---- the driver built from the separate step routines (step_routine_driver.cpp) ----
+// MbFlowNew (F 328 = 1): WaterSolve's outer and inner iterations, each inner
+// iteration made of the momentum step, the pressure correction, k and
+// epsilon, and the iteration check; none of WaterSolve's variant paths. Its
+// own running sums of the average line; status " ZE-Vuve new %d     ".
+// At the ordinary end the working factors of pressure and velocity are
+// reset, F 113 and (with F 219) the flush changes of F 159 and F 168
+// undone, WaterFlowActive cleared. Results as WaterSolve's.
+int MbFlowNew(Model& m, const WaterSolveSteps& steps);
+// WaterSolve's table with the step routines in place of its equations:
+// SimpleVelocities, SimplePressure, SimpleTurbulence for k then epsilon.
+WaterSolveSteps mbFlowNewSteps();
+
 // ---- the grid-level driver (grid_level_driver.cpp) ----
 // F 152: the levels (the last F 152 blocks; built first when the last block
 // is no level), the flow field carried down to them once when there is
@@ -168,7 +181,6 @@ int SolveShallowWater2D(Model& m);
 inline constexpr double ShallowMinDepth = 1e-3;
 
 // ---- the other drivers and services (not in this build yet) ----
-int MbFlowNew(Model& m);
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
 

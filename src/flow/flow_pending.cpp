@@ -5,7 +5,6 @@
 
 namespace nivra {
 
-int MbFlowNew(Model& m) { return notAvailable(m, "MbFlowNew"); }
 int MbFlow2DHystat(Model& m) { return notAvailable(m, "MbFlow2DHystat"); }
 int MbFlow2D(Model& m) { return notAvailable(m, "MbFlow2D"); }
 

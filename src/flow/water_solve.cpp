@@ -62,26 +62,27 @@ void keepSecondOldVelocities(Model& m) {
   copyRange(m.Cwork3f4, m.Czvel_old, first, last);
 }
 
-namespace {
-
-// The working relaxation factors as K 3 gives them; a flush of the
-// iteration check lasts until the next outer iteration.
-void resetRelaxation(Model& m) {
-  const auto& k3 = m.ctl.RelaxCoeff;
-  EquationState& e = m.eq;
+void resetRelaxation(const WaterSolveRun& run) {
+  const auto& k3 = run.m.ctl.RelaxCoeff;
+  EquationState& e = run.m.eq;
   e.PressureRelax = k3[4];
   e.VelocityRelax = k3[1];
   e.VelocityRelaxInverse = 1.0 / k3[1];
+  if (run.stepRoutines) return;
   e.KinEnergyRelax = k3[5];
   e.EpsilonRelax = k3[6];
 }
 
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
+bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
-// The column tables a surface algorithm or the roughness needs, when none exist.
+namespace {
+
+// The column tables a surface algorithm or the roughness needs, when none
+// exist; MbFlowNew builds them anew at every start.
 bool columnTablesAtStart(WaterSolveRun& run) {
   Model& m = run.m;
   const ControlVars& c = m.ctl;
+  if (run.stepRoutines) return run.run(run.steps.rebuildColumnTables);
   const int f = c.FreeSurfaceAlgorithm;
   const bool needed = c.BedroughMode > 0 || f == 1 || f > 10 || c.VegetationMode > 0;
   if (m.grid.NoColumns == 0 && needed && (c.TransientSediment == 0 || m.flow.Iter == 0))
@@ -95,19 +96,17 @@ bool firstFlowField(WaterSolveRun& run) {
   FlowState& f = run.m.flow;
   if (f.HaveFlowField == 0) {
     if (!run.run(run.steps.RhieChowFluxes)) return false;
-    if (f.HaveFlowField == 0) {
-      f.ResMaxSum = 0.0;
-      f.InnerIterationSum = 0;
-      f.OuterIterationCount = 0;
-    }
+    if (f.HaveFlowField == 0) runningSums(run).clear();
   }
   f.HaveFlowField = 1;
   return true;
 }
 
-// Slide marks start from zero at the start of a computation.
-void clearSlideMarks(Model& m) {
-  if (m.Cmark.null() || m.flow.stime >= 1e-9) return;
+// Slide marks start from zero at the start of a computation (a time below
+// 1e-9 s for WaterSolve, 1e-8 s for MbFlowNew).
+void clearSlideMarks(const WaterSolveRun& run) {
+  Model& m = run.m;
+  if (m.Cmark.null() || m.flow.stime >= (run.stepRoutines ? 1e-8 : 1e-9)) return;
   const int last = std::min({m.grid.LastCell, static_cast<int>(m.Cmark.size()) - 1,
                              static_cast<int>(m.Cdebug.size()) - 1});
   for (int c = std::max(m.grid.FirstCell, 0); c <= last; ++c) {
@@ -132,6 +131,8 @@ bool groundwaterAndSlides(WaterSolveRun& run) {
   return c.F336Option != 1 || run.run(run.steps.limitTimeStepForBlock);
 }
 
+}  // namespace
+
 // The ordinary end of the run: after the last outer iteration or when
 // stime passes F 335.
 void endOfRun(WaterSolveRun& run) {
@@ -144,12 +145,18 @@ void endOfRun(WaterSolveRun& run) {
       return;
     }
   }
-  resetRelaxation(m);
+  resetRelaxation(run);
   m.flags.WaterFlowActive = 0;
   m.ctl.F113Option = c.F113Saved;
+  // MbFlowNew also undoes the changes of the flushes of the iteration check.
+  if (run.stepRoutines && c.F219Option > 0) {
+    if (c.WetDryColumnMode != c.F159Derived1) {
+      m.ctl.WetDryColumnMode = c.F159Derived1;
+      m.ctl.GridCheckMode = c.F159Derived2;
+    }
+    m.ctl.MgLevelsRequested = c.SavedMultigridLevels;
+  }
 }
-
-}  // namespace
 
 // ---- shared with the fast coupled driver ----
 
@@ -212,12 +219,13 @@ int setUpRun(WaterSolveRun& run) {
   if (c.TransientSediment == 0 && !run.run(s.ComputeRange)) return 0;
   if (!firstFlowField(run)) return 0;
   const int f = c.FreeSurfaceAlgorithm;
-  if (c.TransientSediment == 0 && f >= 2 && f <= 10 && m.grid.NoColumns == 0 && !run.run(s.rebuildColumnTables))
+  if (!run.stepRoutines && c.TransientSediment == 0 && f >= 2 && f <= 10 && m.grid.NoColumns == 0 &&
+      !run.run(s.rebuildColumnTables))
     return 0;
-  clearSlideMarks(m);
+  clearSlideMarks(run);
   if (c.NoTimeoRequests > 0 && c.TransientSediment == 0) emptyTimeo(m);
   const int N = outerIterationCount(c);
-  if (c.TransientSediment == 0 && transient(m)) m.flow.stime = 0.0;
+  if (c.TransientSediment == 0 && transientRun(m)) m.flow.stime = 0.0;
   const GridState& g = m.grid;
   if (c.MgLevelsRequested > 0 && g.NoBlocks >= 1 && g.blocks[g.NoBlocks].skip == 0 && !run.run(s.SetupMultigrid))
     return 0;
@@ -230,13 +238,13 @@ void outerIteration(WaterSolveRun& run, int n) {
   const ControlVars& c = m.ctl;
   const GridState& g = m.grid;
   if (c.TransientSediment == 0 && c.GridLevels == 0) m.flow.Iter = n;
-  resetRelaxation(m);
+  resetRelaxation(run);
   if (c.NoThreads > 0) {
     m.flow.CellPieceSize = (g.LastCell - g.FirstCell + 1) / c.NoThreads;
     m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / c.NoThreads;
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
-  if (transient(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);
+  if (transientRun(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);
   if (timeoLineDue(m) && !run.run(run.steps.writeTimeo)) return;
   if (!groundwaterAndSlides(run)) return;
   innerIterations(run);

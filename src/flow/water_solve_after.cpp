@@ -26,13 +26,14 @@ double topPressure(const Model& m, int c) {
 void addToSums(WaterSolveRun& run) {
   Model& m = run.m;
   FlowState& f = m.flow;
-  f.InnerIterationSum += run.innerDone;
-  f.OuterIterationCount += 1;
+  RunningSums sums = runningSums(run);
+  sums.inner += run.innerDone;
+  sums.outer += 1;
   f.LastInnerIterations = run.innerDone;
-  f.ResMaxSum += run.inner.ResMaxPrev;
+  sums.resMax += run.inner.ResMaxPrev;
   if (f.FlagPrint == 0 && m.ctl.RunLetter == 'D')
     m.log.write("Average max residual: %lf, Average number of inner iterations: %lf\n",
-                f.ResMaxSum / (f.OuterIterationCount + 1e-20), f.InnerIterationSum / (f.OuterIterationCount + 1e-20));
+                sums.resMax / (sums.outer + 1e-20), sums.inner / (sums.outer + 1e-20));
 }
 
 bool columnWise(int f) { return f == 1 || (f >= 11 && f <= 19); }
@@ -51,16 +52,17 @@ bool option50Surface(WaterSolveRun& run) {
 }
 
 // F 36 = 2..10 except 6: the surface computation every F 105 outer
-// iterations, when the residual allows it. It may switch F 36 to an
-// algorithm whose rule then applies in the same outer iteration.
+// iterations, when the residual allows it (WaterSolve moves a surface of
+// F 36 = 3 whatever the residual, MbFlowNew does not). It may switch F 36
+// to an algorithm whose rule then applies in the same outer iteration.
 bool surfaceComputationRule(WaterSolveRun& run, int f) {
   Model& m = run.m;
   const ControlVars& c = m.ctl;
-  if (c.K2Value2 != 1 || m.flow.Iter == 0 || m.flow.SlideBlockActive != 0 ||
-      !isMultiple(m.flow.Iter, c.SurfaceUpdateInterval))
+  const bool slideBlock = !run.stepRoutines && m.flow.SlideBlockActive != 0;
+  if (c.K2Value2 != 1 || m.flow.Iter == 0 || slideBlock || !isMultiple(m.flow.Iter, c.SurfaceUpdateInterval))
     return true;
   const bool allowed = run.inner.ResMaxPrev < c.F224Value || (c.F224Value < 0.0 && m.eq.MaxResidual[4] < 0.001) ||
-                       c.MpiBlocks > 0 || f == 3;
+                       c.MpiBlocks > 0 || (f == 3 && !run.stepRoutines);
   if (!allowed) {
     ++m.flow.SurfaceUpdateFailures;
     return true;
@@ -112,9 +114,17 @@ void sampleTopPressures(Model& m) {
   }
 }
 
+RunningSums runningSums(WaterSolveRun& run) {
+  FlowState& f = run.m.flow;
+  if (run.stepRoutines) return {f.ResMaxSumNew, f.InnerIterationSumNew, f.OuterIterationCountNew};
+  return {f.ResMaxSum, f.InnerIterationSum, f.OuterIterationCount};
+}
+
 void afterInnerLoop(WaterSolveRun& run) {
   Model& m = run.m;
-  if (m.flow.SlideBlockActive == 0 && resultsDue(m) && !run.run(run.steps.writeResultFiles)) return;
+  // Periodic result files (never while WaterSolve computes a slide block).
+  const bool slideBlock = !run.stepRoutines && m.flow.SlideBlockActive != 0;
+  if (!slideBlock && resultsDue(m) && !run.run(run.steps.writeResultFiles)) return;
   addToSums(run);
   if (m.ctl.F143Option > 0) sampleTopPressures(m);
   freeSurface(run);

@@ -16,17 +16,10 @@ namespace nivra {
 
 namespace {
 
-// How one inner iteration ended.
-enum class InnerEnd {
-  Next,       // go on with the next inner iteration
-  LeaveLoop,  // the time step has converged: leave the inner loop
-  Ended,      // the call ends now (run.ended)
-};
-
 bool lastInner(const WaterSolveRun& run) { return run.inner.number == run.m.ctl.InnerIterations; }
 
-// Step 2: after a grid regeneration the geometry, the initial values, the
-// boundary conditions and the face fluxes belong to the new grid.
+}  // namespace
+
 bool afterRegeneration(WaterSolveRun& run) {
   Model& m = run.m;
   if (m.flags.GridUpdated != 1) return true;
@@ -35,6 +28,8 @@ bool afterRegeneration(WaterSolveRun& run) {
   const WaterSolveSteps& s = run.steps;
   return run.run(s.metric) && run.run(s.InitFlow) && run.run(s.setBoundaryConditions) && run.run(s.RhieChowFluxes);
 }
+
+namespace {
 
 // Step 3: the slide state of the slide block (block 2 when it is the extra
 // block, else block 1).
@@ -69,8 +64,8 @@ bool equations(WaterSolveRun& run) {
   return c.NoComponents <= 0 || run.run(s.componentEquations);
 }
 
-// Step 9: the largest residual of the inner iteration. Residuals below
-// 1e-90 count as 0; one that is not a number never becomes the largest.
+}  // namespace
+
 double largestResidual(Model& m) {
   double r = 0.0;
   for (int eq = 1; eq <= 6; ++eq) {
@@ -81,13 +76,16 @@ double largestResidual(Model& m) {
   return r;
 }
 
+namespace {
+
 // The triangular-cell flag of the cell with the largest continuity defect (0 when there is none).
 int defectCellFlag(const Model& m) {
   const int cell = m.eq.DefectCell;
   return cell >= 0 && static_cast<size_t>(cell) < m.Ctrekant.size() ? m.Ctrekant[cell] : 0;
 }
 
-// Steps 11 and 12: the triangular-cell statistics and dump of the last inner iteration.
+}  // namespace
+
 bool triangularCells(WaterSolveRun& run) {
   Model& m = run.m;
   const ControlVars& c = m.ctl;
@@ -100,6 +98,20 @@ bool triangularCells(WaterSolveRun& run) {
                     static_cast<size_t>(cell) < m.Cpres_res.size() && std::fabs(m.Cpres_res[cell]) > 0.003;
   return !dump || run.run(run.steps.BugtrapTrekant);
 }
+
+InnerEnd finishInnerIteration(WaterSolveRun& run, double r) {
+  const Model& m = run.m;
+  const ControlVars& c = m.ctl;
+  const WaterSolveSteps& s = run.steps;
+  if (!run.run(s.CheckWaterIteration, true)) return InnerEnd::Ended;
+  if (isMultiple(m.flow.Iter, c.InnerIterMax) && c.RefCellGroup > 0 && r < c.RefRelax &&
+      c.FreeSurfaceAlgorithm == 0 && c.K2Value2 == 1 && !run.run(s.surfaceComputation))
+    return InnerEnd::Ended;
+  if (c.TimeStep > 1e-8 && r < c.F54Value && c.MpiBlocks == 0) return InnerEnd::LeaveLoop;
+  return InnerEnd::Next;
+}
+
+namespace {
 
 InnerEnd innerIteration(WaterSolveRun& run) {
   Model& m = run.m;
@@ -120,21 +132,17 @@ InnerEnd innerIteration(WaterSolveRun& run) {
   m.Cf_old = run.inner.Cf_old;
   if (!triangularCells(run)) return InnerEnd::Ended;
   if (c.F395Option > 0 && r > c.F395Value2 && number > 10 && !run.run(s.ModifyGrid)) return InnerEnd::Ended;
-  if (!run.run(s.CheckWaterIteration, true)) return InnerEnd::Ended;
-  if (isMultiple(m.flow.Iter, c.InnerIterMax) && c.RefCellGroup > 0 && r < c.RefRelax &&
-      c.FreeSurfaceAlgorithm == 0 && c.K2Value2 == 1 && !run.run(s.surfaceComputation))
-    return InnerEnd::Ended;
-  if (c.TimeStep > 1e-8 && r < c.F54Value && c.MpiBlocks == 0) return InnerEnd::LeaveLoop;
-  return InnerEnd::Next;
+  return finishInnerIteration(run, r);
 }
 
 }  // namespace
 
-void innerIterations(WaterSolveRun& run) {
+void innerIterations(WaterSolveRun& run, InnerIterationFrame frame) {
+  if (!frame) frame = innerIteration;
   run.innerDone = 0;
   for (int number = 1; number <= run.m.ctl.InnerIterations; ++number) {
     run.inner.number = number;
-    const InnerEnd end = innerIteration(run);
+    const InnerEnd end = frame(run);
     if (end == InnerEnd::Ended) return;
     run.innerDone = number;
     if (end == InnerEnd::LeaveLoop) return;

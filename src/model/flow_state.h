@@ -159,6 +159,10 @@ struct FlowState {
   double ResMaxSum = 0.0;      // largest residual of each outer iteration, summed
   int InnerIterationSum = 0;   // inner iterations of each outer iteration, summed
   int OuterIterationCount = 0; // outer iterations summed
+  // MbFlowNew's own sums of the same kind, kept apart from WaterSolve's.
+  double ResMaxSumNew = 0.0;
+  int InnerIterationSumNew = 0;
+  int OuterIterationCountNew = 0;
   int SurfaceUpdateFailures = 0;  // due surface updates skipped for a high residual
   int PresTopIter = 0;         // samples of the top-cell pressures (F 143)
   // Per triangular-cell flag value: how often the largest continuity defect

@@ -17,7 +17,7 @@ Services realServices() {
   s.ComputeRange = ComputeRange;
   s.InitFlow = InitFlow;
   s.SolveShallowWater2D = SolveShallowWater2D;
-  s.MbFlowNew = MbFlowNew;
+  s.MbFlowNew = [](Model& m) { return MbFlowNew(m, mbFlowNewSteps()); };
   s.WaterSolveFast = [](Model& m) { return WaterSolveFast(m, waterSolveSteps()); };
   s.WaterSolveGridLevels = [](Model& m) { return WaterSolveGridLevels(m); };
   s.WaterSolve = [](Model& m) { return WaterSolve(m, waterSolveSteps()); };

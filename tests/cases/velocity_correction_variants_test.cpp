@@ -41,14 +41,7 @@ TEST_P(VelocityCorrectionVariant, ConvergesToTheFlowOfTheDefaultSequence) {
   const Model &a = *base.m, &b = *r->m;
   std::printf("F 171 = %d: %d outer iterations, %.2f s (default: %d)\n", GetParam(), b.flow.Iter, seconds,
               a.flow.Iter);
-  for (int i = 3; i <= Reach::PointsI; ++i) {
-    EXPECT_NEAR(sectionDischarge(b, i), Reach::Discharge, 1e-3 * Reach::Discharge) << "cross-section " << i;
-    EXPECT_NEAR(sectionDischarge(b, i), sectionDischarge(a, i), 1e-3 * Reach::Discharge) << "cross-section " << i;
-  }
-  ASSERT_EQ(a.grid.NoCells, b.grid.NoCells);
-  double largest = 0.0;
-  for (int c = 1; c <= a.grid.NoCells; ++c) largest = std::max(largest, std::fabs(a.Cxvel[c]));
-  for (int c = 1; c <= a.grid.NoCells; ++c) EXPECT_NEAR(b.Cxvel[c], a.Cxvel[c], 0.01 * largest) << "cell " << c;
+  test::expectSameReachFlow(a, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(F171, VelocityCorrectionVariant, ::testing::Values(1, 3),

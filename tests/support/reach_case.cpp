@@ -1,5 +1,9 @@
 #include "support/reach_case.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "grid/grid.h"
@@ -72,6 +76,21 @@ double sectionDischarge(const Model& m, int i, int lastJ) {
   for (int j = 2; j <= lastJ; ++j)
     for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
   return q / 1000.0;
+}
+
+void expectSameReachFlow(const Model& a, const Model& b) {
+  for (int i = 3; i <= Reach::PointsI; ++i) {
+    EXPECT_NEAR(sectionDischarge(b, i), Reach::Discharge, 1e-3 * Reach::Discharge) << "cross-section " << i;
+    EXPECT_NEAR(sectionDischarge(b, i), sectionDischarge(a, i), 1e-3 * Reach::Discharge) << "cross-section " << i;
+  }
+  ASSERT_EQ(a.grid.NoCells, b.grid.NoCells);
+  double largest = 0.0;
+  for (int c = 1; c <= a.grid.NoCells; ++c) largest = std::max(largest, std::fabs(a.Cxvel[c]));
+  for (int c = 1; c <= a.grid.NoCells; ++c) {
+    EXPECT_NEAR(b.Cxvel[c], a.Cxvel[c], 0.01 * largest) << "cell " << c;
+    EXPECT_NEAR(b.Cyvel[c], a.Cyvel[c], 0.01 * largest) << "cell " << c;
+    EXPECT_NEAR(b.Czvel[c], a.Czvel[c], 0.01 * largest) << "cell " << c;
+  }
 }
 
 }  // namespace nivra::test

@@ -55,5 +55,10 @@ std::unique_ptr<ReachRun> reachWithoutFlow(const std::string& extra = "");
 // carry it in the faces.
 // `lastJ`: the last cell column across (2..lastJ), the reach's by default.
 double sectionDischarge(const Model& m, int i, int lastJ = Reach::PointsJ);
+// Expects the flow of run `b` to be that of run `a` on the reach: the
+// discharge through every interior cross-section within 0.1 % of the
+// reach's, and in a's, and U, V and W of every cell within 1 % of a's
+// largest |U|.
+void expectSameReachFlow(const Model& a, const Model& b);
 
 }  // namespace nivra::test
