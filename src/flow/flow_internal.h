@@ -69,8 +69,8 @@ int fastPressureCorrection(Model& m, int inner);
 // Fluxes of the faces of FirstSurface..LastSurface between two cells of
 // which only one has a cell behind it (next to a boundary on one side), from
 // Cxvel, Cyvel, Czvel quadratic through the three cell centres; the other
-// faces keep their flux. The pseudo-velocity pass forms them with the
-// pseudo-velocities in the velocities' place.
+// faces keep their flux. (The pseudo-velocity pass no longer uses them: it
+// forms the Rhie-Chow fluxes the rest of the iteration conserves.)
 void boundaryFaceFluxes(Model& m);
 // The pseudo-velocity array of component 1 (U), 2 (V) or 3 (W).
 Array<double>& pseudoVelocity(Model& m, int component);

@@ -4,12 +4,16 @@
 // The momentum equations are assembled without their pressure gradient;
 // the pseudo-velocity of a cell is what its equation gives from the
 // neighbours' velocities and the sources alone, (sum a_nb u_nb + b) / a_P,
-// with 1/a_P of the U equation for all three components. Face fluxes of
-// the pseudo-velocities (no Rhie-Chow term) make the source of an equation
-// for the pressure itself, solved on the coefficients of the pressure
-// correction. F 171 = 5 then takes the velocities straight from the
-// pseudo-velocities and the new pressure gradient instead of solving the
-// momentum equations.
+// with 1/a_P of the U equation for all three components. An equation for
+// the pressure itself, on the coefficients a of the pressure correction,
+// makes the face fluxes conserve mass: the flux of a face is the
+// Rhie-Chow flux of the velocities u~ = pseudo-velocity - gradient of the
+// pressure / a_P, less the part a (P2 - P1) that the pressure difference
+// across the face drives. Those are the very fluxes the rest of the
+// iteration conserves, so a converged flow is a fixed point of the pass
+// and the variants converge to the flow of the ordinary sequence. F 171 =
+// 5 then takes the velocities straight from the pseudo-velocities and the
+// new pressure gradient instead of solving the momentum equations.
 #include <algorithm>
 #include <utility>
 
@@ -99,20 +103,58 @@ void boundaryFaceFluxes(Model& m) {
 
 namespace {
 
-// Face fluxes of the pseudo-velocities: the arrays take the velocities'
-// place and the Rhie-Chow term is off while the fluxes are formed.
+// Adds `sign` x the velocity change of the pressure gradient, Csource /
+// a_P of U, to the pseudo-velocities of every component the pass builds.
+// The solve aliases and the equation number are left as they were.
+void addPressureGradientVelocities(Model& m, double sign) {
+  const int first = m.grid.FirstCell, last = m.grid.LastCell;
+  const int equation = m.eq.Equation;
+  double *cf = m.Cf, *cfOld = m.Cf_old;
+  for (int e = 1; e <= lastComponent(m); ++e) {
+    selectEquation(m, e);
+    std::fill(m.Csource.data() + first, m.Csource.data() + last + 1, 0.0);
+    PressureGradientSource(m, first, last);
+    double* u = pseudoVelocity(m, e).data();
+    for (int c = first; c <= last; ++c) u[c] += sign * m.Csource[c] * m.CinvAp[c];
+  }
+  m.eq.Equation = equation;
+  m.Cf = cf;
+  m.Cf_old = cfOld;
+}
+
+// The Rhie-Chow face fluxes of the velocities the momentum equations give
+// with the present pressure: for the time of the fluxes the pseudo-velocity
+// arrays take the velocities' place, holding u~.
 void pseudoVelocityFluxes(Model& m, StepOutcome& out) {
+  addPressureGradientVelocities(m, 1.0);
   std::swap(m.Cxvel, m.Cxvel_pseudo);
   std::swap(m.Cyvel, m.Cyvel_pseudo);
   std::swap(m.Czvel, m.Czvel_pseudo);
-  const double relax = m.ctl.RhieChowRelax;
-  m.ctl.RhieChowRelax = 0.0;
-  if (m.flow.VelocitiesSolved == 1) out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
-  boundaryFaceFluxes(m);
-  m.ctl.RhieChowRelax = relax;
+  out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
   std::swap(m.Cxvel, m.Cxvel_pseudo);
   std::swap(m.Cyvel, m.Cyvel_pseudo);
   std::swap(m.Czvel, m.Czvel_pseudo);
+  addPressureGradientVelocities(m, -1.0);
+}
+
+// The part of each face flux that the present pressure difference drives,
+// a (P1 - P2), taken out of the defect: sum over the neighbours of
+// a_nb (P - P_nb) added to Csource, so the equation is one for the
+// pressure itself rather than for its change.
+void withoutPressureDifferences(Model& m) {
+  const MeshView& v = m.mesh;
+  const double* P = m.Pres.data();
+  const std::pair<int, const Array<double>*> sides[] = {{MeshView::East, &m.Cae},  {MeshView::West, &m.Caw},
+                                                        {MeshView::North, &m.Can}, {MeshView::South, &m.Cas},
+                                                        {MeshView::Top, &m.Cat},   {MeshView::Bottom, &m.Cab}};
+  for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c) {
+    double sum = 0.0;
+    for (const auto& [d, a] : sides) {
+      const int n = v.nbr[d][c];
+      if (n > 0) sum += (*a)[c] * (P[c] - P[n]);
+    }
+    m.Csource[c] += sum;
+  }
 }
 
 // The equation of the pressure itself on the pressure-correction
@@ -124,6 +166,7 @@ void solvePressure(Model& m, const InnerIteration& inner, StepOutcome& out) {
   pseudoVelocityFluxes(m, out);
   pressure_coeff(m);
   pressure_fluxes(m);
+  withoutPressureDifferences(m);
   if (m.grid.NoNestedElements > 0) out.keep(nestedBlockInterfaces(m));
   for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
     m.Cap[c] = std::max(neighbourCoefficientSum(m, c, false), 1e-10);
@@ -174,7 +217,10 @@ int velocitiesFromPseudoVelocities(Model& m, const InnerIteration& inner) {
   m.Cf = inner.Cf;
   m.Cf_old = inner.Cf_old;
   out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
-  for (int c = first; c <= last; ++c) m.Csource[c] = netFaceInflow(m, c);
+  // The continuity defect as the pressure step measures it: the water the
+  // discharge groups bring in and take out through the boundary counts, or
+  // every boundary cell of a group would show its whole share as a defect.
+  pressure_fluxes(m);
   m.eq.MaxResidual[4] = 0.0;
   Residual(m, first, last);
   return out.result;
