@@ -7,6 +7,7 @@
 
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
+#include "grid/grid.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -106,15 +107,10 @@ void forLayerBlocks(const Model& m, F&& f) {
 // Step 9: each layer cell, in block and cell order, collects the defects of
 // the three-dimensional column under it.
 void collectIntoLayer(Model& m) {
-  int t = m.grid.FirstCell;
-  const int cells = pressure::lastCellOf(m, m.grid.NoCells);
-  forLayerBlocks(m, [&](int first, int last) {
-    for (int c = first; c <= last && t <= cells; ++c) {
-      if (m.Ccellt[c] != 0) continue;
-      double sum = 0.0;
-      pressure::downColumn(m, c, [&](int x) { sum += m.Csource[x]; });
-      m.Csource[t++] += sum;
-    }
+  forEachLayerColumn(m, m.grid.FirstCell, pressure::lastCellOf(m, m.grid.NoCells), [&m](int t, int c) {
+    double sum = 0.0;
+    pressure::downColumn(m, c, [&](int x) { sum += m.Csource[x]; });
+    m.Csource[t] += sum;
   });
 }
 

@@ -28,6 +28,18 @@ auto valueAt(const A& a, int i) -> typename A::value_type {
   return i >= 0 && static_cast<size_t>(i) < a.size() ? a[i] : typename A::value_type{};
 }
 
+// ---- walks along a water column ----
+// f(x) for cell c and every cell below it (Ccellb), or above it (Ccellt),
+// never more steps than the grid has cells.
+template <class M, class F>
+void downFrom(const M& m, int c, F&& f) {
+  for (int n = 0; c > 0 && n < m.grid.NoCells; c = m.Ccellb[c], ++n) f(c);
+}
+template <class M, class F>
+void upFrom(const M& m, int c, F&& f) {
+  for (int n = 0; c > 0 && n < m.grid.NoCells; c = m.Ccellt[c], ++n) f(c);
+}
+
 // ---- lines of the iteration check and the divergence report ----
 // "Iter: ..." with the six residuals of the outer iteration.
 std::string residualLine(const Model& m);
@@ -41,6 +53,17 @@ std::string defectLine(const Model& m);
 int largestFlowResidual(Model& m, double& resMax);
 // The summary line of P 11 (1..4) over the computation range, or nothing.
 std::string summaryLine(const Model& m);
+
+// ---- the two-dimensional drivers (depth_averaged_drivers.cpp, depth_averaged_velocity.cpp) ----
+// U and then V over the computation range, with Equation 1 and the face
+// coefficients set by the caller: `mode` 2 on the depth-averaged layer (the
+// last block), each layer cell taking the terms of its three-dimensional
+// column besides its own; 3 in the cells of the three-dimensional blocks.
+// Leaves CinvAp of U, MaxResidual 1 and 2 and Equation 2. A centre
+// coefficient of U below 1e-30 (or no number) solves nothing: the cell goes
+// to the log, the message line says so, ErrorBreak is set. 0, or the first
+// negative result of a service; -1 without velocity arrays.
+int SolveVelocities2D(Model& m, int mode);
 
 // ---- steps of one inner iteration of WaterSolve ----
 int waterSolveVelocities(Model& m, const InnerIteration& inner);        // U, V, W

@@ -197,3 +197,42 @@ BlockBuild addColumnCellLayer(Model& m) { return addLayer(m, LayerKind::WetColum
 BlockBuild addColumnCellLayerFirstBlock(Model& m) { return addLayer(m, LayerKind::FirstBlockColumns); }
 
 }  // namespace nivra
+
+namespace nivra {
+
+namespace {
+
+// f(top) for every top cell of the blocks before the layer, in cell
+// order, until f returns false.
+template <class F>
+void forEachColumnTop(const Model& m, F&& f) {
+  const int cells = std::min(m.grid.NoCells, static_cast<int>(m.Ccellt.size()) - 1);
+  for (int b = 1; b <= m.grid.NoBlocks - 1; ++b) {
+    const Block& blk = m.grid.blocks[b];
+    if (blk.level != 0 || blk.skip != 0) continue;
+    for (int c = std::max(blk.cellstart, 1); c <= std::min(blk.cellend, cells); ++c)
+      if (m.Ccellt[c] == 0 && !f(c)) return;
+  }
+}
+
+}  // namespace
+
+int forEachLayerColumn(const Model& m, int firstLayerCell, int lastLayerCell,
+                       const std::function<void(int, int)>& f) {
+  const int last = std::min(lastLayerCell, static_cast<int>(m.Ccellt.size()) - 1);
+  int d = std::max(firstLayerCell, 1);
+  forEachColumnTop(m, [&](int top) {
+    if (d > last) return false;
+    f(d++, top);
+    return true;
+  });
+  return d - std::max(firstLayerCell, 1);
+}
+
+int layerColumnCount(const Model& m) {
+  int n = 0;
+  forEachColumnTop(m, [&](int) { return ++n, true; });
+  return n;
+}
+
+}  // namespace nivra

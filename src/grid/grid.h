@@ -448,6 +448,15 @@ BlockBuild addColumnCellLayer(Model& m);
 // Every column of block 1, wet or dry, corners from the structured grid;
 // Zgrid(i, j, 0) of block 1 then names the layer cell.
 BlockBuild addColumnCellLayerFirstBlock(Model& m);
+// The three-dimensional columns and their layer cells, paired in the order
+// the generator numbers both (block by block, j outer, i inner): f(layer,
+// top) for every cell without a cell above (Ccellt 0) of the blocks before
+// the layer (1..NoBlocks - 1 with level and skip 0), cell by cell, the
+// layer cells counted from `firstLayerCell`. The pairing stops before it
+// would pass `lastLayerCell` or the cell arrays. Returns the pairs visited.
+int forEachLayerColumn(const Model& m, int firstLayerCell, int lastLayerCell, const std::function<void(int, int)>& f);
+// The number of such top cells: the layer cells the columns need.
+int layerColumnCount(const Model& m);
 
 // ---- cell and face geometry (geometry.cpp) ----
 // metric (declared above) recomputes from the points and links of the grid:
