@@ -64,6 +64,19 @@ std::string summaryLine(const Model& m);
 // to the log, the message line says so, ErrorBreak is set. 0, or the first
 // negative result of a service; -1 without velocity arrays.
 int SolveVelocities2D(Model& m, int mode);
+// (hydrostatic_vertical_flux.cpp) Csource of every cell of FirstCell..
+// LastCell := the water its four side faces bring in (Fflux, kg/s) less
+// what they take out.
+void lateralDefects(Model& m);
+// The vertical face fluxes and W of every column of two or more cells of
+// FirstCell..LastCell from those gains, by `variant` (F 69 value 4): 0 from
+// the surface down, every bottom face carrying the gains of the cells above
+// it, W the mean of a cell's two vertical fluxes; 1 the same from the bed
+// up; 2 W of each cell from its own gain and the faces between cells from
+// the mean W; 3 as 2, under-relaxed (0.8 of the old values kept); 4 as 0
+// after the column's net gain is taken off its cells in proportion to their
+// heights. Any other variant changes nothing.
+void verticalFluxFromLateralDefects(Model& m, int variant);
 
 // ---- steps of one inner iteration of WaterSolve ----
 int waterSolveVelocities(Model& m, const InnerIteration& inner);        // U, V, W
