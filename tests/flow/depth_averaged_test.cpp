@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/flow.h"
+#include "discretisation/discretisation.h"
 #include "flow/flow_internal.h"
 #include "grid/grid.h"
 #include "model/model.h"
@@ -25,7 +28,8 @@ namespace {
 struct LayerChannel : test::BoxChannel {
   static constexpr int Columns = 6;
 
-  LayerChannel() : BoxChannel(test::boxShape(3, 2, 3, 1.0, 1.0, 1.5)) {
+  explicit LayerChannel(std::function<void(ControlVars&)> controls = {})
+      : BoxChannel(test::boxShape(3, 2, 3, 1.0, 1.0, 1.5, std::move(controls))) {
     m.ctl.Hydrostatic = 1;
     EXPECT_EQ(Unstructure(m), 1) << log();
     EXPECT_EQ(metric(m), 0) << log();
@@ -188,6 +192,91 @@ TEST(DepthAveragedVelocity, CentreCoefficientOfNothingStopsTheRunWithoutSolving)
   EXPECT_NE(log.find("Bed level: 0.000000e+00"), std::string::npos) << log;
   EXPECT_NE(log.find("Water level: 1.500000e+00"), std::string::npos) << log;
   for (int c = first; c <= g.layer().cellend; ++c) EXPECT_EQ(m.Cyvel[c], 0.25);
+}
+
+// ---- the density gradient of a temperature layering ----
+
+// Water warmer to the north (j) and towards the surface: V feels the
+// lateral difference of the density integrated from the surface down.
+struct LayeredWater : LayerChannel {
+  LayeredWater() : LayerChannel([](ControlVars& c) { c.NoComponents = 1; }) {
+    m.ctl.TemperatureComponent = 1;
+    m.ctl.WallLawMode = 3;
+    m.eq.VelocityRelax = 0.8;
+    m.eq.VelocityRelaxInverse = 1.25;
+    for (int e = 1; e <= 6; ++e) m.eq.ResidualRef[e] = 1.0;
+    for (int c = 1; c <= m.grid.NoCells; ++c)
+      m.Cquality(0, c) = 4.0 + 6.0 * m.Cycenter[c] + 2.0 * m.Czcenter[c];
+  }
+  // Csource of V after the step in still water with face coefficients of 1,
+  // without and with the density term: the term.
+  std::vector<double> densityTerm(int mode) {
+    std::vector<double> without(m.grid.NoCells + 1), with(m.grid.NoCells + 1);
+    for (double factor : {0.0, 1.0}) {
+      m.ctl.StratificationFactor = factor;
+      for (int c = 1; c <= m.grid.NoCells; ++c) {
+        m.Cxvel[c] = m.Cyvel[c] = m.Czvel[c] = 0.0;
+        m.Cae[c] = m.Caw[c] = m.Can[c] = m.Cas[c] = m.Cat[c] = m.Cab[c] = 1.0;
+      }
+      m.eq.Equation = 1;
+      EXPECT_EQ(SolveVelocities2D(m, mode), 0);
+      EXPECT_EQ(m.flags.ErrorBreak, 0);
+      for (int c = 1; c <= m.grid.NoCells; ++c) (factor == 0.0 ? without : with)[c] = m.Csource[c];
+    }
+    for (int c = 1; c <= m.grid.NoCells; ++c) with[c] -= without[c];
+    return with;
+  }
+};
+
+// The term of V in the cells of the column of top cell `top`, from the
+// surface down: S of a side = rho kdist of the side's neighbour of the cell
+// and of the cell above; Gy grows by the one-sided or central difference.
+std::vector<double> expectedColumnTerms(const Model& m, int top) {
+  const MeshView& v = m.mesh;
+  auto rho = [&](int c) { return 0.001 * waterDensity(m.Cquality(0, c)); };
+  auto S = [&](const int* side, int c, int above) {
+    const int n = side ? side[c] : c;
+    double s = rho(n) * m.Ckdist[n];
+    if (above > 0) {
+      const int a = side ? side[above] : above;
+      if (a > 0) s += rho(a) * m.Ckdist[a];
+    }
+    return s;
+  };
+  const int *south = v.nbr[MeshView::South], *north = v.nbr[MeshView::North];
+  std::vector<double> terms;
+  double Gy = 0.0;
+  for (int c = top, above = 0; c > 0; above = c, c = m.Ccellb[c]) {
+    if (south[c] > 0 && north[c] > 0) Gy += 0.5 * (S(north, c, above) - S(south, c, above));
+    else if (south[c] > 0) Gy += S(nullptr, c, above) - S(south, c, above);
+    else if (north[c] > 0) Gy += S(north, c, above) - S(nullptr, c, above);
+    const double Ay = m.Fareay[v.surf[MeshView::South][c]] + m.Fareay[v.surf[MeshView::North][c]];
+    terms.push_back(-4905.0 * Ay * Gy);  // no gradient along x: Gx = 0
+  }
+  return terms;
+}
+
+TEST(DepthAveragedVelocity, DensityGradientOfATemperatureLayering) {
+  LayeredWater g;
+  Model& m = g.m;
+  g.columnsRange();
+  const std::vector<double> columns = g.densityTerm(3);
+  g.layerRange();
+  const std::vector<double> layer = g.densityTerm(2);
+  int checked = 0;
+  forEachLayerColumn(m, g.layer().cellstart, g.layer().cellend, [&](int d, int top) {
+    const std::vector<double> want = expectedColumnTerms(m, top);
+    double sum = 0.0;
+    int k = 0;
+    for (int c = top; c > 0; c = m.Ccellb[c], ++k) {
+      EXPECT_NEAR(columns[c], want[k], 1e-9 * (1.0 + std::fabs(want[k]))) << "cell " << c;
+      sum += want[k];
+    }
+    EXPECT_NE(sum, 0.0);
+    EXPECT_NEAR(layer[d], sum, 1e-9 * (1.0 + std::fabs(sum))) << "layer cell " << d;
+    ++checked;
+  });
+  EXPECT_EQ(checked, LayerChannel::Columns);
 }
 
 // ---- a grid without the layer ----
