@@ -136,9 +136,13 @@ TEST_P(VerticalFlux, FromTheGainsOfTheCells) {
     // Continuity: every cell but the last of the walk keeps what it gains
     // moving on; after the balance of variant 4 every cell does.
     auto kept = [&](int c) { return m.Csource[c] + m.Fflux[m.Csurfb[c]] - m.Fflux[m.Csurft[c]]; };
-    if (want.variant != 1) EXPECT_NEAR(kept(top), 0.0, 1e-12);
+    if (want.variant != 1) {
+      EXPECT_NEAR(kept(top), 0.0, 1e-12);
+    }
     EXPECT_NEAR(kept(mid), 0.0, 1e-12);
-    if (want.variant != 0) EXPECT_NEAR(kept(bed), 0.0, 1e-12);
+    if (want.variant != 0) {
+      EXPECT_NEAR(kept(bed), 0.0, 1e-12);
+    }
   }
   if (want.variant == 4) {
     EXPECT_NEAR(m.Csource[bed], b0, 1e-12);
