@@ -106,8 +106,9 @@ bool layerInPlace(Run& r) {
     return r.stop(" Error: no depth-averaged layer in the grid ");
   }
   const Block& layer = g.blocks[g.NoBlocks];
-  const int cells = std::max(0, layer.cellend - layer.cellstart + 1), columns = layerColumnCount(m);
-  if (cells < columns) {
+  const bool inGrid = layer.cellstart >= 1 && layer.cellend <= g.NoCells && layer.surfend <= g.NoSurfaces;
+  const int cells = inGrid ? std::max(0, layer.cellend - layer.cellstart + 1) : 0, columns = layerColumnCount(m);
+  if (cells < columns || cells == 0) {
     m.log.write("Error: the depth-averaged layer has %d cells for %d water columns.\n"
                 "Generate the grid again with the F 68 data set in the control file\n\n",
                 cells, columns);
