@@ -25,6 +25,8 @@
 // not have yet reports "not available" in the log and leaves the sequence
 // incomplete, so a caller never takes a half-made grid for a finished one.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "wiring/wiring.h"
 
@@ -53,6 +55,45 @@ void keepFlowField(Model& m) {
   copyRange(m.Cwork3e4, m.CinvAp, first, last);
 }
 
+// A steady run has no old-value arrays, and the transfer needs them to move
+// the field column by column onto the cells of the new grid. Left with their
+// cell numbers, the values of every column after one that gained or lost a
+// cell would belong to other cells (velocities of one column in the next,
+// pressures out of their level), and the run can diverge from that field.
+// For a surface move a steady run borrows the arrays for the sequence and
+// gives them back after the transfer, so everything else still tells a
+// steady run by their absence.
+class BorrowedOldValues {
+ public:
+  explicit BorrowedOldValues(Model& m) : m_(m) {
+    if (m.Cxvel.null()) return;
+    for (Array<double>* a : arrays())
+      if (!a->null()) return;  // a transient run has its own
+    const long long n = static_cast<long long>(m.Cxvel.size());
+    lent_ = true;
+    for (Array<double>* a : arrays())
+      if (!a->allocate(n)) {  // no room: the field stays with its cell numbers
+        release();
+        return;
+      }
+  }
+  ~BorrowedOldValues() { release(); }
+  BorrowedOldValues(const BorrowedOldValues&) = delete;
+  BorrowedOldValues& operator=(const BorrowedOldValues&) = delete;
+
+ private:
+  std::array<Array<double>*, 7> arrays() {
+    return {&m_.Cxvel_old, &m_.Cyvel_old, &m_.Czvel_old, &m_.Pres_old, &m_.Ckinen_old, &m_.Cepsilon_old, &m_.Cwork3e4};
+  }
+  void release() {
+    if (!lent_) return;
+    for (Array<double>* a : arrays()) *a = Array<double>{};
+    lent_ = false;
+  }
+  Model& m_;
+  bool lent_ = false;
+};
+
 // Step 5, after a bed change: 1/Ap of cells first..last back to 0.
 void clearInverseCentreCoefficients(Model& m, int first, int last) {
   const long long hi = std::min<long long>(last, static_cast<long long>(m.CinvAp.size()) - 1);
@@ -67,7 +108,6 @@ void clearInverseCentreCoefficients(Model& m, int first, int last) {
 // cells would smooth the face fluxes; it is then forgotten (the fluxes go
 // without the smoothing term until the next pressure step fills it).
 bool inverseCoefficientsFollowCells(const Model& m, int cellsBefore) {
-  if (!m.Cxvel_old.null()) return true;
   if (m.grid.NoCells != cellsBefore) return false;
   const long long columns = std::min<long long>(
       {m.grid.NoColumns, static_cast<long long>(m.Bcellt.size()) - 1, static_cast<long long>(m.Bcellt_old.size()) - 1,
@@ -86,6 +126,8 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
     if (result < 0) complete = false;
   };
 
+  std::optional<BorrowedOldValues> borrowed;
+  if (change == GridChange::WaterSurface) borrowed.emplace(m);
   keepFlowField(m);
   const int cellsBefore = m.grid.NoCells;
 
@@ -102,11 +144,13 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
 
   step(metric(m));
   step(rebuildColumnTables(m));
+  const bool transferred = !m.Cxvel_old.null();
+  borrowed.reset();
 
   const GridTopology& t = m.grid;
   if (change == GridChange::BedLevel)
     clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
-  else if (!inverseCoefficientsFollowCells(m, cellsBefore))
+  else if (!transferred && !inverseCoefficientsFollowCells(m, cellsBefore))
     clearInverseCentreCoefficients(m, 1, t.NoCells);
   step(RhieChowFluxes(m, t.FirstSurface, t.LastSurface));
 

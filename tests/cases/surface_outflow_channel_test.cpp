@@ -157,8 +157,9 @@ TEST(OutflowChannel, ARatingCurveHoldsTheOutflowAtTheLevelOfTheDischarge) {
 // its own unit discharge, and carries the level upstream from there through
 // the subcritical columns. The water starts at the normal depth above the
 // break and at the critical depth below it, the outflow level held there.
-// Every column has one cell (F 209: the depth law's largest depth 1000 m),
-// so no column changes its cell count as the surface moves. A held column
+// The depth law gives the deep columns of the mild reach more cells than
+// the shallow ones of the steep reach, and columns gain and lose cells as
+// the surface moves: the field moves with its columns. A held column
 // stands at Froude number 1, the threshold of the hold, so the steep reach
 // moves a little at every update of the surface (every 10 outer iterations
 // once the residual allows); the run ends 5 iterations after the last
@@ -177,7 +178,7 @@ TEST(OutflowChannel, AlgorithmTenHoldsTheSteepReachAtCriticalDepthAndTheMildReac
   ASSERT_LT(normalDepth(ch.steep), hc);  // the lower reach is steep
   ASSERT_GT(hn, hc);                     // the upper one is mild
   const auto r = runChannel(ch, ch.koosurf([&](double x) { return x < ch.breakX ? hn : hc; }),
-                            SteepBreak::OuterIterations, "F 36 10\nF 209 1000\n");
+                            SteepBreak::OuterIterations, "F 36 10\n");
   ASSERT_EQ(r->code, 0) << r->log;
   EXPECT_EQ(r->log.find("not available"), std::string::npos) << r->log;
   const Model& m = *r->m;

@@ -50,15 +50,22 @@ TEST(SurfaceRegeneration, UnderTheSameSurfaceAConvergedFlowKeepsItsFieldAndFaceF
     ASSERT_NEAR(m.Fflux[s], flux[s - 1], 1e-4 * largest) << "surface " << s;
 }
 
-// A steady run keeps its values with their cell numbers, which fits only
-// while every column keeps its cells. Where a shallower column loses cells,
-// the numbers after it shift: 1/Ap of the old numbering would belong to
-// other cells, so the regeneration forgets it.
-TEST(SurfaceRegeneration, WhenColumnsChangeTheirCellsASteadyRunForgets1OverAp) {
+// Where a shallower column loses cells the numbers of every later cell
+// shift: a steady run's field must move with its columns, not stay with
+// the numbers. Each cell is marked with its column before the move; after
+// it every cell of a column holds that column's mark, 1/Ap included, and
+// the run is still steady (no old-value arrays left behind).
+TEST(SurfaceRegeneration, WhenColumnsChangeTheirCellsASteadyRunMovesItsFieldWithThem) {
   const auto r = test::computeReach(0);
   ASSERT_EQ(r->code, 0) << r->log;
   Model& m = *r->m;
+  ASSERT_TRUE(m.Cxvel_old.null()) << "the reach was to be a steady run";
   const int cells = m.grid.NoCells;
+  auto markColumns = [&] {
+    for (int b = 1; b <= m.grid.NoColumns; ++b)
+      for (int c = m.Bcellt[b]; c < m.Bcellt[b] + m.Bnocells[b]; ++c) m.Cxvel[c] = m.Pres[c] = m.CinvAp[c] = b;
+  };
+  markColumns();
   // Lower the water of the upstream half of the reach to a tenth of its depth.
   const int half = m.ctl.MaxI / 2, top = m.ctl.MaxK;
   for (int i = 1; i <= half; ++i)
@@ -68,7 +75,14 @@ TEST(SurfaceRegeneration, WhenColumnsChangeTheirCellsASteadyRunForgets1OverAp) {
   const RegenerationResult g = regenerateGrid(m, GridChange::WaterSurface);
   ASSERT_EQ(g.status, Regenerated::Complete) << r->dir.read("boogie");
   ASSERT_LT(m.grid.NoCells, cells) << "the shallow columns were to lose cells";
-  for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_EQ(m.CinvAp[c], 0.0) << "cell " << c;
+  for (int b = 1; b <= m.grid.NoColumns; ++b)
+    for (int c = m.Bcellt[b]; c < m.Bcellt[b] + m.Bnocells[b]; ++c) {
+      ASSERT_EQ(m.Cxvel[c], b) << "cell " << c << " of column " << b;
+      ASSERT_EQ(m.Pres[c], b) << "cell " << c << " of column " << b;
+      ASSERT_EQ(m.CinvAp[c], b) << "cell " << c << " of column " << b;
+    }
+  EXPECT_TRUE(m.Cxvel_old.null());
+  EXPECT_TRUE(m.Cwork3e4.null());
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) ASSERT_TRUE(std::isfinite(m.Fflux[s])) << "surface " << s;
 }
 

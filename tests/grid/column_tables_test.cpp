@@ -223,30 +223,21 @@ TEST(ColumnTables, RegenerationUnderARaisedSurfaceKeepsTheColumns) {
       EXPECT_EQ(after.cells[n], static_cast<int>(g.column(i, j).size()));
       EXPECT_GE(after.cells[n], before.cells[n]);
       moreCells = moreCells || after.cells[n] > before.cells[n];
-      // A steady run keeps the tables of the previous grid; a transient
-      // run's transfer used them and then made them those of this grid.
-      EXPECT_EQ(m.Bnocells_old[n], transient ? after.cells[n] : before.cells[n]);
-      EXPECT_EQ(m.Bcellt_old[n], transient ? after.bottom[n] : before.bottom[n]);
-      EXPECT_EQ(m.Bdepth_old[n], transient ? after.depth[n] : before.depth[n]);
+      // The transfer (a steady run borrows the old-value arrays for it)
+      // used the tables of the previous grid and then made them those of
+      // this grid.
+      EXPECT_EQ(m.Bnocells_old[n], after.cells[n]);
+      EXPECT_EQ(m.Bcellt_old[n], after.bottom[n]);
+      EXPECT_EQ(m.Bdepth_old[n], after.depth[n]);
     }
     EXPECT_TRUE(moreCells);
-    if (transient) {
-      // The field kept before the generation, 1/Ap with it, reached every
-      // new cell.
-      for (int c = 1; c <= m.grid.NoCells; ++c) {
-        ASSERT_NEAR(m.Cxvel[c], 0.7, 1e-12) << c;
-        ASSERT_NEAR(m.CinvAp[c], 1.0, 1e-12) << c;
-      }
-    } else {
-      // Nothing moves: every cell number keeps what it held. The columns
-      // gained cells, so the numbers shifted and 1/Ap, which the face
-      // fluxes would read at those numbers, is forgotten.
-      for (int c = 1; c <= m.grid.NoCells; ++c) {
-        ASSERT_EQ(m.Cxvel[c], c <= oldCells ? 0.7 : 0.0) << c;
-        ASSERT_EQ(m.CinvAp[c], 0.0) << c;
-      }
-      EXPECT_EQ(added.find("extrapolateToNewGrid"), std::string::npos);
+    // The field kept before the generation, 1/Ap with it, reached every
+    // new cell; a steady run gave the borrowed arrays back.
+    for (int c = 1; c <= m.grid.NoCells; ++c) {
+      ASSERT_NEAR(m.Cxvel[c], 0.7, 1e-12) << c;
+      ASSERT_NEAR(m.CinvAp[c], 1.0, 1e-12) << c;
     }
+    EXPECT_EQ(m.Cxvel_old.null(), !transient);
     // The fluxes of the new surfaces come from the field as it now stands;
     // the pressure is uniform, so the pressure smoothing adds nothing: none
     // through the boundary, the distance-weighted face velocity through the
