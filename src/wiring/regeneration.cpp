@@ -2,7 +2,8 @@
 // surface runs once the new levels are in Zgrid.
 //
 //   1. keep the present flow field, 1/Ap included, in the old-value arrays
-//      (transient runs);
+//      (a transient run's own; a steady run borrows them for a surface
+//      move);
 //   2. generate the grid under the new levels (and, after a bed change in a
 //      grid-sequencing run, its coarse levels);
 //   3. compute the geometry of the new cells;
@@ -13,10 +14,8 @@
 //      momentum coefficients of the computation range are forgotten first;
 //   6. after a surface move, rebuild the multigrid levels.
 //
-// A surface move keeps 1/Ap with the rest of the field: moved by the
-// transfer in a transient run, left with its cell number in a steady one
-// (as U, V, W, P, k and epsilon are) while every column keeps its cells.
-// Without it the face fluxes lose their pressure-smoothing term at every
+// A surface move keeps 1/Ap with the rest of the field, moved by the
+// transfer. Without it the face fluxes lose their pressure-smoothing term at every
 // surface move: the fluxes of a converged field jump by a few per cent, k
 // and epsilon follow, and a steady run whose surface moves every few outer
 // iterations never reaches its convergence limit.
@@ -41,18 +40,27 @@ namespace nivra {
 
 namespace {
 
-// Step 1: the present field of the computation range, for the transfer,
-// which takes 1/Ap from its old-grid copy.
+// The field the transfer moves to the cells of a new grid: each present
+// array with the old-value array it is kept in (1/Ap in Cwork3e4).
+struct KeptArray {
+  Array<double>* old;
+  const Array<double>* now;
+};
+std::array<KeptArray, 7> keptField(Model& m) {
+  return {{{&m.Cxvel_old, &m.Cxvel},
+           {&m.Cyvel_old, &m.Cyvel},
+           {&m.Czvel_old, &m.Czvel},
+           {&m.Pres_old, &m.Pres},
+           {&m.Ckinen_old, &m.Ckinen},
+           {&m.Cepsilon_old, &m.Cepsilon},
+           {&m.Cwork3e4, &m.CinvAp}}};
+}
+
+// Step 1: the present field of the computation range, for the transfer.
 void keepFlowField(Model& m) {
   if (m.Cxvel_old.null()) return;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
-  copyRange(m.Cxvel_old, m.Cxvel, first, last);
-  copyRange(m.Cyvel_old, m.Cyvel, first, last);
-  copyRange(m.Czvel_old, m.Czvel, first, last);
-  copyRange(m.Pres_old, m.Pres, first, last);
-  copyRange(m.Ckinen_old, m.Ckinen, first, last);
-  copyRange(m.Cepsilon_old, m.Cepsilon, first, last);
-  copyRange(m.Cwork3e4, m.CinvAp, first, last);
+  for (const KeptArray& k : keptField(m)) copyRange(*k.old, *k.now, first, last);
 }
 
 // A steady run has no old-value arrays, and the transfer needs them to move
@@ -67,12 +75,12 @@ class BorrowedOldValues {
  public:
   explicit BorrowedOldValues(Model& m) : m_(m) {
     if (m.Cxvel.null()) return;
-    for (Array<double>* a : arrays())
-      if (!a->null()) return;  // a transient run has its own
+    for (const KeptArray& k : keptField(m))
+      if (!k.old->null()) return;  // a transient run has its own
     const long long n = static_cast<long long>(m.Cxvel.size());
     lent_ = true;
-    for (Array<double>* a : arrays())
-      if (!a->allocate(n)) {  // no room: the field stays with its cell numbers
+    for (const KeptArray& k : keptField(m))
+      if (!k.old->allocate(n)) {  // no room: the field stays with its cell numbers
         release();
         return;
       }
@@ -82,12 +90,9 @@ class BorrowedOldValues {
   BorrowedOldValues& operator=(const BorrowedOldValues&) = delete;
 
  private:
-  std::array<Array<double>*, 7> arrays() {
-    return {&m_.Cxvel_old, &m_.Cyvel_old, &m_.Czvel_old, &m_.Pres_old, &m_.Ckinen_old, &m_.Cepsilon_old, &m_.Cwork3e4};
-  }
   void release() {
     if (!lent_) return;
-    for (Array<double>* a : arrays()) *a = Array<double>{};
+    for (const KeptArray& k : keptField(m_)) *k.old = Array<double>{};
     lent_ = false;
   }
   Model& m_;
@@ -101,9 +106,10 @@ void clearInverseCentreCoefficients(Model& m, int first, int last) {
   if (hi >= lo) std::fill(m.CinvAp.data() + lo, m.CinvAp.data() + hi + 1, 0.0);
 }
 
-// After a surface move 1/Ap stays with the field: the transfer moves it in
-// a transient run; a steady run leaves every value with its cell number,
-// which is right only while every column keeps its cells. When a column
+// After a surface move 1/Ap stays with the field: the transfer moves it.
+// Only where a steady run could not borrow the old-value arrays does every
+// value stay with its cell number, which is right only while every column
+// keeps its cells. When a column
 // gained or lost cells the numbers after it shifted, and 1/Ap of other
 // cells would smooth the face fluxes; it is then forgotten (the fluxes go
 // without the smoothing term until the next pressure step fills it).

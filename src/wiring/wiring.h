@@ -14,7 +14,7 @@ void wireServices(Model& m);
 // The regeneration sequence every mover of the bed or the water surface
 // runs once the new levels are in Zgrid: keeps the flow field of
 // FirstCell..LastCell, CinvAp included (into Cwork3e4), in the old-value
-// arrays (when they exist), generates the grid (coarse levels after a bed
+// arrays (a steady run borrows them for a surface move), generates the grid (coarse levels after a bed
 // change with F 152), metric, rebuildColumnTables, after a bed change
 // clears CinvAp over the computation range (a surface move keeps it with
 // the field), the face fluxes of FirstSurface..LastSurface and, after a
