@@ -4,11 +4,14 @@
 // equations read made (corner coefficients, the floors of the surface
 // field and of the cross-sections), the computation range set and no
 // reference column unless a test names one.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 
 #include "flow/flow.h"
 #include "flow/free_surface.h"
+#include "flow/surface_columns.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/box_channel.h"
@@ -47,6 +50,14 @@ struct LevelChannel : BoxChannel {
   void setLevel(int b, double z) {
     const double shift = z - (m.Czcenter[top(b)] + m.Ckdist[top(b)]);
     for (int c = b; c > 0; c = m.Ccellt[c]) m.Czcenter[c] += shift;
+  }
+  // Every column's top-face level plus its solved change is z.
+  void expectSolvedLevels(double z) const {
+    for (int j = 1; j <= shape.columnsY; ++j)
+      for (int i = 1; i <= shape.columnsX; ++i) {
+        const int b = column(i, j);
+        EXPECT_NEAR(topFaceLevel(m, top(b)) + m.Cf[b], z, 1e-9) << i << " " << j;
+      }
   }
 };
 

@@ -88,11 +88,7 @@ TEST_P(ClosedPools, OneSolveBringsEveryColumnToTheReferenceLevel) {
   t.m.ctl.F239Value1 = 200;
   ASSERT_EQ(assemble(t.m, F36), 0);
   ASSERT_EQ(Solve2DSurfaceField(t.m, F36 == 4 ? 4 : 8), 0);
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 4; ++i) {
-      const int b = t.column(i, j);
-      EXPECT_NEAR(topFaceLevel(t.m, t.top(b)) + t.m.Cf[b], 1.05, 1e-9) << i << " " << j;
-    }
+  t.expectSolvedLevels(1.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(SurfaceLevels, ClosedPools, ::testing::Values(4, 7, 8));

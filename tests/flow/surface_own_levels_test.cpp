@@ -80,11 +80,7 @@ TEST_P(OwnClosedPools, OneSolveBringsEveryColumnToTheReferenceLevel) {
   t.m.ctl.F239Value1 = 200;
   const int R = t.column(2, 2);
   ASSERT_EQ(ownEquation(t.m, F36, R), 0) << t.log();
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 4; ++i) {
-      const int b = t.column(i, j);
-      EXPECT_NEAR(topFaceLevel(t.m, t.top(b)) + t.m.Cf[b], 1.05, 1e-9) << i << " " << j;
-    }
+  t.expectSolvedLevels(1.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(SurfaceLevels, OwnClosedPools, ::testing::Values(4, 7, 8));
