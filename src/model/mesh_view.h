@@ -27,6 +27,7 @@
 // the counts from m.grid; the view's counts hold again once the generation
 // refreshes it at its end.
 #include <cstddef>
+#include <iterator>
 
 namespace nivra {
 
@@ -72,26 +73,128 @@ struct MeshView {
 };
 
 // ---- walks along a column of cells ----
+// Every walk is bounded: it visits at most cellSlots - 1 cells (no column can
+// hold more), so a link that a fault turned into a loop cannot hang a run.
+// The bound is the slot count rather than the view's NoCells because the
+// generator walks its columns while the counts in the view are still those
+// of the last grid.
+
+// The cells of a column from cell `from` along the vertical links of side
+// d (MeshView::Top upwards, MeshView::Bottom downwards), `from` first; the
+// walk ends at slot 0 or at a number that is no cell. Use it as a range:
+//   for (int c : cellsUp(v, columnBottom(v, c0))) ...
+// Empty when `from` is no cell or the link table is not allocated.
+class ColumnCells {
+ public:
+  ColumnCells(const int* link, int slots, int from)
+      : link_(link), slots_(slots), from_(link && from > 0 && from < slots ? from : 0) {}
+
+  class iterator {
+   public:
+    iterator(const int* link, int slots, int c) : link_(link), slots_(slots), c_(c), left_(slots - 1) {}
+    int operator*() const { return c_; }
+    iterator& operator++() {
+      const int next = --left_ > 0 ? link_[c_] : 0;
+      c_ = next > 0 && next < slots_ ? next : 0;
+      return *this;
+    }
+    bool operator==(std::default_sentinel_t) const { return c_ == 0; }
+
+   private:
+    const int* link_;
+    int slots_;
+    int c_;
+    int left_;
+  };
+
+  iterator begin() const { return iterator(link_, slots_, from_); }
+  std::default_sentinel_t end() const { return {}; }
+  bool empty() const { return from_ == 0; }
+
+ private:
+  const int* link_;
+  int slots_;
+  int from_;
+};
+
+// From cell `from` upwards to the top of its column.
+inline ColumnCells cellsUp(const MeshView& v, int from) {
+  return ColumnCells(v.nbr[MeshView::Top], v.cellSlots, from);
+}
+// From cell `from` downwards to the bottom of its column.
+inline ColumnCells cellsDown(const MeshView& v, int from) {
+  return ColumnCells(v.nbr[MeshView::Bottom], v.cellSlots, from);
+}
+
 // The last cell of the column of cell c in vertical direction d
-// (MeshView::Bottom or MeshView::Top), following the links of that side
-// (at most NoCells steps); 0 when c is no cell.
+// (MeshView::Bottom or MeshView::Top); 0 when c is no cell.
 inline int columnEnd(const MeshView& v, int c, MeshView::Direction d) {
-  if (!v.isCell(c) || !v.nbr[d]) return 0;
-  for (int steps = 0; steps < v.NoCells; ++steps) {
-    const int next = v.nbr[d][c];
-    if (!v.isCell(next)) break;
-    c = next;
-  }
-  return c;
+  int last = 0;
+  for (int x : ColumnCells(v.nbr[d], v.cellSlots, c)) last = x;
+  return last;
 }
 // The top and the bottom cell of the column of cell c.
 inline int columnTop(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Top); }
 inline int columnBottom(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Bottom); }
 
+// The number of cells of the column of cell c from c upwards (c counted).
+inline int cellsAbove(const MeshView& v, int c) {
+  int n = 0;
+  for ([[maybe_unused]] int x : cellsUp(v, c)) ++n;
+  return n;
+}
+
 // Whether c is a cell without a cell below it (the bottom cell of a column).
 inline bool isBottomCell(const MeshView& v, int c) {
   return v.isCell(c) && v.nbr[MeshView::Bottom] && v.nbr[MeshView::Bottom][c] == 0;
 }
+// Whether c is a cell without a cell above it (the top cell of a column).
+inline bool isTopCell(const MeshView& v, int c) {
+  return v.isCell(c) && v.nbr[MeshView::Top] && v.nbr[MeshView::Top][c] == 0;
+}
+
+// ---- faces ----
+// Whether surface s lies between two cells (both Fcell1 and Fcell2 set); a
+// boundary surface has a cell on one side only.
+inline bool isInteriorFace(const MeshView& v, int s) {
+  return v.isSurface(s) && v.fcell1 && v.fcell2 && v.fcell1[s] > 0 && v.fcell2[s] > 0;
+}
+
+// The interior surfaces of the grid, 1..NoSurfaces, in order. Use it as a
+// range: for (int s : interiorFaces(v)) ... (a parallel kernel keeps its
+// indexed loop and tests isInteriorFace instead).
+class InteriorFaces {
+ public:
+  explicit InteriorFaces(const MeshView& v) : v_(&v), last_(v.NoSurfaces < v.surfaceSlots ? v.NoSurfaces : v.surfaceSlots - 1) {}
+
+  class iterator {
+   public:
+    iterator(const MeshView* v, int s, int last) : v_(v), s_(s), last_(last) { skip(); }
+    int operator*() const { return s_; }
+    iterator& operator++() {
+      ++s_;
+      skip();
+      return *this;
+    }
+    bool operator==(std::default_sentinel_t) const { return s_ > last_; }
+
+   private:
+    void skip() {
+      while (s_ <= last_ && !isInteriorFace(*v_, s_)) ++s_;
+    }
+    const MeshView* v_;
+    int s_;
+    int last_;
+  };
+
+  iterator begin() const { return iterator(v_, 1, last_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  const MeshView* v_;
+  int last_;
+};
+inline InteriorFaces interiorFaces(const MeshView& v) { return InteriorFaces(v); }
 
 // A view of the arrays and counts as they are now.
 MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
