@@ -8,6 +8,7 @@
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -45,7 +46,7 @@ void donorMeanSources(Model& m, double w) {
   forCellsBelowLevel(m, last, level, [&](int c) { m.LineSumA[c] = m.LineSumB[c] = 0.0; });
   for (int e = 1; e <= m.grid.NoNestedElements; ++e) {
     const int d = m.NestDonorCell(e, 0), c = m.NestCell[e];
-    if (m.NestWeight(e, 0) < -1e-20 && d >= 1 && c >= 1) m.LineSumA[d] += m.Cf[c], m.LineSumB[d] += 1.0;
+    if (m.NestWeight(e, 0) < -Tiny && d >= 1 && c >= 1) m.LineSumA[d] += m.Cf[c], m.LineSumB[d] += 1.0;
   }
   forCellsBelowLevel(m, last, level, [&](int c) {
     if (m.LineSumB[c] > 0.5) m.Csource[c] += (m.LineSumA[c] / m.LineSumB[c] - m.Cf[c]) * w * m.Cap[c];
@@ -88,12 +89,12 @@ void elementWeightsAndFluxes(Model& m) {
     double u = 0.0, v = 0.0, z = 0.0;
     for (int k = 0; k < 4; ++k) {
       const int d = m.NestDonorCell(e, k);
-      w[k] /= sum + 1e-20;
+      w[k] /= sum + Tiny;
       u += w[k] * m.Cxvel[d], v += w[k] * m.Cyvel[d], z += w[k] * m.Czvel[d];
     }
     const double q = elementFlux(m, m.NestInt2[e], u, v, z);
     m.NestFlux[e] = q;
-    for (int k = 0; k < 4; ++k) m.NestWeight(e, k) = w[k] * 1000.0 * std::max(0.0, q);
+    for (int k = 0; k < 4; ++k) m.NestWeight(e, k) = w[k] * WaterDensity * std::max(0.0, q);
   }
 }
 
@@ -133,7 +134,7 @@ void balanceElementFluxes(Model& m) {
     for (int e = 1; e <= g.NoNestedElements; ++e) {
       if (m.NestInt4[e] != b) continue;
       if (m.NestFlux[e] < 0) m.NestFlux[e] *= scale;
-      m.Csource[m.NestCell[e]] += 1000.0 * m.NestFlux[e];
+      m.Csource[m.NestCell[e]] += WaterDensity * m.NestFlux[e];
     }
   }
 }

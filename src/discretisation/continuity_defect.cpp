@@ -9,6 +9,7 @@
 #include "discretisation/pressure_kernels.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -35,7 +36,7 @@ void storageSources(Model& m) {
   const int columns = std::min(m.grid.NoColumns, slotsOf(m.Bcellt, m.Bwork5a0, m.Barea, m.Bnocells) - 1);
   for (int b = 1; b <= columns; ++b) {
     if (m.Bcellt[b] <= 0) continue;
-    const double q = 1000.0 * m.Bwork5a0[b] * m.Barea[b] / (std::max(1, m.Bnocells[b]) * T);
+    const double q = WaterDensity * m.Bwork5a0[b] * m.Barea[b] / (std::max(1, m.Bnocells[b]) * T);
     pressure::upColumn(m, m.Bcellt[b], [&](int x) { m.Csource[x] -= q; });
   }
 }
@@ -77,7 +78,8 @@ double groupDischarges(Model& m) {
     return 0.0;
   }
   for (int k = 1; k <= Groups; ++k)
-    if (k <= 2 || f.groups[k].surfaces > 0) f.GroupDischarge[k] = 1000.0 * timeSeriesValue(m, m.TimeiDischarge, k);
+    if (k <= 2 || f.groups[k].surfaces > 0)
+      f.GroupDischarge[k] = CubicMetresToLitres * timeSeriesValue(m, m.TimeiDischarge, k);
   return timeSeriesValue(m, m.TimeiLevel2);
 }
 
@@ -133,7 +135,7 @@ void outflowCells(Model& m) {
       if (rule == 1) {
         double above = 0.0;
         pressure::upColumn(m, m.Ccellt[c], [&](int x) { above += m.Ckdist[x]; });
-        m.Pres[c] = 9810.0 * (m.Ckdist[c] + 2.0 * above);
+        m.Pres[c] = WaterWeight * (m.Ckdist[c] + 2.0 * above);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/face_kernels.h"
 #include "discretisation/pressure_gradient_terms.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -54,7 +55,7 @@ GroupInflow groupInflow(const Model& m, int g) {
   const double area = G.area + 1e-30;
   if (m.timei.TimeiUsed == 0) return {G.discharge / area, true};
   const double Q = timeSeriesValue(m, m.TimeiDischarge, g);
-  const double litres = Q < 0.0 ? G.discharge : 1000.0 * Q;
+  const double litres = Q < 0.0 ? G.discharge : CubicMetresToLitres * Q;
   return {litres / area, litres > 0.0};
 }
 
@@ -82,9 +83,9 @@ void TurbulenceSourcesFast(Model& m) {
   for (int c = r.first; c <= r.last; ++c) {
     // A wall cell takes its production from the wall conditions.
     if (wallFaces(m, r, c) == 0) bK[c] = kernels::turbulenceProduction(m, c, 0);
-    const double vol = m.Cvol[c], k = m.Ckinen[c] + 1e-20, eps = m.Cepsilon[c];
+    const double vol = m.Cvol[c], k = m.Ckinen[c] + Tiny, eps = m.Cepsilon[c];
     const double ratio = eps / k;
-    apK[c] = 1000.0 * vol * eps / k;
+    apK[c] = WaterDensity * vol * eps / k;
     // C1 = 1.44 times the 1.3 of the unscaled viscosity, C2 = 1.92.
     bEps[c] = 1.872 * ratio * bK[c];
     apEps[c] = 1920.0 * ratio * vol;

@@ -35,7 +35,7 @@ WallLawConstants coupledWallConstants(Model& m) {
 // factor.
 double wallUplus(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, int d, const WallPoint& p) {
   const ControlVars& ctl = m.ctl;
-  if (ctl.F397Value1 == 3 && p.yPlus < 11.63) return p.yPlus;
+  if (ctl.F397Value1 == 3 && p.yPlus < LaminarYPlus) return p.yPlus;
   if (d != Dir::Bottom) return roughLogLaw(p.y, w.roughness, w.kappa, ctl.WallLawCoeff1);
   return std::max(cell.fs * roughLogLaw(p.y, bedRoughness(m, c), w.kappa), ctl.WallLawCoeff1);
 }

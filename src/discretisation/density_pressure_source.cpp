@@ -10,6 +10,7 @@
 #include "discretisation/discretisation.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -17,10 +18,9 @@ namespace {
 
 using D = MeshView::Direction;
 constexpr int Sides[4] = {D::South, D::East, D::North, D::West};
-constexpr double HalfG = 4905.0;  // 9810 / 2: the two opposite face areas are summed
 
 // Relative density (density / 1000 kg/m3) of cell x from its temperature.
-double relDensity(const Model& m, int x) { return waterDensity(m.Cquality(0, x)) / 1000.0; }
+double relDensity(const Model& m, int x) { return waterDensity(m.Cquality(0, x)) / WaterDensity; }
 // Half the cell's height times its relative density; 0 for no cell.
 double halfHead(const Model& m, int x) { return x > 0 ? m.Ckdist[x] * relDensity(m, x) : 0.0; }
 
@@ -57,11 +57,12 @@ double areaOf(const Model& m, int s) {
   return m.eq.Equation == 1 ? m.Fareax[s] : m.Fareay[s];
 }
 
-// Horizontal force of the head differences dPx, dPy on cell k.
+// Horizontal force of the head differences dPx, dPy on cell k: rho g / 2,
+// as the two opposite face areas are summed.
 double force(const Model& m, int k, double dPx, double dPy) {
   const MeshView& v = m.mesh;
-  return HalfG * ((areaOf(m, v.surf[D::East][k]) + areaOf(m, v.surf[D::West][k])) * dPx +
-                  (areaOf(m, v.surf[D::North][k]) + areaOf(m, v.surf[D::South][k])) * dPy);
+  return HalfWaterWeight * ((areaOf(m, v.surf[D::East][k]) + areaOf(m, v.surf[D::West][k])) * dPx +
+                            (areaOf(m, v.surf[D::North][k]) + areaOf(m, v.surf[D::South][k])) * dPy);
 }
 
 // Whether a layer neighbour of k has its centre at another height.
@@ -166,7 +167,7 @@ double equalDepthHalfHead(const Model& m, int j, int nb, double level) {
     const double f = (m.Czcenter[u] - target) / (m.Czcenter[u] - m.Czcenter[n] + 1e-30);
     T = f * m.Cquality(0, n) + (1.0 - f) * m.Cquality(0, u);
   }
-  return m.Ckdist[j] * waterDensity(T) / 1000.0;
+  return m.Ckdist[j] * waterDensity(T) / WaterDensity;
 }
 
 // Head of the neighbouring water on side d at the depth of cell k, summed
@@ -231,7 +232,7 @@ void buoyancyDamping(Model& m, int first, int last) {
   const double dt = m.ctl.TimeStep;
 #pragma omp parallel for schedule(static)
   for (int k = first; k <= last; ++k) {
-    const double S = std::max(0.0, dt * 9810.0 * m.Cvol[k] * densityGradient(m, k));
+    const double S = std::max(0.0, dt * WaterWeight * m.Cvol[k] * densityGradient(m, k));
     if (S == 0.0) continue;
     const double W = m.Czvel[k], split = W * S + 1e-10;
     const double f = split != 0.0 ? std::clamp(m.Csource[k] / split, 0.0, 1.0) : 0.0;

@@ -4,6 +4,7 @@
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -16,7 +17,7 @@ double balanceDischarge(const Model& m, int k) {
     S += subtracted ? -f.GroupDischarge[g] : f.GroupDischarge[g];
   }
   const double interval = std::max(m.ctl.TimeStep, f.RefUpdateTime2 - f.RefUpdateTime1);
-  return std::max(0.0, S + 1000.0 * f.SurfaceVolumeChange / interval);
+  return std::max(0.0, S + CubicMetresToLitres * f.SurfaceVolumeChange / interval);
 }
 
 }  // namespace nivra

@@ -8,7 +8,9 @@
 
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
+#include "discretisation/wall_law_terms.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -91,7 +93,7 @@ struct GroupFaces {
 
 // The outflow (m3/s) through surface s by the velocity of cell c.
 double outflowOf(const Model& m, int s, int c) {
-  return std::max(0.0, -m.Fsign[s] * (m.Fareax[s] * m.Cxvel[c] + 1e-20 + m.Fareay[s] * m.Cyvel[c]));
+  return std::max(0.0, -m.Fsign[s] * (m.Fareax[s] * m.Cxvel[c] + Tiny + m.Fareay[s] * m.Cyvel[c]));
 }
 // The outward normal speed (m/s) at surface s of the velocity of cell c.
 double outwardSpeed(const Model& m, int s, int c) {
@@ -107,14 +109,14 @@ void add(Model& m, int c, double q) { m.Csource[c] += q; }
 // The weir outlet: the discharge per unit area from the Froude-like ratio
 // of the outlet's mean depth to the given discharge.
 void weir(Model& m, const GroupFaces& f) {
-  const double A = f.area() + 1e-20;
+  const double A = f.area() + Tiny;
   int c1 = 0, cn = 0;
   f.each([&](int, int, int c) { cn = c, c1 = c1 ? c1 : c; });
   if (c1 == 0) return;
-  const double W = m.Cjdist[cn] + m.Cjdist[c1] + 1e-20 +
+  const double W = m.Cjdist[cn] + m.Cjdist[c1] + Tiny +
                    std::hypot(m.Cxcenter[cn] - m.Cxcenter[c1], m.Cycenter[cn] - m.Cycenter[c1]);
   const double D = f.g.discharge;
-  const double r = std::sqrt(9.81 * A / W) * 1000.0 / D;
+  const double r = std::sqrt(Gravity * A / W) * CubicMetresToLitres / D;
   const double factor = r > 3.0 ? 1.316 : r < 0.3 ? 0.74 : std::pow(r, 0.25);
   f.each([&](int, int s, int c) { add(m, c, -D * factor / A * m.Farea[s]); });
 }
@@ -126,7 +128,7 @@ void controlledOutlet(Model& m, const GroupFaces& f, double Q, bool low) {
   const double v = 0.001 * Q / f.g.area;
   f.each([&](int, int s, int c) {
     const double imposed = m.Farea[s] * v, own = outflowOf(m, s, c);
-    add(m, c, -1000.0 * (low ? std::min(imposed, own) : std::max(imposed, own)));
+    add(m, c, -WaterDensity * (low ? std::min(imposed, own) : std::max(imposed, own)));
   });
 }
 // Low water of the critical-depth outlet: the mean depth over the listed
@@ -140,7 +142,7 @@ bool belowCriticalDepth(const Model& m, const GroupFaces& f, double Q) {
     if (m.Ccellb[c] == 0) beds += bedLevel(m, c), ++bedCount;
   });
   const double H = bedCount > 0 ? (tops - beds) / bedCount : 0.0;
-  return H <= v * v / 9.81;
+  return H <= v * v / Gravity;
 }
 // Low water of the level-controlled outlet: the mean surface level of the
 // listed columns at most the level of the time series (no top cell listed: low).
@@ -156,7 +158,7 @@ bool belowLevel(const Model& m, const GroupFaces& f, double level) {
 // The logarithmic inflow profile over the height above the bed (F 202).
 void logProfile(Model& m, const GroupFaces& f, double Q) {
   const bool perColumn = m.ctl.WallRoughnessMode == 2;
-  const double ks = std::max(m.ctl.WallRoughness, 1e-20);
+  const double ks = std::max(m.ctl.WallRoughness, Tiny);
   double lowest = 100000.0;
   f.each([&](int, int, int c) {
     if (m.Ccellb[c] == 0) lowest = std::min(lowest, bedLevel(m, c));
@@ -165,7 +167,7 @@ void logProfile(Model& m, const GroupFaces& f, double Q) {
     double zb = lowest;
     f.walk(f.n, 1, -1, [&](int, int s, int c) {
       if (perColumn && m.Ccellb[c] == 0) zb = bedLevel(m, c);
-      use(s, c, std::max(1e-7, std::log((m.Czcenter[c] - zb) * 30.0 / ks)));
+      use(s, c, std::max(1e-7, std::log((m.Czcenter[c] - zb) * RoughLawFactor / ks)));
     });
   };
   double S = 0.0;
@@ -238,7 +240,7 @@ void groupTerms(Model& m, int k, const GroupFaces& f, double level) {
   const double Q = m.flow.GroupDischarge[k];
   switch (ruleOf(m, k, Q)) {
     case Rule::FreeOutflow:
-      f.each([&](int, int s, int c) { add(m, c, -1000.0 * m.Farea[s] * outwardSpeed(m, s, c)); });
+      f.each([&](int, int s, int c) { add(m, c, -WaterDensity * m.Farea[s] * outwardSpeed(m, s, c)); });
       break;
     case Rule::Weir: weir(m, f); break;
     case Rule::CriticalDepth: controlledOutlet(m, f, Q, belowCriticalDepth(m, f, Q)); break;
@@ -272,7 +274,7 @@ void coarseGroupTerms(Model& m, int k, const GroupFaces& f) {
   double S = 0.0;
   f.each([&](int, int s, int c) { S += outwardSpeed(m, s, c) * m.Farea[s]; });
   f.each([&](int, int s, int c) {
-    if (const int t = coarse(c); t > 0) add(m, t, -m.Farea[s] * Q / (S + 1e-20) * outwardSpeed(m, s, t));
+    if (const int t = coarse(c); t > 0) add(m, t, -m.Farea[s] * Q / (S + Tiny) * outwardSpeed(m, s, t));
   });
 }
 

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "discretisation/eddy_viscosity_steps.h"
 #include "discretisation/face_kernels.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -51,7 +52,7 @@ Ownership ownership(const Model& m, int first, int last) {
 
 // The k-epsilon value with the model constant C (90, or 84.5 for RNG).
 double kEpsilonValue(const ControlVars& c, double k, double eps, double C) {
-  return std::min(c.MaxEddyViscosity, c.MinGamma + c.ArtEddyVisc + C * k * k / (eps + 1e-20));
+  return std::min(c.MaxEddyViscosity, c.MinGamma + c.ArtEddyVisc + C * k * k / (eps + Tiny));
 }
 
 // Step 1: the wind viscosity of models 5 and 7; false when it does not apply.
@@ -92,7 +93,7 @@ void modelViscosity(Model& m, const Ownership& o) {
       case 4:
       case 6: g = constant; break;
       case 15:
-      case 16: g = k / (eps + 1e-20); break;  // k over omega
+      case 16: g = k / (eps + Tiny); break;  // k over omega
       default:
         if (averaged)
           g = 0.5 * (kEpsilonValue(c, k, eps, 90.0) + g);
@@ -132,7 +133,7 @@ double richardson(const Model& m, const double* T, int c) {
   } else {
     return 0.0;
   }
-  return std::max(0.0, dz * (-9.81 * std::min(d, 0.0)) / (dU * dU));
+  return std::max(0.0, dz * (-Gravity * std::min(d, 0.0)) / (dU * dU));
 }
 
 // Step 4: damping by stable temperature layering (F 71 > 0).
@@ -233,9 +234,9 @@ void eddyViscosityFromStrain(Model& m, int firstCell, int lastCell) {
     // Without strain the invariant is taken as 0 (no 0/0).
     const double W = S2 > 0.0 ? std::clamp(2.54 * SSS / std::pow(S2, 1.5), -1.0, 1.0) : 0.0;
     const double As = 2.54 * std::cos(std::acos(W) * 0.333333);
-    const double k = m.Ckinen[c], eps = m.Cepsilon[c] + 1e-20;
+    const double k = m.Ckinen[c], eps = m.Cepsilon[c] + Tiny;
     const double Cmu = std::min(0.09, 1.0 / (4.04 + As * k * std::sqrt(S2 + R2) / eps));
-    m.Cgamma[c] = 1000.0 * k * k * Cmu / eps;
+    m.Cgamma[c] = WaterDensity * k * k * Cmu / eps;
   }
 }
 

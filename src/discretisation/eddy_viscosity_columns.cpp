@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "discretisation/eddy_viscosity_steps.h"
+#include "model/physics.h"
 
 namespace nivra::eddy {
 
@@ -47,7 +48,7 @@ void lowReynoldsColumn(Model& m, const Column& col, int model) {
   double z = 0.0;
   upward(m, col.bed, [&](int c) {
     z += m.Ckdist[c];
-    const double yplus = col.ustar * 1e6 * z;
+    const double yplus = col.ustar * InverseWaterViscosity * z;
     if (model == 8) {
       const double f = std::max(0.0, 1.0 - std::exp(-0.0002 * yplus - 0.00065 * yplus * yplus));
       m.Cgammaz[c] = f * m.Cgamma[c] + 0.001;
@@ -57,7 +58,7 @@ void lowReynoldsColumn(Model& m, const Column& col, int model) {
       // the damped value within the limit of F 88, so such a cell gets a
       // bounded viscosity rather than an infinite one.
       const double k = m.Ckinen[c];
-      const double Rt = std::max(1e6 * k * k / (m.Cepsilon[c] + 1e-20), 1e-20);
+      const double Rt = std::max(InverseWaterViscosity * k * k / (m.Cepsilon[c] + Tiny), Tiny);
       const double f1 = 1.0 - std::exp(-0.03846 * yplus);
       const double f = std::max(0.0, f1 * f1 * (1.0 + 4.1 * std::pow(Rt, -0.75)));
       m.Cgammaz[c] = std::min(f * m.Cgamma[c], m.ctl.MaxEddyViscosity) + 0.001;
@@ -156,7 +157,7 @@ void bedFormTerms(Model& m, const Ownership& o) {
   if (c.F290Value1 > 1e-10 && !m.Bformheight.null() && momentum) {
     forEachOwnedColumn(m, o, [&](int bed) {
       const int b = m.Cbedcell[bed];
-      const double g = std::max(1.0, m.Bformheight[b] / (halfDepth(m, b) + 1e-20) * c.F290Value1);
+      const double g = std::max(1.0, m.Bformheight[b] / (halfDepth(m, b) + Tiny) * c.F290Value1);
       upward(m, bed, [&](int cell) { m.Cgammaz[cell] *= g; });
     });
   }
@@ -165,7 +166,7 @@ void bedFormTerms(Model& m, const Ownership& o) {
     forEachOwnedColumn(m, o, [&](int bed) {
       const int b = m.Cbedcell[bed];
       const double h = halfDepth(m, b);
-      const double t = 1000.0 * m.Bformheight[b] * m.Bfroude[b] * std::sqrt(9.81 * h) /
+      const double t = WaterDensity * m.Bformheight[b] * m.Bfroude[b] * std::sqrt(Gravity * h) /
                        (28.8 * m.Ckdist[bed] * h) * c.F281Value2;
       upward(m, bed, [&](int cell) {
         m.Cgammaz[cell] += t;
@@ -198,8 +199,8 @@ double slidingViscosity(const Model& m, const Block& blk) {
     const double d = std::max(0.0, 2.0 * H - g);
     const int face = m.Csurfb[c1];
     const double A = face > 0 ? m.Fareaz[face] : 0.0;
-    P += (c.SlideFactor * 9810.0 * (0.825 * d + 1.36 * g) + c.SlideValue3) * A;
-    G += 9810.0 * (1.36 * g + 1.825 * d) * A;
+    P += (c.SlideFactor * WaterWeight * (0.825 * d + 1.36 * g) + c.SlideValue3) * A;
+    G += WaterWeight * (1.36 * g + 1.825 * d) * A;
   }
   if (n == 0) return std::fabs(c.SlideParam2);
   const double yield = std::max(0.0, c.F334Factor - m.sed.SlideValue) * c.TimeStep * P / (G + 1e-8);

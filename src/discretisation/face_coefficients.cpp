@@ -15,6 +15,7 @@
 #include "discretisation/discretisation.h"
 #include "model/model.h"
 #include "discretisation/face_kernels.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -36,7 +37,7 @@ struct FaceGamma {
 };
 FaceGamma faceGamma(const Model& m, const Diffusion& d, int s, int c1, int c2) {
   const bool vertical = kernels::bedSide(m.Ftype1[s], m.Ftype2[s]);
-  const double w = 1.0 / (1e-20 + d.dist1[s] + d.dist2[s]);
+  const double w = 1.0 / (Tiny + d.dist1[s] + d.dist2[s]);
   double gamma = kernels::faceDiffusivity(d, s, c1, c2, vertical, w);
   if (d.minimumVertical && vertical) gamma = d.minGamma;
   gamma = std::max(gamma, d.minGamma);
@@ -199,10 +200,10 @@ void horizontalFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
     const double F = m.Fflux[s];
     double DA = 0.0;
     if (c1 > 0 && c2 > 0) {
-      const double w = 1.0 / (1e-20 + m.Fdist1[s] + m.Fdist2[s]);
+      const double w = 1.0 / (Tiny + m.Fdist1[s] + m.Fdist2[s]);
       const double gamma =
           c.TurbulenceModel == 6 ? c.Diffusivity : (m.Fdist2[s] * m.Cgamma[c1] + m.Fdist1[s] * m.Cgamma[c2]) * w;
-      DA = m.Farea[s] * w * gamma * std::max(c.FaceCoeffFactor, c.MinGamma / (gamma + 1e-20));
+      DA = m.Farea[s] * w * gamma * std::max(c.FaceCoeffFactor, c.MinGamma / (gamma + Tiny));
     }
     if (t1 >= 1 && t1 <= 4) t.store(t1, c1, DA + inflowToCell1(F));
     if (t2 >= 1 && t2 <= 4) t.store(t2, c2, DA + inflowToCell2(F));
@@ -218,7 +219,7 @@ double StratificationDamping(const Model& m, int, int lowerCell, int upperCell) 
   const double T1 = T[lowerCell], T2 = T[upperCell];
   const double dz = m.Ckdist[lowerCell] + m.Ckdist[upperCell];
   // Brunt-Vaisala frequency squared: positive when the lower water is denser.
-  const double N2 = -9.81 * relativeDensityDifference(T2, T1) / dz;
+  const double N2 = -Gravity * relativeDensityDifference(T2, T1) / dz;
   const double dU = std::hypot(m.Cxvel[lowerCell], m.Cyvel[lowerCell]) -
                     std::hypot(m.Cxvel[upperCell], m.Cyvel[upperCell]) + 1e-6;
   const double Ri = std::max(0.0, N2 * (dz / dU) * (dz / dU));
@@ -230,7 +231,7 @@ double ExchangeCoefficient(const Model& m, int surface, int cell1, int cell2) {
   const int mode = m.ctl.F176Value1;
   if (mode < 1 || mode > 4 || m.Ftype1[surface] >= 5) return 0.0;
   const double u = 0.5 * (m.Cxvel[cell1] + m.Cxvel[cell2]), v = 0.5 * (m.Cyvel[cell1] + m.Cyvel[cell2]);
-  const double E = m.Farea[surface] * 1000.0 * m.ctl.F176Value2 * std::sqrt(u * u + v * v);
+  const double E = m.Farea[surface] * WaterDensity * m.ctl.F176Value2 * std::sqrt(u * u + v * v);
   // Modes 2 and 4: only next to a cell without a bottom coefficient.
   const bool nearBed = m.Cab[cell1] == 0.0 || m.Cab[cell2] == 0.0;
   if ((mode == 2 || mode == 4) && !nearBed) return 0.0;

@@ -18,6 +18,7 @@
 #include "discretisation/discretisation.h"
 #include "model/model.h"
 #include "grid/grid.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -151,8 +152,8 @@ void faceLoop(const Fields& f, int first, int last) {
         if constexpr (V == Variant::Triangles) k = triangular(f, c1) || triangular(f, c2) ? 2.0 * K : K;
         if (V == Variant::Piezometric && t1 < 5) {
           const double z1 = f.z[c1], z2 = f.z[c2];
-          rc = k * (w1 * (0.5 * G1 + 4905.0 * (z2 - f.z[b1])) + w2 * (0.5 * G2 + 4905.0 * (f.z[b2] - z1)) - dP -
-                    9810.0 * (z2 - z1));
+          rc = k * (w1 * (0.5 * G1 + HalfWaterWeight * (z2 - f.z[b1])) +
+                    w2 * (0.5 * G2 + HalfWaterWeight * (f.z[b2] - z1)) - dP - WaterWeight * (z2 - z1));
         } else {
           rc = k * (0.5 * (w1 * G1 + w2 * G2) - dP);
         }
@@ -193,7 +194,7 @@ void faceLoop(const Fields& f, int first, int last) {
     }
 
     if (hasVerticalRule(V) && f.verticalRule && (t1 == 5 || t2 == 5)) rc = 0.0;
-    f.flux[s] = 1000.0 * (flow + rc);
+    f.flux[s] = WaterDensity * (flow + rc);
     if constexpr (V == Variant::ThinFaces) {
       if (t1 < 5 && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
     }
@@ -247,7 +248,7 @@ void topFluxesFromCellVelocity(Model& m, int first, int last) {
       v = 0.5 * (v + m.Cyvel_old[c]);
       w = 0.5 * (w + m.Czvel_old[c]);
     }
-    m.Fflux[s] = 1000.0 * (u * m.Fareax[s] + v * m.Fareay[s] + w * m.Fareaz[s]);
+    m.Fflux[s] = WaterDensity * (u * m.Fareax[s] + v * m.Fareay[s] + w * m.Fareaz[s]);
   }
 }
 

@@ -7,13 +7,14 @@
 #include <cmath>
 
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra::kernels {
 
 // The power-law reduction of diffusion by the cell Peclet number |F| / D:
 // 1 at no flow, falling to 0 at a Peclet number of 10.
 inline double powerLawFactor(double F, double D) {
-  const double p = 1.0 - 0.1 * std::min(std::fabs(F) / (1e-20 + D), 20.0);
+  const double p = 1.0 - 0.1 * std::min(std::fabs(F) / (Tiny + D), 20.0);
   const double p2 = p * p;
   return std::max(0.0, p2 * p2 * p);
 }

@@ -10,6 +10,7 @@
 #include "discretisation/face_kernels.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -52,7 +53,7 @@ void dragAcross(Model& m, int b, const Face& f, double depth1, double depth2) {
   const double r = 0.5 * std::max(0.0, depth1 + depth2) / (m.Ckdist[b] + m.Ckdist[f.n]);
   if (!(r < 0.5)) return;
   const double nx = m.Fvec_x[f.s], ny = m.Fvec_y[f.s];
-  const double w = 1000.0 * (1.0 - r * r);
+  const double w = WaterDensity * (1.0 - r * r);
   const int* up = m.mesh.nbr[Dir::Top];
   int steps = 0;
   for (int c1 = b, c2 = f.n; c1 > 0 && c2 > 0 && steps <= m.mesh.NoCells; c1 = up[c1], c2 = up[c2], ++steps) {
@@ -102,7 +103,7 @@ void dragZoneSource(Model& m) {
           const double zc = m.Czcenter[c], h = m.Ckdist[c];
           double overlap = std::max(0.0, std::min(zc + h, zone.zhigh) - std::max(zc - h, zone.zlow));
           if (C < 0.7) overlap *= std::hypot(m.Cxvel[c], m.Cyvel[c]);
-          m.Cap[c] += C * 1000.0 * s * overlap;
+          m.Cap[c] += C * WaterDensity * s * overlap;
         });
       }
   }

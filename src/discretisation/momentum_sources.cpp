@@ -30,6 +30,7 @@
 #include "discretisation/face_kernels.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -53,10 +54,10 @@ Range rangeOf(const Model& m, int first, int last) {
 double columnWeight(const Model& m, int c, bool quarterInside) {
   const int T = m.Ccellt[c], B = m.Ccellb[c];
   const double* V = m.Cvol.data();
-  if (B == 0 && T > 0) return 4905.0 * (V[c] + V[T]);
-  if (T == 0 && B > 0) return 4905.0 * (V[c] + V[B]);
+  if (B == 0 && T > 0) return HalfWaterWeight * (V[c] + V[T]);
+  if (T == 0 && B > 0) return HalfWaterWeight * (V[c] + V[B]);
   if (quarterInside && T > 0 && B > 0) return 2452.5 * (2.0 * V[c] + V[T] + V[B]);
-  return 9810.0 * V[c];
+  return WaterWeight * V[c];
 }
 
 // The cells of block b within the arrays.
@@ -80,7 +81,7 @@ void slideGravity(Model& m, int e) {
   for (int k = r.first; k <= r.last; ++k) {
     const int B = m.Ccellb[k];
     if (B == 0) continue;
-    m.Csource[k] -= m.Ccellt[k] == 0 ? 4905.0 * (m.Cvol[k] + m.Cvol[B]) : 9810.0 * m.Cvol[k];
+    m.Csource[k] -= m.Ccellt[k] == 0 ? HalfWaterWeight * (m.Cvol[k] + m.Cvol[B]) : WaterWeight * m.Cvol[k];
   }
 }
 
@@ -91,7 +92,7 @@ void temperatureBuoyancy(Model& m, const Range& r) {
   const double* T = m.Cquality.row(0);
   const double Tref = m.ctl.F75Value;
   for (int k = r.first; k <= r.last; ++k)
-    m.Csource[k] += 9810.0 * relativeDensityDifference(Tref, T[k]) * m.Cvol[k];
+    m.Csource[k] += WaterWeight * relativeDensityDifference(Tref, T[k]) * m.Cvol[k];
 }
 
 void relaxByHalf(Model& m, int c) { relaxCell(m, c, 0.5, m.Cf[c]); }
@@ -130,7 +131,7 @@ void gravitySources(Model& m, int e, int firstCell, int lastCell) {
       if (m.Ccellt[k] != 0) continue;
       const int s = top[k];
       const double nx = m.Fvec_x[s], ny = m.Fvec_y[s], nz = m.Fvec_z[s];
-      const double g = 9810.0 * nz * (e == 1 ? nx : ny) / (1e-20 + nx + ny);
+      const double g = WaterWeight * nz * (e == 1 ? nx : ny) / (Tiny + nx + ny);
       kernels::downColumn(m, k, [&](int x) { m.Csource[x] += m.Cvol[x] * g; });
     }
   }
@@ -141,7 +142,7 @@ void gravitySources(Model& m, int e, int firstCell, int lastCell) {
       for (int k = r.first; k <= r.last; ++k) m.Csource[k] -= columnWeight(m, k, false);
       break;
     case 2:
-      for (int k = r.first; k <= r.last; ++k) m.Csource[k] -= 9810.0 * m.Cvol[k];
+      for (int k = r.first; k <= r.last; ++k) m.Csource[k] -= WaterWeight * m.Cvol[k];
       break;
     case 3:
       for (int k = r.first; k <= r.last; ++k) m.Csource[k] -= columnWeight(m, k, true);
@@ -157,9 +158,9 @@ void momentumSourceF51(Model& m) {
   const Range r = rangeOf(m, m.grid.FirstCell, m.grid.LastCell);
   for (int k = r.first; k <= r.last; ++k) {
     const double vol = m.Cvol[k], U = m.Cxvel[k], V = m.Cyvel[k];
-    const double a = e == 1 ? 1000.0 * S * V : 1000.0 * S * U;
+    const double a = e == 1 ? WaterDensity * S * V : WaterDensity * S * U;
     m.Csource[k] += e == 1 ? vol * a : -vol * a;
-    m.Cap[k] += K * std::sqrt(2.0 * m.Ckdist[k] * vol) * std::fabs(a - 1000.0 * U);
+    m.Cap[k] += K * std::sqrt(2.0 * m.Ckdist[k] * vol) * std::fabs(a - WaterDensity * U);
   }
 }
 
@@ -167,7 +168,7 @@ void sedimentBuoyancy(Model& m) {
   if (m.Cconc.null()) return;
   const Range r = rangeOf(m, m.grid.FirstCell, std::min<int>(m.grid.LastCell, static_cast<int>(m.Cconc.cols()) - 1));
   const double* C = m.Cconc.row(0);
-  const double f = m.ctl.SedDensity * 9810.0 * m.ctl.SedDensityFactor;
+  const double f = m.ctl.SedDensity * WaterWeight * m.ctl.SedDensityFactor;
   for (int k = r.first; k <= r.last; ++k) m.Csource[k] -= f * m.Cvol[k] * C[k];
 }
 
@@ -204,7 +205,7 @@ int MomentumSourcesAndBCs(Model& m, MomentumTerms terms) {
     TvdDeferredCorrection(m, m.grid.FirstSurface, m.grid.LastSurface);
   if (c.F96Option == 1 && !m.Cwallflag.null())
     for (int k = r.first; k <= r.last; ++k)
-      if (m.Cwallflag[k] == 1) m.Cap[k] += 1000.0 * m.Cvol[k];
+      if (m.Cwallflag[k] == 1) m.Cap[k] += WaterDensity * m.Cvol[k];
   if (!velocityStep) return out.result;
   if (c.SpecialTreatment == 11 && !m.Ctrekant.null())
     for (int k = r.first; k <= r.last; ++k)

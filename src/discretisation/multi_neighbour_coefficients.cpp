@@ -9,6 +9,7 @@
 #include "discretisation/discretisation.h"
 #include "model/model.h"
 #include "discretisation/face_kernels.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -21,7 +22,7 @@ struct FaceDiffusion {
   double D, reduced;
 };
 FaceDiffusion listedFaceDiffusion(const Model& m, int s) {
-  const double d1 = m.Fdist1[s], d2 = m.Fdist2[s], sum = 1e-20 + d1 + d2;
+  const double d1 = m.Fdist1[s], d2 = m.Fdist2[s], sum = Tiny + d1 + d2;
   const double D = m.Farea[s] * (d2 * m.Cgamma[m.Fcell1[s]] + d1 * m.Cgamma[m.Fcell2[s]]) / (sum * sum);
   return {D, kernels::powerLawFactor(m.Fflux[s], D) * D};
 }

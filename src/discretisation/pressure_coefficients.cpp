@@ -12,6 +12,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -66,7 +67,7 @@ double interiorCoefficient(const Model& m, int s, int c1, int c2, double floorAr
     // A side face of a one-cell column passes at least the flow of a
     // shallow-water wave over its height.
     const bool oneCell = pressure::aloneInColumn(m, c1) || pressure::aloneInColumn(m, c2);
-    if (m.Ftype1[s] < 5 && oneCell && m.Fdz[s] > 0.0) a = std::max(a, m.Farea[s] / std::sqrt(9810.0 * m.Fdz[s]));
+    if (m.Ftype1[s] < 5 && oneCell && m.Fdz[s] > 0.0) a = std::max(a, m.Farea[s] / std::sqrt(WaterWeight * m.Fdz[s]));
   }
   if constexpr (F == FaceForm::Storage) {
     // Faces between columns carry the storage of the free surface of both,
@@ -74,7 +75,7 @@ double interiorCoefficient(const Model& m, int s, int c1, int c2, double floorAr
     if (m.Ccellt[c1] != c2) {
       const int t1 = m.Csurft[c1], t2 = m.Csurft[c2];
       const int cells = std::max(1, m.Bnocells[m.Cbedcell[c1]]);
-      a += ((t1 > 0 ? m.Farea[t1] : 0.0) + (t2 > 0 ? m.Farea[t2] : 0.0)) * 0.125 / (9.81 * m.ctl.TimeStep) / cells;
+      a += ((t1 > 0 ? m.Farea[t1] : 0.0) + (t2 > 0 ? m.Farea[t2] : 0.0)) * 0.125 / (Gravity * m.ctl.TimeStep) / cells;
     }
   }
   return a;
@@ -164,7 +165,7 @@ void fixTopCellPressure(Model& m, int first, int last) {
     }
     if (top && b > 0) {
       if (mode == -2) {
-        const double r = m.Pres[c] / (9810.0 * m.Ckdist[c]), r4 = r * r * r * r;
+        const double r = m.Pres[c] / (WaterWeight * m.Ckdist[c]), r4 = r * r * r * r;
         m.Cap[c] *= 1.0 + w * r4;
         m.Cab[c] += 0.3333333333 * w * m.Cap[c] * r4;
         continue;
@@ -189,9 +190,10 @@ void addColumnStorage(Model& m, int first, int last) {
     const int b = m.Cbedcell[x];
     if (b <= 0) continue;
     if (option == 1)
-      m.Cap[x] += c.InnerIterations * m.eq.PressureRelax * m.Barea[b] / (9.81 * c.TimeStep * std::max(1, m.Bnocells[b]));
+      m.Cap[x] +=
+          c.InnerIterations * m.eq.PressureRelax * m.Barea[b] / (Gravity * c.TimeStep * std::max(1, m.Bnocells[b]));
     else
-      m.Cap[x] += 1000.0 * m.Barea[b] * m.Barea[b] * m.CinvAp[x];
+      m.Cap[x] += WaterDensity * m.Barea[b] * m.Barea[b] * m.CinvAp[x];
   }
 }
 

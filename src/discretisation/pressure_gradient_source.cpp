@@ -26,14 +26,13 @@
 
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_gradient_terms.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 using namespace gradient;
 
 namespace {
-
-constexpr double RhoG = 9810.0;
 
 // The cell tables one call reads.
 struct Cells {
@@ -84,7 +83,7 @@ struct Pressure {
 };
 struct Piezometric {
   const double *P, *z;
-  double operator()(int c) const { return P[c] + RhoG * z[c]; }
+  double operator()(int c) const { return P[c] + WaterWeight * z[c]; }
 };
 
 template <class F>
@@ -113,7 +112,7 @@ double secondOrderEnds(F f, int c, int L, int U, const int* lower, const int* up
 
 // ΔPz and the vertical distance Hz it is taken over.
 struct Vertical {
-  double dPz = 0.0, Hz = 1e-20;
+  double dPz = 0.0, Hz = Tiny;
 };
 Vertical vertical(const Cells& k, int c) {
   const int T = k.T[c], B = k.B[c];
@@ -155,7 +154,7 @@ double slopeDecomposed(const Cells& k, int c, int L, int U, const Vertical& v) {
   double Ls = std::sqrt(dz * dz + Lh * Lh);
   const double alpha = std::asin(dz / Ls);
   if (central) Lh *= 0.5, Ls *= 0.5;
-  return (Lh / std::cos(alpha)) * (dPs / Ls - (v.dPz + 1e-20) / v.Hz * std::sin(alpha));
+  return (Lh / std::cos(alpha)) * (dPs / Ls - (v.dPz + Tiny) / v.Hz * std::sin(alpha));
 }
 
 // ---- the differences of each variant ----
@@ -238,8 +237,8 @@ Differences slopeCorrected(const Cells& k, int c) {
     case 7: d.x -= 0.5 * dPz * s; break;
     case 8: d.x -= std::min(s, K) * dPz; break;
     case 9: d.x = std::min(d.x - 0.5 * dPz * s, 39240.0 * K * m.Cidist[c]); break;
-    case 10: d.x -= 0.5 * std::max(dPz, -RhoG * Hz) * s; break;
-    case 11: d.x -= 0.5 * dPz * std::min(1.0, -dPz / (RhoG * Hz)) * s; break;
+    case 10: d.x -= 0.5 * std::max(dPz, -WaterWeight * Hz) * s; break;
+    case 11: d.x -= 0.5 * dPz * std::min(1.0, -dPz / (WaterWeight * Hz)) * s; break;
     case 14: {
       const double Fr = m.Bfroude.null() ? 0.0 : m.Bfroude[m.Cbedcell[c]];
       d.x -= (0.5 - clampBetween(0.1 * (Fr - 1.0), 0.0, 0.1)) * dPz * s;
@@ -256,7 +255,7 @@ Differences slopeCorrected(const Cells& k, int c) {
       const double* F = m.Fflux.data();
       const double Fb = F[m.mesh.surf[Dir::Bottom][c]], Fw = F[m.mesh.surf[Dir::West][c]],
                    Fe = F[m.mesh.surf[Dir::East][c]];
-      d.zUV = dPz * clampBetween(std::fabs(2.0 * Fb / (Fw + 1e-20 + Fe)) - K, 0.0, 1.0);
+      d.zUV = dPz * clampBetween(std::fabs(2.0 * Fb / (Fw + Tiny + Fe)) - K, 0.0, 1.0);
       break;
     }
     case 7: d.zUV = dPz * K; break;

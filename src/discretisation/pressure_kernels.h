@@ -6,6 +6,7 @@
 
 #include "discretisation/face_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra::pressure {
 
@@ -16,7 +17,7 @@ inline double faceInverseAp(const Model& m, int s, int c1, int c2) {
   return (d2 * m.CinvAp[c1] + d1 * m.CinvAp[c2]) / (d1 + d2);
 }
 // The coefficient 1000 A^2 g of face s of area A with the inverse g.
-inline double faceCoefficient(double A, double g) { return A * (g * 1000.0 * A); }
+inline double faceCoefficient(double A, double g) { return A * (g * WaterDensity * A); }
 // The plain coefficient of the interior face s: the one the equation is
 // assembled with and the one its flux is corrected with.
 inline double faceCoefficient(const Model& m, int s) {

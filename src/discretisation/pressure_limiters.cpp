@@ -9,6 +9,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -19,7 +20,7 @@ namespace {
 // whose pressure is nearest to its own. Of neighbours equally near the
 // first in the order east, west, north, south is taken.
 void limitEdgePressures(Model& m, int first, int last) {
-  const double slope = 9810.0 * m.ctl.F136Value;
+  const double slope = WaterWeight * m.ctl.F136Value;
   for (int c = first; c <= last; ++c) {
     if (!pressure::aloneInColumn(m, c) || pressure::horizontalNeighbours(m, c) > 2) continue;
     const int sides[4] = {m.Ccelle[c], m.Ccellw[c], m.Ccelln[c], m.Ccells[c]};
@@ -65,7 +66,7 @@ void limitVertical(Model& m, int option, int first, int last) {
     if (L < 0.0) continue;
     m.Czvel[c1] = std::clamp(m.Czvel[c1], -L, L);
     m.Czvel[c2] = std::clamp(m.Czvel[c2], -L, L);
-    const double F = 1000.0 * m.Farea[s] * L;
+    const double F = WaterDensity * m.Farea[s] * L;
     m.Fflux[s] = std::clamp(m.Fflux[s], -F, F);
   }
 }
@@ -89,7 +90,7 @@ void supercriticalColumns(Model& m) {
       correction += p[x];
     });
     const double U = speed / n;
-    if (U * U <= 9.81 * H) continue;
+    if (U * U <= Gravity * H) continue;
     pressure::upColumn(m, bed, [&](int x) {
       m.Pres[x] = P / n;
       p[x] = correction / n;
@@ -120,7 +121,7 @@ void clampToNeighbourRange(Model& m) {
 }
 
 void limitPressureAndVertical(Model& m) {
-  if (m.ctl.F136Value > 1e-20)
+  if (m.ctl.F136Value > Tiny)
     limitEdgePressures(m, std::max(m.grid.FirstCell, 1), pressure::lastCellOf(m, m.grid.LastCell));
   const int option = m.ctl.F203Option;
   if (option >= 1 && option <= 3)

@@ -14,6 +14,7 @@
 #include "discretisation/face_kernels.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 
 namespace nivra {
@@ -36,16 +37,16 @@ struct FacePair {
 FacePair sedimentFace(const Model& m, const Diffusion& d, double schmidt, int s, double fall) {
   const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
   const bool top = topSide(t1, t2), bedSide = kernels::bedSide(t1, t2);
-  const double F = top ? m.Fflux[s] - 1000.0 * fall * m.Fareaz[s] : m.Fflux[s];
+  const double F = top ? m.Fflux[s] - WaterDensity * fall * m.Fareaz[s] : m.Fflux[s];
   double part = 0.0;
   if (c1 > 0 && c2 > 0) {
-    const double w = 1.0 / (1e-20 + d.dist1[s] + d.dist2[s]);
+    const double w = 1.0 / (Tiny + d.dist1[s] + d.dist2[s]);
     // F 71 = 3: a face with a top side diffuses with F 72 alone.
     const double gamma = d.minimumVertical && top ? d.minGamma : kernels::faceDiffusivity(d, s, c1, c2, bedSide, w);
     const double D = schmidt * d.area[s] * w * gamma;
     double A = top ? kernels::powerLawFactor(F, D) * d.verticalFactor : d.lateralFactor;
     if (d.damped && bedSide) A *= StratificationDamping(m, s, c1, c2);
-    part = D * std::max(A, d.minGamma / (gamma + 1e-20));
+    part = D * std::max(A, d.minGamma / (gamma + Tiny));
   }
   return {part + inflowToCell1(F), part + inflowToCell2(F)};
 }

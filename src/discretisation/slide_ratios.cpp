@@ -11,6 +11,7 @@
 #include "discretisation/face_kernels.h"
 #include "discretisation/slide_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -50,7 +51,7 @@ Difference verticalDifference(const Model& m, int x, const SlideBlock& blk, bool
   }
   if (B == 0 && above) return between(m, T, x);
   if (B >= 1 && T < blk.first) return between(m, x, B);
-  return {0.0, 1e-20};
+  return {0.0, Tiny};
 }
 
 // The lateral force of the slice of cell x along the east-west line, from
@@ -69,7 +70,7 @@ double lateralForce(const Model& m, int x, const Difference& v) {
   const double L = half * std::hypot(dx, dy);
   const double dP = m.Pres[a] - m.Pres[b];
   const double phi = HalfPi - std::asin(dz / D);
-  const double vertical = v.dP + 1e-20;
+  const double vertical = v.dP + Tiny;
   const double alpha = std::atan((dP * v.dz / (D * vertical) - std::cos(phi)) / std::sin(phi));
   return L * std::sin(alpha) * vertical / (v.dz * std::cos(alpha));
 }
@@ -81,7 +82,7 @@ double planWeight(const Model& m, int x) {
 }
 
 // The stress that resists cell x.
-double resistance(const Model& m, int x) { return m.ctl.SlideValue3 + 1e-20 + m.ctl.SlideFactor * m.Pres[x]; }
+double resistance(const Model& m, int x) { return m.ctl.SlideValue3 + Tiny + m.ctl.SlideFactor * m.Pres[x]; }
 // The bed area under cell x.
 double bedArea(const Model& m, int x) { return m.Fareaz[m.Csurfb[x]]; }
 // The inertia term of the moving sediment, 0 without old velocities.
@@ -114,7 +115,7 @@ void setRatio(Model& m, int x, double F, RatioRule rule) {
       return;
     case RatioRule::Potential:
       m.Cap[x] = m.Cae[x] + m.Caw[x] + m.Can[x] + m.Cas[x] + m.Cat[x] + m.Cab[x];
-      m.Csource[x] = (m.Cap[x] + 1e-20) * (perArea / R - 1.0);
+      m.Csource[x] = (m.Cap[x] + Tiny) * (perArea / R - 1.0);
       return;
   }
 }

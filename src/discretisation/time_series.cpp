@@ -4,6 +4,7 @@
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -30,7 +31,7 @@ double atPresentTime(const Model& m, long long records, Record&& value) {
   // Records with the same time leave no interval to divide by: the weight
   // of the earlier record, clamped to 0..1, is 1 before their time and 0
   // from it on.
-  const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + 1e-20 - t0) : (t < t1 ? 1.0 : 0.0);
+  const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + Tiny - t0) : (t < t1 ? 1.0 : 0.0);
   return w * value(r - 1) + (1.0 - w) * value(r);
 }
 

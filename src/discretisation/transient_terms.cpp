@@ -10,6 +10,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/face_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -39,7 +40,7 @@ void timeDerivative(Model& m, const Range& r, double dt) {
   if (!thetaForm) {
     const bool twoLevels = c.SecondOldLevel > 0 && older;
     for (int k = r.first; k <= r.last; ++k) {
-      const double a = 1000.0 * vol[k] / dt;
+      const double a = WaterDensity * vol[k] / dt;
       ap[k] += a;
       source[k] += twoLevels ? a * (2.0 * old[k] - older[k]) : a * old[k];
     }
@@ -50,7 +51,7 @@ void timeDerivative(Model& m, const Range& r, double dt) {
   const int *E = v.nbr[Dir::East], *W = v.nbr[Dir::West], *N = v.nbr[Dir::North], *S = v.nbr[Dir::South],
             *T = v.nbr[Dir::Top], *B = v.nbr[Dir::Bottom];
   for (int k = r.first; k <= r.last; ++k) {
-    const double a = 1000.0 * vol[k] / dt;
+    const double a = WaterDensity * vol[k] / dt;
     const double explicitPart = m.Cae[k] * old[E[k]] + m.Caw[k] * old[W[k]] + m.Can[k] * old[N[k]] +
                                 m.Cas[k] * old[S[k]] + m.Cat[k] * old[T[k]] + m.Cab[k] * old[B[k]];
     ap[k] += a;
@@ -59,7 +60,7 @@ void timeDerivative(Model& m, const Range& r, double dt) {
 }
 
 // The pseudo-time coefficient b = 1000 Vol / τ of cell k.
-double pseudoCoefficient(const Model& m, int k) { return 1000.0 * m.Cvol[k] / std::max(m.ctl.F292Value2, 1e-20); }
+double pseudoCoefficient(const Model& m, int k) { return WaterDensity * m.Cvol[k] / std::max(m.ctl.F292Value2, Tiny); }
 
 // Cap += w, Csource += w φ: a pull of the cell towards the value φ.
 void pull(Model& m, int k, double w, double phi) {
@@ -82,14 +83,14 @@ void triangularCells(Model& m, const Range& r, double dt) {
   if (c.SpecialTreatment == 1) {
     // Triangular cells take the first-order term a second time.
     for (int k = r.first; k <= r.last; ++k)
-      if (triangleCode(m, k) != 0) pull(m, k, 1000.0 * m.Cvol[k] / dt, m.Cf_old[k]);
+      if (triangleCode(m, k) != 0) pull(m, k, WaterDensity * m.Cvol[k] / dt, m.Cf_old[k]);
     return;
   }
   if (c.SpecialTreatment != 21) return;
   const bool pseudo = (c.F292Value1 == 3 && m.flow.Iter > 2) || (c.F292Value1 == 4 && m.flow.SlideBlockActive == 1);
   for (int k = r.first; k <= r.last; ++k) {
     if (triangleCode(m, k) > 0)
-      pull(m, k, 1000.0 * m.Cvol[k] / dt, m.Cf[k]);
+      pull(m, k, WaterDensity * m.Cvol[k] / dt, m.Cf[k]);
     else if (pseudo)
       pull(m, k, pseudoCoefficient(m, k), m.Cf[k]);
   }

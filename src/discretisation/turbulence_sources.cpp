@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "discretisation/face_kernels.h"
 #include "discretisation/wall_law_terms.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -32,9 +33,9 @@ namespace {
 // The dissipation terms of cell c for the k or the epsilon equation.
 void dissipation(Model& m, int c, int equation, int model) {
   const ControlVars& ctl = m.ctl;
-  const double vol = m.Cvol[c], k = m.Ckinen[c] + 1e-20, eps = m.Cepsilon[c];  // eps is omega for 15, 16
+  const double vol = m.Cvol[c], k = m.Ckinen[c] + Tiny, eps = m.Cepsilon[c];  // eps is omega for 15, 16
   if (equation == 5) {
-    m.Cap[c] = model == 16 ? 90.0 * vol * eps : 1000.0 * vol * eps / k;
+    m.Cap[c] = model == 16 ? 90.0 * vol * eps : WaterDensity * vol * eps / k;
     return;
   }
   const double r = eps / k;
@@ -43,15 +44,15 @@ void dissipation(Model& m, int c, int equation, int model) {
     m.Csource[c] = 0.52 * eps * m.Csource[c] / k;
   } else if (model == 1) {
     // RNG: the strain rate times k / eps reduces the dissipation.
-    const double eta = std::sqrt(std::max(0.0, m.Csource[c] / (m.Cgamma[c] * vol))) * m.Ckinen[c] / (eps + 1e-20);
+    const double eta = std::sqrt(std::max(0.0, m.Csource[c] / (m.Cgamma[c] * vol))) * m.Ckinen[c] / (eps + Tiny);
     const double eta3 = eta * eta * eta;
-    m.Cap[c] = (1.68 + 0.0845 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3)) * 1000.0 * eps * vol / k;
+    m.Cap[c] = (1.68 + 0.0845 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3)) * WaterDensity * eps * vol / k;
     m.Csource[c] = 1.42 * r * m.Csource[c];
   } else {
     // Cgamma of epsilon was divided by 1.3 for the diffusion; the factor
     // undoes it in the production.
     m.Csource[c] = ctl.F275Value1 * 1.3 * r * m.Csource[c];
-    m.Cap[c] = ctl.F275Value2 * 1000.0 * r * vol;
+    m.Cap[c] = ctl.F275Value2 * WaterDensity * r * vol;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -164,7 +165,7 @@ void slidePressureBounds(Model& m, int first, int last) {
     if (m.Ccellt[c] != 0 || m.Ccellb[c] == 0) continue;
     double depth = 0.0;  // of the top of the cell below the top of the column
     pressure::downColumn(m, c, [&](int x) {
-      m.Pres[x] = std::min(m.Pres[x], 9810.0 * (depth + m.Ckdist[x]));
+      m.Pres[x] = std::min(m.Pres[x], WaterWeight * (depth + m.Ckdist[x]));
       depth += 2.0 * m.Ckdist[x];
     });
   }

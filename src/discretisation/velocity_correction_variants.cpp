@@ -14,6 +14,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -185,7 +186,7 @@ ShallowColumn shallowColumn(const Model& m, int bed) {
   });
   const int face = m.Csurfb[bed];
   if (2.0 * H / std::sqrt(faceArea(m, face)) > 0.1) return {};
-  return {false, std::sqrt(m.Ckinen[bed]) * 4.54 * std::pow(2.0 * H / (m.Croughness[bed] + 1e-20), 0.166667)};
+  return {false, std::sqrt(m.Ckinen[bed]) * 4.54 * std::pow(2.0 * H / (m.Croughness[bed] + Tiny), 0.166667)};
 }
 
 bool thin(const Model& m, int c) { return m.Ckdist[c] <= 0.5 * m.ctl.F86Value; }

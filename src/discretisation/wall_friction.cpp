@@ -31,8 +31,8 @@ double sideFriction(const Model& m, const WallLawConstants& w, const WallCell& c
   const double rhoUstar = std::sqrt(u2) * 31.62;
   double uPlus;
   if (smooth)
-    uPlus = yPlus >= 11.63 ? std::log(9.0 * yPlus) / kappaE : yPlus;
-  else if (ctl.F397Value1 != 3 || yPlus >= 11.63)
+    uPlus = yPlus >= LaminarYPlus ? std::log(SmoothLawFactor * yPlus) / kappaE : yPlus;
+  else if (ctl.F397Value1 != 3 || yPlus >= LaminarYPlus)
     uPlus = roughLogLaw(y, w.roughness, kappaE, ctl.WallLawCoeff1);
   else
     uPlus = yPlus;
@@ -45,7 +45,7 @@ double sideFriction(const Model& m, const WallLawConstants& w, const WallCell& c
 double topFriction(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, double y, double yPlus,
                    bool mode19) {
   const ControlVars& ctl = m.ctl;
-  if (ctl.F397Value1 == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
+  if (ctl.F397Value1 == 3 && yPlus < LaminarYPlus) return shearPerSpeed(cell.Fstar, yPlus, y);
   if (ctl.F397Value1 == 5 && m.Cgamma[c] < 0.0011) return mode19 ? shearPerSpeed(cell.Fstar, yPlus, y) : 0.001 / y;
   return shearPerSpeed(cell.Fstar, roughLogLaw(y, w.roughness, w.kappa, ctl.WallLawCoeff1), y);
 }
@@ -55,7 +55,7 @@ double topFriction(const Model& m, const WallLawConstants& w, const WallCell& ce
 double bedFriction(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, double y, double yPlus) {
   const ControlVars& ctl = m.ctl;
   const int nearWall = ctl.F397Value1;
-  if (nearWall == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
+  if (nearWall == 3 && yPlus < LaminarYPlus) return shearPerSpeed(cell.Fstar, yPlus, y);
   const double ks = bedRoughness(m, c);
   const double r = ctl.F397Value3;
   double uPlus = roughLogLaw(y, ks, w.kappa, ctl.WallLawCoeff1);
@@ -77,14 +77,14 @@ void thinColumnDrag(Model& m, int c, double area, double y) {
 double bedFriction19(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, double y,
                      double yPlus) {
   const ControlVars& ctl = m.ctl;
-  if (ctl.F397Value1 == 3 && yPlus < 11.63) return shearPerSpeed(cell.Fstar, yPlus, y);
+  if (ctl.F397Value1 == 3 && yPlus < LaminarYPlus) return shearPerSpeed(cell.Fstar, yPlus, y);
   const double ks = bedRoughness(m, c);
   return shearPerSpeed(cell.Fstar, cell.fs * roughLogLaw(y, ks, w.kappa, ctl.WallLawCoeff1), y);
 }
 
 // Mode 5: the smooth log law on every face (log law from y+ = 11.626).
 double smoothFriction(const WallLawConstants& w, const WallCell& cell, double y, double yPlus) {
-  const double uPlus = yPlus >= 11.626 ? std::log(9.0 * yPlus) / w.kappa : yPlus;
+  const double uPlus = yPlus >= 11.626 ? std::log(SmoothLawFactor * yPlus) / w.kappa : yPlus;
   return shearPerSpeed(cell.Fstar, uPlus, y);
 }
 
@@ -142,7 +142,7 @@ void velocityWallTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
       const bool side = d != Dir::Top && d != Dir::Bottom;
       addWallFriction(m, c, f, cell, area * faceFriction(m, w, cell, c, f, d), side);
       if (d == Dir::Bottom && (mode == 0 || mode == 11))
-        thinColumnDrag(m, c, area, std::min(wallDistance(m, c, d), 1000.0));
+        thinColumnDrag(m, c, area, std::min(wallDistance(m, c, d), MaxWallDistance));
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "discretisation/discretisation.h"
 #include "discretisation/wall_law_terms.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -27,9 +28,9 @@ struct FaceWall {
 FaceWall faceWall(const Model& m, int c, const Array<double>& d) {
   FaceWall f;
   f.cell = wallCell(m, S300, c);
-  f.y = std::min(d[c], 1000.0);
-  f.yPlus = frictionVelocity(S300, f.cell.k) * f.y * 1e6;
-  const double r = f.y / (bedRoughness(m, c) + 1e-20);
+  f.y = std::min(d[c], MaxWallDistance);
+  f.yPlus = frictionVelocity(S300, f.cell.k) * f.y * InverseWaterViscosity;
+  const double r = f.y / (bedRoughness(m, c) + Tiny);
   f.uPlus = WallFunctionValue(m, f.yPlus, r);
   return f;
 }
@@ -44,12 +45,12 @@ const Array<double>& distances(const Model& m, int d) {
 double WallFunctionValue(const Model& m, double yPlus, double r) {
   switch (m.ctl.WallLawMode) {
     case 0:
-      return std::max(2.5 * std::log(30.0 * r), m.ctl.WallLawCoeff1);
+      return std::max(InverseKappa * std::log(RoughLawFactor * r), m.ctl.WallLawCoeff1);
     case 5:
-      return yPlus < 11.63 ? yPlus : 2.5 * std::log(9.0 * yPlus);
+      return yPlus < LaminarYPlus ? yPlus : InverseKappa * std::log(SmoothLawFactor * yPlus);
     case 8: {
-      double uPlus = transitionalLaw(yPlus, yPlus / r, r, 2.5);
-      if (yPlus < 11.7) uPlus = yPlus * uPlus / 11.7;
+      double uPlus = transitionalLaw(yPlus, yPlus / r, r, InverseKappa);
+      if (yPlus < TransitionalYPlus) uPlus = yPlus * uPlus / TransitionalYPlus;
       return std::max(uPlus, 0.025);
     }
     default:
@@ -67,20 +68,20 @@ void wallShearFace(Model& m, int c, int side, const Array<double>& d) {
 void wallKTerms(Model& m, int c, const Array<double>& d) {
   const FaceWall w = faceWall(m, c, d);
   const double C75 = std::pow(0.09, 0.75);
-  m.Cap[c] += C75 * 1000.0 * std::sqrt(w.cell.kc) * usableUplus(w.uPlus) / w.y * m.Cvol[c];
+  m.Cap[c] += C75 * WaterDensity * std::sqrt(w.cell.kc) * usableUplus(w.uPlus) / w.y * m.Cvol[c];
   m.Csource[c] += shearPerSpeed(w.cell.Fstar, w.uPlus, w.y) * w.cell.q / w.y * m.Cvol[c];
 }
 
 void fixWallEpsilon(Model& m, int c, const Array<double>& d) {
   const int model = m.ctl.TurbulenceModel;
   if (model == 14 || model == 15) return;
-  const double y = std::min(d[c], 1000.0);
+  const double y = std::min(d[c], MaxWallDistance);
   const double k15 = std::pow(std::max(m.Ckinen[c], m.ctl.MinKinEnergy), 1.5);
   m.Cap[c] += 1e30;
   if (model == 16)
-    m.Csource[c] += 1e30 * k15 / (0.21908 * y + 1e-20);
+    m.Csource[c] += 1e30 * k15 / (0.21908 * y + Tiny);
   else
-    m.Csource[c] += 1.643e29 * k15 / (0.4 * y);
+    m.Csource[c] += 1.643e29 * k15 / (VonKarman * y);
 }
 
 void faceWallLaws(Model& m, int firstCell, int lastCell) {

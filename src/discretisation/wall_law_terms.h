@@ -3,18 +3,31 @@
 // as the arrays bound it, the wall faces of a cell, the quantities of a wall
 // cell and the guarded friction. Internal to the discretisation.
 //
-// Units: coefficients are mass based (rho = 1000 kg/m3), the kinematic
-// viscosity of water is 1e-6 m2/s, u* = sqrt(Cmu^0.5 k) is the friction
-// velocity of k, and U+ = U / u* the dimensionless velocity at the wall
-// distance y.
+// Units: coefficients are mass based (WaterDensity), y+ = u* y / nu with the
+// kinematic viscosity of water (model/physics.h), u* = sqrt(Cmu^0.5 k) is
+// the friction velocity of k, and U+ = U / u* the dimensionless velocity at
+// the wall distance y.
 #include <algorithm>
 #include <cmath>
 
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 using Dir = MeshView::Direction;
+
+// ---- constants of the laws of the wall ----
+// The rough law U+ = ln(30 y / ks) / kappa, the smooth law
+// U+ = ln(9 y+) / kappa and the laminar law U+ = y+ below y+ = 11.63, where
+// the smooth law meets it.
+inline constexpr double VonKarman = 0.4;           // kappa
+inline constexpr double InverseKappa = 2.5;        // 1 / kappa, the factor of the log laws
+inline constexpr double RoughLawFactor = 30.0;     // of y / ks in the rough law (ks = 30 z0)
+inline constexpr double SmoothLawFactor = 9.0;     // E of y+ in the smooth law
+inline constexpr double LaminarYPlus = 11.63;      // y+ below which the laminar law holds
+inline constexpr double TransitionalYPlus = 11.7;  // least y+ of the transitional law, scaled below it
+inline constexpr double MaxWallDistance = 1000.0;  // m: the wall distance of the laws is capped at it
 
 // ---- the cell and surface range of one call ----
 struct WallRange {
@@ -58,7 +71,7 @@ struct WallLawConstants {
   double S = 0.0;        // 1000 sqrt(Cmu): u*(k) = sqrt(0.001 S k)
   double R = 0.0;        // 1000 Cmu^0.75: dissipation factor of the k laws
   double L0 = 0.0;       // ln(30 r) of the near-wall ratio r (near-wall mode 4)
-  double kappa = 0.4;    // von Karman constant
+  double kappa = VonKarman;  // von Karman constant
   double roughness = 0;  // roughness of side walls and the top (F 16), floored
 };
 // Fixes the constants of this call and stores the floored F 16 roughness and
@@ -99,7 +112,7 @@ inline double usableUplus(double uPlus) { return uPlus > 0.0 && std::isfinite(uP
 // `least` (F 139). The one form of the rough law on the velocity of every
 // path (wall-law modes 0, 11 and 19, the shallow columns, the coupled
 // solver's walls).
-inline double roughLogLaw(double y, double ks, double kappa) { return std::log(30.0 * y / ks) / kappa; }
+inline double roughLogLaw(double y, double ks, double kappa) { return std::log(RoughLawFactor * y / ks) / kappa; }
 inline double roughLogLaw(double y, double ks, double kappa, double least) {
   return std::max(roughLogLaw(y, ks, kappa), least);
 }
@@ -109,8 +122,8 @@ inline double roughLogLaw(double y, double ks, double kappa, double least) {
 // ks+ = 2.25, the rough law ln(30 y/ks)/kappa above 90 (yOverKs = y/ks),
 // the roughness function between.
 inline double transitionalLaw(double yPlus, double ksPlus, double yOverKs, double invKappa) {
-  if (ksPlus < 2.25) return invKappa * std::log(9.0 * yPlus);
-  if (ksPlus > 90.0) return invKappa * std::log(30.0 * yOverKs);
+  if (ksPlus < 2.25) return invKappa * std::log(SmoothLawFactor * yPlus);
+  if (ksPlus > 90.0) return invKappa * std::log(RoughLawFactor * yOverKs);
   const double lnKs = std::log(ksPlus);
   return invKappa * std::log(yPlus) + 5.5 + std::sin(0.4258 * (lnKs - 0.811)) * (3.0 - invKappa * lnKs);
 }
@@ -120,9 +133,10 @@ inline double transitionalLaw(double yPlus, double ksPlus, double yOverKs, doubl
 // friction velocity of the clipped k, ks the roughness, kappaE the kappa of
 // the wall. The caller applies its floor 0.025.
 inline double transitionalUplus(double yPlus, double ustarc, double ks, double kappaE) {
-  const double yp = std::max(yPlus, 11.7);
-  double uPlus = transitionalLaw(yp, 1e6 * ks * ustarc, yp * 1e-6 / ustarc / ks, 1.0 / kappaE);
-  if (yPlus < 11.7) uPlus = uPlus * yPlus / 11.7;
+  const double yp = std::max(yPlus, TransitionalYPlus);
+  double uPlus =
+      transitionalLaw(yp, InverseWaterViscosity * ks * ustarc, yp * WaterViscosity / ustarc / ks, 1.0 / kappaE);
+  if (yPlus < TransitionalYPlus) uPlus = uPlus * yPlus / TransitionalYPlus;
   return uPlus;
 }
 // Mode 9 at the bed: flow through the bed (u.n / u*c, taken between -0.1
@@ -138,7 +152,7 @@ inline double wallDistance(const Model& m, int c, int d) {
   return d == Dir::East || d == Dir::West ? m.Cidist[c] : d == Dir::South || d == Dir::North ? m.Cjdist[c] : m.Ckdist[c];
 }
 
-// The wall distance of cell c towards side d, capped at 1000 m unless
+// The wall distance of cell c towards side d, capped at MaxWallDistance unless
 // `uncapped`, and its y+ = u* y / nu with u* of the unclipped k.
 struct WallPoint {
   double y = 0.0;
@@ -146,8 +160,8 @@ struct WallPoint {
 };
 inline WallPoint wallPoint(const Model& m, double S, const WallCell& cell, int c, int d, bool uncapped = false) {
   WallPoint p;
-  p.y = uncapped ? wallDistance(m, c, d) : std::min(wallDistance(m, c, d), 1000.0);
-  p.yPlus = 1e6 * p.y * frictionVelocity(S, cell.k);
+  p.y = uncapped ? wallDistance(m, c, d) : std::min(wallDistance(m, c, d), MaxWallDistance);
+  p.yPlus = InverseWaterViscosity * p.y * frictionVelocity(S, cell.k);
   return p;
 }
 

@@ -11,6 +11,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/wall_law_terms.h"
 #include "grid/grid.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -37,17 +38,17 @@ void specialModelTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
   const ControlVars& ctl = m.ctl;
   const bool k = m.eq.Equation == 5;
   for (int c = r.first; c <= r.last; ++c) {
-    const double y = std::min(0.5 * std::sqrt(m.Cvol[c] / (2.0 * m.Ckdist[c] + 1e-20)), 1000.0);
+    const double y = std::min(0.5 * std::sqrt(m.Cvol[c] / (2.0 * m.Ckdist[c] + Tiny)), MaxWallDistance);
     const WallCell cell = wallCell(m, w.S, c);
     if (!k) {
       m.Cap[c] = 1e30;
       m.Csource[c] = w.C75 * 1e30 * std::pow(cell.kc, 1.5) / (w.kappa * y);
       continue;
     }
-    const double yPlus = frictionVelocity(w.S, cell.k) * 1e6 * y;
-    const double uPlus = ctl.F397Value1 == 3 && yPlus < 11.63
+    const double yPlus = frictionVelocity(w.S, cell.k) * InverseWaterViscosity * y;
+    const double uPlus = ctl.F397Value1 == 3 && yPlus < LaminarYPlus
                              ? yPlus
-                             : std::max(ctl.WallLawCoeff2, 2.5 * std::log(30.0 * y / w.roughness));
+                             : std::max(ctl.WallLawCoeff2, InverseKappa * std::log(RoughLawFactor * y / w.roughness));
     // The production of the wall shear, tau |u| / y with tau = Fstar |u| / U+
     // (the squared speed q, as in every other k law).
     const KWallTerms t = kWallTerms(m.Cvol[c], w, cell, uPlus, shearPerSpeed(cell.Fstar, uPlus, y), y);
@@ -81,11 +82,11 @@ void shallowColumnTerms(Model& m, const WallLawConstants& w, const WallRange& r)
       z += m.Ckdist[j];
       const double y = z;
       const WallCell cell = wallCell(m, w.S, j);
-      const double yPlus = 1e6 * y * frictionVelocity(w.S, cell.k);
-      const bool laminar = ctl.F397Value1 == 3 && yPlus < 11.63;
+      const double yPlus = InverseWaterViscosity * y * frictionVelocity(w.S, cell.k);
+      const bool laminar = ctl.F397Value1 == 3 && yPlus < LaminarYPlus;
       if (eq == 5) {
-        const double X = laminar ? yPlus : std::log(30.0 * y / ks);
-        const double uPlus = std::max(fs * 2.5 * X, ctl.WallLawCoeff2);
+        const double X = laminar ? yPlus : std::log(RoughLawFactor * y / ks);
+        const double uPlus = std::max(fs * InverseKappa * X, ctl.WallLawCoeff2);
         const KWallTerms t = kWallTerms(m.Cvol[j], w, cell, uPlus, shearPerSpeed(cell.Fstar, uPlus, y), y);
         m.Cap[j] += t.centre;
         m.Csource[j] += t.source;
@@ -128,9 +129,9 @@ WallLawConstants wallLawConstants(Model& m) {
   WallLawConstants w;
   w.Cmu = m.ctl.TurbulenceModel == 1 ? 0.0845 : 0.09;
   w.C75 = std::pow(w.Cmu, 0.75);
-  w.S = 1000.0 * std::sqrt(w.Cmu);
-  w.R = 1000.0 * w.C75;
-  w.L0 = std::log(30.0 * m.ctl.F397Value3);
+  w.S = WaterDensity * std::sqrt(w.Cmu);
+  w.R = WaterDensity * w.C75;
+  w.L0 = std::log(RoughLawFactor * m.ctl.F397Value3);
   // A negative F 16 (the default -2) stands for the roughness of the
   // Strickler coefficient, as the flow initialisation converts it; it is
   // never floored to the smallest roughness unconverted. Every thread of a
@@ -141,7 +142,7 @@ WallLawConstants wallLawConstants(Model& m) {
   if (!(ks >= MinWallRoughness)) ks = MinWallRoughness;
   roughness.store(ks, std::memory_order_relaxed);
   w.roughness = ks;
-  w.kappa = 0.4;
+  w.kappa = VonKarman;
   std::atomic_ref<double>(m.eq.Kappa).store(w.kappa, std::memory_order_relaxed);
   return w;
 }

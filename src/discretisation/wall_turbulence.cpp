@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "discretisation/wall_law_terms.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -43,18 +44,18 @@ KLaw sideLogLaw(const Model& m, const WallLawConstants& w, const WallCell& cell,
   const ControlVars& ctl = m.ctl;
   const WallPoint p = wallPoint(m, w.S, cell, c, side);
   const AlongWall along = ctl.F273Value1 == 1 || ctl.F273Value1 == 4 ? alongWall(m, c, side) : AlongWall{};
-  double B = 2.5;
+  double B = InverseKappa;
   if (along.present && ctl.F273Value1 == 4) {
     const double u1 = std::sqrt(w.S * cell.kc);
     B = 1.0 / kappaBlend(along.dP * 3.16228e-05 / (u1 * u1 * u1));
   }
   double uPlus;
   if (smooth)
-    uPlus = p.yPlus >= 11.63 ? std::max(ctl.WallLawCoeff2, B * std::log(9.0 * p.yPlus)) : p.yPlus;
-  else if (ctl.F397Value2 == 3 && p.yPlus < 11.63)
+    uPlus = p.yPlus >= LaminarYPlus ? std::max(ctl.WallLawCoeff2, B * std::log(SmoothLawFactor * p.yPlus)) : p.yPlus;
+  else if (ctl.F397Value2 == 3 && p.yPlus < LaminarYPlus)
     uPlus = p.yPlus;
   else
-    uPlus = std::max(ctl.WallLawCoeff2, B * std::log(30.0 * p.y / w.roughness));
+    uPlus = std::max(ctl.WallLawCoeff2, B * std::log(RoughLawFactor * p.y / w.roughness));
   KLaw law = kLaw(cell, uPlus, p.y);
   if (along.present && ctl.F273Value1 == 1) law.tau += along.dP * p.y;
   return law;
@@ -67,11 +68,11 @@ KLaw bedLogLaw(const Model& m, const WallLawConstants& w, const WallCell& cell, 
   const WallPoint p = wallPoint(m, w.S, cell, c, Dir::Bottom);
   const double y = p.y, ks = bedRoughness(m, c);
   const double r4 = ctl.F397Value4, M = ctl.StricklerCoefficient;
-  double uPlus = std::max(ctl.WallLawCoeff2, 2.5 * std::log(30.0 * y / ks));
+  double uPlus = std::max(ctl.WallLawCoeff2, InverseKappa * std::log(RoughLawFactor * y / ks));
   switch (ctl.F397Value2) {
     case 3:
     case 5:
-      if (p.yPlus < 11.63) uPlus = p.yPlus;
+      if (p.yPlus < LaminarYPlus) uPlus = p.yPlus;
       break;
     case 6:
       if (y < 0.5 * ks) uPlus = std::max(uPlus, 11.5 * y / ks + 1.0);
@@ -97,16 +98,16 @@ KLaw bedLogLaw(const Model& m, const WallLawConstants& w, const WallCell& cell, 
 KLaw bedLogLaw19(const Model& m, const WallLawConstants& w, const WallCell& cell, int c) {
   const ControlVars& ctl = m.ctl;
   const WallPoint p = wallPoint(m, w.S, cell, c, Dir::Bottom);
-  const bool laminar = (ctl.F397Value1 == 5 || ctl.F397Value1 == 3) && p.yPlus < 11.63;
-  const double X = laminar ? p.yPlus : std::log(30.0 * p.y / bedRoughness(m, c));
-  return kLaw(cell, std::max(ctl.WallLawCoeff2, cell.fs * 2.5 * X), p.y);
+  const bool laminar = (ctl.F397Value1 == 5 || ctl.F397Value1 == 3) && p.yPlus < LaminarYPlus;
+  const double X = laminar ? p.yPlus : std::log(RoughLawFactor * p.y / bedRoughness(m, c));
+  return kLaw(cell, std::max(ctl.WallLawCoeff2, cell.fs * InverseKappa * X), p.y);
 }
 
 // Mode 5, every group: the smooth law; south/north walls add the pressure
 // gradient along them with F 273 = 1.
 KLaw smoothLaw(const Model& m, const WallLawConstants& w, const WallCell& cell, int c, int side) {
   const WallPoint p = wallPoint(m, w.S, cell, c, side);
-  KLaw law = kLaw(cell, p.yPlus < 11.63 ? p.yPlus : 2.5 * std::log(9.0 * p.yPlus), p.y);
+  KLaw law = kLaw(cell, p.yPlus < LaminarYPlus ? p.yPlus : InverseKappa * std::log(SmoothLawFactor * p.yPlus), p.y);
   if (side == Dir::South && m.ctl.F273Value1 == 1) {
     const AlongWall along = alongWall(m, c, side);
     if (along.present) law.tau += along.dP * p.y;
@@ -122,7 +123,7 @@ KLaw transitionalKLaw(const Model& m, const WallLawConstants& w, const WallCell&
   const double y = wallDistance(m, c, side);
   const double ustarc = frictionVelocity(w.S, cell.kc);
   const double kappaE = bed && m.ctl.F150Value2 == 0 ? w.kappa / cell.fs : w.kappa;
-  double uPlus = transitionalUplus(1e6 * y * ustarc, ustarc, bedRoughness(m, c), kappaE);
+  double uPlus = transitionalUplus(InverseWaterViscosity * y * ustarc, ustarc, bedRoughness(m, c), kappaE);
   if (throughBed) {
     const int f = m.mesh.surf[Dir::Bottom][c];
     const double un = cell.U * m.Fvec_x[f] + cell.V * m.Fvec_y[f] + cell.W * m.Fvec_z[f];
@@ -153,16 +154,17 @@ void imposedK(Model& m, const WallLawConstants& w, const WallCell& cell, int c, 
   const int kMode = ctl.F397Value2;
   double uPlus;
   if (g.side2d) {
-    uPlus = kMode == 3 && p.yPlus < 11.63 ? p.yPlus
-                                          : std::max(ctl.WallLawCoeff2, 2.5 * std::log(30.0 * p.y / w.roughness));
+    uPlus = kMode == 3 && p.yPlus < LaminarYPlus
+                ? p.yPlus
+                : std::max(ctl.WallLawCoeff2, InverseKappa * std::log(RoughLawFactor * p.y / w.roughness));
   } else {
-    const bool laminar = (kMode == 5 || kMode == 3) && p.yPlus < 11.63;
-    const double X = laminar ? p.yPlus : std::log(30.0 * p.y / bedRoughness(m, c));
-    uPlus = std::max(ctl.WallLawCoeff2, cell.fs * 2.5 * X);
+    const bool laminar = (kMode == 5 || kMode == 3) && p.yPlus < LaminarYPlus;
+    const double X = laminar ? p.yPlus : std::log(RoughLawFactor * p.y / bedRoughness(m, c));
+    uPlus = std::max(ctl.WallLawCoeff2, cell.fs * InverseKappa * X);
   }
   const double speed = std::sqrt(cell.q);
   // Without a law (laminar, k = 0) the shear is the viscous one, u*^2 = nu |u| / y.
-  const double ustar2 = usableUplus(uPlus) > 0.0 ? (speed / uPlus) * (speed / uPlus) : 1e-6 * speed / p.y;
+  const double ustar2 = usableUplus(uPlus) > 0.0 ? (speed / uPlus) * (speed / uPlus) : WaterViscosity * speed / p.y;
   m.Cap[c] += 1e20;
   m.Csource[c] += 3.33333e20 * ustar2;
 }
@@ -233,7 +235,7 @@ double wallEpsilon(const Model& m, const WallLawConstants& w, const WallCell& ce
   const int mode = ctl.WallLawMode;
   double y = wallPoint(m, w.S, cell, c, g.side).y;
   const double k15 = std::pow(cell.kc, 1.5);
-  if (ctl.TurbulenceModel == 16) return (g.side2d ? 1.0 : cell.fs) * k15 / (0.21908 * y + 1e-20);
+  if (ctl.TurbulenceModel == 16) return (g.side2d ? 1.0 : cell.fs) * k15 / (0.21908 * y + Tiny);
   if (!g.side2d) return cell.fs * w.C75 * k15 / (w.kappa * y);
   double kappaE = w.kappa;
   if (mode == 0 || mode == 11) {
@@ -258,7 +260,7 @@ void surfaceEpsilon(Model& m, const WallLawConstants& w, const WallRange& r) {
     for (int j = c; j > 0 && j < r.cellEnd && steps <= m.mesh.NoCells; j = below[j], ++steps) half += m.Ckdist[j];
     const double kc = wallCell(m, w.S, c).kc;
     m.Cap[c] += 1e30;
-    m.Csource[c] += 1e30 * std::pow(kc, 1.5) / (m.ctl.F185Value2 * 2.0 * half + 1e-20);
+    m.Csource[c] += 1e30 * std::pow(kc, 1.5) / (m.ctl.F185Value2 * 2.0 * half + Tiny);
   }
 }
 

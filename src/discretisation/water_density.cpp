@@ -5,6 +5,7 @@
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -20,7 +21,7 @@ double densityAnomaly(double theta) { return std::pow(std::fabs(theta - Temperat
 double waterDensity(double theta) { return DensityAtMaximum * (1.0 - Curvature * densityAnomaly(theta)); }
 
 double relativeDensityDifference(double thetaA, double thetaB) {
-  return DensityAtMaximum / 1000.0 * Curvature * (densityAnomaly(thetaB) - densityAnomaly(thetaA));
+  return DensityAtMaximum / WaterDensity * Curvature * (densityAnomaly(thetaB) - densityAnomaly(thetaA));
 }
 
 }  // namespace nivra

@@ -12,11 +12,13 @@
 #include <string>
 
 #include "discretisation/discretisation.h"
+#include "discretisation/wall_law_terms.h"
 #include "flow/flow.h"
 #include "flow/flow_internal.h"
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -147,7 +149,7 @@ void groupDischarges(Model& m) {
   std::string log;
   for (int k = 1; k <= 9; ++k) {
     if (k > 2 && f.groups[k].surfaces <= 0) continue;
-    f.GroupDischarge[k] = 1000.0 * timeSeriesValue(m, m.TimeiDischarge, k);
+    f.GroupDischarge[k] = CubicMetresToLitres * timeSeriesValue(m, m.TimeiDischarge, k);
     if (trace) appendf(log, "Discharge for group %d = %lf, stime = %lf\n", k, f.GroupDischarge[k], f.stime);
   }
   if (trace) m.log.text(log);
@@ -357,7 +359,7 @@ void forLogProfile(const Boundary& b, const DischargeGroup& g, double groupBed, 
   const bool ownBed = b.m.ctl.WallRoughnessMode == 2;
   forListed(b, g, true, [&](int e, int s, int c) {
     if (ownBed && b.m.Ccellb[c] == 0) zb = b.m.Czcenter[c] - b.m.Ckdist[c];
-    const double arg = 30.0 * (b.m.Czcenter[c] - zb) / ks;
+    const double arg = RoughLawFactor * (b.m.Czcenter[c] - zb) / ks;
     f(e, s, c, zb, arg > 1.0 ? std::max(1e-7, std::log(arg)) : 1e-7);
   });
 }

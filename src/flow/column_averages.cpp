@@ -8,6 +8,7 @@
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -32,7 +33,7 @@ double deepestCorner(const Model& m, int i, int j) {
 // corner for F 36 = 7 (-10 in slow flow).
 void levelFloor(Model& m, int b, int c0, double U, bool corners) {
   const double f = m.ctl.SurfaceField2DFactor;
-  const double hv = U * U / (9.81 * f * f);
+  const double hv = U * U / (Gravity * f * f);
   double& floor = m.Bwork5dc[b];
   const bool relax = m.flow.Iter >= 2;
   if (m.ctl.FreeSurfaceAlgorithm == 9) {
@@ -66,15 +67,15 @@ void computeColumnAverages(Model& m, int first, int last) {
       P += m.Pres[x];
       ++n;
     }
-    const double U = std::sqrt(Q / (H + 1e-20));
+    const double U = std::sqrt(Q / (H + Tiny));
     m.Bdepth[b] = 2.0 * H + 2e-20;
-    m.Bfroude[b] = U / std::sqrt(9.81 * m.Bdepth[b]);
+    m.Bfroude[b] = U / std::sqrt(Gravity * m.Bdepth[b]);
     const int i = m.Bkooi[b], j = m.Bkooj[b];
     const bool corners = cornersInGrid(m, i, j);
     if (corners && !m.Bdebug.null())
       m.Bdebug[b] = 0.5 * (bedLevel(m, i, j) + bedLevel(m, i - 1, j - 1) - bedLevel(m, i, j - 1) -
                            bedLevel(m, i - 1, j)) /
-                    std::sqrt(m.Barea[b] + 1e-20);
+                    std::sqrt(m.Barea[b] + Tiny);
     // A column without cells has no bed cell to take a floor from.
     if (floors && n > 0) levelFloor(m, b, c0, U, corners);
     if (pressures) m.Bwork5ac[b] = n > 0 ? P / n : 0.0;

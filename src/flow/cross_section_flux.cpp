@@ -15,6 +15,7 @@
 #include "flow/flow_internal.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -77,7 +78,7 @@ void correctCell(Model& m, int mode, double b, int c, int level) {
   double *e = fluxOf(m, c, East), *w = fluxOf(m, c, West), *t = fluxOf(m, c, Top), *d = fluxOf(m, c, Bottom);
   if (mode == 4) {
     if (level < 11) return;
-    if (e) *e = std::max(*e, 1000.0 * b * m.Farea[m.mesh.surf[East][c]]);
+    if (e) *e = std::max(*e, WaterDensity * b * m.Farea[m.mesh.surf[East][c]]);
     m.Cxvel[c] = std::max(m.Cxvel[c], b);
     return;
   }

@@ -13,6 +13,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -51,7 +52,7 @@ void rotationSource(Model& m, int e) {
   const double f = m.ctl.MomentumSourceCoeff;
   for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c) {
     const double drive = e == 1 ? m.Cyvel[c] : -m.Cxvel[c];
-    m.Csource[c] += f * 1000.0 * drive * m.Cvol[c];
+    m.Csource[c] += f * WaterDensity * drive * m.Cvol[c];
   }
 }
 
@@ -96,7 +97,7 @@ void densityTermsOfColumn(const Model& m, int e, int top, F&& f) {
     Gy += gradientStep(s[c] > 0, n[c] > 0, S(s, c, above), Sc, S(n, c, above));
     const double Ax = A[v.surf[MeshView::West][c]] + A[v.surf[MeshView::East][c]];
     const double Ay = A[v.surf[MeshView::South][c]] + A[v.surf[MeshView::North][c]];
-    f(c, -4905.0 * (Ax * Gx + Ay * Gy));
+    f(c, -HalfWaterWeight * (Ax * Gx + Ay * Gy));
     above = c;
   });
 }

@@ -20,6 +20,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -210,7 +211,7 @@ int InterpolateBoundary(Model& m) {
 #pragma omp parallel for schedule(static) if (parallel)
   for (int k = 1; k <= 9; ++k) {
     DischargeGroup& g = m.flow.groups[k];
-    if (std::fabs(g.discharge) <= 1e-20 || g.xyno < 1) continue;
+    if (std::fabs(g.discharge) <= Tiny || g.xyno < 1) continue;
     g.surfaces = 0;
     outcome[k] = searchGroup(m, v, k);
   }

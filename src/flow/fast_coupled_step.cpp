@@ -10,6 +10,7 @@
 #include "flow/flow_internal.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int Rows = CoupledRows;
 constexpr double SmallestEpsilon = 1e-16;  // epsilon is kept above it after the solve
-constexpr double Density = 1000.0;         // water, kg/m3
 
 bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
@@ -56,7 +56,7 @@ void storageTerms(Model& m, const CoupledTables& t, int first, int last) {
   for (Array<double>* a : old)
     if (a->null()) return;  // a steady set of arrays: nothing to store
   for (int c = first; c <= last; ++c) {
-    const double f = Density * m.Cvol[c] / m.ctl.TimeStep;
+    const double f = WaterDensity * m.Cvol[c] / m.ctl.TimeStep;
     for (int r = 0; r < Rows; ++r) {
       t.centre[r][c] += f;
       t.source[r][c] += f * (*old[r])[c];

@@ -11,12 +11,11 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
-
-constexpr double RhoG = 9810.0;  // water density times gravity (N/m3)
 
 // Cells 1..n that every given cell array can hold.
 template <class... A>
@@ -37,7 +36,7 @@ struct InflowScales {
 // Step 1: the area of every group with a discharge.
 void groupAreas(Model& m) {
   for (DischargeGroup& g : m.flow.groups) {
-    if (std::fabs(g.discharge) <= 1e-20) continue;
+    if (std::fabs(g.discharge) <= Tiny) continue;
     const int listed = std::min<int>(g.surfaces, static_cast<int>(g.surfaceList.size()) - 1);
     double area = 0.0;
     for (int k = 1; k <= listed; ++k) {
@@ -70,7 +69,7 @@ InflowScales inflowTurbulence(Model& m) {
   }
   for (DischargeGroup& g : m.flow.groups) {
     const double Q = g.discharge, A = g.area;
-    if (g.inflow != 1 || std::fabs(Q) <= 1e-20) continue;
+    if (g.inflow != 1 || std::fabs(Q) <= Tiny) continue;
     s.Qs += Q;
     const double v = 0.001 * Q / (A + 1e-5);  // mean inflow velocity (m/s)
     s.Qv += Q * v;
@@ -108,7 +107,7 @@ void windScales(Model& m, InflowScales& s) {
       const double aw = std::fabs(W);
       s.k = 1.9999799999999998e-6 * std::sqrt(aw) * aw * aw;
       const double dz = m.Ckdist.size() > 1 ? m.Ckdist[1] : 0.0;
-      s.eps = 0.4107925 * std::sqrt(s.k) / (dz + 1e-20);
+      s.eps = 0.4107925 * std::sqrt(s.k) / (dz + Tiny);
     }
     ref[5] = s.Qs * s.k;
     ref[6] = s.Qs * s.eps;
@@ -180,7 +179,7 @@ void hydrostaticPressure(Model& m, int first, int last, Hydrostatic how, IsTop i
     if (!isTop(v.nbr[6][c])) continue;
     double d = 0.0;
     for (int cell = c, steps = 0; cell > 0 && cell <= last && steps < v.NoCells; cell = v.nbr[5][cell], ++steps) {
-      const double p = RhoG * (d + m.Ckdist[cell]);
+      const double p = WaterWeight * (d + m.Ckdist[cell]);
       m.Pres[cell] = how == Hydrostatic::Set ? p : m.Pres[cell] + p;
       d += 2.0 * m.Ckdist[cell];
     }
@@ -234,7 +233,7 @@ double profileValue(const double* pairs, int n, double zc) {
   auto v = [&](int j) { return pairs[2 * j + 1]; };
   for (int j = 1; j < n; ++j)
     if (z(j) <= zc && zc < z(j - 1)) {
-      const double f = (z(j - 1) - zc) / (z(j - 1) + 1e-20 - z(j));
+      const double f = (z(j - 1) - zc) / (z(j - 1) + Tiny - z(j));
       return (1.0 - f) * v(j - 1) + f * v(j);
     }
   return zc >= z(0) ? v(0) : v(n - 1);

@@ -10,6 +10,7 @@
 #include "flow/flow_internal.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -64,9 +65,9 @@ ColumnSums columnSums(const Model& m, int bottom) {
 // flows through the two opposite sides over their mean area. (Their
 // difference would be the net inflow, zero in any steady through-flow.)
 double columnFroude(const ColumnSums& s) {
-  const double ux = 0.001 * (s.Fw + s.Fe) / (s.Aw + s.Ae + 1e-20);
-  const double uy = 0.001 * (s.Fs + s.Fn) / (s.As + s.An + 1e-20);
-  return std::sqrt((ux * ux + uy * uy) / (9.81 * 2.0 * s.H + 1e-20));
+  const double ux = 0.001 * (s.Fw + s.Fe) / (s.Aw + s.Ae + Tiny);
+  const double uy = 0.001 * (s.Fs + s.Fn) / (s.As + s.An + Tiny);
+  return std::sqrt((ux * ux + uy * uy) / (Gravity * 2.0 * s.H + Tiny));
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ int froudeLevelCoeff(Model& m) {
     m.Can[c] = levelNeighbourCoefficient(-s.Fn, Fr);
     const int bed = v.surf[MeshView::Bottom][c];
     const double bedArea = v.isSurface(bed) ? m.Fareaz[bed] : 0.0;
-    m.Cap[c] = 1e-80 + m.Caw[c] + m.Cae[c] + m.Cas[c] + m.Can[c] + 1000.0 * bedArea * 2.0 * s.H / (dt + 1e-30);
+    m.Cap[c] = 1e-80 + m.Caw[c] + m.Cae[c] + m.Cas[c] + m.Can[c] + WaterDensity * bedArea * 2.0 * s.H / (dt + 1e-30);
     const int topFace = v.surf[MeshView::Bottom][s.top];
     if (accumulate && b > 0 && v.isSurface(topFace))
       m.Bwork5a0[b] += fluxToLevelChange(m, b, m.Fflux[topFace]);

@@ -5,6 +5,7 @@
 // the variant of F 69 value 4.
 #include "flow/flow_internal.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -41,7 +42,7 @@ void fluxesDownFromSurface(Model& m, int top) {
 void balanceColumn(Model& m, int top) {
   double S = 0.0, H = 0.0;
   downFrom(m, top, [&](int x) { S += m.Csource[x], H += m.Ckdist[x]; });
-  downFrom(m, top, [&](int x) { m.Csource[x] -= m.Ckdist[x] * S / (H + 1e-20); });
+  downFrom(m, top, [&](int x) { m.Csource[x] -= m.Ckdist[x] * S / (H + Tiny); });
 }
 
 // Variant 1: from the bed up, the flux through each top face carries what

@@ -15,6 +15,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -30,7 +31,7 @@ constexpr double CentreFloor = 0.001;
 constexpr int DebugStopMode = 99;
 // The pressure limit above the reference column's bottom pressure: one
 // metre of water (Pa).
-constexpr double PressureMargin = 9810.0;
+constexpr double PressureMargin = WaterWeight;
 
 // The value of a cell or surface table at index n; 0 for no cell or surface
 // (n = 0) and for a table that does not exist.

@@ -22,6 +22,7 @@
 #include "flow/flow_internal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -95,9 +96,9 @@ void boundaryFaceFluxes(Model& m) {
     const int b1 = std::max(m.Fcell1back[s], 0), b2 = std::max(m.Fcell2back[s], 0);
     if ((b1 > 0) == (b2 > 0)) continue;
     const int inner = b1 > 0 ? c1 : c2, outer = b1 > 0 ? c2 : c1, behind = b1 > 0 ? b1 : b2;
-    m.Fflux[s] = 1000.0 * (quadraticFaceValue(u, inner, outer, behind) * m.Fareax[s] +
-                           quadraticFaceValue(v, inner, outer, behind) * m.Fareay[s] +
-                           quadraticFaceValue(w, inner, outer, behind) * m.Fareaz[s]);
+    m.Fflux[s] = WaterDensity * (quadraticFaceValue(u, inner, outer, behind) * m.Fareax[s] +
+                                 quadraticFaceValue(v, inner, outer, behind) * m.Fareay[s] +
+                                 quadraticFaceValue(w, inner, outer, behind) * m.Fareaz[s]);
   }
 }
 

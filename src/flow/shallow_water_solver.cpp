@@ -34,13 +34,12 @@
 #include "flow/flow.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
 
-constexpr double Gravity = 9.81;
-constexpr double HalfGravity = 4.905;
 constexpr double InflowDepth = 0.22;     // m, at the west boundary
 constexpr double InflowVelocity = 0.3;   // m/s, at the west boundary
 constexpr double StartVelocity = 0.2;    // m/s, of the uniform start state
@@ -74,11 +73,11 @@ struct Tables {
 // The x- and y-fluxes of a cell of depth h and x velocity u (v = 0).
 void setCellFluxes(const Tables& t, int c, double h, double u) {
   t.fx[0][c] = h * u;
-  t.fx[1][c] = h * u * u + HalfGravity * h * h;
+  t.fx[1][c] = h * u * u + 0.5 * Gravity * h * h;
   t.fx[2][c] = 0.0;
   t.fy[0][c] = 0.0;
   t.fy[1][c] = 0.0;
-  t.fy[2][c] = HalfGravity * h * h;
+  t.fy[2][c] = 0.5 * Gravity * h * h;
 }
 
 // Whether the tables hold the cells and surfaces of block b.
@@ -106,12 +105,12 @@ bool tablesHoldBlock(const Model& m, const Block& b) {
 void inflowFace(const Tables& t, int w, double h) {
   const double q = InflowDepth * InflowVelocity;
   t.face1[0][w] = q;
-  t.face1[1][w] = q * q / h + HalfGravity * h * h;
+  t.face1[1][w] = q * q / h + 0.5 * Gravity * h * h;
   t.face1[2][w] = 0.0;
   t.face1[3][w] = h;
   t.face2[0][w] = 0.0;
   t.face2[1][w] = 0.0;
-  t.face2[2][w] = HalfGravity * h * h;
+  t.face2[2][w] = 0.5 * Gravity * h * h;
 }
 
 // The west boundary of cell c: the inflow depth at its two west top points.
@@ -166,7 +165,7 @@ void interiorFace(const Model& m, const Tables& t, int s, int c1, int c2, double
   }
   const double h = std::max(state[0], ShallowMinDepth), u = state[1] / h;
   t.face1[0][s] = h * u;
-  t.face1[1][s] = h * u * u + HalfGravity * h * h;
+  t.face1[1][s] = h * u * u + 0.5 * Gravity * h * h;
   t.face1[2][s] = 0.0;
   t.face1[3][s] = h;
 }

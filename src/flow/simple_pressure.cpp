@@ -33,6 +33,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/solvers.h"
 
@@ -143,7 +144,7 @@ void freeSurfaceTerms(Model& m, int first, int last) {
     const int* up = m.mesh.nbr[MeshView::Top];
     const int* bed = m.mesh.surf[MeshView::Bottom];
     for (int k = first; k <= last; ++k)
-      if (up[k] == 0) m.Cap[k] += 9810.0 * m.Fareaz[bed[k]] / c.RelaxCoeff[4];
+      if (up[k] == 0) m.Cap[k] += WaterWeight * m.Fareaz[bed[k]] / c.RelaxCoeff[4];
   }
 }
 
@@ -184,7 +185,7 @@ void surfaceStorageTerms(Model& m, int first, int last) {
   const int* up = m.mesh.nbr[MeshView::Top];
   const int* down = m.mesh.nbr[MeshView::Bottom];
   const int* top = m.mesh.surf[MeshView::Top];
-  const double g_dt = 9.81 * m.ctl.TimeStep;
+  const double g_dt = Gravity * m.ctl.TimeStep;
   for (int c = first; c <= last; ++c) {
     const double a = m.Farea[top[c]] / g_dt;
     if (mode == 1) m.Cap[c] += a;

@@ -14,18 +14,19 @@
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
 
 // Pressure to head as this algorithm has always written it (close to, not
-// the same number as, surface::HeadPerPascal).
+// the same number as, HeadPerPascal).
 constexpr double HeadPerPascal10 = 0.0001019;
 // Centre coefficient of a column no flow couples to a neighbour.
 constexpr double LooseColumn = 0.0001;
 // Weight of a neighbour the flow does not run towards.
-constexpr double UpstreamWeight = 1e-20;
+constexpr double UpstreamWeight = Tiny;
 
 // Step 1: every bottom cell of the computation range starts at zRef with
 // no neighbour and a small centre.
@@ -75,8 +76,8 @@ void holdSupercritical(Model& m, int b, double zRef) {
   int cells = 0;
   for (int x = b; v.isCell(x) && cells < v.NoCells; x = v.nbr[MeshView::Top][x]) ++cells;
   const double h = 2.0 * cells * m.Ckdist[b];  // the depth, from the bottom cell's height
-  const double q = Fr * std::sqrt(h * surface::Gravity) * h;
-  const double hc = std::pow(q * q / surface::Gravity, 0.3333333);
+  const double q = Fr * std::sqrt(h * Gravity) * h;
+  const double hc = std::pow(q * q / Gravity, 0.3333333);
   const double bed = m.Czcenter[b] - m.Ckdist[b];
   const double level = bed - HeadPerPascal10 * m.Pres[columnTop(v, b)] + hc;
   holdColumn(m, b, std::max(level, zRef));

@@ -10,6 +10,7 @@
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -53,10 +54,10 @@ void columnLevelCoefficients(Model& m, int c) {
     S += flux(MeshView::South, x), W += flux(MeshView::West, x);
     N += flux(MeshView::North, x), E += flux(MeshView::East, x);
   }
-  const double hS = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint2, c) + 1e-20;
-  const double hW = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint4, c) + 1e-20;
-  const double hN = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint4, c) + 1e-20;
-  const double hE = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint2, c) + 1e-20;
+  const double hS = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint2, c) + Tiny;
+  const double hW = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint4, c) + Tiny;
+  const double hN = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint4, c) + Tiny;
+  const double hE = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint2, c) + Tiny;
   // Water entering through a side couples the column to that neighbour;
   // water leaving through it adds to the centre.
   auto inflowSide = [&](double q, double& coefficient) {
@@ -101,7 +102,7 @@ void surfaceAlgorithm56(Model& m) {
       double sum = 0.0;
       for (int c : p.cell)
         if (c > 0) sum += m.Cf[c];
-      moveLevel(m, i, j, sum / (p.n + 1e-20));
+      moveLevel(m, i, j, sum / (p.n + Tiny));
     }
 }
 
@@ -118,7 +119,7 @@ void surfaceAlgorithm7Finish(Model& m) {
       sum += w * m.Cf[c];
       weights += w;
     }
-    moveLevel(m, i, j, relax * sum / (weights + 1e-20));
+    moveLevel(m, i, j, relax * sum / (weights + Tiny));
   });
 }
 
@@ -136,7 +137,7 @@ void raiseOutflowEdges(Model& m, int i, int j) {
   const int c = topCell(m, i, j);
   if (c <= 0) return;
   const double u = m.Cxvel[c], w = m.Cyvel[c];
-  const double V = std::sqrt(u * u + w * w), ev = 1.0 / (V + 1e-20);
+  const double V = std::sqrt(u * u + w * w), ev = 1.0 / (V + Tiny);
   const double zt = m.Czcenter[c] + m.Ckdist[c];
   struct Side {
     int d, ni, nj, sign;  // direction, the neighbouring column, +1 where the outward flow is positive
@@ -156,7 +157,7 @@ void raiseOutflowEdges(Model& m, int i, int j) {
     const double cs = (u * m.Fvec_x[f] + w * m.Fvec_y[f]) * ev;
     if (s.sign * cs <= 0.5) continue;  // the flow does not leave through it
     const double hh = 2.0 * m.Ckdist[c];
-    const double Kf = m.ctl.StricklerCoefficient * ev * std::pow(hh, 0.666667) + 1e-20;
+    const double Kf = m.ctl.StricklerCoefficient * ev * std::pow(hh, 0.666667) + Tiny;
     const double L = s.alongI ? m.Cidist[c] : m.Cjdist[c];
     const double loss = L / (Kf * Kf);
     const double r = std::min(m.ctl.TimeStep * V / L, 1.0);
@@ -185,7 +186,7 @@ void liftDryChannelColumn(Model& m, int i, int j) {
     const int f1 = v.surf[d1][b], f2 = v.surf[d2][b];
     const double nx = (v.isSurface(f1) ? m.Fvec_x[f1] : 0.0) + (v.isSurface(f2) ? m.Fvec_x[f2] : 0.0);
     const double ny = (v.isSurface(f1) ? m.Fvec_y[f1] : 0.0) + (v.isSurface(f2) ? m.Fvec_y[f2] : 0.0);
-    return (u * nx + w * ny) / std::sqrt(u * u + 1e-20 + w * w) > 0.5;
+    return (u * nx + w * ny) / std::sqrt(u * u + Tiny + w * w) > 0.5;
   };
   auto lift = [&](double dz) {
     for (auto [pi, pj] : corners) moveLevel(m, pi, pj, dz);

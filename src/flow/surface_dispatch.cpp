@@ -14,6 +14,7 @@
 #include "model/log.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -213,7 +214,7 @@ int referencePressureLevels(Model& m) {
   // The reference level itself stays as it is: lowered in place, a level
   // the reference update keeps from one move to the next would sink by the
   // pressure head again at every move.
-  return surfaceAlgorithm10(m, m.flow.ZRef - surface::HeadPerPascal * (cell > 0 ? m.Pres[cell] : 0.0));
+  return surfaceAlgorithm10(m, m.flow.ZRef - HeadPerPascal * (cell > 0 ? m.Pres[cell] : 0.0));
 }
 
 void clampBlockOneLevels(Model& m) {

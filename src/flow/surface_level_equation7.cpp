@@ -8,12 +8,11 @@
 #include "flow/free_surface.h"
 #include "flow/surface_columns.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
-
-constexpr double PressureToHead = 0.000101937;  // 1 / (rho g), as the level equations write it
 
 // The column of bottom cell b, its nine cells and their top cells.
 struct NineColumns {
@@ -67,8 +66,8 @@ class Column7 {
       ++present;
       if (c_.F246Value3 == -5) Fr_ = std::max(Fr_, froude(n_.bed.cell[k]));
     }
-    meanDistance_ = sumDistance / (present + 1e-20);
-    m_.Cap[b_] = 1e-20;
+    meanDistance_ = sumDistance / (present + Tiny);
+    m_.Cap[b_] = Tiny;
     m_.Csource[b_] = 0.0;
     const double T = limitingDepth();
     double coefficient[9] = {};
@@ -76,7 +75,7 @@ class Column7 {
       if (n_.bed.cell[k] <= 0) continue;
       const int t = n_.top[k];
       const double d = distance(k);
-      double hd = d * std::clamp(headDifference(k) / (1e-20 + d), -c_.F246Value4, c_.F246Value4);
+      double hd = d * std::clamp(headDifference(k) / (Tiny + d), -c_.F246Value4, c_.F246Value4);
       if (c_.F246Value1 == 2 || (c_.F246Value1 == 1 && cosine[k] < 0.0)) hd = std::max(hd, T - X_);
       const double f = weight(cosine[k], froude(n_.bed.cell[k]), d);
       coefficient[k] = f;
@@ -117,7 +116,7 @@ class Column7 {
     double Vx = 0.0, Vy = 0.0;
     for (int n = 0; n < (own_ ? 2 : 4); ++n) Vx += m_.Cxvel[cells[n]], Vy += m_.Cyvel[cells[n]];
     const double dx = m_.Cxcenter[mb] - m_.Cxcenter[b_], dy = m_.Cycenter[mb] - m_.Cycenter[b_];
-    return (dx * Vx + dy * Vy) / (distance(k) * std::hypot(Vx, Vy) + 1e-20);
+    return (dx * Vx + dy * Vy) / (distance(k) * std::hypot(Vx, Vy) + Tiny);
   }
 
   // The depth T of F 246 #3 that the head towards an upstream neighbour
@@ -149,27 +148,27 @@ class Column7 {
     const double levels = topFaceLevel(m_, t) - topFaceLevel(m_, c);
     const int option = c_.F233Option;
     if (option == 6 || option == 7) {
-      const double dp = (meanPressure(b_) - meanPressure(mb)) * PressureToHead;
+      const double dp = (meanPressure(b_) - meanPressure(mb)) * HeadPerPascal;
       if (option == 6) return dp + levels;
       if (dp > 0.0) return std::max(0.0, dp + topCorner(m_, t, false) - topCorner(m_, c, true));
       return std::min(0.0, dp - topCorner(m_, c, false) + topCorner(m_, t, true));
     }
-    if (option == 5) return ((P[c] + P[b_]) - P[t] - P[mb]) * (PressureToHead / 2.0) + levels;
+    if (option == 5) return ((P[c] + P[b_]) - P[t] - P[mb]) * (HeadPerPascal / 2.0) + levels;
     const double top = P[c] - P[t];
     // The lower pair: the bottom cells, or for 3 and 4 the cells just
     // below the top cells when both columns have more than one cell.
     int lowOwn = b_, lowNb = mb;
     if (option == 3 || option == 4) {
-      if (c == b_ || t == mb) return top * PressureToHead + levels;
+      if (c == b_ || t == mb) return top * HeadPerPascal + levels;
       lowOwn = c - 1, lowNb = t - 1;
     }
     const double low = P[lowOwn] - P[lowNb];
     switch (option) {
       case 1:
-      case 3: return low * PressureToHead + levels;
+      case 3: return low * HeadPerPascal + levels;
       case 2:
-      case 4: return (2.0 * top - low) * PressureToHead + levels;
-      default: return top * PressureToHead + levels;
+      case 4: return (2.0 * top - low) * HeadPerPascal + levels;
+      default: return top * HeadPerPascal + levels;
     }
   }
 
@@ -178,7 +177,7 @@ class Column7 {
   double weight(double cosine, double FrK, double d) const {
     if (own_) {
       const double f = directionFroudeWeight(m_, cosine, FrK);
-      return c_.F422Option == 1 ? f * meanDistance_ / (d + 1e-20) : f;
+      return c_.F422Option == 1 ? f * meanDistance_ / (d + Tiny) : f;
     }
     const double f = directionFroudeWeight(m_, cosine, c_.F352Value1 == 0 ? Fr_ : FrK);
     const bool intoSupercritical = cosine > 0.0 && Fr_ < 1.0 && FrK > 1.0;

@@ -15,12 +15,12 @@
 
 #include "flow/free_surface.h"
 #include "flow/surface_columns.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
 
-constexpr double LitresToCubicMetres = 0.001;  // Fflux is in l/s
 constexpr double SlowestFaceSpeed = 0.0001;    // m/s: the face speed never falls below it
 constexpr double SpeedShare = 0.01;            // of the two cells' speeds, a lower bound of the face speed
 

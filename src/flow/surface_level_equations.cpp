@@ -7,12 +7,11 @@
 #include "flow/free_surface.h"
 #include "flow/surface_columns.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
-
-constexpr double Gravity = 9.81;
 
 // The head difference towards a neighbour of F 36 = 4 raised to the
 // limiting depth hc minus the depth h: on the dispatch route towards every
@@ -60,11 +59,11 @@ void assembleColumn4(Model& m, int b, LevelRoute route) {
     if (!own)
       f /= L[n];
     else if (m.ctl.F422Option == 1)
-      f *= sumL / (L[n] + 1e-20);
+      f *= sumL / (L[n] + Tiny);
     (*coefficient[n])[b] += f;
     m.Csource[b] += d * f;
   }
-  m.Cap[b] = m.Caw[b] + m.Cae[b] + m.Cas[b] + m.Can[b] + 1e-20;
+  m.Cap[b] = m.Caw[b] + m.Cae[b] + m.Cas[b] + m.Can[b] + Tiny;
 }
 
 ColumnFlow columnFlow(const Model& m, int b) {
@@ -85,7 +84,7 @@ double halfDepth(const Model& m, int b) {
 }
 
 double inverseSpeed(const Model& m, int c) {
-  return 1.0 / std::sqrt(m.Cxvel[c] * m.Cxvel[c] + 1e-20 + m.Cyvel[c] * m.Cyvel[c]);
+  return 1.0 / std::sqrt(m.Cxvel[c] * m.Cxvel[c] + Tiny + m.Cyvel[c] * m.Cyvel[c]);
 }
 
 double columnLimitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
@@ -95,7 +94,7 @@ double columnLimitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr
   if (nz > 0.9) return std::pow(2.0 / std::sqrt(Gravity) * f.U * f.H, 0.666666673);
   if (nz < 0.9) {
     const double strickler = 26.0 / std::pow(m.Croughness[b], 1.0 / 6.0);
-    return std::pow(f.U * h / (strickler * std::sqrt(bedSlopeAngle(nz)) + 1e-20), 0.6);
+    return std::pow(f.U * h / (strickler * std::sqrt(bedSlopeAngle(nz)) + Tiny), 0.6);
   }
   return 0.0;
 }
@@ -107,16 +106,16 @@ void assembleColumn8(Model& m, int b, LevelRoute route) {
   const double Fr = m.Bfroude[m.Cbedcell[b]];
   const double e = inverseSpeed(m, c);
   const double h = 2.0 * halfDepth(m, b);
-  m.Cap[b] = 1e-20;
+  m.Cap[b] = Tiny;
   m.Csource[b] = 0.0;
   for (int k = 1; k <= 8; ++k) {
     double coefficient = 0.0;
     if (nine.cell[k] > 0) {
       const int t = columnTop(v, nine.cell[k]);
       const double dx = m.Cxcenter[t] - m.Cxcenter[c], dy = m.Cycenter[t] - m.Cycenter[c];
-      const double r = 1.0 / std::sqrt(dx * dx + 1e-20 + dy * dy);
+      const double r = 1.0 / std::sqrt(dx * dx + Tiny + dy * dy);
       const double cosine = r * e * (dx * m.Cxvel[c] + dy * m.Cyvel[c]);
-      const double L = 1.0 / (r + 1e-20);
+      const double L = 1.0 / (r + Tiny);
       double d = headDifference(m, t, c, L);
       if (cosine < 0.0) d = std::max(d, -h);
       coefficient = (route == LevelRoute::Own ? r : L) * directionFroudeWeight(m, cosine, Fr);

@@ -12,6 +12,7 @@
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -285,11 +286,12 @@ SideSums columnSide(const Model& m, int t, int d) {
 // least at the pressure that the water level over the face's bed implies.
 void supercriticalFloor(Model& m, int c, int across, int d, double zb) {
   const SideSums s = columnSide(m, c, d);
-  const double U = 0.001 * s.F / (s.A + 1e-20);
-  if (U == 0.0 || std::fabs(U) / std::sqrt(9.81 * s.D + 1e-20) <= 1.0) return;
+  const double U = 0.001 * s.F / (s.A + Tiny);
+  if (U == 0.0 || std::fabs(U) / std::sqrt(Gravity * s.D + Tiny) <= 1.0) return;
   const int up = U > 0.0 ? c : across;
   const double u = m.Cxvel[up], v = m.Cyvel[up];
-  const double p = ((zb - m.flow.ZRef) - (u * u + v * v) / 19.62 + 1.5 * U * U / 9.81) * 9810.0 + m.flow.PRef;
+  const double p =
+      ((zb - m.flow.ZRef) - (u * u + v * v) / (2.0 * Gravity) + 1.5 * U * U / Gravity) * WaterWeight + m.flow.PRef;
   const MeshView& mv = m.mesh;
   for (int x = up, steps = 0; mv.isCell(x) && steps < mv.NoCells; x = mv.nbr[MeshView::Bottom][x], ++steps)
     m.Pres[x] = std::max(m.Pres[x], p);

@@ -8,13 +8,11 @@
 #include "flow/free_surface.h"
 #include "flow/surface_columns.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 
 namespace nivra {
 
 namespace {
-
-constexpr double WaterWeight = 9810.0;         // rho g (N/m3): pressure to head
-constexpr double LitresToCubicMetres = 0.001;  // Fflux and the group discharges are in l/s
 
 double clamp01(double x) { return std::min(std::max(x, 0.0), 1.0); }
 
@@ -130,7 +128,7 @@ double directionFroudeWeight(const Model& m, double a, double b) {
 
 double headDifference(const Model& m, int A, int B, double L) {
   const double bound = m.ctl.F246Value4;
-  const double slope = std::clamp((m.Pres[B] - m.Pres[A]) / (WaterWeight * L + 1e-20), -bound, bound);
+  const double slope = std::clamp((m.Pres[B] - m.Pres[A]) / (WaterWeight * L + Tiny), -bound, bound);
   return topFaceLevel(m, A) - topFaceLevel(m, B) + L * slope;
 }
 

@@ -20,6 +20,7 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 
 namespace nivra {
 namespace {
@@ -37,7 +38,7 @@ double secondWeight(const Model& m, int i, int j, int R1, int R2) {
   const double x = m.Xgrid(i, j), y = m.Ygrid(i, j);
   const double d1 = std::hypot(x - m.Cxcenter[R1], y - m.Cycenter[R1]);
   const double d2 = std::hypot(x - m.Cxcenter[R2], y - m.Cycenter[R2]);
-  return d1 / (d2 + 1e-20 + d1);
+  return d1 / (d2 + Tiny + d1);
 }
 
 // The change (unrelaxed) that brings level z to the reference level plus

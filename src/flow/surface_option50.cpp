@@ -9,6 +9,7 @@
 #include "flow/surface_corners.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -18,7 +19,7 @@ double flowAngleWeight(const Model& m, int c, int i, int j) {
   const double u = m.Cxvel[c], v = m.Cyvel[c];
   const double distance = std::sqrt(dx * dx + dy * dy);
   // A point on the cell centre has no direction: an even share.
-  const double cosine = distance > 0.0 ? (u * dx + v * dy) / (distance * std::sqrt(u * u + 1e-20 + v * v)) : 0.0;
+  const double cosine = distance > 0.0 ? (u * dx + v * dy) / (distance * std::sqrt(u * u + Tiny + v * v)) : 0.0;
   const double w = 0.5 * (1.0 - cosine);  // 1 straight upstream of the centre, 0 straight downstream
   if (Fr < 0.5) return w;
   if (Fr > 1.5) return 1.0 - w;

@@ -12,13 +12,9 @@
 
 #include "flow/surface_corners.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra::surface {
-
-// Pressure (Pa) to a water column (m): 1 / (1000 kg/m3 x 9.81 m/s2), as the
-// program has always written it.
-inline constexpr double HeadPerPascal = 0.000101937;
-inline constexpr double Gravity = 9.81;
 
 // The top-cell corners of a grid point for the pressure-based levels: with
 // SurfaceLevelFlag 1 the stored cells move to the tops first and the

@@ -16,6 +16,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 
 namespace nivra {
 namespace {
@@ -162,7 +163,7 @@ double seriesLevel(const Model& m, const Array<double>& L) {
       k = r;
       break;
     }
-  const double w = std::max(T[k] - t, 0.0) / (T[k] + 1e-20 - T[k - 1]);
+  const double w = std::max(T[k] - t, 0.0) / (T[k] + Tiny - T[k - 1]);
   return w * L[k - 1] + (1.0 - w) * L[k];
 }
 

@@ -13,6 +13,7 @@
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -110,8 +111,8 @@ double velocityAlongLine(const Model& m, const ColumnFlow& f, int face) {
 
 // Froude number of the unit discharge q at depth h.
 double lineFroude(double q, double h) {
-  const double V = q / (h + 1e-20);
-  return std::sqrt(V * V * V / (9.81 * q + 1e-20));
+  const double V = q / (h + Tiny);
+  return std::sqrt(V * V * V / (Gravity * q + Tiny));
 }
 
 void dropLimit(BlockSurface& s) {

@@ -15,6 +15,7 @@
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "model/services.h"
 
 namespace nivra {
@@ -110,7 +111,7 @@ double slideRules(Model& m, const TfsColumn& col, double dz) {
 // continuity estimate and the velocity through the surface mixed by F 254.
 double mixedChange(Model& m, const TfsColumn& col, double N, double through, double Az) {
   const double w = m.ctl.F254Value;
-  const double dz = m.ctl.TimeStep * (w * 0.001 * N + (1.0 - w) * through) / (Az + 1e-20);
+  const double dz = m.ctl.TimeStep * (w * 0.001 * N + (1.0 - w) * through) / (Az + Tiny);
   return m.ctl.SlideMode >= 1 ? slideRules(m, col, dz) : dz;
 }
 
@@ -120,7 +121,7 @@ double continuityChange(const Model& m, const TfsColumn& col) {
   const int top = m.mesh.surf[MeshView::Top][col.t];
   const double Az = m.mesh.isSurface(top) ? m.Fareaz[top] : 0.0;
   const TopCellFlow f = topCellFlow(m, col.t);
-  return m.ctl.TimeStep * 0.001 * (f.sides + f.bottom) / (Az + 1e-20);
+  return m.ctl.TimeStep * 0.001 * (f.sides + f.bottom) / (Az + Tiny);
 }
 
 double levelChange(Model& m, const TfsColumn& col) {
@@ -137,15 +138,15 @@ double levelChange(Model& m, const TfsColumn& col) {
   const double N = f.sides + f.bottom;
   const double dt = c.TimeStep;
   switch (c.FreeSurfaceAlgorithm) {
-    case 1: return c.F175Value * (m.Pres[t] / 9810.0 - m.Ckdist[t]);
-    case 11: return dt * c.F175Value * N / (1000.0 * A);
-    case 12: return dt * f.sides / (1000.0 * A);  // the top cell's side balance
+    case 1: return c.F175Value * (m.Pres[t] / WaterWeight - m.Ckdist[t]);
+    case 11: return dt * c.F175Value * N / (WaterDensity * A);
+    case 12: return dt * f.sides / (WaterDensity * A);  // the top cell's side balance
     case 13: return dt * c.F175Value * (u * (face ? m.Fvec_x[top] : 0.0) + vv * (face ? m.Fvec_y[top] : 0.0) + w);
-    case 14: return dt * through / (Az + 1e-20);
-    case 15: return 0.5 * dt * (0.001 * N + through) / (Az + 1e-20);
+    case 14: return dt * through / (Az + Tiny);
+    case 15: return 0.5 * dt * (0.001 * N + through) / (Az + Tiny);
     case 16: return continuityChange(m, col);
     case 17: return mixedChange(m, col, N, through, Az);
-    case 18: return dt * 0.001 * (f.sides + std::min(f.bottom, f.S)) / (Az + 1e-20);
+    case 18: return dt * 0.001 * (f.sides + std::min(f.bottom, f.S)) / (Az + Tiny);
     default: return c.SlideMode >= 2 ? mixedChange(m, col, N, through, Az) : 0.0;
   }
 }
@@ -233,7 +234,7 @@ TfsCornerWeights cornerWeights(Model& m, const TfsColumn& col, double& dz, int& 
   }
   links = col.c0;
   const ColumnMean mean = columnMean(m, col);
-  const double Fr = mean.H > 0.0 ? std::sqrt(mean.q2 / (19.62 * mean.H)) : 0.0;
+  const double Fr = mean.H > 0.0 ? std::sqrt(mean.q2 / (2.0 * Gravity * mean.H)) : 0.0;
   if (!m.Bfroude.null()) m.Bfroude[col.b] = Fr;
   const double w0 = tfsBaseWeight(c.F179Value2, Fr);
   dz = velocityHeadBound(mean, dz);

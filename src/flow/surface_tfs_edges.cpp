@@ -11,6 +11,7 @@
 #include "flow/surface_corners.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -72,7 +73,7 @@ double seriesLevel(const Model& m, const Array<double>& level) {
   if (n == 1) return level[0];
   int r = 1;
   while (r < n - 1 && !(T[r] > m.flow.stime)) ++r;
-  const double f = std::max(0.0, T[r] - m.flow.stime) / (T[r] + 1e-20 - T[r - 1]);
+  const double f = std::max(0.0, T[r] - m.flow.stime) / (T[r] + Tiny - T[r - 1]);
   return f * level[r - 1] + (1.0 - f) * level[r];
 }
 

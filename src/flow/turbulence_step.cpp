@@ -56,6 +56,7 @@
 #include "flow/flow_internal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/solvers.h"
 
@@ -210,7 +211,7 @@ void coefficients(Model& m, const Form& f) {
 void wallDamping(Model& m) {
   if (m.Cwallflag.null()) return;
   for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
-    if (m.Cwallflag[c] == 1) m.Cap[c] += 1000.0 * m.Cvol[c];
+    if (m.Cwallflag[c] == 1) m.Cap[c] += WaterDensity * m.Cvol[c];
 }
 
 void boundaryTerms(Model& m, const Form& f, StepOutcome& out) {

@@ -11,6 +11,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -20,7 +21,7 @@ double vegetationProfile(const double* L, const double* V, int n, double z) {
   if (z > L[n - 1]) return 0.0;
   for (int k = 1; k < n; ++k)
     if (z < L[k] || k == n - 1) {
-      const double f = (L[k] - z) / (L[k] + 1e-20 - L[k - 1]);
+      const double f = (L[k] - z) / (L[k] + Tiny - L[k - 1]);
       return f * V[k - 1] + (1.0 - f) * V[k];
     }
   return V[0];  // a single level, z on it
@@ -43,7 +44,7 @@ TimeWeight timeWeight(const Model& m) {
   // Before the first time the first record holds, from the last time on the last.
   if (t < T[0]) return {1, 0.0};
   for (int n = steps - 1; n >= 1; --n)
-    if (T[n - 1] <= t && t < T[n]) return {n, (t - T[n - 1]) / (T[n] + 1e-20 - T[n - 1])};
+    if (T[n - 1] <= t && t < T[n]) return {n, (t - T[n - 1]) / (T[n] + Tiny - T[n - 1])};
   return {steps - 1, 1.0};
 }
 
@@ -103,7 +104,7 @@ void vegetationDrag(Model& m, int e) {
   const bool bedArea = m.flow.VegdataBedArea == 1;
   for (int c = 1; c <= m.grid.NoCells; ++c) {
     const double A = bedArea ? m.Farea[bottom[c]] : 1.0;
-    const double k = 1000.0 * m.Ckdist[c] * m.Cporosity[c] * A;
+    const double k = WaterDensity * m.Ckdist[c] * m.Cporosity[c] * A;
     if (mode == 1)
       m.Cap[c] += k * std::fabs(u[c]);
     else

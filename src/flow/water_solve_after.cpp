@@ -8,6 +8,7 @@
 #include "flow/flow_internal.h"
 #include "flow/water_solve_run.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -33,7 +34,7 @@ void addToSums(WaterSolveRun& run) {
   sums.resMax += run.inner.ResMaxPrev;
   if (f.FlagPrint == 0 && m.ctl.RunLetter == 'D')
     m.log.write("Average max residual: %lf, Average number of inner iterations: %lf\n",
-                sums.resMax / (sums.outer + 1e-20), sums.inner / (sums.outer + 1e-20));
+                sums.resMax / (sums.outer + Tiny), sums.inner / (sums.outer + Tiny));
 }
 
 bool columnWise(int f) { return f == 1 || (f >= 11 && f <= 19); }

@@ -10,6 +10,7 @@
 #include "discretisation/discretisation.h"
 #include "flow/flow_internal.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -41,7 +42,7 @@ void flowFromNestedPartners(Model& m) {
 void storageTerm(Model& m, const double* old) {
   const double dt = m.ctl.TimeStep;
   for (int c = 1; c <= m.grid.NoCells; ++c) {
-    const double a = 1000.0 * m.Cvol[c] / dt;
+    const double a = WaterDensity * m.Cvol[c] / dt;
     m.Cap[c] += a;
     m.Csource[c] += a * old[c];
   }

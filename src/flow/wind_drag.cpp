@@ -12,6 +12,7 @@
 #include "discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -31,7 +32,7 @@ Wind windNow(const Model& m) {
 // k in the top cell under the wind, and epsilon there from it and the half
 // height of the cell (equilibrium of a log layer).
 double surfaceK(double F) { return 1.99998e-6 * F; }
-double surfaceEpsilon(double k, double halfHeight) { return 0.4107925 * std::pow(k, 1.5) / (halfHeight + 1e-20); }
+double surfaceEpsilon(double k, double halfHeight) { return 0.4107925 * std::pow(k, 1.5) / (halfHeight + Tiny); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -167,7 +168,7 @@ void interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out
   } else if (all) {
     double sw = 0.0, swz = 0.0;
     for (int k = 0; k < 4; ++k) {
-      const double w = 1.0 / (dq[k] + 1e-20);
+      const double w = 1.0 / (dq[k] + Tiny);
       sw += w;
       swz += w * zq[k];
     }
@@ -197,7 +198,7 @@ void interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out
 
   if (s.debug) {
     double w[4];
-    for (int k = 0; k < 4; ++k) w[k] = q.filled(k) ? 1.0 / (dq[k] + 1e-20) : 0.0;
+    for (int k = 0; k < 4; ++k) w[k] = q.filled(k) ? 1.0 / (dq[k] + Tiny) : 0.0;
     out.add("Details point (%d,%d) z-value: %lf "
             "d: %lf %lf %lf %lf, w: %lf %lf %lf %lf, zg: %lf %lf %lf %lf\n",
             i, j, bed, dq[0], dq[1], dq[2], dq[3], w[0], w[1], w[2], w[3], zq[0], zq[1], zq[2], zq[3]);

@@ -6,6 +6,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -28,7 +29,7 @@ void computeBlockCellAreas(Model& m) {
         const double d2x = m.Xgrid(i - 1, j) - m.Xgrid(i, j - 1);
         const double d2y = m.Ygrid(i - 1, j) - m.Ygrid(i, j - 1);
         double area = std::fabs(d1x * d2y - d1y * d2x) / 2.0;
-        if (area < 1e-20) area = 0.0;
+        if (area < Tiny) area = 0.0;
         m.m_armap(i, j) = area;
       }
     }

@@ -11,6 +11,7 @@
 
 #include "model/invariant.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -221,7 +222,7 @@ int steepReduction(const Model& m, int i, int j, double size) {
   }
   const double q = dmax - size - dmin;
   if (!(q > 0.0) || !(dmax > 0.0) || Ld <= 0) return 0;
-  const double lost = std::trunc(Ld * q / (dmax + 1e-20));
+  const double lost = std::trunc(Ld * q / (dmax + Tiny));
   return static_cast<int>(std::min(lost, static_cast<double>(Lmax - Lmin)));
 }
 

@@ -18,6 +18,7 @@
 #include "grid/column_cells.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -126,7 +127,7 @@ double ExtraBlockBuilder::meanAround(int i, int j, int& inSlide, bool withBottom
       ++present;
       if (m_.SlideColumnMap[col] >= 1) ++inSlide;
     }
-  return sum / (present + 1e-20);
+  return sum / (present + Tiny);
 }
 
 void ExtraBlockBuilder::slideLevels() {

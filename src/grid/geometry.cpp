@@ -36,6 +36,7 @@
 #include "model/invariant.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -349,7 +350,7 @@ int computeSurfaces(Model& m, const GeometryView& g) {
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
     area[s] = 0.5 * length;
     ax[s] = 0.5 * nx, ay[s] = 0.5 * ny, az[s] = 0.5 * nz;
-    vx[s] = nx / (length + 1e-20), vy[s] = ny / (length + 1e-20), vz[s] = nz / (length + 1e-20);
+    vx[s] = nx / (length + Tiny), vy[s] = ny / (length + Tiny), vz[s] = nz / (length + Tiny);
 
     // Which side of each of its cells the surface is; every match counts,
     // so with a surface named twice the last side wins.

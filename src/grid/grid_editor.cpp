@@ -20,6 +20,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -103,7 +104,7 @@ void interpolateLine(Model& m, int i0, int j0, int di, int dj, int count, Anchor
 // ---- elliptic generation ----
 
 // d / (|d| + 1e-20): the sign of d, 0 for d = 0.
-double sign(double d) { return d / (std::abs(d) + 1e-20); }
+double sign(double d) { return d / (std::abs(d) + Tiny); }
 
 // The control functions P (i lines) and Q (j lines) of the block's points
 // from the attraction records: types 0 and 1 draw the i or j lines towards

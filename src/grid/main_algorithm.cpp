@@ -19,6 +19,7 @@
 #include "grid/grid.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -139,7 +140,7 @@ void markSteepPoints(Model& m, const Block& b, double steepness) {
   auto bed = [&](int i, int j) { return m.Zgrid(i, j, 1); };
   auto slope = [&](int i0, int j0, int i1, int j1) {
     const double dx = m.Xgrid(i1, j1) - m.Xgrid(i0, j0), dy = m.Ygrid(i1, j1) - m.Ygrid(i0, j0);
-    return (bed(i1, j1) - bed(i0, j0)) / std::sqrt(dx * dx + 1e-20 + dy * dy);
+    return (bed(i1, j1) - bed(i0, j0)) / std::sqrt(dx * dx + Tiny + dy * dy);
   };
   for (int j = b.jstart; j <= b.jend; ++j)
     for (int i = b.istart; i <= b.iend; ++i) {
@@ -171,8 +172,8 @@ int MainColumnRules::cornerCuts(int i, int j, int cut[5]) const {
   const double ax = x[3] - x[1], ay = y[3] - y[1], az = z[3] - z[1];
   const double bx = x[2] - x[4], by = y[2] - y[4], bz = z[2] - z[4];
   const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-  const double length = std::sqrt(nx * nx + ny * ny + nz * nz) + 1e-20;
-  if (std::abs(nz) / length >= 0.93969 || std::abs(nz) < 1e-20) return 0;  // bed slope under 20 degrees
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz) + Tiny;
+  if (std::abs(nz) / length >= 0.93969 || std::abs(nz) < Tiny) return 0;  // bed slope under 20 degrees
   // The plane through the lowest corner bed; ties keep the first of the
   // corners (i-1, j), (i, j), (i, j-1), (i-1, j-1).
   static constexpr int order[4] = {4, 3, 2, 1};

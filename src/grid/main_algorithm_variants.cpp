@@ -8,6 +8,7 @@
 #include "grid/column_cells.h"
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -44,7 +45,7 @@ void markSlopeSteps(Model& m, const Block& b) {
   if (m.ColumnWork1.null() || m.ColumnWork2.null() || m.ColumnWork3.null()) return;
   const F232Rules& rules = m.ctl.F232Values;
   auto bed = [&](int i, int j) { return m.Zgrid(i, j, 1); };
-  auto distance = [](Middle a, Middle c) { return std::hypot(a.x - c.x, a.y - c.y) + 1e-20; };
+  auto distance = [](Middle a, Middle c) { return std::hypot(a.x - c.x, a.y - c.y) + Tiny; };
   // Lines between the columns (i, j) and (i + 1, j): the segment from grid
   // point (i, j - 1) to (i, j).
   for (int j = b.jstart; j <= b.jend; ++j)

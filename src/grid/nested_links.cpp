@@ -20,6 +20,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -236,7 +237,7 @@ void nestedElementDonors(Model& m) {
       double x = 0.0, y = 0.0, z = 0.0;
       if (d > 0) {
         x = m.Cxcenter[d] - p.x, y = m.Cycenter[d] - p.y, z = m.Czcenter[d] - p.z;
-        const double length = std::sqrt(x * x + y * y + z * z + 1e-20);
+        const double length = std::sqrt(x * x + y * y + z * z + Tiny);
         x /= length, y /= length, z /= length;
       }
       m.NestVector(e, k, 0) = x, m.NestVector(e, k, 1) = y, m.NestVector(e, k, 2) = z;

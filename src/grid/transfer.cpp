@@ -20,6 +20,7 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 
 namespace nivra {
 
@@ -166,7 +167,7 @@ void Transfer::column(int b, std::vector<double>& massOld, std::vector<double>& 
   const int n0 = m.Bnocells_old[b], o = m.Bcellt_old[b];
   if (n <= 0 || n0 <= 0) return;  // dry now, or newly wet (filled afterwards)
   if (!cellsInside(c, n) || !cellsInside(o, n0)) return;
-  const double depthRatio = m.Bdepth_old[b] / (m.Bdepth[b] + 1e-20);
+  const double depthRatio = m.Bdepth_old[b] / (m.Bdepth[b] + Tiny);
 
   if (n == n0) {
     for (int t = 0; t < n; ++t) copy(c + t, o + t, depthRatio);
@@ -259,7 +260,7 @@ void slideBlocks(Model& m, Transfer& t) {
       double d = 0.0;
       walkDown(t, static_cast<int>(c), [&](int x) {
         d += m.Ckdist[x];
-        m.Pres[x] = 9810.0 * d;
+        m.Pres[x] = WaterWeight * d;
         d += m.Ckdist[x];
       });
     }
@@ -290,11 +291,11 @@ void slideBlocks(Model& m, Transfer& t) {
         for (int c = c1 + n - 2; c >= c1; --c) {
           m.Cxvel[c] = m.Cyvel[c] = m.Czvel[c] = 0.0;
           d += m.Ckdist[c];
-          m.Pres[c] = 9810.0 * d;
+          m.Pres[c] = WaterWeight * d;
           d += m.Ckdist[c];
         }
         m.Cxvel[bottom] = m.Cyvel[bottom] = m.Czvel[bottom] = 0.0;
-        m.Pres[bottom] = 9810.0 * (d + m.Ckdist[bottom]);
+        m.Pres[bottom] = WaterWeight * (d + m.Ckdist[bottom]);
       } else {
         // The mean velocity of the old cells above the old bottom cell.
         double u = 0.0, v = 0.0, w = 0.0, kdist = 0.0;

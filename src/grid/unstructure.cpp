@@ -22,6 +22,7 @@
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -382,7 +383,7 @@ void accumulateBedStatistics(Model& m) {
         const int above = m.Ccellt[cell];
         if (above == 0) break;
         const int s = m.Csurft[cell];
-        if (s > 0 && static_cast<size_t>(s) < m.Fflux.size() && std::abs(m.Fareaz[s]) > 1e-20)
+        if (s > 0 && static_cast<size_t>(s) < m.Fflux.size() && std::abs(m.Fareaz[s]) > Tiny)
           vertical += std::abs(m.Fflux[s] / m.Fareaz[s]);
         horizontal += std::sqrt(m.Cxvel[cell] * m.Cxvel[cell] + m.Cyvel[cell] * m.Cyvel[cell]);
         cell = above;

@@ -15,6 +15,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/replacing_file.h"
 #include "results/result_output.h"
 #include "results/results.h"
@@ -179,11 +180,11 @@ int writeSlopingArea(Model& m) {
     const double u = valueAt(m.Cxvel, t), w = valueAt(m.Cyvel, t);
     // The bed slope angle times the cosine between the surface flow and the
     // horizontal direction of the bed normal.
-    const double value = std::acos(nz) * (nx * u + ny * w) / std::sqrt((u * u + w * w) * (nx * nx + ny * ny) + 1e-20);
+    const double value = std::acos(nz) * (nx * u + ny * w) / std::sqrt((u * u + w * w) * (nx * nx + ny * ny) + Tiny);
     (value > 0.2967 ? sloping : flat) += valueAt(m.Farea, s);
     c = std::max(t, c) + 1;  // on after the column's top cell
   }
-  const std::string s = cformat("Fraction of sloping area: %lf\n", sloping / (1e-20 + sloping + flat));
+  const std::string s = cformat("Fraction of sloping area: %lf\n", sloping / (Tiny + sloping + flat));
   return writeWhole(m, outputFileName(m, OutputFamily::DiagnosticSpe), s) ? 0 : DispatchEnds;
 }
 
@@ -205,7 +206,8 @@ int writeDischargeCheck(Model& m) {
       }
     }
   }
-  const std::string s = cformat("Discharge (l/s): flux: %lf, velocity*area: %lf\n", flux, 1000.0 * velocityArea);
+  const std::string s =
+      cformat("Discharge (l/s): flux: %lf, velocity*area: %lf\n", flux, CubicMetresToLitres * velocityArea);
   return writeWhole(m, outputFileName(m, OutputFamily::DiagnosticSpe), s) ? 0 : DispatchEnds;
 }
 

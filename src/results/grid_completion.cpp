@@ -12,6 +12,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/physics.h"
 #include "results/results.h"
 #include "results/unstruc_grid.h"
 
@@ -27,7 +28,7 @@ void applyGroupOverrides(Model& m) {
   const ControlVars& c = m.ctl;
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& grp = m.flow.groups[g];
-    if (c.GroupDischargeGiven[g] > 0.0) grp.discharge = 1000.0 * c.GroupDischargeGiven[g];
+    if (c.GroupDischargeGiven[g] > 0.0) grp.discharge = CubicMetresToLitres * c.GroupDischargeGiven[g];
     if (c.GroupZeroGradientGiven[g] >= 0) grp.zeroGradient = c.GroupZeroGradientGiven[g];
   }
   if (c.F340Option >= 1 && c.F340Option <= 9) m.flow.groups[c.F340Option].inflow = 1;
@@ -72,7 +73,7 @@ void logGroups(Model& m) {
   std::string text;
   for (int g = 1; g <= 9; ++g) {
     const DischargeGroup& grp = m.flow.groups[g];
-    if (grp.discharge <= 1e-20) continue;
+    if (grp.discharge <= Tiny) continue;
     appendf(text, "In ReadUnstructure:\nGroup %d, surfaces %d, xyno %d, discharge %lf l/s", g, grp.surfaces, grp.xyno,
             grp.discharge);
     if (grp.zeroGradient == 0) text += " Dirichlet boundary condition";

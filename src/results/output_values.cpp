@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "model/model.h"
+#include "model/physics.h"
 #include "results/result_output.h"
 #include "results/results.h"
 
@@ -60,7 +61,7 @@ double secondaryCurrentAngle(const Model& m, int c) {
   const int bottom = columnBottom(m.mesh, c), top = columnTop(m.mesh, c);
   const double ub = valueAt(m.Cxvel, bottom), vb = valueAt(m.Cyvel, bottom);
   const double ut = valueAt(m.Cxvel, top), vt = valueAt(m.Cyvel, top);
-  return asinDegrees((ub * vt - vb * ut) / std::sqrt((ub * ub + vb * vb) * (ut * ut + vt * vt) + 1e-20));
+  return asinDegrees((ub * vt - vb * ut) / std::sqrt((ub * ub + vb * vb) * (ut * ut + vt * vt) + Tiny));
 }
 
 // Letter S: the angle of repose term that the view has chosen.
@@ -108,7 +109,7 @@ double chosenField(const Model& m, int choice, int c, int b) {
   switch (choice) {
     case 100: return bedPlaneAtColumn(m, 6, b);
     case 101: return bedPlaneAtColumn(m, 7, b);
-    case 102: return valueAt(m.Cconc, m.view.OutputVarIndex2, c) / (valueAt(m.Cconc, 0, c) + 1e-20);
+    case 102: return valueAt(m.Cconc, m.view.OutputVarIndex2, c) / (valueAt(m.Cconc, 0, c) + Tiny);
     default: return 0.0;
   }
 }
@@ -118,9 +119,9 @@ double columnValue(const Model& m, char letter, int c) {
   const ColumnSums whole = sumsUpwards(m, columnBottom(m.mesh, c));
   const double depth = 2.0 * whole.halfHeight;
   switch (letter) {
-    case 'A': return depth * (whole.speed * 1000000.0 / (whole.cells + 1e-20));
-    case 'D': return whole.speedHalf / (whole.halfHeight + 1e-20);
-    case 'F': return whole.speed / (whole.cells * std::sqrt(9.81 * depth) + 1e-20);
+    case 'A': return depth * (whole.speed * InverseWaterViscosity / (whole.cells + Tiny));
+    case 'D': return whole.speedHalf / (whole.halfHeight + Tiny);
+    case 'F': return whole.speed / (whole.cells * std::sqrt(Gravity * depth) + Tiny);
     default: return 0.0;
   }
 }
@@ -130,7 +131,7 @@ double upwardValue(const Model& m, char letter, int c, int b) {
   const ColumnSums above = sumsUpwards(m, c);
   switch (letter) {
     case 'J': return above.largestK;
-    case 'h': return valueAt(m.Broughness, b) / (2.0 * above.halfHeight + 1e-20);
+    case 'h': return valueAt(m.Broughness, b) / (2.0 * above.halfHeight + Tiny);
     case 'i': return above.cells;
     default: return 0.0;
   }
@@ -157,7 +158,7 @@ double sieveDiameter(const Model& m, int layer, int b, double F) {
   }
   if (s == sizes) return diameter(sizes);
   if (F > P) return diameter(1);
-  const double w = std::clamp(2.0 * (P - F) / (f(s) + 1e-20 + f(s + 1)), 0.0, 1.0);
+  const double w = std::clamp(2.0 * (P - F) / (f(s) + Tiny + f(s + 1)), 0.0, 1.0);
   return diameter(s + 1) * w + (1.0 - w) * diameter(s);
 }
 

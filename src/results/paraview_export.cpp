@@ -21,6 +21,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/replacing_file.h"
 #include "results/result_output.h"
 #include "results/results.h"
@@ -105,7 +106,7 @@ struct PointCells {
   double average(int p, Value value) const {
     double sum = 0.0;
     for (int e = first[p]; e < first[p + 1]; ++e) sum += value(cells[e]);
-    return sum / (first[p + 1] - first[p] + 1e-20);
+    return sum / (first[p + 1] - first[p] + Tiny);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/text_file.h"
 #include "results/result_output.h"
 #include "results/results.h"
@@ -200,7 +201,7 @@ void storeTextResult(Model& m, const TextResult& r) {
     m.Pres[x.cell] = x.p;
     // The eddy viscosity of the read k and epsilon.
     const double gamma =
-        std::min(c.MaxEddyViscosity, c.MinGamma + c.ArtEddyVisc + 90.0 * x.k * x.k / (x.e + 1e-20));
+        std::min(c.MaxEddyViscosity, c.MinGamma + c.ArtEddyVisc + 90.0 * x.k * x.k / (x.e + Tiny));
     m.Cgamma[x.cell] = gamma;
     m.Cgammaz[x.cell] = gamma;
   }

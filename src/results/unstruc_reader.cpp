@@ -17,6 +17,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/text_file.h"
 #include "results/unstruc_grid.h"
 
@@ -310,7 +311,7 @@ void levelAdvice(Model& m, int k, UnstrucGroup& grp, int version, std::string& w
   const int MaxK = m.ctl.MaxK;
   if (grp.levelTo < MaxK && m.ctl.F276Option == 1) {
     grp.levelTo = MaxK;
-  } else if (grp.levelTo <= MaxK && grp.discharge > 1e-20) {
+  } else if (grp.levelTo <= MaxK && grp.discharge > Tiny) {
     appendf(warnings, "Warning, low value on TO integer in dialog box for discharge group %d\n", k);
     if (version == 0)
       appendf(warnings,

@@ -11,6 +11,7 @@
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
+#include "model/physics.h"
 #include "model/text_file.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/control_second_pass.h"
@@ -213,7 +214,7 @@ void laterChecks(Model& m) {
     m.log.write(
         "Warning: possible problem in control file: combination of the F 255 data with one of the "
         "F 144, F 205 or F 266 data sets\n\n");
-  if (std::fabs(c.ArtViscosity) > 1e-20) m.log.write("Warning: using artificial viscosity of %e\n", c.ArtViscosity);
+  if (std::fabs(c.ArtViscosity) > Tiny) m.log.write("Warning: using artificial viscosity of %e\n", c.ArtViscosity);
   if (c.F23Value1 > 1e-10) m.log.write("Using accellertated deposition routine\n");
   // Without sediment sizes there are no fractions to sum.
   if (c.NoSizes > 0) {

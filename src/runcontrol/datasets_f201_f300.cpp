@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "model/model.h"
+#include "model/physics.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 #include "runcontrol/runcontrol.h"
@@ -47,7 +48,7 @@ void readGroupDischarge(ControlReader& r) {
   if (r.in.scan("%d", &group) != 1 || !validGroup(group)) r.fail();
   double q = 0.0;
   if (r.in.scan("%lf", &q) != 1 || q < 0.0) r.fail();
-  if (q < 1e-20) r.failf(r.current->exitCode, "Error for F 237, group %d: discharge is too low\n", group);
+  if (q < Tiny) r.failf(r.current->exitCode, "Error for F 237, group %d: discharge is too low\n", group);
   r.c.GroupDischargeGiven[group] = q;
 }
 

@@ -24,6 +24,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/block_correction.h"
 #include "solvers/solvers.h"
@@ -209,7 +210,7 @@ void correctLines(Model& m, Along along, int block) {
   forEachLine(m, s, false, [&](int slot, int line, int b) {
     const Sums t = slabSums(m, along, line, b);
     double den = t.d - P[previous] * t.prev;
-    if (std::fabs(den / (t.d + 1e-20)) < SingularLine) den = SingularDenominator;
+    if (std::fabs(den / (t.d + Tiny)) < SingularLine) den = SingularDenominator;
     P[slot] = t.next / den;
     Q[slot] = (Q[previous] * t.prev + t.r) / den;
     previous = slot;

@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "model/c_locale.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/multigrid_hierarchy.h"
 #include "solvers/solvers.h"
@@ -127,7 +128,7 @@ void restrictResiduals(Model& m, const Levels& h, const double* res) {
     const Couplings a = multigrid::childCouplings(m, child);
     const double S = guardedCentre(a.sum());
     multigrid::setCouplings(m, c, a);
-    m.Csource[c] = S / (n + 1e-20) * scaled;
+    m.Csource[c] = S / (n + Tiny) * scaled;
     m.Cap[c] = 2.0 * S;
     m.Cf[c] = 0.0;
   });

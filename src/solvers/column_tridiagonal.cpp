@@ -19,6 +19,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/line_arrays.h"
 #include "solvers/solvers.h"
@@ -27,7 +28,7 @@ namespace nivra {
 
 namespace {
 
-constexpr double PivotGuard = 1e-20;
+constexpr double PivotGuard = Tiny;
 constexpr int FewestColumnCells = 5;
 
 double lateralSum(const Model& m, int c) {

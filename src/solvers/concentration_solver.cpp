@@ -13,6 +13,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/point_passes.h"
 #include "solvers/size_equation.h"
@@ -81,8 +82,8 @@ struct BedExchange {
   double perStep;           // F 26 / time step
 
   double at(int b, double C) const {
-    const double available = (perStep * fraction[b] * thickness[b] + C * fall) * area[b] * 1000.0;
-    const double equilibrium = bedConc[b] * 1000.0 * fraction[b] * area[b] * fall;
+    const double available = (perStep * fraction[b] * thickness[b] + C * fall) * area[b] * WaterDensity;
+    const double equilibrium = bedConc[b] * WaterDensity * fraction[b] * area[b] * fall;
     return std::min(available, equilibrium);
   }
 };
