@@ -58,8 +58,7 @@ struct Boundary {
   explicit Boundary(Model& model)
       : m(model),
         quantity(quantityOf(model.eq.Equation)),
-        cellSlots(slotsOf(model.Cap, model.Csource, model.Cgroup, model.Ccellt, model.Ccellb, model.Czcenter,
-                          model.Ckdist)),
+        cellSlots(slotsOf(model.Cap, model.Csource, model.Cgroup, model.Czcenter, model.Ckdist)),
         surfaceSlots(slotsOf(model.Fcell1, model.Fcell2, model.Fsign, model.Farea, model.Fareax, model.Fareay,
                              model.Fvec_x, model.Fvec_y)) {}
 
@@ -209,10 +208,12 @@ void collectCyclicProfile(Model& m, const Boundary& b) {
   if (m.grid.NoBlocks >= 1 && velocities)
     for (int j = blk.jstart; j <= blk.jend; ++j) {
       int n = 1;
-      for (int cell = bottomCell(m, blk.iend, j); b.isCell(cell) && n <= levels; cell = m.Ccellt[cell], ++n) {
+      for (int cell : cellsUp(m.mesh, bottomCell(m, blk.iend, j))) {
+        if (!b.isCell(cell) || n > levels) break;
         c.BoundaryWork[n] += m.Cxvel[cell];
         c.BoundaryWork2[n] += m.Ckinen[cell];
         c.BoundaryWork3[n] += m.Cepsilon[cell];
+        ++n;
       }
     }
   const int columns = blk.jend - blk.jstart + 1;
@@ -290,7 +291,7 @@ void inflowFileInflow(Boundary& b) {
       const int s = g1.surfaceList[e];
       const int cell = b.cellBehind(s);
       if (cell == 0) continue;
-      if (m.Ccellt[cell] == 0) ++r;
+      if (isTopCell(m.mesh, cell)) ++r;
       if (r > rows) break;
       const int l = levelOf(g1, e) + 1;
       Inflow a{m.Farea[s] * flux};
@@ -333,8 +334,8 @@ void uniformInflow(Boundary& b) {
 
 // Bed level under cell c: the foot of its column's bottom cell.
 double bedUnder(const Boundary& b, int c) {
-  for (int steps = 0; steps < b.cellSlots && b.isCell(b.m.Ccellb[c]); ++steps) c = b.m.Ccellb[c];
-  return b.m.Czcenter[c] - b.m.Ckdist[c];
+  const int bottom = columnBottom(b.m.mesh, c);
+  return b.m.Czcenter[bottom] - b.m.Ckdist[bottom];
 }
 
 // The group's bed level: the lowest foot of the listed bottom cells. A list
@@ -343,7 +344,7 @@ double bedUnder(const Boundary& b, int c) {
 double groupBedLevel(const Boundary& b, const DischargeGroup& g) {
   double zb = 100000.0, under = 100000.0;
   forListed(b, g, false, [&](int, int, int c) {
-    if (b.m.Ccellb[c] == 0) zb = std::min(zb, b.m.Czcenter[c] - b.m.Ckdist[c]);
+    if (isBottomCell(b.m.mesh, c)) zb = std::min(zb, b.m.Czcenter[c] - b.m.Ckdist[c]);
     under = std::min(under, bedUnder(b, c));
   });
   return zb < 100000.0 ? zb : under;
@@ -358,7 +359,7 @@ void forLogProfile(const Boundary& b, const DischargeGroup& g, double groupBed, 
   double zb = groupBed;
   const bool ownBed = b.m.ctl.WallRoughnessMode == 2;
   forListed(b, g, true, [&](int e, int s, int c) {
-    if (ownBed && b.m.Ccellb[c] == 0) zb = b.m.Czcenter[c] - b.m.Ckdist[c];
+    if (ownBed && isBottomCell(b.m.mesh, c)) zb = b.m.Czcenter[c] - b.m.Ckdist[c];
     const double arg = RoughLawFactor * (b.m.Czcenter[c] - zb) / ks;
     f(e, s, c, zb, arg > 1.0 ? std::max(1e-7, std::log(arg)) : 1e-7);
   });

@@ -60,7 +60,7 @@ void computeColumnAverages(Model& m, int first, int last) {
     const int c0 = m.Bcellt[b];
     double H = 0.0, Q = 0.0, P = 0.0;
     int n = 0;
-    for (int x = c0, steps = 0; v.isCell(x) && steps < v.NoCells; x = v.nbr[MeshView::Top][x], ++steps) {
+    for (int x : cellsUp(v, c0)) {
       const double u = m.Cxvel[x], w = m.Cyvel[x];
       H += m.Ckdist[x];
       Q += (u * u + w * w) * m.Ckdist[x];

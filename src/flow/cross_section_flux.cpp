@@ -21,17 +21,16 @@ namespace nivra {
 
 namespace {
 
-enum Side { East = MeshView::East, West = MeshView::West, Top = MeshView::Top, Bottom = MeshView::Bottom };
+using enum MeshView::Direction;
 
 // Calls f(cell, level) for every cell of cross-section i: the columns
 // j = jstart..jend of block 1, each from its bottom cell (level 0) upwards.
 template <class F>
 void forSectionCells(const Model& m, int i, F&& f) {
   const Block& b = m.grid.blocks[1];
-  const MeshView& v = m.mesh;
   for (int j = b.jstart; j <= b.jend; ++j) {
     int level = 0;
-    for (int c = bottomCell(m, i, j); v.isCell(c) && level < v.NoCells; c = v.nbr[Top][c], ++level) f(c, level);
+    for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) f(c, level++);
   }
 }
 

@@ -230,16 +230,16 @@ bool depthAveragedPass(Run& r) {
 void carryIntoColumns(Model& m, Carry carry) {
   const Range layer = layerRange(m);
   forEachLayerColumn(m, layer.firstCell, layer.lastCell, [&](int d, int top) {
-    downFrom(m, top, [&](int x) {
+    for (int x : cellsDown(m.mesh, top)) {
       m.Pres[x] = m.Pres[d];
-      if (carry == Carry::PressureOnly) return;
+      if (carry == Carry::PressureOnly) continue;
       m.Cxvel[x] = m.Cxvel[d];
       m.Cyvel[x] = m.Cyvel[d];
       m.Ckinen[x] = m.Ckinen[d];
       m.Cepsilon[x] = m.Cepsilon[d];
       m.Cgamma[x] = m.Cgamma[d];
       m.Czvel[x] = 0.0;
-    });
+    }
   });
 }
 

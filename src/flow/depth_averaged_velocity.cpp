@@ -41,7 +41,7 @@ void forThreeDimensionalCells(const Model& m, F&& f) {
 void sumColumnsIntoLayer(Model& m) {
   forEachLayerColumn(m, m.grid.FirstCell, m.grid.LastCell, [&m](int layer, int top) {
     double cap = 0.0, source = 0.0;
-    downFrom(m, top, [&](int x) { cap += m.Cap[x], source += m.Csource[x]; });
+    for (int x : cellsDown(m.mesh, top)) cap += m.Cap[x], source += m.Csource[x];
     m.Cap[layer] += cap;
     m.Csource[layer] += source;
   });
@@ -91,7 +91,7 @@ void densityTermsOfColumn(const Model& m, int e, int top, F&& f) {
   const LevelIntegral S{m};
   double Gx = 0.0, Gy = 0.0;
   int above = 0;
-  downFrom(m, top, [&](int c) {
+  for (int c : cellsDown(v, top)) {
     const double Sc = S(nullptr, c, above);
     Gx += gradientStep(w[c] > 0, ea[c] > 0, S(w, c, above), Sc, S(ea, c, above));
     Gy += gradientStep(s[c] > 0, n[c] > 0, S(s, c, above), Sc, S(n, c, above));
@@ -99,14 +99,14 @@ void densityTermsOfColumn(const Model& m, int e, int top, F&& f) {
     const double Ay = A[v.surf[MeshView::South][c]] + A[v.surf[MeshView::North][c]];
     f(c, -HalfWaterWeight * (Ax * Gx + Ay * Gy));
     above = c;
-  });
+  }
 }
 
 void densityGradient(Model& m, int e, int mode) {
   if (m.Cquality.null()) return;
   if (mode == 3) {
     for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
-      if (m.Ccellt[c] == 0) densityTermsOfColumn(m, e, c, [&m](int x, double t) { m.Csource[x] += t; });
+      if (isTopCell(m.mesh, c)) densityTermsOfColumn(m, e, c, [&m](int x, double t) { m.Csource[x] += t; });
     return;
   }
   forEachLayerColumn(m, m.grid.FirstCell, m.grid.LastCell, [&](int layer, int top) {
@@ -137,9 +137,7 @@ void reportCentreCoefficient(Model& m, int c) {
   t += cformat("Neighbour indexes: %d %d %d %d %d %d\n", v.nbr[MeshView::Top][c], v.nbr[MeshView::Bottom][c],
                v.nbr[MeshView::East][c], v.nbr[MeshView::North][c], v.nbr[MeshView::West][c],
                v.nbr[MeshView::South][c]);
-  int bottom = c, top = c;
-  downFrom(m, c, [&](int x) { bottom = x; });
-  for (int n = 0; m.Ccellt[top] > 0 && n < m.grid.NoCells; ++n) top = m.Ccellt[top];
+  const int bottom = columnBottom(v, c), top = columnTop(v, c);
   t += cformat("Bed level: %e", m.Czcenter[bottom] - m.Ckdist[bottom]);
   if (const int col = m.Cbedcell[bottom]; col > 0)
     t += cformat("b = %d, i = %d, j = %d\n", col, valueAt(m.Bkooi, col), valueAt(m.Bkooj, col));

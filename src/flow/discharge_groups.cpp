@@ -87,14 +87,12 @@ bool nearestBoundaryEdge(const Model& m, double x, double y, EdgeChoice& choice)
 // cell below one less, and the walk ends below level 2.
 template <class F>
 void forGroupCells(const MeshView& v, int bottom, int MaxK, int from, int to, F&& f) {
-  if (!v.isCell(bottom)) return;
-  const int* up = v.nbr[Dir::Top];
-  const int* down = v.nbr[Dir::Bottom];
-  int top = bottom;
-  for (int steps = 0; steps < v.cellSlots && v.isCell(up[top]); ++steps) top = up[top];
   int level = MaxK;
-  for (int c = top; v.isCell(c) && level >= 2; c = down[c], --level)
+  for (int c : cellsDown(v, columnTop(v, bottom))) {
+    if (level < 2) break;
     if (level >= from && level <= to) f(c);
+    --level;
+  }
 }
 
 // Sum of the areas of the listed surfaces.

@@ -95,10 +95,10 @@ void windScales(Model& m, InflowScales& s) {
   const MeshView& v = m.mesh;
   const int n = std::min(v.NoCells, v.cellSlots - 1);
   double top = 0.0;
-  if (v.nbr[6] && v.surf[6])
+  if (v.nbr[MeshView::Top] && v.surf[MeshView::Top])
     for (int c = 1; c <= n; ++c) {
-      const int s6 = v.surf[6][c];
-      if (v.nbr[6][c] == 0 && s6 > 0 && static_cast<size_t>(s6) < m.Farea.size()) top += m.Farea[s6];
+      const int face = v.surf[MeshView::Top][c];
+      if (v.nbr[MeshView::Top][c] == 0 && face > 0 && static_cast<size_t>(face) < m.Farea.size()) top += m.Farea[face];
     }
   if (W > 1e-5) {
     s.Qv += W * W * top;
@@ -173,12 +173,13 @@ enum class Hydrostatic { Set, Add };
 template <class IsTop>
 void hydrostaticPressure(Model& m, int first, int last, Hydrostatic how, IsTop isTop) {
   const MeshView& v = m.mesh;
-  if (!v.nbr[5] || !v.nbr[6]) return;
+  if (!v.nbr[MeshView::Bottom] || !v.nbr[MeshView::Top]) return;
   last = std::min(last, cellsHeld(m, m.Pres, m.Ckdist));
   for (int c = std::max(first, 1); c <= last; ++c) {
-    if (!isTop(v.nbr[6][c])) continue;
+    if (!isTop(v.nbr[MeshView::Top][c])) continue;
     double d = 0.0;
-    for (int cell = c, steps = 0; cell > 0 && cell <= last && steps < v.NoCells; cell = v.nbr[5][cell], ++steps) {
+    for (int cell : cellsDown(v, c)) {
+      if (cell > last) break;
       const double p = WaterWeight * (d + m.Ckdist[cell]);
       m.Pres[cell] = how == Hydrostatic::Set ? p : m.Pres[cell] + p;
       d += 2.0 * m.Ckdist[cell];

@@ -28,18 +28,6 @@ auto valueAt(const A& a, int i) -> typename A::value_type {
   return i >= 0 && static_cast<size_t>(i) < a.size() ? a[i] : typename A::value_type{};
 }
 
-// ---- walks along a water column ----
-// f(x) for cell c and every cell below it (Ccellb), or above it (Ccellt),
-// never more steps than the grid has cells.
-template <class M, class F>
-void downFrom(const M& m, int c, F&& f) {
-  for (int n = 0; c > 0 && n < m.grid.NoCells; c = m.Ccellb[c], ++n) f(c);
-}
-template <class M, class F>
-void upFrom(const M& m, int c, F&& f) {
-  for (int n = 0; c > 0 && n < m.grid.NoCells; c = m.Ccellt[c], ++n) f(c);
-}
-
 // ---- lines of the iteration check and the divergence report ----
 // "Iter: ..." with the six residuals of the outer iteration.
 std::string residualLine(const Model& m);

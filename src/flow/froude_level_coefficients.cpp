@@ -50,7 +50,7 @@ ColumnSums columnSums(const Model& m, int bottom) {
     return v.isSurface(s) ? m.Farea[s] : 0.0;
   };
   ColumnSums sum;
-  for (int x = bottom, steps = 0; v.isCell(x) && steps < v.NoCells; x = v.nbr[MeshView::Top][x], ++steps) {
+  for (int x : cellsUp(v, bottom)) {
     sum.Fw += flux(MeshView::West, x), sum.Fe += flux(MeshView::East, x);
     sum.Fs += flux(MeshView::South, x), sum.Fn += flux(MeshView::North, x);
     sum.Aw += area(MeshView::West, x), sum.Ae += area(MeshView::East, x);

@@ -47,13 +47,6 @@ int missingLevel(const Model& m) {
   return 0;
 }
 
-// Calls f(c) for every cell of the fine water column from `bottom` up.
-template <class F>
-void upColumn(const Model& m, int bottom, F&& f) {
-  const int* up = m.mesh.nbr[MeshView::Top];
-  for (int c = bottom, n = 0; c > 0 && n < m.grid.NoCells; c = up[c], ++n) f(c);
-}
-
 // The value of a level cell's children as the level cell sees it: the mean
 // over the fine water column below a level-2 cell, a quarter of the sum
 // over the four children of a coarser cell (an absent child counts 0).
@@ -61,7 +54,7 @@ double childValue(const Model& m, const double* x, int c, int L) {
   if (L == 2) {
     double sum = 0.0;
     int n = 0;
-    upColumn(m, m.MgCellMap(c, 1), [&](int f) { sum += x[f], ++n; });
+    for (int f : cellsUp(m.mesh, m.MgCellMap(c, 1))) sum += x[f], ++n;
     return n > 0 ? sum / n : x[c];
   }
   double sum = 0.0;
@@ -107,7 +100,7 @@ void prolongFromLevel(Model& m, int L) {
     for (int c = blk.cellstart; c <= blk.cellend; ++c) {
       const double d = x[c] - childValue(m, x, c, L);
       if (L == 2) {
-        upColumn(m, m.MgCellMap(c, 1), [&](int f) { add(f, d); });
+        for (int f : cellsUp(m.mesh, m.MgCellMap(c, 1))) add(f, d);
       } else {
         for (int e = 1; e <= 4; ++e)
           if (const int child = m.MgCellMap(c, e); child > 0) add(child, d);

@@ -11,29 +11,35 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 double faceFlux(const Model& m, int s) { return s > 0 ? m.Fflux[s] : 0.0; }
-double topArea(const Model& m, int x) { return m.Csurft[x] > 0 ? m.Farea[m.Csurft[x]] : 0.0; }
+double topArea(const Model& m, int x) {
+  const int s = m.mesh.surf[Top][x];
+  return s > 0 ? m.Farea[s] : 0.0;
+}
 void setTopFlux(Model& m, int x, double F) {
-  if (m.Csurft[x] > 0) m.Fflux[m.Csurft[x]] = F;
+  if (const int s = m.mesh.surf[Top][x]; s > 0) m.Fflux[s] = F;
 }
 
 // W of every cell of the column from the mean of its two vertical fluxes.
 void velocitiesFromFaces(Model& m, int top) {
-  downFrom(m, top, [&m](int x) {
-    m.Czvel[x] = 0.0005 * (faceFlux(m, m.Csurft[x]) + faceFlux(m, m.Csurfb[x])) / topArea(m, x);
-  });
+  const MeshView& v = m.mesh;
+  for (int x : cellsDown(v, top))
+    m.Czvel[x] = 0.0005 * (faceFlux(m, v.surf[Top][x]) + faceFlux(m, v.surf[Bottom][x])) / topArea(m, x);
 }
 
 // Variants 0 and 4: from the water surface down, the flux through each
 // bottom face carries what the cells above it gained from the side faces
 // (none through the surface); the bed face keeps its flux.
 void fluxesDownFromSurface(Model& m, int top) {
+  const MeshView& v = m.mesh;
   double s = 0.0;
-  downFrom(m, top, [&](int x) {
-    if (m.Ccellb[x] <= 0) return;
+  for (int x : cellsDown(v, top)) {
+    if (v.nbr[Bottom][x] <= 0) continue;
     s -= m.Csource[x];
-    if (m.Csurfb[x] > 0) m.Fflux[m.Csurfb[x]] = s;
-  });
+    if (const int f = v.surf[Bottom][x]; f > 0) m.Fflux[f] = s;
+  }
   velocitiesFromFaces(m, top);
 }
 
@@ -41,21 +47,22 @@ void fluxesDownFromSurface(Model& m, int top) {
 // to their heights, so the column as a whole is balanced.
 void balanceColumn(Model& m, int top) {
   double S = 0.0, H = 0.0;
-  downFrom(m, top, [&](int x) { S += m.Csource[x], H += m.Ckdist[x]; });
-  downFrom(m, top, [&](int x) { m.Csource[x] -= m.Ckdist[x] * S / (H + Tiny); });
+  for (int x : cellsDown(m.mesh, top)) S += m.Csource[x], H += m.Ckdist[x];
+  for (int x : cellsDown(m.mesh, top)) m.Csource[x] -= m.Ckdist[x] * S / (H + Tiny);
 }
 
 // Variant 1: from the bed up, the flux through each top face carries what
 // the cells below it gained from the side faces.
 void fluxesUpFromBed(Model& m, int bottom) {
+  const MeshView& v = m.mesh;
   double s = 0.0;
   int top = bottom;
-  upFrom(m, bottom, [&](int x) {
+  for (int x : cellsUp(v, bottom)) {
     top = x;
-    if (m.Ccellt[x] <= 0) return;
+    if (v.nbr[Top][x] <= 0) continue;
     s += m.Csource[x];
     setTopFlux(m, x, s);
-  });
+  }
   velocitiesFromFaces(m, top);
 }
 
@@ -63,14 +70,15 @@ void fluxesUpFromBed(Model& m, int bottom) {
 // the cells from the mean W of the two; `keep` of the old values kept (0
 // in variant 2, 0.8 in 3).
 void velocitiesFromOwnGain(Model& m, int bottom, double keep) {
+  const MeshView& v = m.mesh;
   const double fresh = 1.0 - keep;
-  upFrom(m, bottom, [&](int x) { m.Czvel[x] = keep * m.Czvel[x] - 0.001 * fresh * m.Csource[x] / topArea(m, x); });
-  upFrom(m, bottom, [&](int x) {
-    const int above = m.Ccellt[x];
-    if (above <= 0 || m.Csurft[x] <= 0) return;
+  for (int x : cellsUp(v, bottom)) m.Czvel[x] = keep * m.Czvel[x] - 0.001 * fresh * m.Csource[x] / topArea(m, x);
+  for (int x : cellsUp(v, bottom)) {
+    const int above = v.nbr[Top][x], s = v.surf[Top][x];
+    if (above <= 0 || s <= 0) continue;
     const double F = 500.0 * fresh * (m.Czvel[x] + m.Czvel[above]) * topArea(m, x);
-    setTopFlux(m, x, keep * m.Fflux[m.Csurft[x]] + F);
-  });
+    setTopFlux(m, x, keep * m.Fflux[s] + F);
+  }
 }
 
 }  // namespace
@@ -80,14 +88,15 @@ void velocitiesFromOwnGain(Model& m, int bottom, double keep) {
 void lateralDefects(Model& m) {
   const MeshView& v = m.mesh;
   for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c)
-    m.Csource[c] = -(faceFlux(m, v.surf[MeshView::East][c]) - faceFlux(m, v.surf[MeshView::West][c]) +
-                     faceFlux(m, v.surf[MeshView::North][c]) - faceFlux(m, v.surf[MeshView::South][c]));
+    m.Csource[c] = -(faceFlux(m, v.surf[East][c]) - faceFlux(m, v.surf[West][c]) + faceFlux(m, v.surf[North][c]) -
+                     faceFlux(m, v.surf[South][c]));
 }
 
 void verticalFluxFromLateralDefects(Model& m, int variant) {
   if (variant < 0 || variant > 4) return;
+  const int *up = m.mesh.nbr[Top], *down = m.mesh.nbr[Bottom];
   for (int c = m.grid.FirstCell; c <= m.grid.LastCell; ++c) {
-    const bool top = m.Ccellt[c] == 0 && m.Ccellb[c] > 0, bottom = m.Ccellb[c] == 0 && m.Ccellt[c] > 0;
+    const bool top = up[c] == 0 && down[c] > 0, bottom = down[c] == 0 && up[c] > 0;
     switch (variant) {
       case 0: if (top) fluxesDownFromSurface(m, c); break;
       case 1: if (bottom) fluxesUpFromBed(m, c); break;

@@ -202,7 +202,6 @@ int largestFlowResidual(Model& m, double& resMax) {
 std::string summaryLine(const Model& m) {
   const ControlVars& c = m.ctl;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;
-  auto top = [&](int i) { return valueAt(m.Ccellt, i) == 0.0; };
   switch (m.ctl.PrintType) {
     case 1: {
       if (c.NoComponents < 2) return {};
@@ -214,14 +213,14 @@ std::string summaryLine(const Model& m) {
       if (c.NoComponents <= 0) return {};
       double mass = 0.0, volume = 0.0;
       for (int i = first; i <= last; ++i)
-        if (top(i)) mass += m.Cquality(0, i) * m.Cvol[i], volume += m.Cvol[i];
+        if (isTopCell(m.mesh, i)) mass += m.Cquality(0, i) * m.Cvol[i], volume += m.Cvol[i];
       return cformat("Average surface conc.: %e\n", mass / volume);
     }
     case 3: {
       double u = 0.0, v = 0.0;
       int n = 0;
       for (int i = first; i <= last; ++i)
-        if (top(i)) u += m.Cxvel[i], v += m.Cyvel[i], ++n;
+        if (isTopCell(m.mesh, i)) u += m.Cxvel[i], v += m.Cyvel[i], ++n;
       return cformat("Average top velocity: %e\n", std::sqrt((u / n) * (u / n) + (v / n) * (v / n)));
     }
     case 4:

@@ -89,10 +89,11 @@ double quadraticFaceValue(const double* u, int inner, int outer, int behind) {
 }  // namespace
 
 void boundaryFaceFluxes(Model& m) {
+  const MeshView& mesh = m.mesh;
   const double *u = m.Cxvel.data(), *v = m.Cyvel.data(), *w = m.Czvel.data();
   for (int s = m.grid.FirstSurface; s <= m.grid.LastSurface; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (c1 <= 0 || c2 <= 0) continue;
+    if (!isInteriorFace(mesh, s)) continue;
+    const int c1 = mesh.fcell1[s], c2 = mesh.fcell2[s];
     const int b1 = std::max(m.Fcell1back[s], 0), b2 = std::max(m.Fcell2back[s], 0);
     if ((b1 > 0) == (b2 > 0)) continue;
     const int inner = b1 > 0 ? c1 : c2, outer = b1 > 0 ? c2 : c1, behind = b1 > 0 ? b1 : b2;

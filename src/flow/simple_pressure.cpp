@@ -183,7 +183,6 @@ void surfaceStorageTerms(Model& m, int first, int last) {
   const int mode = m.ctl.F419Option;
   if (mode < 1 || mode > 3) return;
   const int* up = m.mesh.nbr[MeshView::Top];
-  const int* down = m.mesh.nbr[MeshView::Bottom];
   const int* top = m.mesh.surf[MeshView::Top];
   const double g_dt = Gravity * m.ctl.TimeStep;
   for (int c = first; c <= last; ++c) {
@@ -192,8 +191,8 @@ void surfaceStorageTerms(Model& m, int first, int last) {
     if (mode == 2 && up[c] == 0) m.Cap[c] += a;
     if (mode != 3 || up[c] != 0) continue;
     int n = 0;
-    for (int k = c; k > 0 && n <= m.grid.NoCells; k = down[k]) ++n;
-    for (int k = c; k > 0 && n > 0; k = down[k]) m.Cap[k] += a / n;
+    for ([[maybe_unused]] int k : cellsDown(m.mesh, c)) ++n;
+    for (int k : cellsDown(m.mesh, c)) m.Cap[k] += a / n;
   }
 }
 

@@ -73,8 +73,7 @@ void holdSupercritical(Model& m, int b, double zRef) {
   const MeshView& v = m.mesh;
   const double Fr = m.Bfroude[m.Cbedcell[b]];
   if (!(Fr > 1.0)) return;
-  int cells = 0;
-  for (int x = b; v.isCell(x) && cells < v.NoCells; x = v.nbr[MeshView::Top][x]) ++cells;
+  const int cells = cellsAbove(v, b);
   const double h = 2.0 * cells * m.Ckdist[b];  // the depth, from the bottom cell's height
   const double q = Fr * std::sqrt(h * Gravity) * h;
   const double hc = std::pow(q * q / Gravity, 0.3333333);

@@ -33,7 +33,8 @@ void forBlockPoints(Model& m, F&& f) {
   });
 }
 
-double pz(const Model& m, const Array<int>& corner, int c) { return m.Pz[corner[c]]; }
+// The level of corner K of cell c.
+double pz(const MeshView& v, int K, int c) { return v.pz[v.corner[K][c]]; }
 
 // F 36 = 5 and 6, step 1 for bottom cell c: the storage, the net inflow of
 // the top cell, and upwind coefficients from the flows through the sides of
@@ -50,14 +51,14 @@ void columnLevelCoefficients(Model& m, int c) {
   m.Csource[c] += 0.001 * (flux(MeshView::South, t) + flux(MeshView::West, t) - flux(MeshView::North, t) -
                            flux(MeshView::East, t));
   double S = 0, W = 0, N = 0, E = 0;
-  for (int x = c, steps = 0; v.isCell(x) && steps < v.NoCells; x = v.nbr[MeshView::Top][x], ++steps) {
+  for (int x : cellsUp(v, c)) {
     S += flux(MeshView::South, x), W += flux(MeshView::West, x);
     N += flux(MeshView::North, x), E += flux(MeshView::East, x);
   }
-  const double hS = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint2, c) + Tiny;
-  const double hW = pz(m, m.Cpoint5, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint1, c) - pz(m, m.Cpoint4, c) + Tiny;
-  const double hN = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint8, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint4, c) + Tiny;
-  const double hE = pz(m, m.Cpoint7, t) + pz(m, m.Cpoint6, t) - pz(m, m.Cpoint3, c) - pz(m, m.Cpoint2, c) + Tiny;
+  const double hS = pz(v, 5, t) + pz(v, 6, t) - pz(v, 1, c) - pz(v, 2, c) + Tiny;
+  const double hW = pz(v, 5, t) + pz(v, 8, t) - pz(v, 1, c) - pz(v, 4, c) + Tiny;
+  const double hN = pz(v, 7, t) + pz(v, 8, t) - pz(v, 3, c) - pz(v, 4, c) + Tiny;
+  const double hE = pz(v, 7, t) + pz(v, 6, t) - pz(v, 3, c) - pz(v, 2, c) + Tiny;
   // Water entering through a side couples the column to that neighbour;
   // water leaving through it adds to the centre.
   auto inflowSide = [&](double q, double& coefficient) {
@@ -125,16 +126,13 @@ void surfaceAlgorithm7Finish(Model& m) {
 
 namespace {
 
-// The top cell of column (i, j), 0 when there is none.
-int topCell(const Model& m, int i, int j) { return columnTop(m.mesh, bottomCell(m, i, j)); }
-
 // F 229 = 1 for the inner column (i, j): where the flow leaves through a
 // side without a neighbouring column, the two grid points of that side are
 // raised towards the top of the column less the friction loss over the
 // cell, by the share of the cell the flow crosses in one time step.
 void raiseOutflowEdges(Model& m, int i, int j) {
   const MeshView& v = m.mesh;
-  const int c = topCell(m, i, j);
+  const int c = columnTop(v, bottomCell(m, i, j));
   if (c <= 0) return;
   const double u = m.Cxvel[c], w = m.Cyvel[c];
   const double V = std::sqrt(u * u + w * w), ev = 1.0 / (V + Tiny);
@@ -151,7 +149,7 @@ void raiseOutflowEdges(Model& m, int i, int j) {
   };
   const int K = m.ctl.MaxK;
   for (const Side& s : sides) {
-    if (topCell(m, s.ni, s.nj) != 0) continue;
+    if (v.isCell(bottomCell(m, s.ni, s.nj))) continue;  // a neighbouring column
     const int f = v.surf[s.d][c];
     if (!v.isSurface(f)) continue;
     const double cs = (u * m.Fvec_x[f] + w * m.Fvec_y[f]) * ev;

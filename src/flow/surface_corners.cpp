@@ -1,8 +1,6 @@
 // The columns around a grid point of the free surface.
 #include "flow/surface_corners.h"
 
-#include <algorithm>
-
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -10,16 +8,16 @@
 namespace nivra {
 
 int boundaryCell(const Model& m, int s) {
-  if (s <= 0 || static_cast<size_t>(s) >= std::min(m.Fcell1.size(), m.Fcell2.size())) return 0;
-  const int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s];
-  return m.mesh.isCell(c) ? c : 0;
+  const MeshView& v = m.mesh;
+  if (!v.isSurface(s)) return 0;
+  const int c = v.fcell1[s] != 0 ? v.fcell1[s] : v.fcell2[s];
+  return v.isCell(c) ? c : 0;
 }
 
 int boundarySide(const Model& m, int s) {
-  const int c = boundaryCell(m, s);
-  if (c == 0) return 0;
-  const Array<int>& type = m.Fcell1[s] != 0 ? m.Ftype1 : m.Ftype2;
-  return static_cast<size_t>(s) < type.size() ? type[s] : 0;
+  if (boundaryCell(m, s) == 0) return 0;
+  const MeshView& v = m.mesh;
+  return v.fcell1[s] != 0 ? v.ftype1[s] : v.ftype2[s];
 }
 
 SidePoints sidePoints(int side, int i, int j) {

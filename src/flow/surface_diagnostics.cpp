@@ -48,7 +48,7 @@ bool strange(const Model& m, const double* cf, int c) {
 void reportStrangeCells(const Model& m, const double* cf, const Block& blk, int location, std::string& text) {
   const int last = std::min<long long>(blk.cellend, static_cast<long long>(m.Cap.size()) - 1);
   for (int c = std::max(blk.cellstart, 1); c <= last; ++c) {
-    if (valueAt(m.Ccellb, c) != 0 || !strange(m, cf, c)) continue;
+    if (!isBottomCell(m.mesh, c) || !strange(m, cf, c)) continue;
     appendf(text, "Warning, strange values in surface algorithm, F 36 %d, cell %d\n", m.ctl.FreeSurfaceAlgorithm, c);
     appendf(text, "Called from location %d\n", location);
     appendf(text, "Cap, Cae, Caw, Cas, Can, Cf, Csource = %lf %lf %lf %lf %lf %lf %lf\n", m.Cap[c], m.Cae[c], m.Caw[c],

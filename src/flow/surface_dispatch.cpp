@@ -197,9 +197,9 @@ void shiftLevelsToReference(Model& m, bool dispatchRules) {
   const bool toReference = dispatchRules && c.SlideMode != 0;
   const int K = c.MaxK;
   const GridState& g = m.grid;
-  for (int b = 1; b <= g.NoBlocks; ++b) {
+  for (int b : ordinaryBlocks(g)) {
     const Block& blk = g.blocks[b];
-    if (blk.coarse != 0 || blk.skip != 0 || (dispatchRules && blk.extra != 0) || !blockPointsInZgrid(m, blk)) continue;
+    if ((dispatchRules && blk.extra != 0) || !blockPointsInZgrid(m, blk)) continue;
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) {
         double& z = m.Zgrid(i, j, K);

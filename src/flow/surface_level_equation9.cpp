@@ -12,6 +12,7 @@
 // cell of its column.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "flow/free_surface.h"
 #include "flow/surface_columns.h"
@@ -54,7 +55,7 @@ struct FaceSums {
 FaceSums faceSums(const Model& m, int b, int d) {
   const MeshView& v = m.mesh;
   FaceSums s;
-  for (int c = b, n = 0; c > 0 && n < v.NoCells; c = v.nbr[MeshView::Top][c], ++n) {
+  for (int c : cellsUp(v, b)) {
     const int f = v.surf[d][c];
     s.area += m.Farea[f];
     s.flux += m.Fflux[f];
@@ -63,7 +64,7 @@ FaceSums faceSums(const Model& m, int b, int d) {
 }
 
 double speed(const Model& m, int c) { return std::hypot(m.Cxvel[c], m.Cyvel[c]); }
-double bedArea(const Model& m, int c) { return m.Fareaz[m.Csurfb[c]]; }
+double bedArea(const Model& m, int c) { return m.Fareaz[m.mesh.surf[MeshView::Bottom][c]]; }
 
 // The conductance between column (i, j) (bottom cell b, carrier c) and its
 // neighbour on side f (carrier n): d^1.33333 A M^2 / (L U).
@@ -114,15 +115,15 @@ void velocitySource(Model& m, int i, int j, int b, const FaceSide& f) {
   const int face = v.surf[f.d][c];
   const double nx = m.Fvec_x[face], ny = m.Fvec_y[face];
   auto normal = [&](int x) { return x > 0 ? nx * m.Cxvel[x] + ny * m.Cyvel[x] : 0.0; };
-  // The two columns level by level from their bottom cells up.
+  // The two columns level by level from their bottom cells up (no cell
+  // past the top of the lower one).
   double S1 = 0.0, S2 = 0.0;
   int N1 = 0, N2 = 0;
-  const int* up = v.nbr[MeshView::Top];
-  for (int own = b, other = wb, steps = 0; (own > 0 || other > 0) && steps < v.NoCells; ++steps) {
-    if (own > 0) ++N1, S1 += normal(other);
-    if (other > 0) ++N2, S2 += normal(own);
-    own = own > 0 ? up[own] : 0;
-    other = other > 0 ? up[other] : 0;
+  constexpr std::default_sentinel_t top;
+  for (auto own = cellsUp(v, b).begin(), other = cellsUp(v, wb).begin(); own != top || other != top;) {
+    const int x = own != top ? *own : 0, y = other != top ? *other : 0;
+    if (x > 0) ++N1, S1 += normal(y), ++own;
+    if (y > 0) ++N2, S2 += normal(x), ++other;
   }
   const double A = faceSums(m, b, f.d).area;
   const double D = edgeDepth(m, i, j, f) * A * (S2 / N2 - S1 / N1) / ((*f.size)[c] + (*f.size)[n > 0 ? n : wb]);

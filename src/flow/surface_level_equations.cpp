@@ -67,9 +67,8 @@ void assembleColumn4(Model& m, int b, LevelRoute route) {
 }
 
 ColumnFlow columnFlow(const Model& m, int b) {
-  const int* up = m.mesh.nbr[MeshView::Top];
   double H = 0.0, q = 0.0;
-  for (int c = b, n = 0; c > 0 && n < m.mesh.NoCells; c = up[c], ++n) {
+  for (int c : cellsUp(m.mesh, b)) {
     H += m.Ckdist[c];
     q += (m.Cxvel[c] * m.Cxvel[c] + m.Cyvel[c] * m.Cyvel[c]) * m.Ckdist[c];
   }
@@ -77,9 +76,8 @@ ColumnFlow columnFlow(const Model& m, int b) {
 }
 
 double halfDepth(const Model& m, int b) {
-  const int* up = m.mesh.nbr[MeshView::Top];
   double H = 0.0;
-  for (int c = b, n = 0; c > 0 && n < m.mesh.NoCells; c = up[c], ++n) H += m.Ckdist[c];
+  for (int c : cellsUp(m.mesh, b)) H += m.Ckdist[c];
   return H;
 }
 
@@ -89,7 +87,7 @@ double inverseSpeed(const Model& m, int c) {
 
 double columnLimitingDepth(const Model& m, int b, const ColumnFlow& f, double Fr) {
   if (Fr <= 1.0) return 0.0;
-  const double nz = m.Fvec_z[m.Csurfb[b]];
+  const double nz = m.Fvec_z[m.mesh.surf[MeshView::Bottom][b]];
   const double h = 2.0 * f.H;
   if (nz > 0.9) return std::pow(2.0 / std::sqrt(Gravity) * f.U * f.H, 0.666666673);
   if (nz < 0.9) {

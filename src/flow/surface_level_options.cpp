@@ -62,7 +62,7 @@ void forGroupTopColumns(const Model& m, int k, F&& f) {
   const DischargeGroup& g = m.flow.groups[k];
   for (int e = 1; e <= g.listedSurfaces(); ++e) {
     const int c = boundaryCell(m, g.surfaceList[e]);
-    if (c == 0 || m.Ccellt[c] != 0) continue;
+    if (!isTopCell(m.mesh, c)) continue;
     const int b = columnBottom(m.mesh, c);
     const int col = m.Cbedcell[b];
     if (col <= 0 || static_cast<size_t>(col) >= std::min(m.Bkooi.size(), m.Bkooj.size())) continue;
@@ -88,7 +88,7 @@ double zoneDischarge(const Model& m, const OutflowZoneRec& z, bool alongJ) {
   double Q = 0.0;
   for (int i = z.istart; i <= z.iend; ++i)
     for (int j = z.jstart; j <= z.jend; ++j)
-      for (int c = bottomCell(m, i, j), steps = 0; v.isCell(c) && steps < v.NoCells; c = v.nbr[MeshView::Top][c], ++steps) {
+      for (int c : cellsUp(v, bottomCell(m, i, j))) {
         const int f1 = v.surf[d1][c], f2 = v.surf[d2][c];
         Q += 0.5 * ((ax(f1) + ax(f2)) * m.Cxvel[c] + (ay(f1) + ay(f2)) * m.Cyvel[c]);
       }
@@ -274,7 +274,7 @@ struct SideSums {
 SideSums columnSide(const Model& m, int t, int d) {
   const MeshView& v = m.mesh;
   SideSums s;
-  for (int c = t, steps = 0; v.isCell(c) && steps < v.NoCells; c = v.nbr[MeshView::Bottom][c], ++steps) {
+  for (int c : cellsDown(v, t)) {
     const int f = v.surf[d][c];
     if (!v.isSurface(f)) continue;
     s.D += m.Fdz[f], s.A += m.Farea[f], s.F += m.Fflux[f];
@@ -292,9 +292,7 @@ void supercriticalFloor(Model& m, int c, int across, int d, double zb) {
   const double u = m.Cxvel[up], v = m.Cyvel[up];
   const double p =
       ((zb - m.flow.ZRef) - (u * u + v * v) / (2.0 * Gravity) + 1.5 * U * U / Gravity) * WaterWeight + m.flow.PRef;
-  const MeshView& mv = m.mesh;
-  for (int x = up, steps = 0; mv.isCell(x) && steps < mv.NoCells; x = mv.nbr[MeshView::Bottom][x], ++steps)
-    m.Pres[x] = std::max(m.Pres[x], p);
+  for (int x : cellsDown(m.mesh, up)) m.Pres[x] = std::max(m.Pres[x], p);
 }
 
 }  // namespace
@@ -306,17 +304,17 @@ void gridUpdatePressureOption(Model& m) {
   }
   if (m.ctl.F128Option != 2) return;
   PointLevels z{m, m.ctl.MaxK};
-  auto top = [&](int i, int j) { return columnTop(m.mesh, bottomCell(m, i, j)); };
+  const MeshView& v = m.mesh;
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
     if (!blockTakesPart(m, k)) continue;
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int c = top(i, j);
+        const int c = columnTop(v, bottomCell(m, i, j));
         if (c <= 0 || !z.has(i, j) || !z.has(i - 1, j - 1)) continue;
-        if (const int cE = top(i + 1, j); cE > 0)
+        if (const int cE = columnTop(v, bottomCell(m, i + 1, j)); cE > 0)
           supercriticalFloor(m, c, cE, MeshView::East, 0.5 * (z.bed(i, j) + z.bed(i, j - 1)));
-        if (const int cN = top(i, j + 1); cN > 0)
+        if (const int cN = columnTop(v, bottomCell(m, i, j + 1)); cN > 0)
           supercriticalFloor(m, c, cN, MeshView::North, 0.5 * (z.bed(i, j) + z.bed(i - 1, j)));
       }
   }

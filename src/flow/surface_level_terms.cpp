@@ -109,7 +109,7 @@ void addGroupDischarge(Model& m, int k) {
   const double sign = g.inflow == 1 ? 1.0 : -1.0;
   forEachGroupSurface(m, k, [&](int s) {
     const int b = columnBottom(m.mesh, boundaryCell(m, s));
-    if (b > 0) m.Csource[b] += sign * m.Farea[s] * q / m.Fareaz[m.Csurfb[b]];
+    if (b > 0) m.Csource[b] += sign * m.Farea[s] * q / m.Fareaz[m.mesh.surf[MeshView::Bottom][b]];
   });
 }
 

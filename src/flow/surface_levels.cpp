@@ -162,7 +162,7 @@ bool solvedLevelsAgree(const Model& m) {
     const int b = bottomCell(m, i, j);
     if (b <= 0) return;
     S += m.Cf[b];
-    for (int x = b, steps = 0; v.isCell(x) && steps < v.NoCells; x = v.nbr[MeshView::Top][x], ++steps)
+    for (int x : cellsUp(v, b))
       if (v.nbr[MeshView::Top][x] > 0) D += 2.0 * m.Ckdist[x];
   });
   return std::fabs(S - D) / (D + S) < 0.001;

@@ -21,12 +21,6 @@
 namespace nivra {
 namespace {
 
-// The top cell of cell column (i, j), 0 when the column has no cells.
-int columnTopCell(const Model& m, int i, int j) {
-  const int b = bottomCell(m, i, j);
-  return b > 0 ? columnTop(m.mesh, b) : 0;
-}
-
 // Discharge group k when it is an outflow group with surfaces, else null.
 const DischargeGroup* outflowGroup(const Model& m, int k) {
   if (k < 1 || k > 9) return nullptr;
@@ -90,10 +84,9 @@ void haltOnDryReference(Model& m) {
 
 // Mean pressure of the column from cell t down to the bed.
 double columnMeanPressure(const Model& m, int t) {
-  const MeshView& v = m.mesh;
   double sum = 0.0;
   int n = 0;
-  for (int x = t; v.isCell(x) && n < v.NoCells; x = v.nbr[MeshView::Bottom][x], ++n) sum += m.Pres[x];
+  for (int x : cellsDown(m.mesh, t)) sum += m.Pres[x], ++n;
   return sum / n;
 }
 
@@ -111,7 +104,7 @@ GroupSums groupSums(const Model& m, const DischargeGroup& g, Counts&& counts) {
     if (c <= 0 || !counts(c)) continue;
     s.p += m.Pres[c];
     ++s.n;
-    if (m.Ccellt[c] == 0) {
+    if (isTopCell(m.mesh, c)) {
       s.z += topFaceLevel(m, c);
       ++s.tops;
     }
@@ -174,8 +167,8 @@ int surfaceReferenceUpdate(Model& m) {
   FlowState& f = m.flow;
   const bool levelShift = c.FreeSurfaceAlgorithm == 3;
   f.ZRef2 = 0.0;
-  int T1 = columnTopCell(m, c.iPres, c.jPres);
-  const int T2 = c.RefCell1 == 0 ? 0 : columnTopCell(m, c.RefI2, c.RefJ2);
+  int T1 = columnTop(m.mesh, bottomCell(m, c.iPres, c.jPres));
+  const int T2 = c.RefCell1 == 0 ? 0 : columnTop(m.mesh, bottomCell(m, c.RefI2, c.RefJ2));
 
   if (T1 == 0 && !levelShift && f.OutflowGroup == -1 && c.RefCell2 == 0) {
     haltOnDryReference(m);

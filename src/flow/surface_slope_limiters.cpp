@@ -30,7 +30,7 @@ ColumnFlow columnFlow(const Model& m, int c0) {
   const MeshView& v = m.mesh;
   if (!v.isCell(c0)) return f;
   f.c0 = c0;
-  for (int c = c0, steps = 0; v.isCell(c) && steps < v.NoCells; c = v.nbr[MeshView::Top][c], ++steps) {
+  for (int c : cellsUp(v, c0)) {
     f.H += m.Ckdist[c];
     f.t = c;
   }
@@ -101,10 +101,9 @@ void frictionCap(BlockSurface& s) {
 // `face` of its bottom cell (the velocity components weighed with the
 // face's normal as the grid lines of the block run).
 double velocityAlongLine(const Model& m, const ColumnFlow& f, int face) {
-  const MeshView& v = m.mesh;
   const double nx = m.Fvec_x[face], ny = m.Fvec_y[face];
   double sum = 0.0;
-  for (int c = f.c0, steps = 0; v.isCell(c) && steps < v.NoCells; c = v.nbr[MeshView::Top][c], ++steps)
+  for (int c : cellsUp(m.mesh, f.c0))
     sum += (m.Cxvel[c] * ny + m.Cyvel[c] * nx) * m.Ckdist[c];
   return sum / f.H;
 }

@@ -200,9 +200,8 @@ struct ColumnMean {
 };
 
 ColumnMean columnMean(const Model& m, const TfsColumn& col) {
-  const MeshView& v = m.mesh;
   double H = 0.0, Us = 0.0, Vs = 0.0;
-  for (int cell = col.t, steps = 0; v.isCell(cell) && steps < v.NoCells; cell = v.nbr[MeshView::Bottom][cell], ++steps) {
+  for (int cell : cellsDown(m.mesh, col.t)) {
     H += m.Ckdist[cell];
     Us += m.Cxvel[cell] * m.Ckdist[cell];
     Vs += m.Cyvel[cell] * m.Ckdist[cell];
@@ -304,7 +303,7 @@ void columnLoop(Model& m, int k) {
   for (int i = blk.istart; i <= blk.iend; ++i)
     for (int j = blk.jstart; j <= blk.jend; ++j) {
       TfsColumn col{i, j, m.BcellIJ(i, j), bottomCell(m, i, j), 0};
-      if (col.c0 < 1 || (c.F325Mode >= 2 && v.nbr[MeshView::Top][col.c0] == 0)) continue;
+      if (col.c0 < 1 || (c.F325Mode >= 2 && isTopCell(v, col.c0))) continue;
       col.t = columnTop(v, col.c0);
       double dz = riseLimit(m, col.t, levelChange(m, col));
       int links = 0;
@@ -362,7 +361,7 @@ void tfsBlockSurface(Model& m) {
   for (int i = blk.istart; i <= blk.iend; ++i)
     for (int j = blk.jstart; j <= blk.jend; ++j) {
       TfsColumn col{i, j, m.BcellIJ(i, j), bottomCell(m, i, j), 0};
-      if (col.c0 < 1 || v.nbr[MeshView::Top][col.c0] == 0 || slideZone(m, col.b) < 1) continue;
+      if (col.c0 < 1 || isTopCell(v, col.c0) || slideZone(m, col.b) < 1) continue;
       col.t = columnTop(v, col.c0);
       addToZoneMean(m, col);
     }

@@ -33,7 +33,7 @@ void forGroupEdges(const Model& m, const DischargeGroup& g, bool top, F&& f) {
   for (int e = 1; e <= g.listedSurfaces(); ++e) {
     const int s = g.surfaceList[e];
     const int c = boundaryCell(m, s);
-    if (c == 0 || v.nbr[top ? MeshView::Top : MeshView::Bottom][c] != 0) continue;
+    if (!(top ? isTopCell(v, c) : isBottomCell(v, c))) continue;
     const int side = boundarySide(m, s);
     if (side < MeshView::South || side > MeshView::West) continue;
     const int col = m.Cbedcell[columnBottom(v, c)];
@@ -127,10 +127,8 @@ void extrapolatePoint(Model& m, int side, int Ei, int Ej, const EdgeRule& r) {
 // of Strickler's formula at the column's depth, downhill in the direction
 // of the flow (up towards an inflow edge). A dry column has no slope.
 double edgeDrop(const Model& m, int c, int side, bool outflow) {
-  const MeshView& v = m.mesh;
   double H = 0.0;
-  for (int cell = c, steps = 0; v.isCell(cell) && steps < v.NoCells; cell = v.nbr[MeshView::Bottom][cell], ++steps)
-    H += m.Ckdist[cell];
+  for (int cell : cellsDown(m.mesh, c)) H += m.Ckdist[cell];
   const double D = 2.0 * H, M = m.ctl.StricklerCoefficient;
   const double S = D > 0.0 ? (m.Cxvel[c] * m.Cxvel[c] + m.Cyvel[c] * m.Cyvel[c]) / (std::pow(D, 1.333) * M * M) : 0.0;
   const double s = outflow ? S : -S;

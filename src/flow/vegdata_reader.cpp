@@ -185,9 +185,10 @@ void storeVegFile(Model& m, const VegFile& f) {
       for (int n = 0; n < levels; ++n) m.Bveg(t.column, t.record, set, n) = t.values[static_cast<size_t>(set) * levels + n];
     if (t.letter == 'C') continue;
     const double* L = t.values.data();
-    for (int cell = bottomCell(m, t.i, t.j); m.mesh.isCell(cell) && cell < static_cast<int>(cells);
-         cell = m.Ccellt[cell])
+    for (int cell : cellsUp(m.mesh, bottomCell(m, t.i, t.j))) {
+      if (cell >= static_cast<int>(cells)) break;
       m.Cporosity[cell] = vegetationProfile(L, L + levels, levels, m.Czcenter[cell]);
+    }
   }
   m.flow.VegdataBedArea = f.sawCA && !f.sawV ? 1 : 0;
   m.flow.VegdataRead = 1;

@@ -83,7 +83,7 @@ void interpolateVegetation(Model& m) {
       const double* Vn = &m.Bveg(b, w.record, 1, 0);
       const double* Lp = &m.Bveg(b, earlier, 0, 0);
       const double* Vp = &m.Bveg(b, earlier, 1, 0);
-      for (int cell = bottom; m.mesh.isCell(cell); cell = m.Ccellt[cell]) {
+      for (int cell : cellsUp(m.mesh, bottom)) {
         const double z = m.Czcenter[cell];
         m.Cporosity[cell] = w.weight * vegetationProfile(Ln, Vn, levels, z) +
                             (1.0 - w.weight) * vegetationProfile(Lp, Vp, levels, z);

@@ -15,13 +15,10 @@ namespace nivra {
 namespace {
 
 // The pressure of the top cell of the column whose bottom cell is c (0.0
-// when the column leaves the arrays).
+// when c is no cell).
 double topPressure(const Model& m, int c) {
-  const MeshView& v = m.mesh;
-  const int* up = v.nbr[6];
-  const size_t pressures = m.Pres.size();
-  for (int steps = 0; up && v.isCell(c) && up[c] > 0 && steps < v.NoCells; ++steps) c = up[c];
-  return static_cast<size_t>(c) < pressures && c > 0 ? m.Pres[c] : 0.0;
+  const int t = columnTop(m.mesh, c);
+  return t > 0 && static_cast<size_t>(t) < m.Pres.size() ? m.Pres[t] : 0.0;
 }
 
 void addToSums(WaterSolveRun& run) {

@@ -61,16 +61,15 @@ void zeroBottomCells(Model& m) {
 void limitSlideVelocities(Model& m) {
   if (m.grid.NoBlocks < 2 || m.Bthixolevel.null() || m.SlideColumnMap.null()) return;
   const Block& slide = m.grid.blocks[2];
-  const int* up = m.mesh.nbr[MeshView::Top];
+  const MeshView& v = m.mesh;
   for (int b = std::max(slide.bedstart, 1); b <= slide.bedend; ++b) {
     const int bottom = m.Bcellt[b];
     if (m.SlideColumnMap[b] <= 0 || bottom <= 0) continue;
-    int top = bottom;
-    for (int n = 0; up[top] > 0 && n < m.grid.NoCells; ++n) top = up[top];
+    const int top = columnTop(v, bottom);
     const double L = std::min(m.Cidist[bottom], m.Cjdist[bottom]);
     const double H = std::max(m.Ckdist[top], m.Czcenter[top] + m.Ckdist[top] - m.Bthixolevel[b]);
     const double w = std::min(L, H) / m.ctl.TimeStep;
-    for (int c = bottom, n = 0; c > 0 && n < m.grid.NoCells; c = up[c], ++n)
+    for (int c : cellsUp(v, bottom))
       for (Array<double>* u : {&m.Cxvel, &m.Cyvel, &m.Czvel}) (*u)[c] = std::clamp((*u)[c], -w, w);
   }
 }

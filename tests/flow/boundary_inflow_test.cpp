@@ -248,10 +248,11 @@ TEST(BoundaryInflow, CyclicProfileIsCollectedAtTheLastLineAndImposedFromTheSecon
   for (int i = 2; i <= ch.ni; ++i)
     for (int j = 2; j <= ch.nj; ++j) {
       int n = 1;
-      for (int cell = bottomCell(m, i, j); cell > 0; cell = m.Ccellt[cell], ++n) {
+      for (int cell : cellsUp(m.mesh, bottomCell(m, i, j))) {
         m.Cxvel[cell] = 0.2 * n + 0.01 * j + (i == ch.ni ? 0.0 : 5.0);
         m.Ckinen[cell] = 0.001 * n;
         m.Cepsilon[cell] = 0.0001 * n * j;
+        ++n;
       }
     }
   // The means per level over the columns of the last line, a column too

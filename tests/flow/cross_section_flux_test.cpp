@@ -30,7 +30,7 @@ struct Sections {
   double total(int i, int d) const {
     double sum = 0.0;
     for (int j = b.jstart; j <= b.jend; ++j)
-      for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) sum += m.Fflux[m.mesh.surf[d][c]];
+      for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) sum += m.Fflux[m.mesh.surf[d][c]];
     return sum;
   }
   std::vector<double> fluxes() const { return {m.Fflux.data(), m.Fflux.data() + m.grid.NoSurfaces + 1}; }
@@ -69,7 +69,7 @@ TEST(CrossSectionFlux, BalancesEastAndWestTotals) {
     Sections s(3, 1.0 + 1e-9);
     for (int i = s.b.istart; i <= s.b.iend; ++i)
       for (int j = s.b.jstart; j <= s.b.jend; ++j)
-        for (int c = bottomCell(s.m, i, j); c > 0; c = s.m.Ccellt[c])
+        for (int c : cellsUp(s.m.mesh, bottomCell(s.m, i, j)))
           s.m.Fflux[s.m.mesh.surf[East][c]] *= falling ? 1.0 / (1.0 + 0.1 * i) : 1.0 + 0.1 * i;
     s.correct();
     const int first = s.b.istart + 1, last = s.b.iend - 2;

@@ -64,7 +64,7 @@ TEST(DepthAveragedLayer, EachLayerCellStandsOverItsWaterColumn) {
     EXPECT_NEAR(m.Cxcenter[d], m.Cxcenter[top], 1e-12);
     EXPECT_NEAR(m.Cycenter[d], m.Cycenter[top], 1e-12);
     double depth = 0.0;
-    for (int c = top; c > 0; c = m.Ccellb[c]) depth += 2.0 * m.Ckdist[c];
+    for (int c : cellsDown(m.mesh, top)) depth += 2.0 * m.Ckdist[c];
     EXPECT_NEAR(2.0 * m.Ckdist[d], depth, 1e-12) << "layer cell " << d;
   });
   EXPECT_EQ(pairs, LayerChannel::Columns);
@@ -101,7 +101,7 @@ TEST_P(VerticalFlux, FromTheGainsOfTheCells) {
   ASSERT_EQ(m.Ccellt[top], 0);
   for (int c = 1; c <= m.grid.LastCell; ++c) {
     int k = 0;
-    for (int x = m.Ccellb[c]; x > 0; x = m.Ccellb[x]) ++k;
+    for ([[maybe_unused]] int x : cellsDown(m.mesh, m.Ccellb[c])) ++k;
     m.Csource[c] = gains[k];
   }
   const double A = m.Farea[m.Csurft[top]];
@@ -250,12 +250,14 @@ std::vector<double> expectedColumnTerms(const Model& m, int top) {
   const int *south = v.nbr[MeshView::South], *north = v.nbr[MeshView::North];
   std::vector<double> terms;
   double Gy = 0.0;
-  for (int c = top, above = 0; c > 0; above = c, c = m.Ccellb[c]) {
+  int above = 0;
+  for (int c : cellsDown(v, top)) {
     if (south[c] > 0 && north[c] > 0) Gy += 0.5 * (S(north, c, above) - S(south, c, above));
     else if (south[c] > 0) Gy += S(nullptr, c, above) - S(south, c, above);
     else if (north[c] > 0) Gy += S(north, c, above) - S(nullptr, c, above);
     const double Ay = m.Fareay[v.surf[MeshView::South][c]] + m.Fareay[v.surf[MeshView::North][c]];
     terms.push_back(-4905.0 * Ay * Gy);  // no gradient along x: Gx = 0
+    above = c;
   }
   return terms;
 }
@@ -272,9 +274,10 @@ TEST(DepthAveragedVelocity, DensityGradientOfATemperatureLayering) {
     const std::vector<double> want = expectedColumnTerms(m, top);
     double sum = 0.0;
     int k = 0;
-    for (int c = top; c > 0; c = m.Ccellb[c], ++k) {
+    for (int c : cellsDown(m.mesh, top)) {
       EXPECT_NEAR(columns[c], want[k], 1e-9 * (1.0 + std::fabs(want[k]))) << "cell " << c;
       sum += want[k];
+      ++k;
     }
     EXPECT_NE(sum, 0.0);
     EXPECT_NEAR(layer[d], sum, 1e-9 * (1.0 + std::fabs(sum))) << "layer cell " << d;

@@ -27,8 +27,11 @@ test::BoxChannelShape twoColumns() {
 // The three cells of the column of level-2 cell n, from the bed up.
 std::array<int, 3> columnOf(const Model& m, int n) {
   std::array<int, 3> cells{};
-  int c = m.MgCellMap(n, 1);
-  for (int k = 0; k < 3; ++k, c = m.Ccellt[c]) cells[k] = c;
+  int k = 0;
+  for (int c : cellsUp(m.mesh, m.MgCellMap(n, 1))) {
+    if (k == 3) break;
+    cells[k++] = c;
+  }
   return cells;
 }
 

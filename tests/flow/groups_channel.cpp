@@ -39,7 +39,7 @@ void GroupChannel::regenerate() {
 
 std::vector<int> GroupChannel::columnFromTop(int i, int j) const {
   std::vector<int> up;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) up.push_back(c);
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) up.push_back(c);
   return {up.rbegin(), up.rend()};
 }
 

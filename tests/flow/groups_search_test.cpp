@@ -27,14 +27,13 @@ using test::GroupChannel;
 // cell down) lies in from..to.
 std::vector<int> expectedSurfaces(const GroupChannel& ch, bool lineI, int column, int side, int from, int to) {
   const Model& m = ch.m;
-  const Array<int>* surf[5] = {nullptr, &m.Csurfs, &m.Csurfe, &m.Csurfn, &m.Csurfw};
   std::vector<int> list;
   const int n = lineI ? ch.nj : ch.ni;
   for (int a = 2; a <= n; ++a) {
     const std::vector<int> cells = lineI ? ch.columnFromTop(column, a) : ch.columnFromTop(a, column);
     for (size_t t = 0; t < cells.size(); ++t) {
       const int level = m.ctl.MaxK - static_cast<int>(t);
-      if (level >= 2 && level >= from && level <= to) list.push_back((*surf[side])[cells[t]]);
+      if (level >= 2 && level >= from && level <= to) list.push_back(m.mesh.surf[side][cells[t]]);
     }
   }
   return list;

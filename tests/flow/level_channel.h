@@ -49,7 +49,7 @@ struct LevelChannel : BoxChannel {
   // the cells' centres (a test surface; the geometry is not made anew).
   void setLevel(int b, double z) {
     const double shift = z - (m.Czcenter[top(b)] + m.Ckdist[top(b)]);
-    for (int c = b; c > 0; c = m.Ccellt[c]) m.Czcenter[c] += shift;
+    for (int c : cellsUp(m.mesh, b)) m.Czcenter[c] += shift;
   }
   // Every column's top-face level plus its solved change is z.
   void expectSolvedLevels(double z) const {

@@ -29,7 +29,7 @@ struct NorthFlow : BoxChannel {
     m.ctl.TimeStep = dt;
     m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
     south = bottomCell(m, 3, 2), middle = bottomCell(m, 3, 3);
-    for (int c = middle; c > 0; c = m.Ccellt[c]) m.Fflux[m.Csurfs[c]] = q;
+    for (int c : cellsUp(m.mesh, middle)) m.Fflux[m.Csurfs[c]] = q;
   }
 };
 

@@ -34,7 +34,7 @@ struct Pool : test::LevelChannel {
       for (int i = 1; i <= x; ++i) {
         const int b = column(i, j);
         setLevel(b, 1.0 + 0.1 * i - 0.07 * j * j);
-        for (int c = b; c > 0; c = m.Ccellt[c]) m.Pres[c] = 500.0 * i * j + 37.0 * c;
+        for (int c : cellsUp(m.mesh, b)) m.Pres[c] = 500.0 * i * j + 37.0 * c;
       }
   }
   double sourceSum() const {

@@ -28,7 +28,7 @@ void eastFacesAsGroup(Model& m, int k, int i, std::initializer_list<int> js, int
   g.inflow = inflow;
   g.surfaceList.assign(1, 0);
   for (int j : js)
-    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) g.surfaceList.push_back(m.Csurfe[c]);
+    for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) g.surfaceList.push_back(m.Csurfe[c]);
   g.surfaces = static_cast<int>(g.surfaceList.size()) - 1;
 }
 
@@ -243,7 +243,7 @@ TEST(GridUpdatePressureOption, FloorsThePressureUpstreamOfSupercriticalFaces) {
     const bool supercritical = U / std::sqrt(9.81 * 1.0) > 1.0;
     const double p = ((0.0 - 1.0) - U * U / 19.62 + 1.5 * U * U / 9.81) * 9810.0 + 50.0;
     for (int i = 2; i <= 4; ++i)
-      for (int c = bottomCell(m, i, 2); c > 0; c = m.Ccellt[c])
+      for (int c : cellsUp(m.mesh, bottomCell(m, i, 2)))
         EXPECT_NEAR(m.Pres[c], supercritical && i < 4 ? p : -100.0, 1e-6 * std::fabs(p)) << "U " << U << " i " << i;
   }
 }

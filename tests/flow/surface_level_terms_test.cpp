@@ -221,8 +221,8 @@ TEST(WaterLevelBoundaryTerms, Level9SpreadsTheGroupDischargesOverTheBedAreas) {
   t.m.ctl.iPres = t.m.ctl.jPres = 0;
   t.m.ctl.FreeSurfaceAlgorithm = 9;
   const double Q = 2.0;
-  for (int c = t.column(1); c > 0; c = t.m.Ccellt[c]) t.groupAt(1, c, MeshView::West, 1, Q);
-  for (int c = t.column(3); c > 0; c = t.m.Ccellt[c]) t.groupAt(2, c, MeshView::East, 0, Q);
+  for (int c : cellsUp(t.m.mesh, t.column(1))) t.groupAt(1, c, MeshView::West, 1, Q);
+  for (int c : cellsUp(t.m.mesh, t.column(3))) t.groupAt(2, c, MeshView::East, 0, Q);
   for (int k = 1; k <= 2; ++k) {
     DischargeGroup& g = t.m.flow.groups[k];
     g.area = 0.0;

@@ -158,7 +158,7 @@ TEST(SurfaceLevels, AStillPoolUnderHydrostaticPressureStaysFlatAtTheReferenceLev
   for (int c = 1; c <= m.grid.NoCells; ++c) {
     if (m.Ccellt[c] != 0) continue;
     double d = 0.0;
-    for (int x = c; x > 0; x = m.Ccellb[x]) {
+    for (int x : cellsDown(m.mesh, c)) {
       m.Pres[x] = 9810.0 * (d + m.Ckdist[x]);
       d += 2.0 * m.Ckdist[x];
     }
@@ -284,7 +284,8 @@ TEST(SurfaceUpdate, LevelsThatAgreeWithTheCellHeightsEndTheAlgorithmNineEarly) {
   // Per column the heights of the cells that have a cell above them.
   auto heights = [&](int b) {
     double D = 0.0;
-    for (int x = b; m.Ccellt[x] > 0; x = m.Ccellt[x]) D += 2.0 * m.Ckdist[x];
+    for (int x : cellsUp(m.mesh, b))
+      if (!isTopCell(m.mesh, x)) D += 2.0 * m.Ckdist[x];
     return D;
   };
   for (double extra : {0.0, 0.5}) {

@@ -185,7 +185,7 @@ TEST(UpdateSurfaceOption50, PointWithoutWeightKeepsItsLevel) {
   Model& m = f.m;
   const int c = bottomCell(m, 2, 2);
   m.Cxcenter[c] = m.Xgrid(1, 1) + 1.0, m.Cycenter[c] = m.Ygrid(1, 1);
-  for (int x = c; x > 0; x = m.Ccellt[x]) m.Cxvel[x] = -1.0, m.Cyvel[x] = 0.0;
+  for (int x : cellsUp(m.mesh, c)) m.Cxvel[x] = -1.0, m.Cyvel[x] = 0.0;
   f.transferOnly();
   EXPECT_EQ(f.level(1, 1), 1.0);
   EXPECT_TRUE(std::isfinite(f.level(2, 2)));

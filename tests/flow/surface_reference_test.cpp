@@ -85,9 +85,7 @@ TEST(SurfaceReference, ADriedUpReferenceColumnIsReplacedOverTheMiddleOfTheOutflo
   EXPECT_EQ(m.Ccellt[T1], 0);  // a top cell ...
   const DischargeGroup& g = m.flow.groups[2];
   const int middle = cellBehindSurface(m, g.surfaceList[g.surfaces / 2 + 1]);
-  int top = middle;
-  while (m.Ccellt[top] > 0) top = m.Ccellt[top];
-  EXPECT_EQ(T1, top);  // ... over the middle surface of the group
+  EXPECT_EQ(T1, columnTop(m.mesh, middle));  // ... over the middle surface of the group
   EXPECT_NEAR(m.flow.ZRef, 1.0, 1e-12);
   EXPECT_EQ(m.flow.SurfaceRefState, 2);
 }

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The vegetation value of every cell of column (i, j), bottom first.
 std::vector<double> columnValues(const Model& m, int i, int j) {
   std::vector<double> v;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) v.push_back(m.Cporosity[c]);
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) v.push_back(m.Cporosity[c]);
   return v;
 }
 

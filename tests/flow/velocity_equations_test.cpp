@@ -120,13 +120,12 @@ TEST(WaterSolveVelocities, SlideBlockVelocitiesLimitedToOneCellPerTimeStep) {
   const double dt = m.ctl.TimeStep;
   int clamped = 0;
   for (int col = 1; col <= m.grid.NoColumns; ++col) {
-    int top = m.Bcellt[col];
-    while (m.Ccellt[top] > 0) top = m.Ccellt[top];
     const int bottom = m.Bcellt[col];
+    const int top = columnTop(m.mesh, bottom);
     const double L = std::min(m.Cidist[bottom], m.Cjdist[bottom]);
     const double H = std::max(m.Ckdist[top], m.Czcenter[top] + m.Ckdist[top] - 0.14);
     const double w = std::min(L, H) / dt;
-    for (int c = bottom; c > 0; c = m.Ccellt[c]) {
+    for (int c : cellsUp(m.mesh, bottom)) {
       const double* got[] = {&m.Cxvel[c], &m.Cyvel[c], &m.Czvel[c]};
       const double* was[] = {&free->m.Cxvel[c], &free->m.Cyvel[c], &free->m.Czvel[c]};
       for (int k = 0; k < 3; ++k) {
