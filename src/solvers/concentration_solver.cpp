@@ -9,7 +9,6 @@
 //
 // Every form makes five forward and backward sweeps whatever K 4 says.
 #include <algorithm>
-#include <cassert>
 
 #include "model/c_locale.h"
 #include "model/model.h"
@@ -158,7 +157,7 @@ void solver2(Model& m, int s) {
   BedExchange bed{};
   if (c.F253Option == 1 && !bedExchangeOf(m, s, bed)) return;
   const int first = std::max(m.grid.FirstCell, 1), last = m.grid.LastCell;
-  assert(first > last || (last < m.mesh.cellSlots && static_cast<size_t>(last) < m.CworkSolve.size()));
+  if (!stencil::rangeInArrays(m, "solver2", first, last, m.CworkSolve.size())) return;
   const Stencil q = stencil::sizeStencil(m, s, true);
   double* f = q.phi;
   if (c.F253Option == 1) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "model/region_failure.h"
+
 namespace nivra::multigrid {
 
 namespace {
@@ -72,6 +74,7 @@ void smoothColumns(Model& m, const Levels& h, int sweeps) {
   }
   const Pieces pieces = Pieces::even(r.first, r.last, m.ctl.NoThreads);
   forEachPiece(pieces, [&](int, CellRange p) { Gauss2D(m, p.first, p.last, sweeps); });
+  raiseRegionFailure(m);  // a piece outside the arrays, found by Gauss2D
 }
 
 }  // namespace nivra::multigrid

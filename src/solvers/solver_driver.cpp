@@ -3,8 +3,7 @@
 // present settings at every call and improves the variable behind Cf in
 // place; serially, or in NoThreads parallel pieces that each make all their
 // sweeps on their own cells without a barrier.
-#include <cassert>
-
+#include "model/model.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -19,11 +18,6 @@ constexpr int PartitionedVariant = 20; // F 164 above it: GaussN
 template <class T, size_t N>
 T equationEntry(const std::array<T, N>& table, int eq, T outside) {
   return eq >= 0 && eq < static_cast<int>(N) ? table[eq] : outside;
-}
-
-// The range of the current computation lies in the arrays.
-[[maybe_unused]] bool rangeInArrays(const Model& m, int first, int last) {
-  return first > last || (first >= 0 && last < m.mesh.cellSlots && static_cast<size_t>(last) < m.Cap.size());
 }
 
 // Symmetric Gauss-Seidel of FirstCell..LastCell on NoThreads pieces.
@@ -72,13 +66,13 @@ void solver(Model& m) {
   switch (solverMethod(m)) {
     case SolverMethod::SerialBlock1: {
       const Block& b = m.grid.blocks[1];
-      assert(rangeInArrays(m, b.cellstart, b.cellend));
+      if (!stencil::rangeInArrays(m, "solver", b.cellstart, b.cellend, m.Cap.size())) return;
       SymmetricGaussSeidel(m, b.cellstart, b.cellend, sweeps);
       return;
     }
     case SolverMethod::SerialSlide:
     case SolverMethod::Serial:
-      assert(rangeInArrays(m, first, last));
+      if (!stencil::rangeInArrays(m, "solver", first, last, m.Cap.size())) return;
       SymmetricGaussSeidel(m, first, last, sweeps);
       return;
     case SolverMethod::Partitioned:
@@ -88,7 +82,7 @@ void solver(Model& m) {
       MultiVariableGaussSeidel(m, first, last, sweeps);
       return;
     case SolverMethod::Pieces:
-      assert(rangeInArrays(m, first, last));
+      if (!stencil::rangeInArrays(m, "solver", first, last, m.Cap.size())) return;
       solveInPieces(m, sweeps);
       return;
   }
