@@ -17,6 +17,7 @@
 #include "discretisation/discretisation.h"
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
+#include "model/relaxation.h"
 
 namespace nivra {
 
@@ -108,7 +109,7 @@ void levelUpdate(Model& m, int first, int last) {
     pressure::upColumn(m, x, [&](int y) { sum += p[y]; });
     return sum / std::max(1, m.Bnocells[m.Cbedcell[x]]);
   };
-  const double relax = m.ctl.RelaxCoeff[4];
+  const double relax = pressureRelaxOfK3(m.ctl);
   for (int c = first; c <= last; ++c) {
     if (m.Ccellb[c] != 0) continue;
     const double own = columnMean(c);

@@ -34,6 +34,7 @@
 #include "model/not_available.h"
 #include "model/pause_point.h"
 #include "model/region_failure.h"
+#include "model/relaxation.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -143,7 +144,7 @@ void freeSurfaceTerms(Model& m, int first, int last) {
     const int* up = m.mesh.nbr[MeshView::Top];
     const int* bed = m.mesh.surf[MeshView::Bottom];
     for (int k = first; k <= last; ++k)
-      if (up[k] == 0) m.Cap[k] += 9810.0 * m.Fareaz[bed[k]] / c.RelaxCoeff[4];
+      if (up[k] == 0) m.Cap[k] += 9810.0 * m.Fareaz[bed[k]] / pressureRelaxOfK3(c);
   }
 }
 

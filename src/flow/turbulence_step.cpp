@@ -57,6 +57,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/region_failure.h"
+#include "model/relaxation.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -111,7 +112,7 @@ struct Form {
 Form standAloneForm(const Model& m, int e) {
   Form f;
   f.equation = e;
-  f.alpha = m.ctl.RelaxCoeff[e];
+  f.alpha = relaxationOfK3(m.ctl, e);
   if (e == KinEnergy)
     f.stamps = {19, 20, 21, 22, 23, 24, 25};
   else

@@ -14,6 +14,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/relaxation.h"
 
 namespace nivra {
 
@@ -63,14 +64,7 @@ void keepSecondOldVelocities(Model& m) {
 }
 
 void resetRelaxation(const WaterSolveRun& run) {
-  const auto& k3 = run.m.ctl.RelaxCoeff;
-  EquationState& e = run.m.eq;
-  e.PressureRelax = k3[4];
-  e.VelocityRelax = k3[1];
-  e.VelocityRelaxInverse = 1.0 / k3[1];
-  if (run.stepRoutines) return;
-  e.KinEnergyRelax = k3[5];
-  e.EpsilonRelax = k3[6];
+  setWorkingRelaxation(run.m, run.stepRoutines ? RelaxedEquations::FlowOnly : RelaxedEquations::All);
 }
 
 bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8; }
