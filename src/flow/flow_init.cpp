@@ -11,6 +11,7 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/relaxation.h"
 
 namespace nivra {
@@ -147,7 +148,7 @@ void logRelaxation(Model& m) {
   const EquationState& e = m.eq;
   std::string text = cformat("Relaxation: %lf %lf %lf %lf\n", e.VelocityRelax, e.PressureRelax, e.KinEnergyRelax,
                              e.EpsilonRelax);
-  if (m.ctl.NoThreads > 0 && m.ctl.RunLetter == 'D') {
+  if (threadsRequested(m) && m.ctl.RunLetter == 'D') {
     text += "OpenMP G 50";
     for (int sw : m.ctl.OpenMPSwitch) appendf(text, " %d", sw);
     text += "\n";

@@ -14,6 +14,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/openmp_team.h"
 #include "model/relaxation.h"
 
 namespace nivra {
@@ -233,9 +234,9 @@ void outerIteration(WaterSolveRun& run, int n) {
   const GridState& g = m.grid;
   if (c.TransientSediment == 0 && c.GridLevels == 0) m.flow.Iter = n;
   resetRelaxation(run);
-  if (c.NoThreads > 0) {
-    m.flow.CellPieceSize = (g.LastCell - g.FirstCell + 1) / c.NoThreads;
-    m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / c.NoThreads;
+  if (threadsRequested(m)) {
+    m.flow.CellPieceSize = (g.LastCell - g.FirstCell + 1) / teamSize(m);
+    m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / teamSize(m);
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
   if (transientRun(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);

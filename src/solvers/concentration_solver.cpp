@@ -12,6 +12,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/region_failure.h"
 #include "solvers/point_passes.h"
 #include "solvers/size_equation.h"
@@ -52,7 +53,7 @@ bool sizeRowsReady(Model& m, const char* solverName, int s, bool vertical) {
   return false;
 }
 
-int concentrationPieces(const Model& m) { return serialConcentrationSolver(m) ? 1 : std::max(m.ctl.NoThreads, 1); }
+int concentrationPieces(const Model& m) { return serialConcentrationSolver(m) ? 1 : teamSize(m); }
 
 }  // namespace stencil
 

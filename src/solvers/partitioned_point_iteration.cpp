@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "model/invariant.h"
+#include "model/openmp_team.h"
 #include "solvers/point_passes.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
@@ -104,7 +105,7 @@ void columnCoupled(const Work& k, const Pieces& parts, bool downwards) {
 // from the count, so any count has room.
 int partitionCount(const Model& m) {
   if (m.ctl.OpenMPSwitch[SolverSwitch] == 1) return 1;
-  return std::max(m.ctl.NoThreads, 1);
+  return teamSize(m);
 }
 
 // ---- serial forms: N(c) times the stored reciprocal ----

@@ -4,6 +4,7 @@
 // place; serially, or in NoThreads parallel pieces that each make all their
 // sweeps on their own cells without a barrier.
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -22,7 +23,7 @@ T equationEntry(const std::array<T, N>& table, int eq, T outside) {
 
 // Symmetric Gauss-Seidel of FirstCell..LastCell on NoThreads pieces.
 void solveInPieces(Model& m, int sweeps) {
-  const Pieces pieces = Pieces::even(m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
+  const Pieces pieces = Pieces::even(m.grid.FirstCell, m.grid.LastCell, teamSize(m));
   const stencil::Stencil q = stencil::makeStencil(m);
   forEachPiece(pieces, [&](int, CellRange r) {
     stencil::gaussSeidelPasses<stencil::Shared>(q, r.first, r.last, sweeps);
@@ -54,9 +55,9 @@ SolverMethod solverMethod(const Model& m) {
   // pressure correction and components are single equations behind Cf,
   // which the coupled iteration would leave unsolved.
   const bool coupledStep = c.FastSolver == 1 && m.eq.Equation == 1;
-  if (c.NoThreads <= 0 && !coupledStep) return SolverMethod::Serial;
+  if (!threadsRequested(m) && !coupledStep) return SolverMethod::Serial;
   if (c.OpenMPSwitch[SolverSwitch] == 1) return SolverMethod::Serial;
-  if (c.NoThreads <= 0) return SolverMethod::MultiVariable;
+  if (!threadsRequested(m)) return SolverMethod::MultiVariable;
   return SolverMethod::Pieces;
 }
 
