@@ -1,6 +1,7 @@
 // nivra2-batch: the program without its window. It starts the numerical
 // side as the window program does, performs the initial run of the case
-// folder's control file and exits with its code (0 after a normal end).
+// folder's control file and exits with its code (0 after a normal end
+// in which no water-flow computation diverged).
 // While it runs, the message line of the computation (iteration and
 // residuals) is printed as the window would show it: when it changes, at
 // most about once a second.
@@ -17,10 +18,16 @@
 
 namespace {
 
-// Ends the process with `code`; a normal end (0) of a run that asked for an
-// operation this build cannot do is not a normal end: 3.
+// Ends the process with `code`. A normal end (0) is not a normal end when a
+// water-flow computation of the run diverged (1: the letters after it were
+// performed, but a script must not take the run for a good one), or when
+// the run asked for an operation this build cannot do (3).
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
+  if (code == 0 && m.flags.FlowDiverged.load() != 0) {
+    std::fprintf(stderr, "nivra2-batch: the water flow diverged, see 'boogie'\n");
+    std::_Exit(1);
+  }
   const int missing = m.flags.ServicesMissing.load();
   if (code == 0 && missing > 0) {
     std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",

@@ -14,6 +14,7 @@
 
 #include "discretisation/discretisation.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "discretisation/face_kernels.h"
 #include "model/physics.h"
 #include "solvers/solvers.h"
@@ -136,7 +137,7 @@ void DiffusionCoefficients(Model& m, int firstSurface, int lastSurface) {
 }
 
 void DiffusionCoefficientsInPieces(Model& m, int firstSurface, int lastSurface) {
-  const Pieces pieces = Pieces::even(firstSurface, lastSurface, m.ctl.NoThreads);
+  const Pieces pieces = Pieces::even(firstSurface, lastSurface, teamSize(m));
   if (secondNeighbourStencil(m)) {
     // The end of the first region is the barrier the convection pass needs.
     forEachPiece(pieces, [&](int, CellRange r) { secondOrderFaceLoop(m, r.first, r.last); });

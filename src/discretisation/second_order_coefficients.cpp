@@ -23,6 +23,7 @@
 #include "discretisation/face_kernels.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/region_failure.h"
 #include "solvers/solvers.h"
 
@@ -155,7 +156,7 @@ void souFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
 }
 
 void souFaceCoefficientsInPieces(Model& m, int firstSurface, int lastSurface) {
-  const Pieces pieces = Pieces::even(firstSurface, lastSurface, m.ctl.NoThreads);
+  const Pieces pieces = Pieces::even(firstSurface, lastSurface, teamSize(m));
   if (!kernels::secondNeighbourArraysExist(m)) {
     forEachPiece(pieces, [&](int, CellRange r) { diffusionFaceLoop(m, r.first, r.last); });
     return;

@@ -18,6 +18,7 @@
 #include "discretisation/pressure_kernels.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/relaxation.h"
 
 namespace nivra {
 
@@ -109,7 +110,7 @@ void levelUpdate(Model& m, int first, int last) {
     pressure::upColumn(m, x, [&](int y) { sum += p[y]; });
     return sum / std::max(1, m.Bnocells[m.Cbedcell[x]]);
   };
-  const double relax = m.ctl.RelaxCoeff[4];
+  const double relax = pressureRelaxOfK3(m.ctl);
   for (int c = first; c <= last; ++c) {
     if (m.Ccellb[c] != 0) continue;
     const double own = columnMean(c);

@@ -64,13 +64,6 @@ int accelerationOption(const Model& m, int e) {
 // Old values exist only in a transient run; a null alias is a steady one.
 bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8 && m.Cf_old; }
 
-Pieces cellPieces(const Model& m) {
-  return Pieces::columnAligned(m.mesh, m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
-}
-Pieces surfacePieces(const Model& m) {
-  return Pieces::even(m.grid.FirstSurface, m.grid.LastSurface, m.ctl.NoThreads);
-}
-
 // ---- set-up ----
 
 void setUp(Model& m, StepOutcome& out) {
@@ -83,13 +76,13 @@ void setUp(Model& m, StepOutcome& out) {
     if (m.ctl.F223Option > 0) ResetCoefficients(m, first, last);
   };
   if (pieces)
-    forEachPiece(cellPieces(m), [&](int, CellRange r) { cellSteps(r.first, r.last); });
+    forEachPiece(Pieces::cells(m), [&](int, CellRange r) { cellSteps(r.first, r.last); });
   else
     cellSteps(g.FirstCell, g.LastCell);
 
   if (m.flow.VelocitiesSolved == 1) {
     if (pieces) {
-      forEachPiece(surfacePieces(m), [&](int, CellRange r) { RhieChowFaceFluxes(m, r.first, r.last); });
+      forEachPiece(Pieces::surfaces(m), [&](int, CellRange r) { RhieChowFaceFluxes(m, r.first, r.last); });
       RhieChowGridSteps(m);
     } else {
       out.keep(RhieChowFluxes(m, g.FirstSurface, g.LastSurface));
@@ -270,7 +263,7 @@ double afterLimit(Model& m, const CellRange& r, std::atomic<int>& lowestFault) {
 void assembleParallel(Model& m, StepOutcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
   const int e = m.eq.Equation;
-  const Pieces pieces = cellPieces(m);
+  const Pieces pieces = Pieces::cells(m);
   forEachPiece(pieces, [&](int, CellRange r) { wallAndPressureTerms(m, r.first, r.last, add); });
   out.keep(MomentumSourcesAndBCs(m));
   stamp(m, 7);

@@ -161,6 +161,7 @@ bool checkInnerIteration(Run& r, int n, double& R) {
   if (n == c.InnerIterations && m.flow.FlagPrint == 0) lines = residualLine(m);
   m.WarningText.set(cformat("%d ResMax: %8.2e for eq: %d", m.flow.Iter, R, e));
   if (R > c.F301Value) {
+    m.flags.FlowDiverged = 1;
     m.log.text(lines + "Solution diverged\n");
     return r.stop("Solution diverged  ");
   }

@@ -20,6 +20,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/physics.h"
 
 namespace nivra {
@@ -205,7 +206,7 @@ int InterpolateBoundary(Model& m) {
   if (cells > 0) std::fill(m.Cgroup.data() + 1, m.Cgroup.data() + 1 + cells, 0);
 
   std::array<GroupSearch, 10> outcome{};
-  const bool parallel = m.ctl.NoThreads != 0 && m.ctl.F269Value1 != 1;
+  const bool parallel = threadsRequested(m) && m.ctl.F269Value1 != 1;
 #pragma omp parallel for schedule(static) if (parallel)
   for (int k = 1; k <= 9; ++k) {
     DischargeGroup& g = m.flow.groups[k];

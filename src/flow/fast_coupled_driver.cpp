@@ -123,6 +123,7 @@ bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
     return true;
   }
   if (broken || resMax > c.F301Value) {
+    m.flags.FlowDiverged = 1;
     stop(run, log, "Solution diverged\n", "Solution diverged  ", true);
     return true;
   }

@@ -11,7 +11,9 @@
 #include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/physics.h"
+#include "model/relaxation.h"
 
 namespace nivra {
 
@@ -124,18 +126,6 @@ void windScales(Model& m, InflowScales& s) {
 
 // ---- relaxation and the residual references ----
 
-// Step 4: a factor outside its range falls to the lower bound.
-void setRelaxation(Model& m) {
-  const auto& k3 = m.ctl.RelaxCoeff;
-  auto within = [](double v, double low) { return v > low && v < 2.0 ? v : low; };
-  EquationState& e = m.eq;
-  e.VelocityRelax = within(k3[1], 0.001);
-  e.VelocityRelaxInverse = 1.0 / e.VelocityRelax;
-  e.PressureRelax = within(k3[4], 0.001);
-  e.KinEnergyRelax = within(k3[5], 0.01);
-  e.EpsilonRelax = within(k3[6], 0.01);
-}
-
 // Step 7.
 void residualReferences(Model& m, const InflowScales& s) {
   const ControlVars& c = m.ctl;
@@ -157,7 +147,7 @@ void logRelaxation(Model& m) {
   const EquationState& e = m.eq;
   std::string text = cformat("Relaxation: %lf %lf %lf %lf\n", e.VelocityRelax, e.PressureRelax, e.KinEnergyRelax,
                              e.EpsilonRelax);
-  if (m.ctl.NoThreads > 0 && m.ctl.RunLetter == 'D') {
+  if (threadsRequested(m) && m.ctl.RunLetter == 'D') {
     text += "OpenMP G 50";
     for (int sw : m.ctl.OpenMPSwitch) appendf(text, " %d", sw);
     text += "\n";
@@ -361,7 +351,7 @@ int InitFlow(Model& m) {
   groupAreas(m);
   InflowScales s = inflowTurbulence(m);
   windScales(m, s);
-  setRelaxation(m);
+  setWorkingRelaxation(m);  // step 4
   // A run whose log cannot be opened ends here (-3), with or without lines to write.
   if (noField)
     logRelaxation(m);

@@ -268,6 +268,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
     flush(m, innerIteration, log);
   } else if (broken || (f.ResMax > c.F301Value && f.FlushCount >= c.F219Option)) {
     divergenceLines(m, innerIteration, log);
+    m.flags.FlowDiverged = 1;
     stop(m, "Solution diverged  ", log, true);
     ReportDivergence(m);
     return 1;

@@ -35,6 +35,7 @@
 #include "model/pause_point.h"
 #include "model/physics.h"
 #include "model/region_failure.h"
+#include "model/relaxation.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -62,13 +63,6 @@ struct PressureCall {
   bool surfaceHook() const { return driver && resMaxPrev < 1e6 && m.ctl.K2Value2 == 1 && lastInner(); }
 };
 
-Pieces cellPieces(const Model& m) {
-  return Pieces::columnAligned(m.mesh, m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
-}
-Pieces surfacePieces(const Model& m) {
-  return Pieces::even(m.grid.FirstSurface, m.grid.LastSurface, m.ctl.NoThreads);
-}
-
 bool topCellsFixed(const Model& m) { return m.ctl.FreeSurfaceAlgorithm >= 13 && m.ctl.FreeSurfaceAlgorithm <= 19; }
 
 // ---- steps 2 to 5: fluxes, coefficients and defects ----
@@ -78,7 +72,7 @@ void faceFluxes(Model& m, StepOutcome& out) {
     out.keep(RhieChowFluxes(m, m.grid.FirstSurface, m.grid.LastSurface));
     return;
   }
-  forEachPiece(surfacePieces(m), [&](int, CellRange r) { RhieChowFaceFluxes(m, r.first, r.last); });
+  forEachPiece(Pieces::surfaces(m), [&](int, CellRange r) { RhieChowFaceFluxes(m, r.first, r.last); });
   RhieChowGridSteps(m);
 }
 
@@ -144,7 +138,7 @@ void freeSurfaceTerms(Model& m, int first, int last) {
     const int* up = m.mesh.nbr[MeshView::Top];
     const int* bed = m.mesh.surf[MeshView::Bottom];
     for (int k = first; k <= last; ++k)
-      if (up[k] == 0) m.Cap[k] += WaterWeight * m.Fareaz[bed[k]] / c.RelaxCoeff[4];
+      if (up[k] == 0) m.Cap[k] += WaterWeight * m.Fareaz[bed[k]] / pressureRelaxOfK3(c);
   }
 }
 
@@ -254,7 +248,7 @@ double assemblePiece(const PressureCall& call, CellRange r) {
 void assemble(const PressureCall& call) {
   Model& m = call.m;
   if (serialRegion(m, AssemblySwitch)) return assembleSerial(call);
-  const double residual = sumOverPieces(cellPieces(m), [&](int, CellRange r) { return assemblePiece(call, r); });
+  const double residual = sumOverPieces(Pieces::cells(m), [&](int, CellRange r) { return assemblePiece(call, r); });
   raiseRegionFailure(m);
   m.eq.MaxResidual[4] = residual;
 }
@@ -298,7 +292,7 @@ void corrections(Model& m, int inner) {
     correctVelocities(m, inner, g.FirstSurface, g.LastSurface, g.FirstCell, g.LastCell);
     return;
   }
-  const Pieces cells = cellPieces(m), surfaces = surfacePieces(m);
+  const Pieces cells = Pieces::cells(m), surfaces = Pieces::surfaces(m);
   correctionBeforePieces(m);
   forEachPiece(cells, [&](int k, CellRange r) {
     const CellRange s = surfaces[k];

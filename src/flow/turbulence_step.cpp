@@ -58,6 +58,7 @@
 #include "model/not_available.h"
 #include "model/physics.h"
 #include "model/region_failure.h"
+#include "model/relaxation.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -112,7 +113,7 @@ struct Form {
 Form standAloneForm(const Model& m, int e) {
   Form f;
   f.equation = e;
-  f.alpha = m.ctl.RelaxCoeff[e];
+  f.alpha = relaxationOfK3(m.ctl, e);
   if (e == KinEnergy)
     f.stamps = {19, 20, 21, 22, 23, 24, 25};
   else
@@ -144,13 +145,6 @@ Form waterSolveForm(const Model& m, int e, int inner) {
   return f;
 }
 
-Pieces cellPieces(const Model& m) {
-  return Pieces::columnAligned(m.mesh, m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
-}
-Pieces surfacePieces(const Model& m) {
-  return Pieces::even(m.grid.FirstSurface, m.grid.LastSurface, m.ctl.NoThreads);
-}
-
 // Element 0 stands for a missing cell or surface: it must add nothing.
 void clearMissing(Array<double>& a) {
   if (!a.null()) a[0] = 0.0;
@@ -169,7 +163,7 @@ void cellCoefficients(Model& m, int first, int last) {
 // The turbulence form over surface pieces; its faults are logged after the region.
 void turbulenceFormInPieces(Model& m) {
   const int lowest = lowestOverPieces(
-      surfacePieces(m), [&m](int, CellRange r) { return coefficient1Faces(m, r.first, r.last); });
+      Pieces::surfaces(m), [&m](int, CellRange r) { return coefficient1Faces(m, r.first, r.last); });
   reportCoefficient1Faults(m, lowest, m.grid.LastSurface);
 }
 
@@ -194,7 +188,7 @@ void coefficients(Model& m, const Form& f) {
   if (serial) {
     cellCoefficients(m, g.FirstCell, g.LastCell);
   } else {
-    forEachPiece(cellPieces(m), [&m](int, CellRange r) { cellCoefficients(m, r.first, r.last); });
+    forEachPiece(Pieces::cells(m), [&m](int, CellRange r) { cellCoefficients(m, r.first, r.last); });
     raiseRegionFailure(m);
   }
   clearMissing(m.Cidist), clearMissing(m.Cjdist), clearMissing(m.Fflux);
@@ -245,7 +239,7 @@ void assemble(Model& m, const Form& f, StepOutcome& out) {
     Residual(m, first, last);
     return;
   }
-  const double residual = sumOverPieces(cellPieces(m), [&](int, CellRange r) {
+  const double residual = sumOverPieces(Pieces::cells(m), [&](int, CellRange r) {
     assembleCells(m, f, r.first, r.last);
     return Residual2(m, r.first, r.last);
   });

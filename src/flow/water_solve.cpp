@@ -14,6 +14,8 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/openmp_team.h"
+#include "model/relaxation.h"
 
 namespace nivra {
 
@@ -63,14 +65,7 @@ void keepSecondOldVelocities(Model& m) {
 }
 
 void resetRelaxation(const WaterSolveRun& run) {
-  const auto& k3 = run.m.ctl.RelaxCoeff;
-  EquationState& e = run.m.eq;
-  e.PressureRelax = k3[4];
-  e.VelocityRelax = k3[1];
-  e.VelocityRelaxInverse = 1.0 / k3[1];
-  if (run.stepRoutines) return;
-  e.KinEnergyRelax = k3[5];
-  e.EpsilonRelax = k3[6];
+  setWorkingRelaxation(run.m, run.stepRoutines ? RelaxedEquations::FlowOnly : RelaxedEquations::All);
 }
 
 bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8; }
@@ -239,9 +234,9 @@ void outerIteration(WaterSolveRun& run, int n) {
   const GridState& g = m.grid;
   if (c.TransientSediment == 0 && c.GridLevels == 0) m.flow.Iter = n;
   resetRelaxation(run);
-  if (c.NoThreads > 0) {
-    m.flow.CellPieceSize = (g.LastCell - g.FirstCell + 1) / c.NoThreads;
-    m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / c.NoThreads;
+  if (threadsRequested(m)) {
+    m.flow.CellPieceSize = (g.LastCell - g.FirstCell + 1) / teamSize(m);
+    m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / teamSize(m);
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
   if (transientRun(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);

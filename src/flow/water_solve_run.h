@@ -70,10 +70,10 @@ struct RunningSums {
   }
 };
 RunningSums runningSums(WaterSolveRun& run);
-// The working relaxation factors as K 3 gives them; a flush of the
-// iteration check lasts until the next outer iteration. MbFlowNew resets
-// those of pressure and velocity only: k and epsilon keep what the flow
-// initialisation or the last flush gave them.
+// The working relaxation factors from K 3 (setWorkingRelaxation, floored
+// as the flow initialisation floors them); a flush of the iteration check
+// lasts until the next outer iteration. MbFlowNew resets those of pressure
+// and velocity only: its turbulence step relaxes k and epsilon with K 3.
 void resetRelaxation(const WaterSolveRun& run);
 // A run with a time step (above 1e-8 s).
 bool transientRun(const Model& m);

@@ -20,6 +20,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/physics.h"
 
 namespace nivra {
@@ -140,7 +141,7 @@ int nearestParentCell(const Model& m, int c, int level, double w) {
 void searchParentCells(Model& m) {
   const GridState& g = m.grid;
   if (g.NoBlocks < 2) return;
-  const bool serial = m.ctl.NoThreads == 0 || m.ctl.F269Value2 == 1;
+  const bool serial = !threadsRequested(m) || m.ctl.F269Value2 == 1;
   for (int b = 1; b <= g.NoBlocks; ++b) {
     const Block& B = g.blocks[b];
     if (B.level <= 0 || !isOrdinaryBlock(B)) continue;

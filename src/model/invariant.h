@@ -3,13 +3,16 @@
 // program can break (a link the grid builders made that leads nowhere, a
 // mesh view that was not refreshed after a generation), never what a
 // user's files or controls can bring; those are checked always and named
-// in a message.
+// in a message (`require`, model/region_failure.h, which ends the run with
+// exit code 1 and its message in "boogie"). The program uses no other
+// assertion: no <cassert> in src/.
 //
 // NV_ASSERT(cond, "what") is active in Debug builds and in the sanitizer
-// build (NIVRA_SANITIZE), which define NIVRA_ASSERTS: a broken invariant
-// writes the place, `what` and the condition to stderr and aborts. In
-// Release it compiles to nothing and `cond` is not evaluated, so the code
-// around it must stay safe without it: keep the defensive skip behind it.
+// builds (NIVRA_SANITIZE, NIVRA_TSAN), which define NIVRA_ASSERTS: a broken
+// invariant writes the place, `what` and the condition to stderr and
+// aborts. In Release (built with NDEBUG) it compiles to nothing and `cond`
+// is not evaluated, so the code around it must stay safe without it: keep
+// the defensive skip behind it.
 
 namespace nivra {
 

@@ -6,7 +6,9 @@
 
 namespace nivra {
 
-int teamSize(const Model& m) { return m.ctl.NoThreads > 0 ? m.ctl.NoThreads : 1; }
+int teamSize(const Model& m) { return threadsRequested(m) ? m.ctl.NoThreads : 1; }
+
+bool threadsRequested(const Model& m) { return m.ctl.NoThreads > 0; }
 
 void applyTeamSize(const Model& m) {
   omp_set_num_threads(teamSize(m));

@@ -2,6 +2,11 @@
 
 #include <omp.h>
 
+#include <cstdarg>
+#include <string>
+#include <utility>
+
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
 
@@ -24,6 +29,16 @@ bool inRegion() { return omp_get_level() > 0; }
 void endComputation(Model& m, Failure f) {
   if (!inRegion()) endNow(m, f);
   m.regionFailure.keep(std::move(f));
+}
+
+bool require(Model& m, bool holds, const char* format, ...) {
+  if (holds) return true;
+  va_list ap;
+  va_start(ap, format);
+  std::string message = vcformat(format, ap);
+  va_end(ap);
+  endComputation(m, Failure{1, std::move(message)});
+  return false;
 }
 
 bool logGroup(Model& m, const std::string& text) {

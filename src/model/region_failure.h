@@ -49,6 +49,15 @@ class RegionFailure {
 // first failure of the region and returns: the caller leaves its piece and
 // the parent calls raiseRegionFailure after the region.
 void endComputation(Model& m, Failure f);
+// The always-on check of what must hold in a user's run, in Release as in
+// Debug (the program's own invariants are NV_ASSERT, model/invariant.h):
+// when `holds` is false the computation ends with exit code 1 and the
+// message in "boogie", as endComputation does. Returns `holds`; on false
+// the caller leaves at once (inside an OpenMP region the failure is kept
+// for the parent, which raises it after the region):
+//
+//   if (!require(m, first >= 1, "solver: cell %d ...\n", first)) return;
+bool require(Model& m, bool holds, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Appends one message group to "boogie" from any thread. When the log
 // cannot be opened the message line says so and the computation ends with
 // -3. False when nothing was written.

@@ -8,7 +8,6 @@
 //   any other      symmetric Gauss-Seidel in place: in pieces of a region
 //                  when there is more than one, else on the calling thread
 #include <algorithm>
-#include <cassert>
 
 #include "model/model.h"
 #include "solvers/point_passes.h"
@@ -84,7 +83,7 @@ void inPlaceSweeps(const Stencil& q, int first, int last, int pieces) {
 void solver2bed(Model& m, int s) {
   if (!stencil::sizeRowsReady(m, "solver2bed", s, false)) return;
   const int first = std::max(m.grid.FirstCell, 1), last = m.grid.LastCell;
-  assert(first > last || (last < m.mesh.cellSlots && static_cast<size_t>(last) < m.CworkSolve.size()));
+  if (!stencil::rangeInArrays(m, "solver2bed", first, last, m.CworkSolve.size())) return;
   const Stencil q = stencil::sizeStencil(m, s, false);
   const int pieces = stencil::concentrationPieces(m);
   if (m.ctl.SolverVariant == 31 || m.ctl.SolverVariant == 33) {

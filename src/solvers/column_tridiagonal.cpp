@@ -14,7 +14,6 @@
 // so a column sees the new values of the columns solved before it.
 // Elimination factors P go to LineSumA, elimination terms Q to LineSumB.
 #include <algorithm>
-#include <cassert>
 
 #include "grid/grid.h"
 #include "model/c_locale.h"
@@ -23,6 +22,7 @@
 #include "model/region_failure.h"
 #include "solvers/line_arrays.h"
 #include "solvers/solvers.h"
+#include "solvers/stencil_sum.h"
 
 namespace nivra {
 
@@ -78,7 +78,7 @@ int TdmaColumns(Model& m) {
   const int first = wholeGrid ? 1 : std::max(m.grid.FirstCell, 1);
   const int last = wholeGrid ? m.grid.NoCells : m.grid.LastCell;
   if (first > last) return 0;
-  assert(last < m.mesh.cellSlots && static_cast<size_t>(last) < m.LineSumA.size());
+  if (!stencil::rangeInArrays(m, "TdmaColumns", first, last, m.LineSumA.size())) return 1;
   double* P = m.LineSumA.data();
   double* Q = m.LineSumB.data();
   P[first - 1] = Q[first - 1] = 0.0;

@@ -9,10 +9,10 @@
 //
 // Every form makes five forward and backward sweeps whatever K 4 says.
 #include <algorithm>
-#include <cassert>
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/openmp_team.h"
 #include "model/physics.h"
 #include "model/region_failure.h"
 #include "solvers/point_passes.h"
@@ -54,7 +54,7 @@ bool sizeRowsReady(Model& m, const char* solverName, int s, bool vertical) {
   return false;
 }
 
-int concentrationPieces(const Model& m) { return serialConcentrationSolver(m) ? 1 : std::max(m.ctl.NoThreads, 1); }
+int concentrationPieces(const Model& m) { return serialConcentrationSolver(m) ? 1 : teamSize(m); }
 
 }  // namespace stencil
 
@@ -159,7 +159,7 @@ void solver2(Model& m, int s) {
   BedExchange bed{};
   if (c.F253Option == 1 && !bedExchangeOf(m, s, bed)) return;
   const int first = std::max(m.grid.FirstCell, 1), last = m.grid.LastCell;
-  assert(first > last || (last < m.mesh.cellSlots && static_cast<size_t>(last) < m.CworkSolve.size()));
+  if (!stencil::rangeInArrays(m, "solver2", first, last, m.CworkSolve.size())) return;
   const Stencil q = stencil::sizeStencil(m, s, true);
   double* f = q.phi;
   if (c.F253Option == 1) {

@@ -15,7 +15,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cassert>
 
 #include "solvers/point_passes.h"
 #include "solvers/solvers.h"
@@ -59,7 +58,7 @@ void horizontalGaussSeidel(const Stencil& q, int first, int last, int sweeps) {
 void Gauss2D(Model& m, int first, int last, int sweeps) {
   const Stencil q = stencil::makeStencil(m);
   first = std::max(first, 1);
-  assert(first > last || (last < m.mesh.cellSlots && static_cast<size_t>(last) < m.CworkSolve.size()));
+  if (!stencil::rangeInArrays(m, "Gauss2D", first, last, m.CworkSolve.size())) return;
   if (first > last) return;
   const int variant = m.ctl.SolverVariant;
   double* w = m.CworkSolve.data();

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "model/openmp_team.h"
+#include "model/region_failure.h"
+
 namespace nivra::multigrid {
 
 namespace {
@@ -70,8 +73,9 @@ void smoothColumns(Model& m, const Levels& h, int sweeps) {
     Gauss2D(m, r.first, r.last, sweeps);
     return;
   }
-  const Pieces pieces = Pieces::even(r.first, r.last, m.ctl.NoThreads);
+  const Pieces pieces = Pieces::even(r.first, r.last, teamSize(m));
   forEachPiece(pieces, [&](int, CellRange p) { Gauss2D(m, p.first, p.last, sweeps); });
+  raiseRegionFailure(m);  // a piece outside the arrays, found by Gauss2D
 }
 
 }  // namespace nivra::multigrid

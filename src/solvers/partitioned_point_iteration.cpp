@@ -21,8 +21,9 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cassert>
 
+#include "model/invariant.h"
+#include "model/openmp_team.h"
 #include "solvers/point_passes.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
@@ -104,7 +105,7 @@ void columnCoupled(const Work& k, const Pieces& parts, bool downwards) {
 // from the count, so any count has room.
 int partitionCount(const Model& m) {
   if (m.ctl.OpenMPSwitch[SolverSwitch] == 1) return 1;
-  return std::max(m.ctl.NoThreads, 1);
+  return teamSize(m);
 }
 
 // ---- serial forms: N(c) times the stored reciprocal ----
@@ -162,8 +163,8 @@ void GaussN(Model& m, int first, int last, int sweeps) {
   const Stencil q = stencil::makeStencil(m);
   const Form form = formOf(m.ctl.SolverVariant, q.second);
   Work k{q, m.Cf, m.CworkSolve.data(), m.CinvApSolve.data(), std::max(first, 1), last, sweeps};
-  assert(k.w && k.inv && "CworkSolve and CinvApSolve are made with the coefficient arrays");
-  assert(k.first > k.last || (k.last < m.mesh.cellSlots && static_cast<size_t>(k.last) < m.CworkSolve.size()));
+  NV_ASSERT(k.w && k.inv, "CworkSolve and CinvApSolve are made with the coefficient arrays");
+  if (!stencil::rangeInArrays(m, "GaussN", k.first, k.last, m.CworkSolve.size())) return;
   // A missing neighbour reads element 0.
   if (form == Form::Jacobi || form == Form::JacobiPerHalfStep) k.w[0] = 0.0;
   if (form == Form::ColumnsOverCells || form == Form::ColumnsOverPartitions || form == Form::ColumnsOverSixteen)

@@ -3,8 +3,8 @@
 // present settings at every call and improves the variable behind Cf in
 // place; serially, or in NoThreads parallel pieces that each make all their
 // sweeps on their own cells without a barrier.
-#include <cassert>
-
+#include "model/model.h"
+#include "model/openmp_team.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -21,14 +21,9 @@ T equationEntry(const std::array<T, N>& table, int eq, T outside) {
   return eq >= 0 && eq < static_cast<int>(N) ? table[eq] : outside;
 }
 
-// The range of the current computation lies in the arrays.
-[[maybe_unused]] bool rangeInArrays(const Model& m, int first, int last) {
-  return first > last || (first >= 0 && last < m.mesh.cellSlots && static_cast<size_t>(last) < m.Cap.size());
-}
-
 // Symmetric Gauss-Seidel of FirstCell..LastCell on NoThreads pieces.
 void solveInPieces(Model& m, int sweeps) {
-  const Pieces pieces = Pieces::even(m.grid.FirstCell, m.grid.LastCell, m.ctl.NoThreads);
+  const Pieces pieces = Pieces::even(m.grid.FirstCell, m.grid.LastCell, teamSize(m));
   const stencil::Stencil q = stencil::makeStencil(m);
   forEachPiece(pieces, [&](int, CellRange r) {
     stencil::gaussSeidelPasses<stencil::Shared>(q, r.first, r.last, sweeps);
@@ -60,9 +55,9 @@ SolverMethod solverMethod(const Model& m) {
   // pressure correction and components are single equations behind Cf,
   // which the coupled iteration would leave unsolved.
   const bool coupledStep = c.FastSolver == 1 && m.eq.Equation == 1;
-  if (c.NoThreads <= 0 && !coupledStep) return SolverMethod::Serial;
+  if (!threadsRequested(m) && !coupledStep) return SolverMethod::Serial;
   if (c.OpenMPSwitch[SolverSwitch] == 1) return SolverMethod::Serial;
-  if (c.NoThreads <= 0) return SolverMethod::MultiVariable;
+  if (!threadsRequested(m)) return SolverMethod::MultiVariable;
   return SolverMethod::Pieces;
 }
 
@@ -72,13 +67,13 @@ void solver(Model& m) {
   switch (solverMethod(m)) {
     case SolverMethod::SerialBlock1: {
       const Block& b = m.grid.blocks[1];
-      assert(rangeInArrays(m, b.cellstart, b.cellend));
+      if (!stencil::rangeInArrays(m, "solver", b.cellstart, b.cellend, m.Cap.size())) return;
       SymmetricGaussSeidel(m, b.cellstart, b.cellend, sweeps);
       return;
     }
     case SolverMethod::SerialSlide:
     case SolverMethod::Serial:
-      assert(rangeInArrays(m, first, last));
+      if (!stencil::rangeInArrays(m, "solver", first, last, m.Cap.size())) return;
       SymmetricGaussSeidel(m, first, last, sweeps);
       return;
     case SolverMethod::Partitioned:
@@ -88,7 +83,7 @@ void solver(Model& m) {
       MultiVariableGaussSeidel(m, first, last, sweeps);
       return;
     case SolverMethod::Pieces:
-      assert(rangeInArrays(m, first, last));
+      if (!stencil::rangeInArrays(m, "solver", first, last, m.Cap.size())) return;
       solveInPieces(m, sweeps);
       return;
   }

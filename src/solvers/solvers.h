@@ -1,10 +1,9 @@
 #pragma once
-// Equation solvers: the solver driver and its point iterations, the parallel
-// pieces every parallel cell loop of the program is cut into, and the
-// residual monitors of the assembled cell equation.
-#include <array>
-#include <climits>
-#include <vector>
+// Equation solvers: the solver driver and its point iterations, the G 50
+// switches of the parallel regions, and the residual monitors of the
+// assembled cell equation. The parallel piece scheme its callers cut their
+// loops with comes with it (model/pieces.h).
+#include "model/pieces.h"
 
 namespace nivra {
 
@@ -13,7 +12,7 @@ struct MeshView;
 template <class T>
 class Array;
 
-// ==== solver driver, symmetric Gauss-Seidel, parallel pieces, residual monitors ====
+// ==== solver driver, symmetric Gauss-Seidel, residual monitors ====
 //
 // The equation in hand is the coefficient set of the model (Cap, Cae..Cab,
 // Csource, second neighbours, nested-side lists) with the variable behind
@@ -29,134 +28,7 @@ int solverSweeps(const Model& m);
 // stencil is the only one there is).
 bool secondNeighbourStencil(const Model& m);
 
-// ---- parallel pieces ----
-// A cell range, both ends included; empty when first > last.
-struct CellRange {
-  int first = 1;
-  int last = 0;
-  bool empty() const { return first > last; }
-  int size() const { return empty() ? 0 : last - first + 1; }
-};
-
-// The pieces of a cell range that a parallel region shares out: piece k
-// (1..count) of an even cut holds n = cells / count cells (integer division),
-// the last piece the remainder too; with fewer cells than pieces every piece
-// but the last is empty. The parent makes the cut before the region and the
-// region's threads only read it. The even cut serves surface ranges too.
-//
-// The column-aligned cut moves every inner bound up to the top cell of its
-// water column (the cells of a column are numbered upwards from the bed), so
-// a piece holds whole columns when the range starts at a bottom cell: the
-// cut for every loop that writes along a column.
-//
-// The spread cut spreads the remainder over the pieces instead: bound k lies
-// k · cells / count cells into the range (integer part), before it is moved
-// to the top of its column.
-class Pieces {
- public:
-  static Pieces even(int first, int last, int count) { return Pieces(first, last, count, nullptr, false); }
-  // `mesh` must stay unchanged while the pieces are used.
-  static Pieces columnAligned(const MeshView& mesh, int first, int last, int count);
-  static Pieces columnAlignedSpread(const MeshView& mesh, int first, int last, int count);
-  int count() const { return count_; }
-  // Piece k = 1..count().
-  CellRange operator[](int k) const { return {bound(k - 1) + 1, bound(k)}; }
-
- private:
-  // A count below 1 gives one piece, the whole range.
-  Pieces(int first, int last, int count, const int* top, bool spread)
-      : first_(first), last_(last), count_(count < 1 ? 1 : count), top_(top), spread_(spread) {
-    cells_ = last >= first ? static_cast<long long>(last) - first + 1 : 0;
-    size_ = static_cast<int>(cells_ / count_);
-  }
-  // Last cell of piece k; bound(0) = first - 1, bound(count) = last.
-  int bound(int k) const {
-    if (k <= 0) return first_ - 1;
-    if (k >= count_) return last_;
-    int b = first_ - 1 + (spread_ ? static_cast<int>(k * cells_ / count_) : k * size_);
-    if (top_ && b >= first_)
-      while (b < last_ && top_[b] > 0) ++b;
-    return b;
-  }
-  int first_, last_, count_, size_ = 0;
-  long long cells_ = 0;
-  const int* top_;
-  bool spread_;
-};
-
-// Runs body(k, range) for every piece on the OpenMP team of the calling
-// thread, pieces shared out statically (with a team of count() threads each
-// thread runs one piece; a single thread runs them in order). No barrier
-// inside; the region's end orders every write before the caller goes on.
-// The body must not throw (a fatal error is recorded, see region_failure.h).
-template <class Body>
-void forEachPiece(const Pieces& pieces, Body&& body) {
-  const int n = pieces.count();
-#pragma omp parallel for schedule(static)
-  for (int k = 1; k <= n; ++k) body(k, pieces[k]);
-}
-
-// Inside a parallel region: the team shares the pieces out statically (with
-// as many pieces as threads, piece k goes to thread k - 1 at every call),
-// and the implicit barrier at the end orders every write of the team before
-// any thread goes on. Outside a region the calling thread runs them all.
-template <class Body>
-void sharePieces(const Pieces& pieces, Body&& body) {
-  const int n = pieces.count();
-#pragma omp for schedule(static)
-  for (int k = 1; k <= n; ++k) body(k, pieces[k]);
-}
-
-// Runs body(k, range) for every piece from the last to the first, on the
-// team of the calling thread, the piece numbers shared out statically as above.
-template <class Body>
-void forEachPieceDownwards(const Pieces& pieces, Body&& body) {
-  const int n = pieces.count();
-#pragma omp parallel for schedule(static)
-  for (int k = n; k >= 1; --k) body(k, pieces[k]);
-}
-
-// One value per piece, added in piece order, so a sum over the pieces has
-// the same bits whichever thread ran which piece and whenever it finished.
-class PieceSums {
- public:
-  explicit PieceSums(int count);
-  PieceSums(const PieceSums&) = delete;
-  PieceSums& operator=(const PieceSums&) = delete;
-  double& operator[](int k) { return v_[k]; }  // k = 1..count
-  // 0 + piece 1 + piece 2 + ... in that order.
-  double total() const;
-
- private:
-  static constexpr int Inline = 64;
-  int n_;
-  std::array<double, Inline + 1> inline_{};
-  std::vector<double> more_;
-  double* v_;
-};
-
-// The sum of body(k, range) over the pieces, in piece order.
-template <class Body>
-double sumOverPieces(const Pieces& pieces, Body&& body) {
-  PieceSums sums(pieces.count());
-  forEachPiece(pieces, [&](int k, CellRange r) { sums[k] = body(k, r); });
-  return sums.total();
-}
-
-// The lowest positive number body(k, range) finds over the pieces (the
-// first faulty surface of a range, say); 0 when every piece returns 0.
-template <class Body>
-int lowestOverPieces(const Pieces& pieces, Body&& body) {
-  const int n = pieces.count();
-  int lowest = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : lowest)
-  for (int k = 1; k <= n; ++k) {
-    const int found = body(k, pieces[k]);
-    if (found > 0 && found < lowest) lowest = found;
-  }
-  return lowest == INT_MAX ? 0 : lowest;
-}
-
+// ---- parallel pieces (model/pieces.h) and the G 50 switches ----
 // G 50: the switches that make single parallel regions serial. Whether the
 // region of `element` (0..9) works serially: when NoThreads (F 206) is 0 or
 // below, or when the element holds a value that switches it (elements 0, 2

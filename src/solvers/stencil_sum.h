@@ -58,6 +58,13 @@ struct Stencil {
 
 // The current equation of the model; the mesh view must be fresh.
 Stencil makeStencil(Model& m);
+// The range a solver is about to write, checked at its entry in every
+// build: cells first..last lie in the cell tables of the mesh view and in
+// `workLength`, the length of the solver's own cell array (CworkSolve,
+// LineSumA, Cap); an empty range (first > last) always does. A range
+// beyond them ends the computation with 1, the solver and the range named
+// in "boogie"; false, and the caller leaves at once.
+bool rangeInArrays(Model& m, const char* solver, int first, int last, size_t workLength);
 // Points the stencil at the second-neighbour coefficients and switches the
 // 13-point sum on; false, and nothing changed, when those arrays were not
 // made.

@@ -2,8 +2,9 @@
 // over the range, backward pass, each update divided by the centre
 // coefficient and stored at once so that the next cell of the pass uses it.
 #include <algorithm>
-#include <cassert>
 
+#include "model/invariant.h"
+#include "model/region_failure.h"
 #include "solvers/point_passes.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
@@ -44,7 +45,7 @@ bool nestedListsExist(const Model& m) {
 
 Stencil makeStencil(Model& m) {
   const MeshView& g = m.mesh;
-  assert(g.nbr[East] && g.cellSlots > 0 && "the mesh view must be refreshed before solving");
+  NV_ASSERT(g.nbr[East] && g.cellSlots > 0, "the mesh view is refreshed before an equation is solved");
   Stencil q{};
   q.e = g.nbr[East], q.w = g.nbr[West], q.n = g.nbr[North];
   q.s = g.nbr[South], q.t = g.nbr[Top], q.b = g.nbr[Bottom];
@@ -62,6 +63,13 @@ Stencil makeStencil(Model& m) {
     q.side[3] = nestedSide(m.CnoNorth, m.CnorthList, m.CanList, m.CanList2, q.n, m.Can, m.Cann, q.second);
   }
   return q;
+}
+
+bool rangeInArrays(Model& m, const char* solver, int first, int last, size_t workLength) {
+  const long long slots = std::min<long long>(m.mesh.cellSlots, static_cast<long long>(workLength));
+  return require(m, first > last || (first >= 0 && last < slots),
+                 "%s: the cells %d to %d to solve lie outside the cell arrays, which hold cells 1 to %lld\n", solver,
+                 first, last, slots - 1);
 }
 
 bool useSecondNeighbours(Stencil& q, Model& m) {

@@ -1,6 +1,12 @@
 // nivra2-batch run on case folders, as an engineer runs it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "grid/grid.h"
+#include "runcontrol/runcontrol.h"
+#include "support/reach_case.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -60,6 +66,60 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
   const std::string log = dir.read("boogie");
   EXPECT_NE(log.find("Error: the grid has no cells, the water flow cannot be computed."), std::string::npos) << log;
   EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+}
+
+// A run whose water flow diverges goes on with its letters (their files
+// help find the cause), but a script running many cases must not take it
+// for a good one: exit code 1. A converged run and a run that stops at its
+// iteration limit end with 0.
+TEST(Batch, ADivergedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
+  struct Case {
+    const char* name;
+    const char* extra;  // data sets after the reach's own
+    int code;
+    const char* end;    // the driver's last word in "boogie", none at the iteration limit
+  } cases[] = {
+      {"converged", "", 0, "Solution converged\n"},
+      {"iteration limit", "K 1 5 5\n", 0, nullptr},
+      // Over-relaxed by almost two: every update overshoots, the residuals grow.
+      {"diverged", "K 3 1.99 1.99 1.99 1.99 1.99 1.99\n", 1, "Solution diverged after "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseDir dir;
+    dir.write("koosurf", test::reachKoosurf());
+    // After W the bed interpolation (V) writes its log, then X ends the run.
+    dir.write("control", test::reachControl("YHUWVX", 0, c.extra));
+    EXPECT_EQ(runBatch(dir.path()), c.code);
+    const std::string log = dir.read("boogie");
+    EXPECT_TRUE(dir.exists(BedLogName)) << "the letter after W was not performed\n" << log;
+    for (const char* word : {"Solution converged\n", "Solution diverged"})
+      EXPECT_EQ(log.find(word) != std::string::npos, c.end && std::string(c.end).starts_with(word)) << log;
+    if (c.code == 1) {
+      // Within a few iterations.
+      int inner = 0, outer = 0;
+      const size_t at = log.find(c.end);
+      ASSERT_NE(at, std::string::npos) << log;
+      ASSERT_EQ(std::sscanf(log.c_str() + at, "Solution diverged after %d inner and %d outer iterations", &inner,
+                            &outer), 2);
+      EXPECT_LE(outer, 5);
+    } else if (!c.end) {
+      EXPECT_NE(log.find("Iter: 5, "), std::string::npos) << log;
+    }
+  }
+}
+
+// The run state keeps the divergence to the end of the run; reading the
+// control file starts a new run without it.
+TEST(Batch, TheDivergenceIsKeptInTheRunStateUntilANewRunStarts) {
+  test::ReachRun r;
+  r.dir.write("koosurf", test::reachKoosurf());
+  test::runCase(r, test::reachControl("YHUW", 0, "K 3 1.99 1.99 1.99 1.99 1.99 1.99\n"));
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_EQ(r.m->flags.FlowDiverged.load(), 1) << r.log;
+  EXPECT_EQ(r.m->WarningText.get(), " Initial run finished       ");  // the letters went on to the end
+  kread(*r.m);
+  EXPECT_EQ(r.m->flags.FlowDiverged.load(), 0);
 }
 
 TEST(Batch, UnreadableControlFileEndsWithMinusFour) {

@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/relaxation.h"
 #include "support/box_channel.h"
 
 namespace nivra {
@@ -216,6 +217,8 @@ TEST_P(RelaxCases, OutOfRangeFallsToTheLowerBound) {
   EXPECT_DOUBLE_EQ(m.eq.PressureRelax, rc.expected[1]);
   EXPECT_DOUBLE_EQ(m.eq.KinEnergyRelax, rc.expected[2]);
   EXPECT_DOUBLE_EQ(m.eq.EpsilonRelax, rc.expected[3]);
+  // The terms that take K 3's pressure factor itself see the same floor.
+  EXPECT_DOUBLE_EQ(pressureRelaxOfK3(m.ctl), rc.expected[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(K3, RelaxCases,

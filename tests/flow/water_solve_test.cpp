@@ -3,6 +3,7 @@
 // time advances, and every way the run ends.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -216,6 +217,43 @@ TEST(WaterSolve, F335EndsATransientRunInTheOrdinaryWay) {
   EXPECT_DOUBLE_EQ(m.eq.PressureRelax, m.ctl.RelaxCoeff[4]);
   // The ordinary end writes no result file of its own.
   EXPECT_EQ(f.steps.count("writeResultFiles"), 0);
+}
+
+// The floor of the flow initialisation holds at every outer iteration: each
+// starts from the floored K 3 factors, whatever a flush did in the one
+// before, and so does the state the run leaves.
+TEST(WaterSolve, EveryOuterIterationStartsFromTheFlooredK3Factors) {
+  struct Case {
+    const char* name;
+    double given[4];     // K 3 entries 1, 4, 5, 6
+    double expected[4];  // VelocityRelax, PressureRelax, KinEnergyRelax, EpsilonRelax
+  } cases[] = {
+      {"within range", {0.6, 0.3, 0.7, 0.4}, {0.6, 0.3, 0.7, 0.4}},
+      {"zero", {0.0, 0.0, 0.0, 0.0}, {0.001, 0.001, 0.01, 0.01}},
+      {"2 and above", {2.0, 3.0, 2.5, 5.0}, {0.001, 0.001, 0.01, 0.01}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Frame f;
+    Model& m = f.m;
+    m.ctl.RelaxCoeff[1] = k.given[0], m.ctl.RelaxCoeff[4] = k.given[1];
+    m.ctl.RelaxCoeff[5] = k.given[2], m.ctl.RelaxCoeff[6] = k.given[3];
+    std::vector<std::array<double, 5>> seen;  // at the velocity step of each outer iteration
+    f.steps.hook = [&](const test::RecordingSteps::Call& c, Model& mm) {
+      const EquationState& e = mm.eq;
+      if (c.name == "velocityEquations")
+        seen.push_back({e.VelocityRelax, e.VelocityRelaxInverse, e.PressureRelax, e.KinEnergyRelax, e.EpsilonRelax});
+      if (c.name == "CheckWaterIteration") mm.eq.PressureRelax *= 0.5, mm.eq.VelocityRelax *= 0.5;  // a flush
+      return StepDone;
+    };
+    EXPECT_EQ(f.run(), 0);
+    const std::array<double, 5> floored = {k.expected[0], 1.0 / k.expected[0], k.expected[1], k.expected[2],
+                                           k.expected[3]};
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& s : seen) EXPECT_EQ(s, floored);
+    EXPECT_EQ(m.eq.PressureRelax, k.expected[1]);
+    EXPECT_EQ(m.eq.VelocityRelax, k.expected[0]);
+  }
 }
 
 TEST(WaterSolve, F335NeverEndsASteadyRun) {

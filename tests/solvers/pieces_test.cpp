@@ -1,7 +1,7 @@
 // The piece bounds of parallel regions: the even cut with its remainder in
 // the last piece, ranges with fewer cells than pieces, the column-aligned
-// cut that never splits a water column, sums in piece order and the G 50
-// switches.
+// cut that never splits a water column, the computation range cut for the
+// team, sums in piece order and the G 50 switches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +93,42 @@ TEST(Pieces, TheSpreadCutPutsBoundKAtKSixteenthsMovedToAColumnTop) {
       if (k == 16) bound = last;
       EXPECT_EQ(p[k].last, bound) << first << ".." << last << ", piece " << k;
       EXPECT_EQ(p[k].first, k == 1 ? first : p[k - 1].last + 1);
+    }
+  }
+}
+
+// The computation range as every loop of an iteration cuts it: one piece
+// per thread of the F 206 team (one without F 206), the cells in whole
+// water columns from FirstCell to LastCell, the surfaces FirstSurface to
+// LastSurface evenly with the remainder in the last piece.
+TEST(Pieces, TheComputationRangeHasOnePiecePerThreadOfTheTeam) {
+  test::BoxChannelShape s;
+  s.columnsX = 5, s.columnsY = 3, s.cellsPerColumn = 7;  // 15 columns of 7 cells
+  test::BoxChannel box(s);
+  Model& m = box.m;
+  m.grid.FirstCell = 8, m.grid.LastCell = 98;  // columns 2 to 14
+  m.grid.FirstSurface = 3, m.grid.LastSurface = 40;
+  for (const auto& [threads, team] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{4, 4}, std::pair{6, 6}}) {
+    SCOPED_TRACE(threads);
+    m.ctl.NoThreads = threads;
+    const Pieces cells = Pieces::cells(m);
+    ASSERT_EQ(cells.count(), team);
+    int next = 8;
+    for (int k = 1; k <= team; ++k) {
+      const CellRange r = cells[k];
+      if (r.empty()) continue;
+      EXPECT_EQ(r.first, next);
+      EXPECT_EQ(m.Ccellb[r.first], 0) << "piece " << k << " starts inside a column";
+      EXPECT_EQ(m.Ccellt[r.last], 0) << "piece " << k << " ends inside a column";
+      next = r.last + 1;
+    }
+    EXPECT_EQ(next, 99);
+    const Pieces surfaces = Pieces::surfaces(m);
+    ASSERT_EQ(surfaces.count(), team);
+    const int size = 38 / team;
+    for (int k = 1; k <= team; ++k) {
+      EXPECT_EQ(surfaces[k].first, 3 + (k - 1) * size);
+      EXPECT_EQ(surfaces[k].last, k == team ? 40 : 2 + k * size);
     }
   }
 }

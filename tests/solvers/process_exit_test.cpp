@@ -2,6 +2,7 @@
 // process of its own (the probe program): its exit code and its "boogie".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/test_case_dir.h"
@@ -36,6 +37,26 @@ TEST(ProcessExit, AnUnsetResidualReferenceEndsTheProcessWithExitCode1) {
     EXPECT_LT(report, message);
     EXPECT_EQ(message + std::string(k.message).size(), log.size()) << log;
   }
+}
+
+// The range a solver writes is checked in every build, Release included: a
+// range past the cell arrays ends the run with 1 and names itself, rather
+// than writing past the arrays.
+TEST(ProcessExit, ASolverRangeBeyondTheCellArraysEndsTheProcessWithExitCode1) {
+  int code = -1;
+  const std::string log = runProbe("range", code);
+  EXPECT_EQ(code, 1) << log;
+  const std::string message = "solver: the cells 1 to ";
+  const size_t at = log.find(message);
+  ASSERT_NE(at, std::string::npos) << log;
+  // "... L to solve lie outside the cell arrays, which hold cells 1 to L - 5",
+  // the last line of the log.
+  int last = 0, held = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + message.size(),
+                        "%d to solve lie outside the cell arrays, which hold cells 1 to %d\n", &last, &held), 2)
+      << log;
+  EXPECT_EQ(last - held, 5);
+  EXPECT_EQ(log.find('\n', at), log.size() - 1) << log;
 }
 
 TEST(ProcessExit, TheCentreCoefficientDumpEndsTheProcessWithExitCode1) {

@@ -5,11 +5,13 @@
 // program's own compute worker, which ends the process; as it ends, the
 // log "boogie" is copied into the case folder given.
 //
-//   solvers_probe CASE_DIR serial|pieces|cap
+//   solvers_probe CASE_DIR serial|pieces|cap|range
 //
 //   serial  Residual of the U equation, its reference not set
 //   pieces  Residual2 on four pieces in a parallel region, reference not set
 //   cap     the centre-coefficient dump of a cell, on four pieces
+//   range   the solver asked for cells beyond the cell arrays (LastCell
+//           five past their last slot), on four pieces
 //
 // Exit 1 is the fatal exit of the step; 0 means the step did not end the
 // process; 2 a wrong call; 3 no grid; 4 the worker did not finish.
@@ -50,6 +52,10 @@ int step(Model& m, const std::string& mode) {
   } else if (mode == "pieces") {
     m.eq.MaxResidual[1] = sumOverPieces(pieces, [&](int, CellRange r) { return Residual2(m, r.first, r.last); });
     raiseRegionFailure(m);
+  } else if (mode == "range") {
+    m.grid.FirstCell = 1;
+    m.grid.LastCell = m.mesh.cellSlots + 4;
+    solver(m);
   } else if (mode == "cap") {
     m.Cap[7] = 0.0;
     forEachPiece(pieces, [&](int, CellRange r) {
