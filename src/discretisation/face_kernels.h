@@ -161,33 +161,16 @@ void forListedNeighbours(Model& m, int cells, Visit&& visit) {
     }
 }
 
-// The bed cell and the top cell of the column of cell c (c > 0), walking
-// through Ccellb and Ccellt; a walk never takes more steps than the grid
-// has cells.
-inline int bedCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellb[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellb[c];
-  return c;
-}
-inline int topCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellt[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellt[c];
-  return c;
-}
-
-// Calls f(x) for the cells of the column from its bed cell b upwards.
-template <class F>
-void upColumn(const Model& m, int b, F&& f) {
-  for (int x = b, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellt[x], ++steps) f(x);
-}
-// Calls f(x) for the cells of the column from its top cell t downwards.
-template <class F>
-void downColumn(const Model& m, int t, F&& f) {
-  for (int x = t, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) f(x);
-}
 // A cell alone in its column (no cell above, none below).
-inline bool aloneInColumn(const Model& m, int c) { return m.Ccellt[c] == 0 && m.Ccellb[c] == 0; }
+inline bool aloneInColumn(const Model& m, int c) {
+  const MeshView& v = m.mesh;
+  return v.nbr[MeshView::Top][c] == 0 && v.nbr[MeshView::Bottom][c] == 0;
+}
 // The number of horizontal neighbours of c (east, west, north, south above 0).
 inline int horizontalNeighbours(const Model& m, int c) {
-  return (m.Ccelle[c] > 0) + (m.Ccellw[c] > 0) + (m.Ccelln[c] > 0) + (m.Ccells[c] > 0);
+  const MeshView& v = m.mesh;
+  return (v.nbr[MeshView::East][c] > 0) + (v.nbr[MeshView::West][c] > 0) + (v.nbr[MeshView::North][c] > 0) +
+         (v.nbr[MeshView::South][c] > 0);
 }
 // Plan area of the column of cell c over the area of c's bottom face:
 // above 1.1 for a cell whose bottom face is much smaller than its column's

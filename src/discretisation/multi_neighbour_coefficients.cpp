@@ -22,7 +22,7 @@ struct FaceDiffusion {
 };
 FaceDiffusion listedFaceDiffusion(const Model& m, int s) {
   const double d1 = m.Fdist1[s], d2 = m.Fdist2[s], sum = 1e-20 + d1 + d2;
-  const double D = m.Farea[s] * (d2 * m.Cgamma[m.Fcell1[s]] + d1 * m.Cgamma[m.Fcell2[s]]) / (sum * sum);
+  const double D = m.Farea[s] * (d2 * m.Cgamma[m.mesh.fcell1[s]] + d1 * m.Cgamma[m.mesh.fcell2[s]]) / (sum * sum);
   return {D, kernels::powerLawFactor(m.Fflux[s], D) * D};
 }
 
