@@ -208,8 +208,8 @@ void horizontalFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
           c.TurbulenceModel == 6 ? c.Diffusivity : (m.Fdist2[s] * m.Cgamma[c1] + m.Fdist1[s] * m.Cgamma[c2]) * w;
       DA = m.Farea[s] * w * gamma * std::max(c.FaceCoeffFactor, c.MinGamma / (gamma + 1e-20));
     }
-    if (t1 >= 1 && t1 <= 4) t.store(t1, c1, DA + inflowToCell1(F));
-    if (t2 >= 1 && t2 <= 4) t.store(t2, c2, DA + inflowToCell2(F));
+    if (t1 >= MeshView::South && t1 <= MeshView::West) t.store(t1, c1, DA + inflowToCell1(F));
+    if (t2 >= MeshView::South && t2 <= MeshView::West) t.store(t2, c2, DA + inflowToCell2(F));
   }
 }
 

@@ -152,7 +152,7 @@ void faceLoop(const Fields& f, int first, int last) {
         const double G1 = P2 - f.P[b1], G2 = f.P[b2] - P1;
         double k = K;
         if constexpr (V == Variant::Triangles) k = triangular(f, c1) || triangular(f, c2) ? 2.0 * K : K;
-        if (V == Variant::Piezometric && t1 < 5) {
+        if (V == Variant::Piezometric && t1 < Bottom) {
           const double z1 = f.z[c1], z2 = f.z[c2];
           rc = k * (w1 * (0.5 * G1 + 4905.0 * (z2 - f.z[b1])) + w2 * (0.5 * G2 + 4905.0 * (f.z[b2] - z1)) - dP -
                     9810.0 * (z2 - z1));
@@ -181,7 +181,7 @@ void faceLoop(const Fields& f, int first, int last) {
           // The density pressure terms act across the lateral faces: the
           // j-direction correction on north-south faces, the i-direction
           // one on east-west faces.
-          const double* C = (t1 == 1 || t2 == 1) ? f.rc2 : (t1 == 2 || t2 == 2) ? f.rc1 : nullptr;
+          const double* C = (t1 == South || t2 == South) ? f.rc2 : (t1 == East || t2 == East) ? f.rc1 : nullptr;
           if (C)
             rc = K * (w1 * 0.5 * (G1 + C[c1]) + w2 * 0.5 * (G2 + C[c2]) - dP - f.rcSurf[s]);
           else
@@ -195,10 +195,10 @@ void faceLoop(const Fields& f, int first, int last) {
       }
     }
 
-    if (hasVerticalRule(V) && f.verticalRule && (t1 == 5 || t2 == 5)) rc = 0.0;
+    if (hasVerticalRule(V) && f.verticalRule && (t1 == Bottom || t2 == Bottom)) rc = 0.0;
     f.flux[s] = 1000.0 * (flow + rc);
     if constexpr (V == Variant::ThinFaces) {
-      if (t1 < 5 && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
+      if (t1 < Bottom && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
     }
   }
 }

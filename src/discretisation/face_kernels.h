@@ -70,8 +70,8 @@ struct SideTables {
 
 // The standard orientation of a surface: Fcell1 lies west, south or below
 // Fcell2, so Ftype1 is 2, 3 or 6 and Ftype2 is 4, 1 or 5.
-inline bool standardCode1(int t) { return t == 2 || t == 3 || t == 6; }
-inline bool standardCode2(int t) { return t == 1 || t == 4 || t == 5; }
+inline bool standardCode1(int t) { return t == MeshView::East || t == MeshView::North || t == MeshView::Top; }
+inline bool standardCode2(int t) { return t == MeshView::South || t == MeshView::West || t == MeshView::Bottom; }
 
 // ---- the face diffusion of the transport equations ----
 // The controls of the face diffusion of the equation in hand, read once per call.
@@ -89,7 +89,7 @@ struct Diffusion {
 Diffusion diffusionOf(const Model& m);
 // A bed-side face: code 5 on one side (between a cell and the cell below
 // it, or a bed cell and the bed).
-inline bool bedSide(int t1, int t2) { return t1 == 5 || t2 == 5; }
+inline bool bedSide(int t1, int t2) { return t1 == MeshView::Bottom || t2 == MeshView::Bottom; }
 // The diffusivity of interior face s between c1 and c2 before any floor:
 // the F 77 value of its kind for turbulence model 6, else the eddy
 // diffusivities (the vertical ones across a bed-side face) of the two cells

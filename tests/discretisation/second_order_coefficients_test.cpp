@@ -123,7 +123,7 @@ void expectWeights(Model& m, const Weights (&table)[4], int down, double F, doub
     const Weights& w = table[positionOf(m, c, up, down)];
     for (int d = 1; d <= 6; ++d) {
       const int s = m.mesh.surf[d][c];
-      const bool interior = m.Fcell1[s] > 0 && m.Fcell2[s] > 0;
+      const bool interior = isInteriorFace(m.mesh, s);
       const double D = interior ? diffusion(m, s, gamma) : 0.0;  // no power law, also on bed-side faces
       double a = D, aa = 0.0;
       if (d == up) a = w.upD * D + w.upF * F, aa = w.upSecondF * F;
@@ -274,7 +274,7 @@ TEST(SecondOrderUpwind, PiecesGiveTheSerialCoefficients) {
 int interiorSurface(const Model& m, int code, int after = 0) {
   for (int s = after + 1; s <= m.grid.NoSurfaces; ++s) {
     const int c1 = m.Fcell1[s];
-    if (c1 > 0 && m.Fcell2[s] > 0 && m.Ftype1[s] == code && m.mesh.nbr[MeshView::opposite(code)][c1] > 0) return s;
+    if (isInteriorFace(m.mesh, s) && m.Ftype1[s] == code && m.mesh.nbr[MeshView::opposite(code)][c1] > 0) return s;
   }
   return 0;
 }
