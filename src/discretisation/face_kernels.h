@@ -119,24 +119,25 @@ struct ListedSide {
   Array2<int> UnstructuredArrays::*neighbours;   // CeastList ..
   Array2<double> UnstructuredArrays::*coefficients;   // CaeList ..
   Array2<double> UnstructuredArrays::*second;    // CaeList2 ..
-  Array<int> UnstructuredArrays::*sharedFace;    // n's surface toward c
-  bool cIsCell1;                                 // c is Fcell1 of that face
+  bool cIsCell1;                                 // c is Fcell1 of the face it shares with n
   int own;                                       // face code of the side of c
-  int back;                                      // face code of n's side toward c
-  Array<int> UnstructuredArrays::*beyond;        // n's neighbour away from c
-  Array<int> UnstructuredArrays::*toward;        // n's neighbour toward c
   bool powerLawInSecondOrder;                    // the north side takes the plain diffusion
+
+  // The face code of n's side toward c.
+  int back() const { return MeshView::opposite(own); }
+  // n's surface toward c, n's neighbour away from c and n's neighbour toward c.
+  int sharedFace(const MeshView& v, int n) const { return v.surf[back()][n]; }
+  int beyond(const MeshView& v, int n) const { return v.nbr[own][n]; }
+  int toward(const MeshView& v, int n) const { return v.nbr[back()][n]; }
 };
 
 namespace listed {
 using U = UnstructuredArrays;
 inline constexpr ListedSide Sides[4] = {
-    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, &U::Csurfw, true, 2, 4, &U::Ccelle, &U::Ccellw, true},
-    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, &U::Csurfe, false, 4, 2, &U::Ccellw, &U::Ccelle, true},
-    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, &U::Csurfs, true, 3, 1, &U::Ccelln, &U::Ccells,
-     false},
-    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, &U::Csurfn, false, 1, 3, &U::Ccells, &U::Ccelln,
-     true},
+    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, true, MeshView::East, true},
+    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, false, MeshView::West, true},
+    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, true, MeshView::North, false},
+    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, false, MeshView::South, true},
 };
 }  // namespace listed
 

@@ -106,11 +106,11 @@ void listedSides(Model& m) {
   const int cells = slotsOf(m.CnoEast, m.CnoWest, m.CnoNorth, m.CnoSouth, m.Cae, m.Csurfe, m.CinvAp);
   const int surfaces = slotsOf(m.Farea, m.Fdist1, m.Fcell1);
   kernels::forListedNeighbours(m, cells, [&](const kernels::ListedSide& side, int c, int k, int n) {
-    const int s = (m.*side.sharedFace)[n];
+    const int s = side.sharedFace(m.mesh, n);
     if (s <= 0 || s >= surfaces) return;
     const double g = side.cIsCell1 ? faceInverseAp(m, s, c, n) : faceInverseAp(m, s, n, c);
     const double a = faceCoefficient(m.Farea[s], g);
-    sideCoefficients(m, side.back)[n] = a;
+    sideCoefficients(m, side.back())[n] = a;
     (m.*side.coefficients)(c, k) = a;
   });
 }
