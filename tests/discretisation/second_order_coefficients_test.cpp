@@ -57,12 +57,16 @@ void axisFlow(Model& m, int down, double F) {
   }
 }
 
-// Steps from cell c to the boundary on side d.
-int stepsTo(const Model& m, int c, int d) {
-  int n = 0;
-  for (int x = m.mesh.nbr[d][c]; x > 0; x = m.mesh.nbr[d][x]) ++n;
-  return n;
+// The cells from cell c across side after side d to the boundary, c first
+// (no more than the grid has cells, whatever the links).
+std::vector<int> lineFrom(const Model& m, int c, int d) {
+  std::vector<int> cells;
+  for (int x = c; m.mesh.isCell(x) && static_cast<int>(cells.size()) < m.grid.NoCells; x = m.mesh.nbr[d][x])
+    cells.push_back(x);
+  return cells;
 }
+// Steps from cell c to the boundary on side d.
+int stepsTo(const Model& m, int c, int d) { return static_cast<int>(lineFrom(m, c, d).size()) - 1; }
 
 // All twelve coefficients of every cell.
 std::vector<double> coefficients(Model& m) {
@@ -208,17 +212,15 @@ TEST(SecondOrderUpwind, StretchedGridCarriesALinearFieldExactly) {
     axisFlow(m, k.down, k.F);
     // Half sizes 0.5 q^n from the inflow end; centres and the field
     // phi = 2 + 0.7 x along the flow follow from them.
-    const int up = MeshView::opposite(k.down);
-    int c = 1;
-    while (m.mesh.nbr[up][c] > 0) c = m.mesh.nbr[up][c];
+    const int inflowEnd = lineFrom(m, 1, MeshView::opposite(k.down)).back();
+    const std::vector<int> row = lineFrom(m, inflowEnd, k.down);
     Array<double>& half = m.*k.size;
-    std::vector<int> row;
     double x = 0.0, q = 1.0;
-    for (; c > 0; c = m.mesh.nbr[k.down][c], q *= 1.3) {
+    for (int c : row) {
       half[c] = 0.5 * q;
       m.Cxvel[c] = 2.0 + 0.7 * (x + half[c]);
       x += 2.0 * half[c];
-      row.push_back(c);
+      q *= 1.3;
     }
     ASSERT_EQ(row.size(), 8u);
     DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
