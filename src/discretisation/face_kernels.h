@@ -69,7 +69,8 @@ struct SideTables {
 };
 
 // The standard orientation of a surface: Fcell1 lies west, south or below
-// Fcell2, so Ftype1 is 2, 3 or 6 and Ftype2 is 4, 1 or 5.
+// Fcell2, so Fcell1 sees it as its east, north or top side (Ftype1 2, 3, 6)
+// and Fcell2 as its west, south or bottom side (Ftype2 4, 1, 5).
 inline bool standardCode1(int t) { return t == MeshView::East || t == MeshView::North || t == MeshView::Top; }
 inline bool standardCode2(int t) { return t == MeshView::South || t == MeshView::West || t == MeshView::Bottom; }
 
@@ -87,8 +88,8 @@ struct Diffusion {
   const double *gamma, *gammaz, *area, *dist1, *dist2;
 };
 Diffusion diffusionOf(const Model& m);
-// A bed-side face: code 5 on one side (between a cell and the cell below
-// it, or a bed cell and the bed).
+// A bed-side face: a bottom side (code 5) on one side (between a cell and
+// the cell below it, or a bed cell and the bed).
 inline bool bedSide(int t1, int t2) { return t1 == MeshView::Bottom || t2 == MeshView::Bottom; }
 // The diffusivity of interior face s between c1 and c2 before any floor:
 // the F 77 value of its kind for turbulence model 6, else the eddy
