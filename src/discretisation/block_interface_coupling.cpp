@@ -73,7 +73,7 @@ double velocityDot(const Model& m, int c, double x, double y, double z) {
 // positive into the nested block.
 double elementFlux(const Model& m, int s, double u, double v, double w) {
   const double q = u * m.Fareax[s] + v * m.Fareay[s] + w * m.Fareaz[s];
-  return m.Fcell2[s] != 0 ? q : -q;
+  return m.mesh.fcell2[s] != 0 ? q : -q;
 }
 
 // Donor weights and element fluxes from the present velocities; the weights

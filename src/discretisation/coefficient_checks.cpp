@@ -20,24 +20,17 @@ namespace {
 constexpr double UnsetMarker = -10.0;      // a neighbour coefficient not yet assembled
 constexpr double NegativeLimit = -0.01;    // below it a neighbour coefficient is reported
 
-enum Side { South = 1, East = 2, North = 3, West = 4, Bottom = 5, Top = 6 };
+using enum MeshView::Direction;
 
 // The sides in the order of the centre-coefficient dump: t, b, e, n, w, s.
 constexpr int TopFirst[6] = {Top, Bottom, East, North, West, South};
 // The order of the watched-cell dump: w, s, e, n, t, b.
 constexpr int WestFirst[6] = {West, South, East, North, Top, Bottom};
 
-// The cell at the end of c's column in direction d (5 the bed, 6 the top).
-int columnEnd(const Model& m, int c, int d) {
-  const int* next = m.mesh.nbr[d];
-  for (int steps = 0; next[c] > 0 && steps < m.grid.NoCells; ++steps) c = next[c];
-  return c;
-}
-
 // Six values of a per-cell or per-surface table, for the cells or surfaces
 // of c on the sides in `order`.
 template <class T>
-void six(std::string& g, const char* format, const Array<T>& a, const int* const* by, const int order[6], int c) {
+void six(std::string& g, const char* format, const T* a, const int* const* by, const int order[6], int c) {
   appendf(g, format, a[by[order[0]][c]], a[by[order[1]][c]], a[by[order[2]][c]], a[by[order[3]][c]],
                a[by[order[4]][c]], a[by[order[5]][c]]);
 }
@@ -64,8 +57,8 @@ std::string capErrorDump(Model& m, int c) {
   appendf(g, "Velocities: %e %e %e\n", m.Cxvel[c], m.Cyvel[c], m.Czvel[c]);
   appendf(g, "Volume = %e, Ckdist = %e\n", m.Cvol[c], m.Ckdist[c]);
   sixNumbers(g, "Neighbour indexes: %d %d %d %d %d %d\n", nbr, TopFirst, c);
-  six(g, "Ftype1: %d %d %d %d %d %d\n", m.Ftype1, surf, TopFirst, c);
-  six(g, "Ftype2: %d %d %d %d %d %d\n", m.Ftype2, surf, TopFirst, c);
+  six(g, "Ftype1: %d %d %d %d %d %d\n", v.ftype1, surf, TopFirst, c);
+  six(g, "Ftype2: %d %d %d %d %d %d\n", v.ftype2, surf, TopFirst, c);
   sixCoefficients(g, "Neighbour anb: %e %e %e %e %e %e\n", m, TopFirst, false, c);
   if (kernels::secondNeighbourArraysExist(m)) sixCoefficients(g, "Neighbour anbb: %e %e %e %e %e %e\n", m, TopFirst, true, c);
   const int t = nbr[Top][c], b = nbr[Bottom][c], e = nbr[East][c], n = nbr[North][c], w = nbr[West][c],
@@ -74,13 +67,13 @@ std::string capErrorDump(Model& m, int c) {
                m.Cidist[n], m.Cidist[w], m.Cidist[s]);
   appendf(g, "Cjdist, l+nb: %e %e %e %e %e %e %e\n", m.Cjdist[c], m.Cjdist[t], m.Cjdist[b], m.Cjdist[e],
                m.Cjdist[n], m.Cjdist[w], m.Cjdist[s]);
-  six(g, "Side fluxes (tbenws): %e %e %e %e %e %e\n", m.Fflux, surf, TopFirst, c);
+  six(g, "Side fluxes (tbenws): %e %e %e %e %e %e\n", m.Fflux.data(), surf, TopFirst, c);
   appendf(g, "Side-side fluxes (tbenws): %e %e %e %e %e %e\n", m.Fflux[surf[Top][t]], m.Fflux[surf[Bottom][b]],
                m.Fflux[surf[East][e]], m.Fflux[surf[North][n]], m.Fflux[surf[West][w]], m.Fflux[surf[South][s]]);
-  six(g, "Side areas (tbenws): %e %e %e %e %e %e\n", m.Farea, surf, TopFirst, c);
+  six(g, "Side areas (tbenws): %e %e %e %e %e %e\n", m.Farea.data(), surf, TopFirst, c);
   appendf(g, "Gammas: l+anbb: %e %e %e %e %e %e %e\n", m.Cgamma[c], m.Cgammaz[t], m.Cgammaz[b], m.Cgamma[e],
                m.Cgamma[n], m.Cgamma[w], m.Cgamma[s]);
-  const int bottom = columnEnd(m, c, Bottom), top = columnEnd(m, c, Top);
+  const int bottom = columnBottom(v, c), top = columnTop(v, c);
   appendf(g, "Bed level: %e\n", m.Czcenter[bottom] - m.Ckdist[bottom]);
   const int bed = m.Cbedcell[bottom];
   if (bed > 0 && static_cast<size_t>(bed) < m.Bkooi.size() && static_cast<size_t>(bed) < m.Bkooj.size())
@@ -112,12 +105,12 @@ std::string cellStencilLines(Model& m, int c, StencilLines kind) {
   const bool watched = kind == StencilLines::WatchedCell;
   if (watched) {
     sixNumbers(g, "Neigbour surfaces id: %d %d %d %d %d %d\n", surf, WestFirst, c);
-    six(g, "Neigbour surfaces neighbours id 1: %d %d %d %d %d %d\n", m.Fcell1, surf, WestFirst, c);
-    six(g, "Neigbour surfaces neighbours id 2: %d %d %d %d %d %d\n", m.Fcell2, surf, WestFirst, c);
+    six(g, "Neigbour surfaces neighbours id 1: %d %d %d %d %d %d\n", v.fcell1, surf, WestFirst, c);
+    six(g, "Neigbour surfaces neighbours id 2: %d %d %d %d %d %d\n", v.fcell2, surf, WestFirst, c);
   }
   appendf(g, "Neigbours areas: wsen: %le %le %le %le\n", m.Farea[surf[West][c]], m.Farea[surf[South][c]],
                m.Farea[surf[East][c]], m.Farea[surf[North][c]]);
-  six(g, "Neigbours fluxes: wsentb: %le %le %le %le %le %le\n", m.Fflux, surf, WestFirst, c);
+  six(g, "Neigbours fluxes: wsentb: %le %le %le %le %le %le\n", m.Fflux.data(), surf, WestFirst, c);
   const double* a = m.CinvAp.data();
   appendf(g, watched ? "invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n"
                      : "Neigbours+l invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n",

@@ -37,7 +37,7 @@ void storageSources(Model& m) {
   for (int b = 1; b <= columns; ++b) {
     if (m.Bcellt[b] <= 0) continue;
     const double q = WaterDensity * m.Bwork5a0[b] * m.Barea[b] / (std::max(1, m.Bnocells[b]) * T);
-    pressure::upColumn(m, m.Bcellt[b], [&](int x) { m.Csource[x] -= q; });
+    for (int x : cellsUp(m.mesh, m.Bcellt[b])) m.Csource[x] -= q;
   }
 }
 
@@ -60,11 +60,10 @@ void bedFieldSources(Model& m) {
         const double z = m.Zgrid(i, j, 0);
         const int cell = z >= 1.0 && z <= cells ? static_cast<int>(z) : 0;
         if (cell <= 0) continue;
-        int above = 0;
-        pressure::upColumn(m, cell, [&](int) { ++above; });
+        const int above = cellsAbove(m.mesh, cell);
         const double q = 250.0 * m.Barea[m.Cbedcell[cell]] * (R(i, j) + R(i - 1, j) + R(i, j - 1) + R(i - 1, j - 1)) /
                          interval;
-        pressure::upColumn(m, cell, [&](int x) { m.Csource[x] -= q / above; });
+        for (int x : cellsUp(m.mesh, cell)) m.Csource[x] -= q / above;
       }
   }
 }
@@ -111,7 +110,7 @@ void forLayerBlocks(const Model& m, F&& f) {
 void collectIntoLayer(Model& m) {
   forEachLayerColumn(m, m.grid.FirstCell, pressure::lastCellOf(m, m.grid.NoCells), [&m](int t, int c) {
     double sum = 0.0;
-    pressure::downColumn(m, c, [&](int x) { sum += m.Csource[x]; });
+    for (int x : cellsDown(m.mesh, c)) sum += m.Csource[x];
     m.Csource[t] += sum;
   });
 }
@@ -121,6 +120,7 @@ void collectIntoLayer(Model& m) {
 void outflowCells(Model& m) {
   const int rule = m.ctl.F234Option;
   if (rule != 1 && rule != 2) return;
+  const MeshView& v = m.mesh;
   const int surfaces = pressure::lastSurfaceOf(m, m.grid.NoSurfaces);
   for (int k = 1; k <= Groups; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
@@ -129,12 +129,12 @@ void outflowCells(Model& m) {
     for (int e = 1; e <= n; ++e) {
       const int s = g.surfaceList[e];
       if (s <= 0 || s > surfaces) continue;
-      const int c = m.Fcell1[s] > 0 ? m.Fcell1[s] : m.Fcell2[s];
+      const int c = v.fcell1[s] > 0 ? v.fcell1[s] : v.fcell2[s];
       if (c <= 0) continue;
       m.Csource[c] = 0.0;
       if (rule == 1) {
         double above = 0.0;
-        pressure::upColumn(m, m.Ccellt[c], [&](int x) { above += m.Ckdist[x]; });
+        for (int x : cellsUp(v, v.nbr[MeshView::Top][c])) above += m.Ckdist[x];
         m.Pres[c] = WaterWeight * (m.Ckdist[c] + 2.0 * above);
       }
     }

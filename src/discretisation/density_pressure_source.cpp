@@ -88,7 +88,8 @@ void layerNeighbourColumn(Model& m, int top, bool levelOnly) {
   const double sf = m.ctl.StratificationFactor;
   ColumnSums sum;
   LayerHeads h;
-  for (int k = top; k > 0 && !(levelOnly && unlevel(m, k)); k = m.Ccellb[k]) {
+  for (int k : cellsDown(m.mesh, top)) {
+    if (levelOnly && unlevel(m, k)) break;
     h.stepDown(m, k);
     const double dPx = across(h.cell, h.P, D::East, D::West), dPy = across(h.cell, h.P, D::North, D::South);
     const double w = m.Ckdist[k];
@@ -98,7 +99,8 @@ void layerNeighbourColumn(Model& m, int top, bool levelOnly) {
   }
   if (sum.H <= 0.0) return;
   LayerHeads g;
-  for (int k = top; k > 0 && !(levelOnly && unlevel(m, k)); k = m.Ccellb[k]) {
+  for (int k : cellsDown(m.mesh, top)) {
+    if (levelOnly && unlevel(m, k)) break;
     g.stepDown(m, k);
     const double dPx = across(g.cell, g.P, D::East, D::West), dPy = across(g.cell, g.P, D::North, D::South);
     m.Csource[k] -= sf * (force(m, k, dPx, dPy) - sum.F * m.Ckdist[k] / sum.H);
@@ -118,7 +120,7 @@ void depthAveragedColumn(Model& m, int top) {
   double H = 0.0, sumF = 0.0;
   int bed = top;
   LayerHeads h;
-  for (int k = top; k > 0; k = m.Ccellb[k]) {
+  for (int k : cellsDown(m.mesh, top)) {
     h.stepDown(m, k);
     for (int i = 0; i < 5; ++i)
       if (h.cell[i]) rho[i] += halfHead(m, h.cell[i]), depth[i] += m.Ckdist[h.cell[i]];
@@ -135,17 +137,11 @@ void depthAveragedColumn(Model& m, int top) {
   double scale = 1.0;
   if (m.ctl.F69Value1 == 3) scale = std::clamp(-mean / (-sf * sumF + 1e-30), 0.1, 1.0);
   LayerHeads g;
-  for (int k = top; k > 0; k = m.Ccellb[k]) {
+  for (int k : cellsDown(m.mesh, top)) {
     g.stepDown(m, k);
     const double F = force(m, k, across(g.cell, g.P, D::East, D::West), across(g.cell, g.P, D::North, D::South));
     m.Csource[k] -= sf * (scale * F - mean * m.Ckdist[k] / H);
   }
-}
-
-// The top cell of the column of cell x.
-int columnTop(const Model& m, int x) {
-  while (m.Ccellt[x] > 0) x = m.Ccellt[x];
-  return x;
 }
 
 // Half-cell head of the water of the neighbouring column (of its cell nb)
@@ -155,11 +151,17 @@ int columnTop(const Model& m, int x) {
 // its ends), with j's thickness.
 double equalDepthHalfHead(const Model& m, int j, int nb, double level) {
   if (std::fabs(m.Czcenter[nb] - m.Czcenter[j]) <= 1e-7) return halfHead(m, nb);
-  const int top = columnTop(m, nb);
+  const int top = columnTop(m.mesh, nb);
   const double dEta = level - (m.Czcenter[top] + m.Ckdist[top]);
   const double target = m.Czcenter[j] - dEta;
-  int u = 0, n = top;
-  while (n > 0 && !(m.Czcenter[n] < target)) u = n, n = m.Ccellb[n];
+  int u = 0, n = 0;  // the last cell down to the target level and the first one below it
+  for (int x : cellsDown(m.mesh, top)) {
+    if (m.Czcenter[x] < target) {
+      n = x;
+      break;
+    }
+    u = x;
+  }
   double T;
   if (n == 0) T = m.Cquality(0, u);       // deeper than the neighbour column: its bed cell
   else if (u == 0) T = m.Cquality(0, n);  // above its top centre: its top cell
@@ -175,7 +177,7 @@ double equalDepthHalfHead(const Model& m, int j, int nb, double level) {
 // neighbour on that side.
 double equalDepthHead(const Model& m, int top, int k, int d, double level) {
   double P = 0.0;
-  for (int j = top; j > 0; j = m.Ccellb[j]) {
+  for (int j : cellsDown(m.mesh, top)) {
     const int nb = m.mesh.nbr[d][j];
     if (nb <= 0) break;
     P += (j == k ? 1.0 : 2.0) * equalDepthHalfHead(m, j, nb, level);
@@ -201,24 +203,28 @@ double equalDepthForce(const Model& m, int top, int k, double own, double level)
 void equalDepthColumn(Model& m, int top) {
   const double level = m.Czcenter[top] + m.Ckdist[top];
   double H = 0.0, sumF = 0.0, own = 0.0;
-  for (int k = top, above = 0; k > 0; above = k, k = m.Ccellb[k]) {
+  int above = 0;
+  for (int k : cellsDown(m.mesh, top)) {
     own += halfHead(m, above) + halfHead(m, k);
     H += m.Ckdist[k];
     sumF += equalDepthForce(m, top, k, own, level);
+    above = k;
   }
   if (H <= 0.0) return;
   own = 0.0;
-  for (int k = top, above = 0; k > 0; above = k, k = m.Ccellb[k]) {
+  above = 0;
+  for (int k : cellsDown(m.mesh, top)) {
     own += halfHead(m, above) + halfHead(m, k);
     const double F = equalDepthForce(m, top, k, own, level);
     m.Csource[k] -= m.ctl.StratificationFactor * (F - sumF * m.Ckdist[k] / H);
+    above = k;
   }
 }
 
 // Vertical gradient of the relative density at cell k (lower minus upper
 // over their distance); 0 in a one-cell column.
 double densityGradient(const Model& m, int k) {
-  const int t = m.Ccellt[k], b = m.Ccellb[k];
+  const int t = m.mesh.nbr[D::Top][k], b = m.mesh.nbr[D::Bottom][k];
   if (t == 0 && b > 0) return (relDensity(m, b) - relDensity(m, k)) / (m.Ckdist[k] + m.Ckdist[b]);
   if (b == 0 && t > 0) return (relDensity(m, k) - relDensity(m, t)) / (m.Ckdist[k] + m.Ckdist[t]);
   if (t > 0 && b > 0) return (relDensity(m, b) - relDensity(m, t)) / (m.Czcenter[t] - m.Czcenter[b]);
@@ -258,9 +264,10 @@ int densityPressureSource(Model& m) {
   else if (c.F69Value1 <= 1 && c.GridAlgorithm == 0) algorithm = 'C';
   else if (c.F69Value1 <= 1 && c.GridAlgorithm == 1200) algorithm = 'D';
   if (algorithm == 0) return 0;
+  const int* above = m.mesh.nbr[D::Top];
 #pragma omp parallel for schedule(dynamic, 16)
   for (int top = first; top <= last; ++top) {
-    if (m.Ccellt[top] != 0) continue;
+    if (above[top] != 0) continue;
     if (algorithm == 'A') equalDepthColumn(m, top);
     else if (algorithm == 'B') depthAveragedColumn(m, top);
     else layerNeighbourColumn(m, top, algorithm == 'C');

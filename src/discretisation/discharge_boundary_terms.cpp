@@ -67,7 +67,7 @@ struct GroupFaces {
   }
   // The boundary cell: Fcell1, or Fcell2 where Fcell1 is 0; 0 for none.
   int cell(int s) const {
-    const int c = m.Fcell1[s] > 0 ? m.Fcell1[s] : m.Fcell2[s];
+    const int c = m.mesh.fcell1[s] > 0 ? m.mesh.fcell1[s] : m.mesh.fcell2[s];
     return c > 0 && c <= pressure::lastCellOf(m, m.grid.NoCells) ? c : 0;
   }
   int level(int e) const { return e < static_cast<int>(g.surfaceLevel.size()) ? g.surfaceLevel[e] : 0; }
@@ -138,8 +138,8 @@ bool belowCriticalDepth(const Model& m, const GroupFaces& f, double Q) {
   double tops = 0.0, beds = 0.0;
   int bedCount = 0;
   f.each([&](int, int, int c) {
-    if (m.Ccellt[c] == 0) tops += surfaceLevel(m, c);
-    if (m.Ccellb[c] == 0) beds += bedLevel(m, c), ++bedCount;
+    if (isTopCell(m.mesh, c)) tops += surfaceLevel(m, c);
+    if (isBottomCell(m.mesh, c)) beds += bedLevel(m, c), ++bedCount;
   });
   const double H = bedCount > 0 ? (tops - beds) / bedCount : 0.0;
   return H <= v * v / Gravity;
@@ -150,7 +150,7 @@ bool belowLevel(const Model& m, const GroupFaces& f, double level) {
   double sum = 0.0;
   int count = 0;
   f.each([&](int, int, int c) {
-    if (m.Ccellt[c] == 0) sum += surfaceLevel(m, c), ++count;
+    if (isTopCell(m.mesh, c)) sum += surfaceLevel(m, c), ++count;
   });
   return count == 0 || sum / count <= level;
 }
@@ -161,12 +161,12 @@ void logProfile(Model& m, const GroupFaces& f, double Q) {
   const double ks = std::max(m.ctl.WallRoughness, Tiny);
   double lowest = 100000.0;
   f.each([&](int, int, int c) {
-    if (m.Ccellb[c] == 0) lowest = std::min(lowest, bedLevel(m, c));
+    if (isBottomCell(m.mesh, c)) lowest = std::min(lowest, bedLevel(m, c));
   });
   auto pass = [&](auto&& use) {
     double zb = lowest;
     f.walk(f.n, 1, -1, [&](int, int s, int c) {
-      if (perColumn && m.Ccellb[c] == 0) zb = bedLevel(m, c);
+      if (perColumn && isBottomCell(m.mesh, c)) zb = bedLevel(m, c);
       use(s, c, std::max(1e-7, std::log((m.Czcenter[c] - zb) * RoughLawFactor / ks)));
     });
   };
@@ -197,7 +197,7 @@ void inflowFileProfile(Model& m, const GroupFaces& f) {
     for (int e = 1; e <= f.n; ++e) {
       const int s = f.surface(e), cell = s > 0 ? f.cell(s) : 0;
       if (cell <= 0) continue;
-      if (m.Ccellt[cell] == 0) ++column, ++row;
+      if (isTopCell(m.mesh, cell)) ++column, ++row;
       const int l = f.level(e) + 1;
       double phi = 0.0;
       if (l >= 0 && l <= c.InflowDim2 && row < ControlsLetters::InflowRows) {

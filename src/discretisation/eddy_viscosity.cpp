@@ -41,11 +41,12 @@ Ownership ownership(const Model& m, int first, int last) {
   o.a = first;
   o.b = last;
   if (first > last) return o;
+  const MeshView& v = m.mesh;
   if (piece) {
-    const int bed = eddy::bedCellOf(m, first);
-    if (bed < first && bed >= m.grid.FirstCell) o.a = eddy::topCellOf(m, first) + 1;
+    const int bed = columnBottom(v, first);
+    if (bed < first && bed >= m.grid.FirstCell) o.a = columnTop(v, first) + 1;
   }
-  if (o.a <= last) o.b = std::max(last, std::min(eddy::topCellOf(m, last), cells));
+  if (o.a <= last) o.b = std::max(last, std::min(columnTop(v, last), cells));
   if (!piece) o.rangeFirst = o.a, o.rangeLast = o.b;
   return o;
 }
@@ -69,7 +70,7 @@ bool windViscosity(Model& m, const Ownership& o) {
   // Model 5: one value from the first top cell of the range.
   int top = 0;
   for (int cell = o.a; cell <= o.b && top == 0; ++cell)
-    if (m.Ccellt[cell] == 0) top = cell;
+    if (m.mesh.nbr[MeshView::Top][cell] == 0) top = cell;
   const double value = top > 0 ? base + 219.08 * uw * m.Ckdist[top] : 0.0;
   for (int cell = o.a; cell <= o.b; ++cell) m.Cgamma[cell] = value;
   return true;
@@ -115,7 +116,7 @@ void epsilonPrandtl(Model& m, const Ownership& o) {
 // column of one cell, in unstable layering and without a temperature.
 double richardson(const Model& m, const double* T, int c) {
   if (!T) return 0.0;
-  const int up = m.Ccellt[c], down = m.Ccellb[c];
+  const int up = m.mesh.nbr[MeshView::Top][c], down = m.mesh.nbr[MeshView::Bottom][c];
   auto speed = [&](int x) { return std::hypot(m.Cxvel[x], m.Cyvel[x]); };
   double d, dU, dz;  // density difference upper minus lower / 1000, speed difference, height
   if (up > 0 && down > 0) {
@@ -179,8 +180,8 @@ void bedRoughnessTerm(Model& m, const Ownership& o) {
   for (int cell = o.a; cell <= o.b; ++cell) {
     const double speed = std::hypot(m.Cxvel[cell], m.Cyvel[cell]);
     if (mode == 2 || mode == 4) {
-      const int bed = m.Csurfb[cell];
-      if (m.Ccellb[cell] != 0 || bed <= 0) continue;
+      const int bed = m.mesh.surf[MeshView::Bottom][cell];
+      if (m.mesh.nbr[MeshView::Bottom][cell] != 0 || bed <= 0) continue;
       const double t = speed * v / std::sqrt(m.Farea[bed]);
       m.Cgamma[cell] += t;
       if (mode == 4) m.Cgammaz[cell] += t;

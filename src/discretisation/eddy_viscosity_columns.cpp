@@ -1,6 +1,6 @@
 // The steps of the eddy viscosity that act on whole water columns (wind
 // profiles, near-bed damping, bed forms) and on whole blocks (sliding
-// sand). A column is walked from its bed cell upward through Ccellt.
+// sand). A column is walked from its bed cell upward.
 #include <cmath>
 
 #include "discretisation/eddy_viscosity_steps.h"
@@ -10,11 +10,7 @@ namespace nivra::eddy {
 
 namespace {
 
-// Calls visit(cell) for every cell of the column from cell c upward.
-template <class Visit>
-void upward(const Model& m, int c, Visit&& visit) {
-  for (int steps = 0; c > 0 && steps <= m.grid.NoCells; ++steps, c = m.Ccellt[c]) visit(c);
-}
+using enum MeshView::Direction;
 
 double speed(const Model& m, int c) { return std::hypot(m.Cxvel[c], m.Cyvel[c]); }
 
@@ -27,12 +23,12 @@ struct Column {
 Column columnFrom(const Model& m, int bed) {
   Column col;
   col.bed = bed;
-  upward(m, bed, [&](int c) {
+  for (int c : cellsUp(m.mesh, bed)) {
     ++col.cells;
     col.H += m.Ckdist[c];
     col.speedSum += speed(m, c);
     col.top = c;
-  });
+  }
   col.ustar = std::sqrt(0.3 * m.Ckinen[bed]);
   return col;
 }
@@ -42,11 +38,11 @@ Column columnFrom(const Model& m, int bed) {
 void lowReynoldsColumn(Model& m, const Column& col, int model) {
   const double R = 2e6 * col.H * col.speedSum / col.cells;
   if (R >= 3000.0) {
-    upward(m, col.bed, [&](int c) { m.Cgammaz[c] = m.Cgamma[c]; });
+    for (int c : cellsUp(m.mesh, col.bed)) m.Cgammaz[c] = m.Cgamma[c];
     return;
   }
   double z = 0.0;
-  upward(m, col.bed, [&](int c) {
+  for (int c : cellsUp(m.mesh, col.bed)) {
     z += m.Ckdist[c];
     const double yplus = col.ustar * InverseWaterViscosity * z;
     if (model == 8) {
@@ -64,7 +60,7 @@ void lowReynoldsColumn(Model& m, const Column& col, int model) {
       m.Cgammaz[c] = std::min(f * m.Cgamma[c], m.ctl.MaxEddyViscosity) + 0.001;
     }
     z += m.Ckdist[c];
-  });
+  }
 }
 
 // How a shallow column's vertical viscosity follows the parabolic profile
@@ -74,7 +70,7 @@ enum class Profile { Copy, Mean, Full };
 Profile profileOf(const Model& m, const Column& col, int model) {
   const bool friction = col.ustar > 1e-10;
   if (model == 10 || model == 11) {
-    const int bedFace = m.Csurfb[col.bed];
+    const int bedFace = m.mesh.surf[Bottom][col.bed];
     const double r = bedFace > 0 ? col.H / std::sqrt(m.Farea[bedFace]) : INFINITY;
     if (r >= 0.1 || !friction) return Profile::Copy;
     return model == 11 && r < 0.05 ? Profile::Full : Profile::Mean;
@@ -82,8 +78,10 @@ Profile profileOf(const Model& m, const Column& col, int model) {
   if (model == 13) {
     // Only columns at the edge of the water (a top cell without one of its
     // four lateral neighbours).
+    const MeshView& v = m.mesh;
     const int t = col.top;
-    if (m.Ccelle[t] != 0 && m.Ccellw[t] != 0 && m.Ccelln[t] != 0 && m.Ccells[t] != 0) return Profile::Copy;
+    if (v.nbr[East][t] != 0 && v.nbr[West][t] != 0 && v.nbr[North][t] != 0 && v.nbr[South][t] != 0)
+      return Profile::Copy;
   }
   const double r = col.H / std::sqrt(m.Barea[m.Cbedcell[col.bed]]);
   if (r < 0.1 && friction) return Profile::Full;
@@ -94,20 +92,21 @@ Profile profileOf(const Model& m, const Column& col, int model) {
 void shallowColumn(Model& m, const Column& col, int model) {
   const Profile p = profileOf(m, col, model);
   const double nuv = 220.0 * col.ustar * col.H;
-  upward(m, col.bed, [&](int c) {
+  for (int c : cellsUp(m.mesh, col.bed)) {
     switch (p) {
       case Profile::Copy: m.Cgammaz[c] = m.Cgamma[c]; break;
       case Profile::Mean: m.Cgammaz[c] = std::sqrt(m.Cgamma[c] * nuv) + 0.001; break;
       case Profile::Full: m.Cgammaz[c] = nuv + 0.001; break;
     }
-  });
+  }
 }
 
 // Calls visit(bed cell) for every bed cell the call owns.
 template <class Visit>
 void forEachOwnedColumn(const Model& m, const Ownership& o, Visit&& visit) {
+  const int* below = m.mesh.nbr[Bottom];
   for (int c = o.a; c <= o.b; ++c)
-    if (m.Ccellb[c] == 0) visit(c);
+    if (below[c] == 0) visit(c);
 }
 
 int cellSlots(const Model& m) { return std::min(m.grid.NoCells + 1, slotsOf(m.Cgamma, m.Cgammaz, m.Ccellt)); }
@@ -115,12 +114,12 @@ int cellSlots(const Model& m) { return std::min(m.grid.NoCells + 1, slotsOf(m.Cg
 }  // namespace
 
 void windColumns(Model& m, const Ownership& o, double base, double uw) {
+  const MeshView& v = m.mesh;
   for (int t = o.a; t <= o.b; ++t) {
-    if (m.Ccellt[t] != 0) continue;
+    if (v.nbr[Top][t] != 0) continue;
     double H = 0.0;
-    for (int c = t, steps = 0; c > 0 && steps <= m.grid.NoCells; c = m.Ccellb[c], ++steps) H += m.Ckdist[c];
-    for (int c = t, steps = 0; c > 0 && steps <= m.grid.NoCells; c = m.Ccellb[c], ++steps)
-      m.Cgamma[c] = base + 220.0 * uw * H;
+    for (int c : cellsDown(v, t)) H += m.Ckdist[c];
+    for (int c : cellsDown(v, t)) m.Cgamma[c] = base + 220.0 * uw * H;
   }
 }
 
@@ -158,7 +157,7 @@ void bedFormTerms(Model& m, const Ownership& o) {
     forEachOwnedColumn(m, o, [&](int bed) {
       const int b = m.Cbedcell[bed];
       const double g = std::max(1.0, m.Bformheight[b] / (halfDepth(m, b) + Tiny) * c.F290Value1);
-      upward(m, bed, [&](int cell) { m.Cgammaz[cell] *= g; });
+      for (int cell : cellsUp(m.mesh, bed)) m.Cgammaz[cell] *= g;
     });
   }
   const int option = c.F281Value1;
@@ -168,10 +167,10 @@ void bedFormTerms(Model& m, const Ownership& o) {
       const double h = halfDepth(m, b);
       const double t = WaterDensity * m.Bformheight[b] * m.Bfroude[b] * std::sqrt(Gravity * h) /
                        (28.8 * m.Ckdist[bed] * h) * c.F281Value2;
-      upward(m, bed, [&](int cell) {
+      for (int cell : cellsUp(m.mesh, bed)) {
         m.Cgammaz[cell] += t;
         if (option == 2) m.Cgamma[cell] += t;
-      });
+      }
     });
   }
 }
@@ -182,22 +181,23 @@ namespace {
 // weight of the sand above its lowest layer against its speed.
 double slidingViscosity(const Model& m, const Block& blk) {
   const ControlVars& c = m.ctl;
+  const MeshView& v = m.mesh;
   int n = 0;
   double K = 0.0, S = 0.0, P = 0.0, G = 0.0;
   for (int b = blk.bedstart; b <= blk.bedend; ++b) {
     const int bottom = m.Bcellt[b];
-    const int c1 = bottom > 0 ? m.Ccellt[bottom] : 0;
+    const int c1 = bottom > 0 ? v.nbr[Top][bottom] : 0;
     if (c1 <= 0) continue;
     ++n;
     K += m.Ckdist[c1];
     S += std::fabs(m.Cxvel[c1]);
     double H = 0.0;
-    upward(m, c1, [&](int cell) { H += m.Ckdist[cell]; });
+    for (int cell : cellsUp(v, c1)) H += m.Ckdist[cell];
     const double slide = m.Bwork5a8.null() ? 0.0 : m.Bwork5a8[b];
     const double ground = m.Bgroundwater.null() ? 0.0 : m.Bgroundwater[b];
     const double g = std::max(0.0, slide - ground);
     const double d = std::max(0.0, 2.0 * H - g);
-    const int face = m.Csurfb[c1];
+    const int face = v.surf[Bottom][c1];
     const double A = face > 0 ? m.Fareaz[face] : 0.0;
     P += (c.SlideFactor * WaterWeight * (0.825 * d + 1.36 * g) + c.SlideValue3) * A;
     G += WaterWeight * (1.36 * g + 1.825 * d) * A;
@@ -226,10 +226,10 @@ void slideBlockColumns(Model& m, const Ownership& o, int last) {
       mu = slidingViscosity(m, blk);
     for (int b = blk.bedstart; b <= blk.bedend; ++b) {
       int level = 0;
-      upward(m, m.Bcellt[b], [&](int cell) {
+      for (int cell : cellsUp(m.mesh, m.Bcellt[b])) {
         const double value = level++ < 2 ? mu : 10.0 * mu;
         if (o.mayWrite(cell)) m.Cgamma[cell] = m.Cgammaz[cell] = value;
-      });
+      }
     }
   }
 }

@@ -17,9 +17,6 @@ struct Ownership {
   bool mayWrite(int c) const { return owns(c) || (writesOutside && (c < rangeFirst || c > rangeLast)); }
 };
 
-// The bed cell and the top cell of the column of cell c.
-using kernels::bedCellOf;
-using kernels::topCellOf;
 // Half the water depth of column b.
 inline double halfDepth(const Model& m, int b) { return 0.5 * m.Bdepth[b]; }
 

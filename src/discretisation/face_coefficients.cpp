@@ -37,7 +37,7 @@ struct FaceGamma {
   double gamma, D;
 };
 FaceGamma faceGamma(const Model& m, const Diffusion& d, int s, int c1, int c2) {
-  const bool vertical = kernels::bedSide(m.Ftype1[s], m.Ftype2[s]);
+  const bool vertical = kernels::bedSide(m.mesh.ftype1[s], m.mesh.ftype2[s]);
   const double w = 1.0 / (Tiny + d.dist1[s] + d.dist2[s]);
   double gamma = kernels::faceDiffusivity(d, s, c1, c2, vertical, w);
   if (d.minimumVertical && vertical) gamma = d.minGamma;
@@ -101,14 +101,15 @@ double kernels::secondOrderFaceDiffusion(const Model& m, const Diffusion& d, int
 void diffusionFaceLoop(Model& m, int firstSurface, int lastSurface) {
   const Diffusion d = kernels::diffusionOf(m);
   const kernels::SideTables t(m);
+  const MeshView& v = m.mesh;
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double F = m.Fflux[s];
     // At a boundary surface only convection enters the existing cell.
-    const double D = c1 > 0 && c2 > 0 ? faceDiffusion(m, d, s, c1, c2, F, false) : 0.0;
-    t.store(m.Ftype1[s], c1, D + inflowToCell1(F));
-    t.store(m.Ftype2[s], c2, D + inflowToCell2(F));
+    const double D = isInteriorFace(v, s) ? faceDiffusion(m, d, s, c1, c2, F, false) : 0.0;
+    t.store(v.ftype1[s], c1, D + inflowToCell1(F));
+    t.store(v.ftype2[s], c2, D + inflowToCell2(F));
   }
 }
 
@@ -153,11 +154,12 @@ void DiffusionCoefficientsInPieces(Model& m, int firstSurface, int lastSurface) 
 int coefficient1Faces(Model& m, int firstSurface, int lastSurface) {
   const Diffusion d = kernels::diffusionOf(m);
   const kernels::SideTables t(m);
+  const MeshView& v = m.mesh;
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   int lowestFault = 0;
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
-    if (c1 <= 0 || c2 <= 0) {
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
+    if (!isInteriorFace(v, s)) {
       // No convection through the boundary of k and epsilon.
       t.store(t1, c1, 0.0);
       t.store(t2, c2, 0.0);
@@ -175,10 +177,11 @@ int coefficient1Faces(Model& m, int firstSurface, int lastSurface) {
 
 void reportCoefficient1Faults(Model& m, int fromSurface, int lastSurface) {
   if (fromSurface <= 0) return;
+  const MeshView& v = m.mesh;
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   for (int s = fromSurface; s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
-    if (c1 <= 0 || c2 <= 0) continue;
+    if (!isInteriorFace(v, s)) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
     if (!standardCode1(t1)) m.log.write("Error in coefficient1 computation, surface %d, cell %d, type %d\n", s, c1, t1);
     if (!standardCode2(t2)) m.log.write("Error in coefficient1 computation, surface %d, cell %d, type %d\n", s, c2, t2);
   }
@@ -193,21 +196,22 @@ void coefficient1(Model& m, int firstSurface, int lastSurface) {
 void horizontalFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
   const ControlVars& c = m.ctl;
   const kernels::SideTables t(m);
+  const MeshView& v = m.mesh;
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fflux) - 1);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int t1 = m.Ftype1[s], t2 = m.Ftype2[s];
-    if (t1 == 6 || t2 == 6) continue;
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
+    const int t1 = v.ftype1[s], t2 = v.ftype2[s];
+    if (t1 == MeshView::Top || t2 == MeshView::Top) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double F = m.Fflux[s];
     double DA = 0.0;
-    if (c1 > 0 && c2 > 0) {
+    if (isInteriorFace(v, s)) {
       const double w = 1.0 / (Tiny + m.Fdist1[s] + m.Fdist2[s]);
       const double gamma =
           c.TurbulenceModel == 6 ? c.Diffusivity : (m.Fdist2[s] * m.Cgamma[c1] + m.Fdist1[s] * m.Cgamma[c2]) * w;
       DA = m.Farea[s] * w * gamma * std::max(c.FaceCoeffFactor, c.MinGamma / (gamma + Tiny));
     }
-    if (t1 >= 1 && t1 <= 4) t.store(t1, c1, DA + inflowToCell1(F));
-    if (t2 >= 1 && t2 <= 4) t.store(t2, c2, DA + inflowToCell2(F));
+    if (t1 >= MeshView::South && t1 <= MeshView::West) t.store(t1, c1, DA + inflowToCell1(F));
+    if (t2 >= MeshView::South && t2 <= MeshView::West) t.store(t2, c2, DA + inflowToCell2(F));
   }
 }
 
@@ -230,7 +234,7 @@ double StratificationDamping(const Model& m, int, int lowerCell, int upperCell) 
 
 double ExchangeCoefficient(const Model& m, int surface, int cell1, int cell2) {
   const int mode = m.ctl.F176Value1;
-  if (mode < 1 || mode > 4 || m.Ftype1[surface] >= 5) return 0.0;
+  if (mode < 1 || mode > 4 || m.mesh.ftype1[surface] >= MeshView::Bottom) return 0.0;
   const double u = 0.5 * (m.Cxvel[cell1] + m.Cxvel[cell2]), v = 0.5 * (m.Cyvel[cell1] + m.Cyvel[cell2]);
   const double E = m.Farea[surface] * WaterDensity * m.ctl.F176Value2 * std::sqrt(u * u + v * v);
   // Modes 2 and 4: only next to a cell without a bottom coefficient.

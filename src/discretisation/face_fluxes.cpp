@@ -24,6 +24,8 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 enum class Variant {
   Default,          // F 113 0 or 1 (and any value without a rule of its own)
   ThinFaces,        // F 113 2: lateral faces thinner than F 86 carry nothing
@@ -82,17 +84,18 @@ struct Fields {
 
 Fields fieldsOf(Model& m) {
   const ControlVars& c = m.ctl;
+  const MeshView& mesh = m.mesh;
   Fields f{};
-  f.cell1 = m.Fcell1.data(), f.cell2 = m.Fcell2.data();
+  f.cell1 = mesh.fcell1, f.cell2 = mesh.fcell2;
   f.back1 = m.Fcell1back.data(), f.back2 = m.Fcell2back.data();
-  f.type1 = m.Ftype1.data(), f.type2 = m.Ftype2.data();
+  f.type1 = mesh.ftype1, f.type2 = mesh.ftype2;
   f.trekant = m.Ctrekant.null() ? nullptr : m.Ctrekant.data();
   f.dist1 = m.Fdist1.data(), f.dist2 = m.Fdist2.data(), f.area = m.Farea.data();
   f.ax = m.Fareax.data(), f.ay = m.Fareay.data(), f.az = m.Fareaz.data(), f.dz = m.Fdz.data();
   f.u = m.Cxvel.data(), f.v = m.Cyvel.data(), f.w = m.Czvel.data();
   f.P = m.Pres.data(), f.z = m.Czcenter.data(), f.kdist = m.Ckdist.data(), f.invAp = m.CinvAp.data();
   f.rc1 = m.CrcCell1.data(), f.rc2 = m.CrcCell2.data(), f.rcSurf = m.FrcSurf.data();
-  f.above = m.Ccellt.data(), f.below = m.Ccellb.data();
+  f.above = mesh.nbr[Top], f.below = mesh.nbr[Bottom];
   const bool transient = c.TimeStep > 1e-8 && !m.Cxvel_old.null() && !m.Cyvel_old.null() && !m.Czvel_old.null();
   f.oldMean = transient && c.F61Value > 1e-8;
   if (f.oldMean) f.uOld = m.Cxvel_old.data(), f.vOld = m.Cyvel_old.data(), f.wOld = m.Czvel_old.data();
@@ -150,7 +153,7 @@ void faceLoop(const Fields& f, int first, int last) {
         const double G1 = P2 - f.P[b1], G2 = f.P[b2] - P1;
         double k = K;
         if constexpr (V == Variant::Triangles) k = triangular(f, c1) || triangular(f, c2) ? 2.0 * K : K;
-        if (V == Variant::Piezometric && t1 < 5) {
+        if (V == Variant::Piezometric && t1 < Bottom) {
           const double z1 = f.z[c1], z2 = f.z[c2];
           rc = k * (w1 * (0.5 * G1 + HalfWaterWeight * (z2 - f.z[b1])) +
                     w2 * (0.5 * G2 + HalfWaterWeight * (f.z[b2] - z1)) - dP - WaterWeight * (z2 - z1));
@@ -179,7 +182,7 @@ void faceLoop(const Fields& f, int first, int last) {
           // The density pressure terms act across the lateral faces: the
           // j-direction correction on north-south faces, the i-direction
           // one on east-west faces.
-          const double* C = (t1 == 1 || t2 == 1) ? f.rc2 : (t1 == 2 || t2 == 2) ? f.rc1 : nullptr;
+          const double* C = (t1 == South || t2 == South) ? f.rc2 : (t1 == East || t2 == East) ? f.rc1 : nullptr;
           if (C)
             rc = K * (w1 * 0.5 * (G1 + C[c1]) + w2 * 0.5 * (G2 + C[c2]) - dP - f.rcSurf[s]);
           else
@@ -193,10 +196,10 @@ void faceLoop(const Fields& f, int first, int last) {
       }
     }
 
-    if (hasVerticalRule(V) && f.verticalRule && (t1 == 5 || t2 == 5)) rc = 0.0;
+    if (hasVerticalRule(V) && f.verticalRule && (t1 == Bottom || t2 == Bottom)) rc = 0.0;
     f.flux[s] = WaterDensity * (flow + rc);
     if constexpr (V == Variant::ThinFaces) {
-      if (t1 < 5 && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
+      if (t1 < Bottom && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
     }
   }
 }
@@ -223,9 +226,10 @@ void runFaceLoop(Model& m, Variant v, int first, int last) {
 // (height below a hundredth of their plan size) is held within what their
 // horizontal speeds could carry.
 void limitFlatCellFluxes(Model& m, int first, int last) {
+  const MeshView& v = m.mesh;
   for (int s = first; s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (c1 <= 0 || c2 <= 0 || (m.Ftype1[s] != 6 && m.Ftype2[s] != 6)) continue;
+    if (!isInteriorFace(v, s) || (v.ftype1[s] != Top && v.ftype2[s] != Top)) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double r = (m.Ckdist[c1] + m.Ckdist[c2]) / (m.Cidist[c1] + m.Cjdist[c1] + m.Cidist[c2] + m.Cjdist[c2]);
     if (r >= 0.01) continue;
     const double speed1 = std::hypot(m.Cxvel[c1], m.Cyvel[c1]), speed2 = std::hypot(m.Cxvel[c2], m.Cyvel[c2]);
@@ -239,9 +243,10 @@ void limitFlatCellFluxes(Model& m, int first, int last) {
 void topFluxesFromCellVelocity(Model& m, int first, int last) {
   const bool oldMean = m.ctl.TimeStep > 1e-8 && m.ctl.F61Value > 1e-8 && !m.Cxvel_old.null() &&
                        !m.Cyvel_old.null() && !m.Czvel_old.null();
+  const MeshView& mesh = m.mesh;
   for (int s = first; s <= last; ++s) {
-    const int c = m.Fcell1[s];
-    if (c <= 0 || m.Csurft[c] != s) continue;
+    const int c = mesh.fcell1[s];
+    if (c <= 0 || mesh.surf[Top][c] != s) continue;
     double u = m.Cxvel[c], v = m.Cyvel[c], w = m.Czvel[c];
     if (oldMean) {
       u = 0.5 * (u + m.Cxvel_old[c]);
@@ -252,12 +257,13 @@ void topFluxesFromCellVelocity(Model& m, int first, int last) {
   }
 }
 
-// A side of cell c with n listed neighbours carries the sum of the fluxes of
-// their faces toward c.
-void sumListedSide(Model& m, int c, int n, const Array2<int>& list, const Array<int>& ownSide,
-                   const Array<int>& neighbourSide) {
+// Side `side` of cell c with n listed neighbours carries the sum of the
+// fluxes of their faces toward c (their opposite side).
+void sumListedSide(Model& m, int c, int n, const Array2<int>& list, int side) {
   if (n <= 0 || list.null()) return;
-  const int cells = slotsOf(ownSide, neighbourSide), surfaces = static_cast<int>(m.Fflux.size());
+  const MeshView& v = m.mesh;
+  const int* neighbourSide = v.surf[MeshView::opposite(side)];
+  const int cells = v.cellSlots, surfaces = static_cast<int>(m.Fflux.size());
   const int count = std::min<int>(n, static_cast<int>(list.cols()));
   const int firstNeighbour = list(c, 0);
   double sum = 0.0;
@@ -266,7 +272,7 @@ void sumListedSide(Model& m, int c, int n, const Array2<int>& list, const Array<
     const int s = cell > 0 && cell < cells ? neighbourSide[cell] : 0;
     if (s > 0 && s < surfaces) sum += m.Fflux[s];
   }
-  const int own = ownSide[c];
+  const int own = v.surf[side][c];
   if (own > 0 && own < surfaces) m.Fflux[own] = sum;
 }
 
@@ -292,10 +298,10 @@ void RhieChowGridSteps(Model& m) {
   if (m.ctl.NestedGrids > 0 && !m.CnoEast.null()) {
     const int last = std::min(m.grid.NoCells, slotsOf(m.CnoEast, m.CnoWest, m.CnoSouth, m.CnoNorth) - 1);
     for (int c = 1; c <= last; ++c) {
-      sumListedSide(m, c, m.CnoEast[c], m.CeastList, m.Csurfe, m.Csurfw);
-      sumListedSide(m, c, m.CnoWest[c], m.CwestList, m.Csurfw, m.Csurfe);
-      sumListedSide(m, c, m.CnoSouth[c], m.CsouthList, m.Csurfs, m.Csurfn);
-      sumListedSide(m, c, m.CnoNorth[c], m.CnorthList, m.Csurfn, m.Csurfs);
+      sumListedSide(m, c, m.CnoEast[c], m.CeastList, East);
+      sumListedSide(m, c, m.CnoWest[c], m.CwestList, West);
+      sumListedSide(m, c, m.CnoSouth[c], m.CsouthList, South);
+      sumListedSide(m, c, m.CnoNorth[c], m.CnorthList, North);
     }
   }
   if (m.ctl.InterfaceFluxMode > 0) equaliseInterfaceFluxes(m);

@@ -70,9 +70,10 @@ struct SideTables {
 };
 
 // The standard orientation of a surface: Fcell1 lies west, south or below
-// Fcell2, so Ftype1 is 2, 3 or 6 and Ftype2 is 4, 1 or 5.
-inline bool standardCode1(int t) { return t == 2 || t == 3 || t == 6; }
-inline bool standardCode2(int t) { return t == 1 || t == 4 || t == 5; }
+// Fcell2, so Fcell1 sees it as its east, north or top side (Ftype1 2, 3, 6)
+// and Fcell2 as its west, south or bottom side (Ftype2 4, 1, 5).
+inline bool standardCode1(int t) { return t == MeshView::East || t == MeshView::North || t == MeshView::Top; }
+inline bool standardCode2(int t) { return t == MeshView::South || t == MeshView::West || t == MeshView::Bottom; }
 
 // ---- the face diffusion of the transport equations ----
 // The controls of the face diffusion of the equation in hand, read once per call.
@@ -88,9 +89,9 @@ struct Diffusion {
   const double *gamma, *gammaz, *area, *dist1, *dist2;
 };
 Diffusion diffusionOf(const Model& m);
-// A bed-side face: code 5 on one side (between a cell and the cell below
-// it, or a bed cell and the bed).
-inline bool bedSide(int t1, int t2) { return t1 == 5 || t2 == 5; }
+// A bed-side face: a bottom side (code 5) on one side (between a cell and
+// the cell below it, or a bed cell and the bed).
+inline bool bedSide(int t1, int t2) { return t1 == MeshView::Bottom || t2 == MeshView::Bottom; }
 // The diffusivity of interior face s between c1 and c2 before any floor:
 // the F 77 value of its kind for turbulence model 6, else the eddy
 // diffusivities (the vertical ones across a bed-side face) of the two cells
@@ -120,24 +121,25 @@ struct ListedSide {
   Array2<int> UnstructuredArrays::*neighbours;   // CeastList ..
   Array2<double> UnstructuredArrays::*coefficients;   // CaeList ..
   Array2<double> UnstructuredArrays::*second;    // CaeList2 ..
-  Array<int> UnstructuredArrays::*sharedFace;    // n's surface toward c
-  bool cIsCell1;                                 // c is Fcell1 of that face
+  bool cIsCell1;                                 // c is Fcell1 of the face it shares with n
   int own;                                       // face code of the side of c
-  int back;                                      // face code of n's side toward c
-  Array<int> UnstructuredArrays::*beyond;        // n's neighbour away from c
-  Array<int> UnstructuredArrays::*toward;        // n's neighbour toward c
   bool powerLawInSecondOrder;                    // the north side takes the plain diffusion
+
+  // The face code of n's side toward c.
+  int back() const { return MeshView::opposite(own); }
+  // n's surface toward c, n's neighbour away from c and n's neighbour toward c.
+  int sharedFace(const MeshView& v, int n) const { return v.surf[back()][n]; }
+  int beyond(const MeshView& v, int n) const { return v.nbr[own][n]; }
+  int toward(const MeshView& v, int n) const { return v.nbr[back()][n]; }
 };
 
 namespace listed {
 using U = UnstructuredArrays;
 inline constexpr ListedSide Sides[4] = {
-    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, &U::Csurfw, true, 2, 4, &U::Ccelle, &U::Ccellw, true},
-    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, &U::Csurfe, false, 4, 2, &U::Ccellw, &U::Ccelle, true},
-    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, &U::Csurfs, true, 3, 1, &U::Ccelln, &U::Ccells,
-     false},
-    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, &U::Csurfn, false, 1, 3, &U::Ccells, &U::Ccelln,
-     true},
+    {&U::CnoEast, &U::CeastList, &U::CaeList, &U::CaeList2, true, MeshView::East, true},
+    {&U::CnoWest, &U::CwestList, &U::CawList, &U::CawList2, false, MeshView::West, true},
+    {&U::CnoNorth, &U::CnorthList, &U::CanList, &U::CanList2, true, MeshView::North, false},
+    {&U::CnoSouth, &U::CsouthList, &U::CasList, &U::CasList2, false, MeshView::South, true},
 };
 }  // namespace listed
 
@@ -162,33 +164,16 @@ void forListedNeighbours(Model& m, int cells, Visit&& visit) {
     }
 }
 
-// The bed cell and the top cell of the column of cell c (c > 0), walking
-// through Ccellb and Ccellt; a walk never takes more steps than the grid
-// has cells.
-inline int bedCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellb[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellb[c];
-  return c;
-}
-inline int topCellOf(const Model& m, int c) {
-  for (int steps = 0; m.Ccellt[c] > 0 && steps <= m.grid.NoCells; ++steps) c = m.Ccellt[c];
-  return c;
-}
-
-// Calls f(x) for the cells of the column from its bed cell b upwards.
-template <class F>
-void upColumn(const Model& m, int b, F&& f) {
-  for (int x = b, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellt[x], ++steps) f(x);
-}
-// Calls f(x) for the cells of the column from its top cell t downwards.
-template <class F>
-void downColumn(const Model& m, int t, F&& f) {
-  for (int x = t, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) f(x);
-}
 // A cell alone in its column (no cell above, none below).
-inline bool aloneInColumn(const Model& m, int c) { return m.Ccellt[c] == 0 && m.Ccellb[c] == 0; }
+inline bool aloneInColumn(const Model& m, int c) {
+  const MeshView& v = m.mesh;
+  return v.nbr[MeshView::Top][c] == 0 && v.nbr[MeshView::Bottom][c] == 0;
+}
 // The number of horizontal neighbours of c (east, west, north, south above 0).
 inline int horizontalNeighbours(const Model& m, int c) {
-  return (m.Ccelle[c] > 0) + (m.Ccellw[c] > 0) + (m.Ccelln[c] > 0) + (m.Ccells[c] > 0);
+  const MeshView& v = m.mesh;
+  return (v.nbr[MeshView::East][c] > 0) + (v.nbr[MeshView::West][c] > 0) + (v.nbr[MeshView::North][c] > 0) +
+         (v.nbr[MeshView::South][c] > 0);
 }
 // Plan area of the column of cell c over the area of c's bottom face:
 // above 1.1 for a cell whose bottom face is much smaller than its column's

@@ -54,11 +54,13 @@ void dragAcross(Model& m, int b, const Face& f, double depth1, double depth2) {
   if (!(r < 0.5)) return;
   const double nx = m.Fvec_x[f.s], ny = m.Fvec_y[f.s];
   const double w = WaterDensity * (1.0 - r * r);
-  const int* up = m.mesh.nbr[Dir::Top];
-  int steps = 0;
-  for (int c1 = b, c2 = f.n; c1 > 0 && c2 > 0 && steps <= m.mesh.NoCells; c1 = up[c1], c2 = up[c2], ++steps) {
+  // The two columns side by side from their bottom cells up, as far as both reach.
+  int c2 = f.n;
+  for (int c1 : cellsUp(m.mesh, b)) {
+    if (!m.mesh.isCell(c2)) break;
     m.Cap[c1] += w * std::fabs(m.Cxvel[c1] * nx + m.Cyvel[c1] * ny);
     m.Cap[c2] += w * std::fabs(m.Cxvel[c2] * nx + m.Cyvel[c2] * ny);
+    c2 = m.mesh.nbr[Dir::Top][c2];
   }
 }
 
@@ -99,12 +101,12 @@ void dragZoneSource(Model& m) {
         const int b = bottomCellOf(m, p, i, j);
         if (b <= 0) continue;
         const double s = std::sqrt(m.Barea[m.Cbedcell[b]]);
-        kernels::upColumn(m, b, [&](int c) {
+        for (int c : cellsUp(m.mesh, b)) {
           const double zc = m.Czcenter[c], h = m.Ckdist[c];
           double overlap = std::max(0.0, std::min(zc + h, zone.zhigh) - std::max(zc - h, zone.zlow));
           if (C < 0.7) overlap *= std::hypot(m.Cxvel[c], m.Cyvel[c]);
           m.Cap[c] += C * WaterDensity * s * overlap;
-        });
+        }
       }
   }
 }

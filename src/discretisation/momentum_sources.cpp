@@ -52,7 +52,7 @@ Range rangeOf(const Model& m, int first, int last) {
 // on its bed with half a cell more at the bottom and half a cell less at
 // the top.
 double columnWeight(const Model& m, int c, bool quarterInside) {
-  const int T = m.Ccellt[c], B = m.Ccellb[c];
+  const int T = m.mesh.nbr[Dir::Top][c], B = m.mesh.nbr[Dir::Bottom][c];
   const double* V = m.Cvol.data();
   if (B == 0 && T > 0) return HalfWaterWeight * (V[c] + V[T]);
   if (T == 0 && B > 0) return HalfWaterWeight * (V[c] + V[B]);
@@ -78,10 +78,11 @@ void slideGravity(Model& m, int e) {
   }
   if (c.SlideMode < 2 || m.grid.NoBlocks < 2 || m.grid.blocks[2].extra <= 0) return;
   const Range r = blockCells(m, 2);
+  const MeshView& v = m.mesh;
   for (int k = r.first; k <= r.last; ++k) {
-    const int B = m.Ccellb[k];
+    const int B = v.nbr[Dir::Bottom][k];
     if (B == 0) continue;
-    m.Csource[k] -= m.Ccellt[k] == 0 ? HalfWaterWeight * (m.Cvol[k] + m.Cvol[B]) : WaterWeight * m.Cvol[k];
+    m.Csource[k] -= v.nbr[Dir::Top][k] == 0 ? HalfWaterWeight * (m.Cvol[k] + m.Cvol[B]) : WaterWeight * m.Cvol[k];
   }
 }
 
@@ -126,13 +127,13 @@ void gravitySources(Model& m, int e, int firstCell, int lastCell) {
   const Range r = rangeOf(m, firstCell, lastCell);
   if (c.GravitySourceOn >= 1 && (e == 1 || e == 2)) {
     // The slope of the water surface drives the whole column below it.
-    const int* top = m.mesh.surf[Dir::Top];
+    const MeshView& v = m.mesh;
     for (int k = r.first; k <= r.last; ++k) {
-      if (m.Ccellt[k] != 0) continue;
-      const int s = top[k];
+      if (v.nbr[Dir::Top][k] != 0) continue;
+      const int s = v.surf[Dir::Top][k];
       const double nx = m.Fvec_x[s], ny = m.Fvec_y[s], nz = m.Fvec_z[s];
       const double g = WaterWeight * nz * (e == 1 ? nx : ny) / (Tiny + nx + ny);
-      kernels::downColumn(m, k, [&](int x) { m.Csource[x] += m.Cvol[x] * g; });
+      for (int x : cellsDown(v, k)) m.Csource[x] += m.Cvol[x] * g;
     }
   }
   if (c.SlideMode != 0) return slideGravity(m, e);

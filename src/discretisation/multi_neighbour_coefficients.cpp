@@ -23,12 +23,12 @@ struct FaceDiffusion {
 };
 FaceDiffusion listedFaceDiffusion(const Model& m, int s) {
   const double d1 = m.Fdist1[s], d2 = m.Fdist2[s], sum = Tiny + d1 + d2;
-  const double D = m.Farea[s] * (d2 * m.Cgamma[m.Fcell1[s]] + d1 * m.Cgamma[m.Fcell2[s]]) / (sum * sum);
+  const double D = m.Farea[s] * (d2 * m.Cgamma[m.mesh.fcell1[s]] + d1 * m.Cgamma[m.mesh.fcell2[s]]) / (sum * sum);
   return {D, kernels::powerLawFactor(m.Fflux[s], D) * D};
 }
 
 void firstOrderSide(Model& m, const ListedSide& side, int c, int n, int k, double* neighbourCoefficient) {
-  const int s = (m.*side.sharedFace)[n];
+  const int s = side.sharedFace(m.mesh, n);
   const double F = m.Fflux[s];
   const double D = listedFaceDiffusion(m, s).reduced;
   const double intoC = side.cIsCell1 ? kernels::inflowToCell1(F) : kernels::inflowToCell2(F);
@@ -40,7 +40,7 @@ void firstOrderSide(Model& m, const ListedSide& side, int c, int n, int k, doubl
 // Second-order upwind: the inflow from n is extrapolated from n and the
 // cell beyond it; only c's lists change.
 void secondOrderSide(Model& m, const ListedSide& side, int c, int n, int k) {
-  const int s = (m.*side.sharedFace)[n];
+  const int s = side.sharedFace(m.mesh, n);
   const double F = m.Fflux[s];
   const FaceDiffusion fd = listedFaceDiffusion(m, s);
   const double D = side.powerLawInSecondOrder ? fd.reduced : fd.D;
@@ -48,13 +48,13 @@ void secondOrderSide(Model& m, const ListedSide& side, int c, int n, int k) {
   Array2<double>& second = m.*side.second;
   double entry = D, secondEntry = 0.0;
   if (intoC > 0.0) {
-    const int nn = (m.*side.beyond)[n];
+    const int nn = side.beyond(m.mesh, n);
     if (nn <= 0) {
       entry = D + std::fabs(F);
     } else {
       double r = (2.0 * m.Cidist[n] + m.Cidist[nn]) / (m.Cidist[n] + m.Cidist[nn]);
       secondEntry = -(r - 1.0) * std::fabs(F);
-      if ((m.*side.toward)[n] != 0) r *= 1.33;
+      if (side.toward(m.mesh, n) != 0) r *= 1.33;
       entry = D + r * std::fabs(F);
     }
   }
@@ -74,7 +74,7 @@ void MultiNeighbourCoefficients(Model& m) {
     if (secondOrder)
       secondOrderSide(m, side, c, n, k);
     else
-      firstOrderSide(m, side, c, n, k, sideCoefficients(m, side.back).data());
+      firstOrderSide(m, side, c, n, k, sideCoefficients(m, side.back()).data());
   });
 }
 

@@ -21,6 +21,8 @@ using pressure::faceInverseAp;
 
 namespace {
 
+using enum MeshView::Direction;
+
 // The face forms of F 184 and F 271.
 enum class FaceForm {
   Plain,         // interpolated inverse, the face's own area
@@ -45,10 +47,11 @@ FaceForm faceForm(const ControlVars& c) {
 // F 184 = 1: a fifth of the mean area of the interior east and north faces
 // of the range; 0 (no floor) when the range has none.
 double areaFloor(const Model& m, int first, int last) {
+  const MeshView& v = m.mesh;
   double sum = 0.0;
   long long n = 0;
   for (int s = first; s <= last; ++s)
-    if (m.Fcell1[s] >= 1 && m.Fcell2[s] >= 1 && (m.Ftype1[s] == 2 || m.Ftype1[s] == 3)) sum += m.Farea[s], ++n;
+    if (isInteriorFace(v, s) && (v.ftype1[s] == East || v.ftype1[s] == North)) sum += m.Farea[s], ++n;
   return n > 0 ? 0.2 * sum / static_cast<double>(n) : 0.0;
 }
 
@@ -59,7 +62,7 @@ double interiorCoefficient(const Model& m, int s, int c1, int c2, double floorAr
   if constexpr (F == FaceForm::AreaFloor) A = std::max(A, floorArea);
   if constexpr (F == FaceForm::LargerInverse) g = std::max(m.CinvAp[c1], m.CinvAp[c2]);
   if constexpr (F == FaceForm::TopAreaFloor) {
-    const int top = m.Csurft[c2];
+    const int top = m.mesh.surf[Top][c2];
     A = std::max(A, 0.3 * (top > 0 ? m.Farea[top] : 0.0));
   }
   double a = faceCoefficient(A, g);
@@ -67,13 +70,13 @@ double interiorCoefficient(const Model& m, int s, int c1, int c2, double floorAr
     // A side face of a one-cell column passes at least the flow of a
     // shallow-water wave over its height.
     const bool oneCell = pressure::aloneInColumn(m, c1) || pressure::aloneInColumn(m, c2);
-    if (m.Ftype1[s] < 5 && oneCell && m.Fdz[s] > 0.0) a = std::max(a, m.Farea[s] / std::sqrt(WaterWeight * m.Fdz[s]));
+    if (m.mesh.ftype1[s] < Bottom && oneCell && m.Fdz[s] > 0.0) a = std::max(a, m.Farea[s] / std::sqrt(WaterWeight * m.Fdz[s]));
   }
   if constexpr (F == FaceForm::Storage) {
     // Faces between columns carry the storage of the free surface of both,
     // shared over the cells of the column of c1.
-    if (m.Ccellt[c1] != c2) {
-      const int t1 = m.Csurft[c1], t2 = m.Csurft[c2];
+    if (m.mesh.nbr[Top][c1] != c2) {
+      const int t1 = m.mesh.surf[Top][c1], t2 = m.mesh.surf[Top][c2];
       const int cells = std::max(1, m.Bnocells[m.Cbedcell[c1]]);
       a += ((t1 > 0 ? m.Farea[t1] : 0.0) + (t2 > 0 ? m.Farea[t2] : 0.0)) * 0.125 / (Gravity * m.ctl.TimeStep) / cells;
     }
@@ -85,12 +88,13 @@ template <FaceForm F>
 void faceLoop(Model& m, int first, int last, double floorArea) {
   const kernels::SideTables t(m);
   const Model& cm = m;
+  const MeshView& v = m.mesh;
 #pragma omp parallel for schedule(static)
   for (int s = first; s <= last; ++s) {
-    const int c1 = cm.Fcell1[s], c2 = cm.Fcell2[s];
-    const double a = c1 >= 1 && c2 >= 1 ? interiorCoefficient<F>(cm, s, c1, c2, floorArea) : 0.0;
-    t.store(cm.Ftype1[s], c1, a);
-    t.store(cm.Ftype2[s], c2, a);
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
+    const double a = isInteriorFace(v, s) ? interiorCoefficient<F>(cm, s, c1, c2, floorArea) : 0.0;
+    t.store(v.ftype1[s], c1, a);
+    t.store(v.ftype2[s], c2, a);
   }
 }
 
@@ -103,11 +107,11 @@ void listedSides(Model& m) {
   const int cells = slotsOf(m.CnoEast, m.CnoWest, m.CnoNorth, m.CnoSouth, m.Cae, m.Csurfe, m.CinvAp);
   const int surfaces = slotsOf(m.Farea, m.Fdist1, m.Fcell1);
   kernels::forListedNeighbours(m, cells, [&](const kernels::ListedSide& side, int c, int k, int n) {
-    const int s = (m.*side.sharedFace)[n];
+    const int s = side.sharedFace(m.mesh, n);
     if (s <= 0 || s >= surfaces) return;
     const double g = side.cIsCell1 ? faceInverseAp(m, s, c, n) : faceInverseAp(m, s, n, c);
     const double a = faceCoefficient(m.Farea[s], g);
-    sideCoefficients(m, side.back)[n] = a;
+    sideCoefficients(m, side.back())[n] = a;
     (m.*side.coefficients)(c, k) = a;
   });
 }
@@ -123,13 +127,13 @@ void tie(Model& m, int c, int b) {
 // Mode 3 and above: from top cell c down, the cells above the second cell
 // of the column are pulled toward a correction linear in depth.
 void linearProfilePull(Model& m, int c, int steps, double w) {
-  int upper = c;  // the cell that gets the k-th pull
-  for (int k = 1; k <= steps; ++k) {
-    const int x = m.Ccellb[upper];
-    if (x <= 0 || m.Ccellb[x] == 0) return;
+  const int* below = m.mesh.nbr[Bottom];
+  int k = 0;  // cell `upper` gets the k-th pull
+  for (int upper : cellsDown(m.mesh, c)) {
+    const int x = below[upper];
+    if (++k > steps || x <= 0 || below[x] == 0) return;
     m.Cap[upper] += w;
     m.Cab[upper] += w * (2.0 * k - 1.0) / (2.0 * k + 1.0);
-    upper = x;
   }
 }
 
@@ -156,9 +160,10 @@ void fixTopCellPressure(Model& m, int first, int last) {
   const double w = m.ctl.F357Value2;
   if (mode < 0 && mode != -2 && mode != -3) return;  // -1 and -4 .. -10: no condition
   last = pressure::lastCellOf(m, last);
+  const MeshView& v = m.mesh;
   for (int c = std::max(first, 1); c <= last; ++c) {
-    const int b = m.Ccellb[c];
-    const bool top = m.Ccellt[c] == 0;
+    const int b = v.nbr[Bottom][c];
+    const bool top = v.nbr[Top][c] == 0;
     if (mode >= 3) {
       if (top) linearProfilePull(m, c, mode, w);
       continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the kernels of the pressure-correction step (not for
 // other subsystems): the face coefficient that ties the assembled equation
-// to the flux correction, the top-cell tie, and walks along water columns.
+// to the flux correction, the top-cell tie, and tests on a cell's neighbours.
 #include <algorithm>
 
 #include "discretisation/face_kernels.h"
@@ -21,7 +21,7 @@ inline double faceCoefficient(double A, double g) { return A * (g * WaterDensity
 // The plain coefficient of the interior face s: the one the equation is
 // assembled with and the one its flux is corrected with.
 inline double faceCoefficient(const Model& m, int s) {
-  return faceCoefficient(m.Farea[s], faceInverseAp(m, s, m.Fcell1[s], m.Fcell2[s]));
+  return faceCoefficient(m.Farea[s], faceInverseAp(m, s, m.mesh.fcell1[s], m.mesh.fcell2[s]));
 }
 
 // The value of the correction (or pressure) of a top cell of half height h
@@ -53,23 +53,21 @@ inline double sideFlux(const Model& m, int c, int d) {
 void dischargeBoundaryTerms(Model& m, double level);
 
 using kernels::aloneInColumn;
-using kernels::bedCellOf;
-using kernels::downColumn;
 using kernels::horizontalNeighbours;
-using kernels::topCellOf;
-using kernels::upColumn;
 
 // Half the water depth of the column of cell c: the sum of the half
 // heights of its cells.
 inline double columnHalfDepth(const Model& m, int c) {
   double H = 0.0;
-  upColumn(m, bedCellOf(m, c), [&](int x) { H += m.Ckdist[x]; });
+  for (int x : cellsUp(m.mesh, columnBottom(m.mesh, c))) H += m.Ckdist[x];
   return H;
 }
 
 // All four horizontal neighbours are there (not 0).
 inline bool allSides(const Model& m, int c) {
-  return m.Ccelle[c] != 0 && m.Ccellw[c] != 0 && m.Ccelln[c] != 0 && m.Ccells[c] != 0;
+  const MeshView& v = m.mesh;
+  return v.nbr[MeshView::East][c] != 0 && v.nbr[MeshView::West][c] != 0 && v.nbr[MeshView::North][c] != 0 &&
+         v.nbr[MeshView::South][c] != 0;
 }
 // A wet cell of the flux corrections: at least half the small length F 86
 // high, or with a cell above or below, or with all four horizontal

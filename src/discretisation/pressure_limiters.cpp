@@ -15,15 +15,18 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 // F 136: a one-cell column with at most two horizontal neighbours keeps its
 // pressure within 9810 F 136 (its size + the neighbour's) of the neighbour
 // whose pressure is nearest to its own. Of neighbours equally near the
 // first in the order east, west, north, south is taken.
 void limitEdgePressures(Model& m, int first, int last) {
   const double slope = WaterWeight * m.ctl.F136Value;
+  const MeshView& v = m.mesh;
   for (int c = first; c <= last; ++c) {
     if (!pressure::aloneInColumn(m, c) || pressure::horizontalNeighbours(m, c) > 2) continue;
-    const int sides[4] = {m.Ccelle[c], m.Ccellw[c], m.Ccelln[c], m.Ccells[c]};
+    const int sides[4] = {v.nbr[East][c], v.nbr[West][c], v.nbr[North][c], v.nbr[South][c]};
     // East and west neighbours are measured in i, north and south in j.
     const Array<double>* sizeOf[4] = {&m.Cidist, &m.Cidist, &m.Cjdist, &m.Cjdist};
     int chosen = -1;
@@ -59,9 +62,10 @@ double verticalBound(const Model& m, int option, int c1, int c2) {
 }
 
 void limitVertical(Model& m, int option, int first, int last) {
+  const MeshView& v = m.mesh;
   for (int s = first; s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (c1 < 1 || c2 < 1 || (m.Ftype1[s] != 6 && m.Ftype2[s] != 6)) continue;
+    if (!isInteriorFace(v, s) || (v.ftype1[s] != Top && v.ftype2[s] != Top)) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double L = verticalBound(m, option, c1, c2);
     if (L < 0.0) continue;
     m.Czvel[c1] = std::clamp(m.Czvel[c1], -L, L);
@@ -82,19 +86,19 @@ void supercriticalColumns(Model& m) {
     if (bed <= 0) continue;
     int n = 0;
     double H = 0.0, speed = 0.0, P = 0.0, correction = 0.0;
-    pressure::upColumn(m, bed, [&](int x) {
+    for (int x : cellsUp(m.mesh, bed)) {
       ++n;
       H += 2.0 * m.Ckdist[x];
       speed += std::hypot(m.Cxvel[x], m.Cyvel[x]);
       P += m.Pres[x];
       correction += p[x];
-    });
+    }
     const double U = speed / n;
     if (U * U <= Gravity * H) continue;
-    pressure::upColumn(m, bed, [&](int x) {
+    for (int x : cellsUp(m.mesh, bed)) {
       m.Pres[x] = P / n;
       p[x] = correction / n;
-    });
+    }
   }
 }
 
@@ -104,19 +108,20 @@ void clampToNeighbourRange(Model& m) {
   const Block& blk = m.grid.blocks[1];
   const int cells = pressure::lastCellOf(m, m.grid.NoCells);
   const int ni = static_cast<int>(m.Zgrid.extent(0)), nj = static_cast<int>(m.Zgrid.extent(1));
+  const MeshView& v = m.mesh;
   for (int i = std::max(blk.istart, 0); i <= blk.iend && i < ni; ++i)
     for (int j = std::max(blk.jstart, 0); j <= blk.jend && j < nj; ++j) {
       const double z = m.Zgrid(i, j, 0);
       if (!(z >= 1.0 && z <= cells)) continue;
-      pressure::upColumn(m, static_cast<int>(z), [&](int c) {
+      for (int c : cellsUp(v, static_cast<int>(z))) {
         int k = 0;
         double hi = -1e20, lo = 1e20;
-        for (const int x : {m.Ccelln[c], m.Ccelle[c], m.Ccells[c], m.Ccellw[c]})
-          if (x > 0) ++k, hi = std::max(hi, p[x]), lo = std::min(lo, p[x]);
-        if (k < 1 || k > 3) return;
+        for (const int d : {North, East, South, West})
+          if (const int x = v.nbr[d][c]; x > 0) ++k, hi = std::max(hi, p[x]), lo = std::min(lo, p[x]);
+        if (k < 1 || k > 3) continue;
         const double delta = 981.0 * std::sqrt(m.Barea[m.Cbedcell[c]]);
         p[c] = std::max(std::min(p[c], hi + delta), lo - delta);
-      });
+      }
     }
 }
 

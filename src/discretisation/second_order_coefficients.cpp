@@ -32,6 +32,7 @@ namespace nivra {
 namespace {
 
 using kernels::SideTables;
+using Dir = MeshView::Direction;
 
 // The last surface of the range the surface arrays reach.
 int lastSurfaceIn(const Model& m, int lastSurface) {
@@ -73,22 +74,24 @@ int uniformFaceLoop(Model& m, int firstSurface, int lastSurface) {
   const kernels::Diffusion d = kernels::diffusionOf(m);
   const SideTables t(m);
   const int foldOption = m.ctl.F362Option;
+  const MeshView& v = m.mesh;
   const int last = lastSurfaceIn(m, lastSurface);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
-    if (c1 <= 0 || c2 <= 0) {
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
+    if (!isInteriorFace(v, s)) {
       // A boundary face: nothing across it for the existing cell.
       t.store(t1, c1, 0.0), t.storeSecond(t1, c1, 0.0);
       t.store(t2, c2, 0.0), t.storeSecond(t2, c2, 0.0);
       continue;
     }
-    const bool bad1 = t1 == 1 || t1 == 4 || t1 == 5, bad2 = t2 == 2 || t2 == 3 || t2 == 6;
+    const bool bad1 = t1 == Dir::South || t1 == Dir::West || t1 == Dir::Bottom;
+    const bool bad2 = t2 == Dir::East || t2 == Dir::North || t2 == Dir::Top;
     if (bad1 || bad2) return s;
     const double F = m.Fflux[s];
     const double D = kernels::secondOrderFaceDiffusion(m, d, s, c1, c2);
     if (kernels::standardCode1(t1)) uniformSide(m, t, D, c1, t1, c2, -F, -1.0);
     if (kernels::standardCode2(t2)) uniformSide(m, t, D, c2, t2, c1, F, 1.0);
-    if ((foldOption == 1 && t1 == MeshView::East) || (foldOption == 3 && t1 == MeshView::Top)) {
+    if ((foldOption == 1 && t1 == Dir::East) || (foldOption == 3 && t1 == Dir::Top)) {
       fold(t, t1, c1);
       fold(t, t2, c2);
     }
@@ -99,9 +102,10 @@ int uniformFaceLoop(Model& m, int firstSurface, int lastSurface) {
 // The end of the computation at surface s out of orientation: -77 when its
 // first cell sees it as a south, west or bottom face, else -78.
 void orientationFault(Model& m, int s) {
-  const int t1 = m.Ftype1[s];
-  const bool first = t1 == 1 || t1 == 4 || t1 == 5;
-  const int cell = first ? m.Fcell1[s] : m.Fcell2[s], code = first ? t1 : m.Ftype2[s];
+  const MeshView& v = m.mesh;
+  const int t1 = v.ftype1[s];
+  const bool first = t1 == Dir::South || t1 == Dir::West || t1 == Dir::Bottom;
+  const int cell = first ? v.fcell1[s] : v.fcell2[s], code = first ? t1 : v.ftype2[s];
   std::string text;
   appendf(text,
           "Error in second-order upwind coefficients, surface %d, cell %d, type %d\n"
@@ -126,7 +130,6 @@ struct FlowCase {
   Size sizeU, sizeBeyond, sizeBeyondTurned;
   int gain, gainTurned;
 };
-using Dir = MeshView::Direction;
 // Flow from Fcell1 into Fcell2 (F >= 0), by Ftype2 ...
 constexpr FlowCase IntoCell2[] = {
     {Dir::West, Dir::East, I, I, J, Dir::West, Dir::South},
@@ -177,10 +180,11 @@ void souFaceCoefficientsInPieces(Model& m, int firstSurface, int lastSurface) {
 void secondOrderFaceLoop(Model& m, int firstSurface, int lastSurface) {
   const kernels::Diffusion d = kernels::diffusionOf(m);
   const SideTables t(m);
+  const MeshView& v = m.mesh;
   const int last = lastSurfaceIn(m, lastSurface);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
-    const double D = c1 > 0 && c2 > 0 ? kernels::secondOrderFaceDiffusion(m, d, s, c1, c2) : 0.0;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
+    const double D = isInteriorFace(v, s) ? kernels::secondOrderFaceDiffusion(m, d, s, c1, c2) : 0.0;
     t.store(t1, c1, D);
     t.storeSecond(t1, c1, 0.0);
     t.store(t2, c2, D);
@@ -196,13 +200,13 @@ void secondOrderConvection(Model& m, int firstSurface, int lastSurface) {
   const int last = std::min(lastSurfaceIn(m, lastSurface), group ? slotsOf(m.Fgroup) - 1 : INT_MAX);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
     if (group && group[s] != 0) continue;  // joined across blocks: diffusion only
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double F = m.Fflux[s];
     const bool forward = F >= 0.0;
     const int U = forward ? c1 : c2, Y = forward ? c2 : c1;
-    const int yCode = forward ? m.Ftype2[s] : m.Ftype1[s], uCode = forward ? m.Ftype1[s] : m.Ftype2[s];
+    const int yCode = forward ? v.ftype2[s] : v.ftype1[s], uCode = forward ? v.ftype1[s] : v.ftype2[s];
     const FlowCase* k = flowCase(forward ? IntoCell2 : IntoCell1, yCode);
-    if (!k || U <= 0 || Y <= 0 || v.nbr[yCode][Y] == 0) continue;
+    if (!k || !isInteriorFace(v, s) || v.nbr[yCode][Y] == 0) continue;
     const int UU = v.nbr[yCode][U];
     const bool aligned = uCode == k->uCode;
     double r = 1.0;

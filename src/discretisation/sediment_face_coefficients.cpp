@@ -25,7 +25,7 @@ using kernels::inflowToCell2;
 
 namespace {
 
-enum Side { Bottom = 5, Top = 6 };
+using enum MeshView::Direction;
 
 bool topSide(int t1, int t2) { return t1 == Top || t2 == Top; }
 
@@ -35,11 +35,12 @@ struct FacePair {
   double toCell1, toCell2;
 };
 FacePair sedimentFace(const Model& m, const Diffusion& d, double schmidt, int s, double fall) {
-  const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
+  const MeshView& v = m.mesh;
+  const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
   const bool top = topSide(t1, t2), bedSide = kernels::bedSide(t1, t2);
   const double F = top ? m.Fflux[s] - WaterDensity * fall * m.Fareaz[s] : m.Fflux[s];
   double part = 0.0;
-  if (c1 > 0 && c2 > 0) {
+  if (isInteriorFace(v, s)) {
     const double w = 1.0 / (Tiny + d.dist1[s] + d.dist2[s]);
     // F 71 = 3: a face with a top side diffuses with F 72 alone.
     const double gamma = d.minimumVertical && top ? d.minGamma : kernels::faceDiffusivity(d, s, c1, c2, bedSide, w);
@@ -91,11 +92,12 @@ void StratifiedFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
   const double schmidt = 1.0 / m.ctl.F12Factor;
   const double fall = m.ctl.SedFallVelocity[1];
   const kernels::SideTables t(m);
+  const MeshView& v = m.mesh;
   const int last = lastSurfaceOf(m, lastSurface);
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
     const FacePair p = sedimentFace(m, d, schmidt, s, fall);
-    t.store(m.Ftype1[s], m.Fcell1[s], p.toCell1);
-    t.store(m.Ftype2[s], m.Fcell2[s], p.toCell2);
+    t.store(v.ftype1[s], v.fcell1[s], p.toCell1);
+    t.store(v.ftype2[s], v.fcell2[s], p.toCell2);
   }
   faceCoefficientRangeSteps(m);
 }
@@ -107,9 +109,10 @@ void sedimentFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
     const Diffusion d = kernels::diffusionOf(m);
     const double schmidt = 1.0 / m.ctl.F12Factor;
     kernels::SideTables t(m);
+    const MeshView& v = m.mesh;
     const int last = lastSurfaceOf(m, lastSurface);
     for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-      const int c1 = m.Fcell1[s], c2 = m.Fcell2[s], t1 = m.Ftype1[s], t2 = m.Ftype2[s];
+      const int c1 = v.fcell1[s], c2 = v.fcell2[s], t1 = v.ftype1[s], t2 = v.ftype2[s];
       // A lateral face is the same for every size.
       const bool perSize = topSide(t1, t2) || kernels::bedSide(t1, t2);
       for (int k = 1; k <= (perSize ? sizes : 1); ++k) {
@@ -123,7 +126,7 @@ void sedimentFaceCoefficients(Model& m, int firstSurface, int lastSurface) {
     const double keep = blendingFactor(m.ctl);
     if (keep != 1.0) {
       const int cells = lastBlendedCell(m);
-      for (int side : {MeshView::South, MeshView::East, MeshView::North, MeshView::West})
+      for (int side : {South, East, North, West})
         blend(sideCoefficients(m, side).data(), cells, keep);
       for (int k = 1; k <= sizes; ++k) {
         blend(m.Cab_size.row(k), cells, keep);

@@ -20,7 +20,9 @@ struct SlideBlock {
 // Block k (1..99) with its cellstart..cellend; empty for any other k.
 SlideBlock slideBlock(const Model& m, int k);
 
-inline bool topInBlock(const Model& m, int c, const SlideBlock& blk) { return m.Ccellt[c] < blk.first; }
+inline bool topInBlock(const Model& m, int c, const SlideBlock& blk) {
+  return m.mesh.nbr[MeshView::Top][c] < blk.first;
+}
 
 // ---- ratios (slide_ratios.cpp) ----
 // How the driving force of each column turns into the cells' values.

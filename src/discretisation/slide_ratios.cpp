@@ -26,6 +26,8 @@ SlideBlock slideBlock(const Model& m, int k) {
 
 namespace {
 
+using enum MeshView::Direction;
+
 constexpr double HalfPi = 1.570796326;
 
 // A pressure and level difference.
@@ -40,13 +42,15 @@ Difference mix(const Difference& d, const Difference& wider) {
 // The vertical difference through cell x, centred where the cells above and
 // below are there; `wider` also takes the cells two steps away in.
 Difference verticalDifference(const Model& m, int x, const SlideBlock& blk, bool wider) {
-  const int T = m.Ccellt[x], B = m.Ccellb[x];
+  const int* up = m.mesh.nbr[Top];
+  const int* down = m.mesh.nbr[Bottom];
+  const int T = up[x], B = down[x];
   const bool above = T > blk.first;
   if (B >= 1 && above) {
     Difference d = between(m, T, B);
     if (!wider) return d;
-    if (const int BB = m.Ccellb[B]; BB > 0) d = mix(d, between(m, T, BB));
-    if (const int TT = m.Ccellt[T]; TT > 0) d = mix(d, between(m, TT, B));
+    if (const int BB = down[B]; BB > 0) d = mix(d, between(m, T, BB));
+    if (const int TT = up[T]; TT > 0) d = mix(d, between(m, TT, B));
     return d;
   }
   if (B == 0 && above) return between(m, T, x);
@@ -59,7 +63,7 @@ Difference verticalDifference(const Model& m, int x, const SlideBlock& blk, bool
 // without a neighbour (any number below 1) takes the cell itself; with
 // neither side, or with the two centres in one place, there is no force.
 double lateralForce(const Model& m, int x, const Difference& v) {
-  const int E = m.Ccelle[x], W = m.Ccellw[x];
+  const int E = m.mesh.nbr[East][x], W = m.mesh.nbr[West][x];
   if (E <= 0 && W <= 0) return 0.0;
   const int a = E > 0 ? E : x, b = W > 0 ? W : x;
   const double half = E > 0 && W > 0 ? 0.5 : 1.0;
@@ -78,13 +82,13 @@ double lateralForce(const Model& m, int x, const Difference& v) {
 // Plan weight of cell x: its plan size, halved at the water surface.
 double planWeight(const Model& m, int x) {
   const double w = 4.0 * m.Ckdist[x] * m.Cjdist[x];
-  return m.Ccellt[x] == 0 ? 0.5 * w : w;
+  return m.mesh.nbr[Top][x] == 0 ? 0.5 * w : w;
 }
 
 // The stress that resists cell x.
 double resistance(const Model& m, int x) { return m.ctl.SlideValue3 + Tiny + m.ctl.SlideFactor * m.Pres[x]; }
 // The bed area under cell x.
-double bedArea(const Model& m, int x) { return m.Fareaz[m.Csurfb[x]]; }
+double bedArea(const Model& m, int x) { return m.Fareaz[m.mesh.surf[Bottom][x]]; }
 // The inertia term of the moving sediment, 0 without old velocities.
 double inertia(const Model& m, int x) {
   return m.Cxvel_old.null() ? 0.0 : 2000.0 * m.Cxvel_old[x] * m.Ckdist[x] / m.ctl.TimeStep;
@@ -92,7 +96,7 @@ double inertia(const Model& m, int x) {
 
 // Cdebug of x blended with its lateral neighbours' present values.
 void smoothSideways(Model& m, int x) {
-  const int W = m.Ccellw[x], E = m.Ccelle[x];
+  const int W = m.mesh.nbr[West][x], E = m.mesh.nbr[East][x];
   double* r = m.Cdebug.data();
   if (W > 0 && E > 0)
     r[x] = 0.75 * r[x] + 0.125 * (r[W] + r[E]);
@@ -127,18 +131,18 @@ void drivingForceRatios(Model& m, const SlideBlock& blk, RatioRule rule) {
   for (int c = blk.first; c <= blk.last; ++c) {
     if (!topInBlock(m, c, blk)) continue;
     double F = 0.0;
-    kernels::downColumn(m, c, [&](int x) {
+    for (int x : cellsDown(m.mesh, c)) {
       F += planWeight(m, x) * lateralForce(m, x, verticalDifference(m, x, blk, wider));
       setRatio(m, x, F, rule);
-    });
+    }
   }
 }
 
 void pressureIntegralRatios(Model& m, const SlideBlock& blk) {
   for (int c = blk.first; c <= blk.last; ++c) {
     if (!topInBlock(m, c, blk)) continue;
-    const int W = m.Ccellw[c], E = m.Ccelle[c];
-    kernels::downColumn(m, c, [&](int x) {
+    const int W = m.mesh.nbr[West][c], E = m.mesh.nbr[East][c];
+    for (int x : cellsDown(m.mesh, c)) {
       const double z = m.Czcenter[x];
       double delta = 0.0;
       if (W > 0 && E > 0)
@@ -148,7 +152,7 @@ void pressureIntegralRatios(Model& m, const SlideBlock& blk) {
       else if (E > 0)
         delta = 2.0 * (columnPressureIntegral(m, c, z) - columnPressureIntegral(m, E, z));
       m.Cdebug[x] = (inertia(m, x) + std::fabs(delta) * m.Cjdist[x] / bedArea(m, x)) / resistance(m, x);
-    });
+    }
   }
 }
 
@@ -156,7 +160,7 @@ void pressureIntegralRatios(Model& m, const SlideBlock& blk) {
 
 double columnPressureIntegral(const Model& m, int c, double z) {
   double sum = 0.0;
-  for (int x = c, steps = 0; x > 0 && steps <= m.grid.NoCells; x = m.Ccellb[x], ++steps) {
+  for (int x : cellsDown(m.mesh, c)) {
     const double k = m.Ckdist[x], bottom = m.Czcenter[x] - k, top = m.Czcenter[x] + k;
     if (bottom > z)
       sum += 2.0 * k * m.Pres[x];

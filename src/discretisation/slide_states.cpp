@@ -31,6 +31,7 @@ namespace {
 
 using slide::SlideBlock;
 using slide::topInBlock;
+using enum MeshView::Direction;
 
 // ---- what every variant needs ----
 
@@ -48,18 +49,6 @@ bool slideArraysReady(Model& m, int variant) {
 int columnOf(const Model& m, int c) {
   const int b = m.Cbedcell[c];
   return b > 0 && static_cast<size_t>(b) < m.Bwork5a8.size() ? b : 0;
-}
-
-// Calls f(y) for the cells above every bed cell of the block, upwards,
-// while they lie in the block.
-template <class F>
-void upFromBedCells(const Model& m, const SlideBlock& blk, F&& f) {
-  for (int c = blk.first; c <= blk.last; ++c) {
-    if (m.Ccellb[c] != 0) continue;
-    for (int y = m.Ccellt[c], steps = 0; y >= blk.first && y <= blk.last && steps <= m.grid.NoCells;
-         y = m.Ccellt[y], ++steps)
-      f(y);
-  }
 }
 
 // level = 0.9 level + 0.1 target.
@@ -95,24 +84,30 @@ void countStates(Model& m, const SlideBlock& blk, bool byRatio) {
   const double* L = m.Bwork5a8.data();
   // 1. Up where the ratio is high and the cell above is over the slide
   //    surface, down where it is low; bed cells rest.
+  const MeshView& v = m.mesh;
   for (int c = blk.first; c <= blk.last; ++c) {
     if (!topInBlock(m, c, blk)) continue;
-    kernels::downColumn(m, c, [&](int x) {
-      if (m.Ccellb[x] == 0) {
+    for (int x : cellsDown(v, c)) {
+      if (v.nbr[Bottom][x] == 0) {
         mark[x] = 0;
-        return;
+        continue;
       }
-      const int T = m.Ccellt[x];
+      const int T = v.nbr[Top][x];
       if (r[x] > 1.1 && (T == 0 || z[T] > L[columnOf(m, x)]))
         countUp(mark[x], byRatio ? std::trunc(r[x]) : 1.0);
       else if (r[x] < 0.9 && mark[x] > INT_MIN / 2)
         --mark[x];
-    });
+    }
   }
-  // 2. A cell over a moving cell moves.
-  upFromBedCells(m, blk, [&](int y) {
-    if (mark[y] < 2 && mark[m.Ccellb[y]] > 1) mark[y] = 2;
-  });
+  // 2. A cell over a moving cell moves: upwards from each bed cell of the
+  //    block while the cells lie in the block.
+  for (int c = blk.first; c <= blk.last; ++c) {
+    if (v.nbr[Bottom][c] != 0) continue;
+    for (int y : cellsUp(v, v.nbr[Top][c])) {
+      if (y < blk.first || y > blk.last) break;
+      if (mark[y] < 2 && mark[v.nbr[Bottom][y]] > 1) mark[y] = 2;
+    }
+  }
   mark[0] = 0;
 }
 
@@ -127,7 +122,7 @@ void countedLevels(Model& m, const SlideBlock& blk, int movingAbove) {
     if (mark[c] >= 2) continue;
     if (topInBlock(m, c, blk)) {
       pullLevel(L[b], z[c] + m.Ckdist[c]);
-    } else if (const int T = m.Ccellt[c]; mark[T] > movingAbove) {
+    } else if (const int T = m.mesh.nbr[Top][c]; mark[T] > movingAbove) {
       L[b] = 0.9 * L[b] + 0.05 * (z[c] + z[T]);
     }
   }
@@ -172,19 +167,28 @@ void clipPeaks(Model& m, const SlideBlock& blk) {
   double* r = m.Cdebug.data();
   const int first = std::max(m.Cbedcell[blk.first], 1), last = m.Cbedcell[blk.last];
   const int columns = static_cast<int>(m.Bcellt.size()) - 1;
+  const MeshView& v = m.mesh;
   for (int b = first; b <= std::min(last, columns); ++b)
-    kernels::upColumn(m, m.Bcellt[b], [&](int y) {
-      const int E = m.Ccelle[y], W = m.Ccellw[y];
+    for (int y : cellsUp(v, m.Bcellt[b])) {
+      const int E = v.nbr[East][y], W = v.nbr[West][y];
       if (E > 0 && W > 0 && r[E] < r[y] && r[W] < r[y]) r[y] = std::min(r[y], 0.525 * (r[E] + r[W]));
-    });
+    }
 }
 
 void potentialLevels(Model& m, const SlideBlock& blk) {
   double* r = m.Cdebug.data();
   const double* z = m.Czcenter.data();
   double* L = m.Bwork5a8.data();
-  // 2. No cell is more stable than the one under it.
-  upFromBedCells(m, blk, [&](int y) { r[y] = std::max(r[y], r[m.Ccellb[y]]); });
+  const MeshView& v = m.mesh;
+  // 2. No cell is more stable than the one under it: upwards from each bed
+  //    cell of the block while the cells lie in the block.
+  for (int c = blk.first; c <= blk.last; ++c) {
+    if (v.nbr[Bottom][c] != 0) continue;
+    for (int y : cellsUp(v, v.nbr[Top][c])) {
+      if (y < blk.first || y > blk.last) break;
+      r[y] = std::max(r[y], r[v.nbr[Bottom][y]]);
+    }
+  }
   r[0] = 0.0;
   // 3. Toward the top of a stable top cell, or toward the height between a
   //    stable cell and an unstable one on it where the ratio passes 1.
@@ -193,7 +197,7 @@ void potentialLevels(Model& m, const SlideBlock& blk) {
     const int b = columnOf(m, c);
     if (topInBlock(m, c, blk)) {
       pullLevel(L[b], z[c] + m.Ckdist[c]);
-    } else if (const int T = m.Ccellt[c]; r[T] > 1.0) {
+    } else if (const int T = v.nbr[Top][c]; r[T] > 1.0) {
       const double w = (1.0 - r[c]) / (r[T] - r[c]);
       pullLevel(L[b], (1.0 - w) * z[c] + w * z[T]);
     }

@@ -28,8 +28,10 @@ double factorOf(double ratio) { return std::clamp(ratio, 0.0, 1.0); }
 double upstreamRatio(const Model& m, int c) {
   const double* r = m.Cdebug.data();
   double least = std::min(1.0, r[c]);
-  const double F = m.Fflux[m.Csurfw[c]];
-  const int E = m.Ccelle[c], W = m.Ccellw[c], S = m.Ccells[c], N = m.Ccelln[c];
+  const MeshView& v = m.mesh;
+  const double F = m.Fflux[v.surf[MeshView::West][c]];
+  const int E = v.nbr[MeshView::East][c], W = v.nbr[MeshView::West][c], S = v.nbr[MeshView::South][c],
+            N = v.nbr[MeshView::North][c];
   if (F < 0.0 && E > 0) least = std::min(least, r[E]);
   if (F > 0.0 && W > 0) least = std::min(least, r[W]);
   if (S > 0) least = std::min(least, r[S]);
@@ -52,7 +54,7 @@ double velocityFactor(const Model& m, int rule, int c) {
       const int b = m.Cbedcell[c];
       return m.Czcenter[c] < m.Bwork5a8[b] ? 0.0 : 1.0;
     }
-    case BedCell: return m.Ccellb[c] == 0 ? 0.0 : 1.0;
+    case BedCell: return m.mesh.nbr[MeshView::Bottom][c] == 0 ? 0.0 : 1.0;
     default: return 1.0;
   }
 }

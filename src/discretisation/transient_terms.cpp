@@ -111,9 +111,8 @@ void amplifyEdgeRows(Model& m, const Range& r) {
       if (i < 0 || i >= ni || row.j < 0 || row.j >= nj) continue;
       const double bottom = m.Zgrid(i, row.j, 0);
       if (!(bottom > 0.0) || bottom >= cells) continue;
-      kernels::upColumn(m, static_cast<int>(bottom), [&](int k) {
+      for (int k : cellsUp(m.mesh, static_cast<int>(bottom)))
         if (k >= r.first && k <= r.last) m.Cap[k] *= row.factor;
-      });
     }
 }
 

@@ -84,8 +84,8 @@ void TvdDeferredCorrection(Model& m, int firstSurface, int lastSurface) {
   const int last = std::min(lastSurface, slotsOf(m.Fcell1, m.Fcell2, m.Fcell1back, m.Fcell2back, m.Fflux) - 1);
   const MeshView& v = m.mesh;
   for (int s = std::max(firstSurface, 1); s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (c1 <= 0 || c2 <= 0) continue;
+    if (!isInteriorFace(v, s)) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
     const double F = m.Fflux[s];
     const int b1 = m.Fcell1back[s], b2 = m.Fcell2back[s];
     int U, D, UU;

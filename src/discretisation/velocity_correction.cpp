@@ -26,6 +26,8 @@ using pressure::faceCoefficient;
 
 namespace {
 
+using enum MeshView::Direction;
+
 // Which faces take the flux correction, by F 157 (and F 36 = 11).
 enum class FluxRule {
   Every,        // 0, 4, 5, 7, 8, 9, 11, 50
@@ -52,24 +54,27 @@ FluxRule fluxRuleOf(const ControlVars& c) {
   }
 }
 
-bool standsOnSides(const Model& m, int c) { return pressure::horizontalNeighbours(m, pressure::bedCellOf(m, c)) >= 2; }
+bool standsOnSides(const Model& m, int c) {
+  return pressure::horizontalNeighbours(m, columnBottom(m.mesh, c)) >= 2;
+}
 
 template <FluxRule R>
 void correctFluxes(Model& m, int first, int last) {
   const double* p = m.Cf;
   // F 69 value 3 = 1: faces on the bed side of a cell keep their flux.
   const bool keepBedSide = m.ctl.F69Value3 == 1;
+  const MeshView& v = m.mesh;
   for (int s = first; s <= last; ++s) {
-    const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (c1 < 1 || c2 < 1) continue;
-    const int t1 = m.Ftype1[s], t2 = m.Ftype2[s];
+    if (!isInteriorFace(v, s)) continue;
+    const int c1 = v.fcell1[s], c2 = v.fcell2[s];
+    const int t1 = v.ftype1[s], t2 = v.ftype2[s];
     if constexpr (R == FluxRule::Every) {
-      if (keepBedSide && t1 == 5) continue;
+      if (keepBedSide && t1 == Bottom) continue;
     } else {
-      if (keepBedSide && (t1 == 5 || t2 == 5)) continue;
+      if (keepBedSide && (t1 == Bottom || t2 == Bottom)) continue;
     }
     if constexpr (R == FluxRule::SurfaceMode) {
-      if (m.Ccellt[c1] == 0 && m.Ccellt[c2] == 0) continue;
+      if (v.nbr[Top][c1] == 0 && v.nbr[Top][c2] == 0) continue;
     }
     if constexpr (R == FluxRule::WetFaces || R == FluxRule::WetColumns) {
       if (!pressure::wetCell(m, c1) || !pressure::wetCell(m, c2)) continue;
@@ -105,19 +110,20 @@ void correctFluxes(Model& m, int first, int last) {
 void levelUpdate(Model& m, int first, int last) {
   if (m.Bwork5a0.null()) return;
   const double* p = m.Cf;
+  const MeshView& v = m.mesh;
   auto columnMean = [&](int x) {
     double sum = 0.0;
-    pressure::upColumn(m, x, [&](int y) { sum += p[y]; });
+    for (int y : cellsUp(v, x)) sum += p[y];
     return sum / std::max(1, m.Bnocells[m.Cbedcell[x]]);
   };
   const double relax = pressureRelaxOfK3(m.ctl);
   for (int c = first; c <= last; ++c) {
-    if (m.Ccellb[c] != 0) continue;
+    if (v.nbr[Bottom][c] != 0) continue;
     const double own = columnMean(c);
     double D = 0.0;
     int k = 0;
-    for (const int x : {m.Ccellw[c], m.Ccelle[c], m.Ccells[c], m.Ccelln[c]})
-      if (x > 0) D += own - columnMean(x), ++k;
+    for (const int d : {West, East, South, North})
+      if (const int x = v.nbr[d][c]; x > 0) D += own - columnMean(x), ++k;
     double& level = m.Bwork5a0[m.Cbedcell[c]];
     level = k > 0 ? level + 0.0001019 * D / k * relax : 0.0;
   }
@@ -131,8 +137,7 @@ void levelUpdate(Model& m, int first, int last) {
 // iteration each such cell is logged.
 void allOutflowCheck(Model& m, int inner, int first, int last) {
   // Sides in the order of the check; an outward flux has this sign.
-  constexpr int Order[6] = {MeshView::South, MeshView::West, MeshView::North,
-                            MeshView::East, MeshView::Bottom, MeshView::Top};
+  constexpr int Order[6] = {South, West, North, East, Bottom, Top};
   constexpr double Outward[7] = {0.0, -1.0, 1.0, 1.0, -1.0, -1.0, 1.0};
   constexpr char Letter[7] = {' ', 's', 'e', 'n', 'w', 'b', 't'};
   for (int c = first; c <= last; ++c) {
@@ -161,23 +166,25 @@ void allOutflowCheck(Model& m, int inner, int first, int last) {
 // F 372 = 2 while the slide block is computed: pressures between 0 and the
 // hydrostatic pressure below the top of the column.
 void slidePressureBounds(Model& m, int first, int last) {
+  const MeshView& v = m.mesh;
   for (int c = first; c <= last; ++c) m.Pres[c] = std::max(m.Pres[c], 0.0);
   for (int c = first; c <= last; ++c) {
-    if (m.Ccellt[c] != 0 || m.Ccellb[c] == 0) continue;
+    if (v.nbr[Top][c] != 0 || v.nbr[Bottom][c] == 0) continue;
     double depth = 0.0;  // of the top of the cell below the top of the column
-    pressure::downColumn(m, c, [&](int x) {
+    for (int x : cellsDown(v, c)) {
       m.Pres[x] = std::min(m.Pres[x], WaterWeight * (depth + m.Ckdist[x]));
       depth += 2.0 * m.Ckdist[x];
-    });
+    }
   }
 }
 
 // F 36 = 11: the pressure of each top cell on the line from zero at the
 // water surface to the centre of the cell below.
 void tieTopPressures(Model& m, int first, int last) {
+  const MeshView& v = m.mesh;
   for (int c = first; c <= last; ++c) {
-    const int b = m.Ccellb[c];
-    if (m.Ccellt[c] == 0 && b > 0) m.Pres[c] = m.Pres[b] * pressure::topCellTie(m.Ckdist[c], m.Ckdist[b]);
+    const int b = v.nbr[Bottom][c];
+    if (v.nbr[Top][c] == 0 && b > 0) m.Pres[c] = m.Pres[b] * pressure::topCellTie(m.Ckdist[c], m.Ckdist[b]);
   }
 }
 

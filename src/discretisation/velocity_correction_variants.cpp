@@ -20,6 +20,8 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 enum class Variant {
   Base,          // F 157 0 with F 69 value 3 0: K = F 388 / Vol, all components
   Horizontal,    // F 157 0 with F 69 value 3 neither 0 nor 2: U and V only
@@ -79,12 +81,19 @@ double across(const double* p, int c, int lo, int hi) {
   if (lo == 0 && hi >= 1) return p[hi] - p[c];
   return 0.0;
 }
+// Across c between its neighbours on the sides lo and hi.
+double across(const MeshView& v, const double* p, int c, int lo, int hi) {
+  return across(p, c, v.nbr[lo][c], v.nbr[hi][c]);
+}
 
 // The horizontal neighbours a variant sees.
 struct Sides {
   int w, e, s, n;
 };
-Sides sidesOf(const Model& m, int c) { return {m.Ccellw[c], m.Ccelle[c], m.Ccells[c], m.Ccelln[c]}; }
+Sides sidesOf(const Model& m, int c) {
+  const MeshView& v = m.mesh;
+  return {v.nbr[West][c], v.nbr[East][c], v.nbr[South][c], v.nbr[North][c]};
+}
 // Variant 20: a missing neighbour replaced by its link.
 Sides linkedSidesOf(const Model& m, int c) {
   Sides x = sidesOf(m, c);
@@ -97,15 +106,19 @@ Sides linkedSidesOf(const Model& m, int c) {
 }
 
 Differences baseDifferences(const Model& m, const double* p, int c) {
-  return {across(p, c, m.Ccellw[c], m.Ccelle[c]), across(p, c, m.Ccells[c], m.Ccelln[c]),
-          across(p, c, m.Ccellb[c], m.Ccellt[c])};
+  const MeshView& v = m.mesh;
+  return {across(v, p, c, West, East), across(v, p, c, South, North), across(v, p, c, Bottom, Top)};
 }
 
 double faceArea(const Model& m, int s) { return s > 0 ? m.Farea[s] : 0.0; }
 
-// Variants 8 and 9: a one-sided horizontal difference is halved where the
-// face on the missing side is closed (no area).
-double closedSideDifference(const Model& m, const double* p, int c, int lo, int hi, int loFace, int hiFace) {
+// Variants 8 and 9: a one-sided horizontal difference between the sides
+// loSide and hiSide is halved where the face on the missing side is closed
+// (no area).
+double closedSideDifference(const Model& m, const double* p, int c, int loSide, int hiSide) {
+  const MeshView& v = m.mesh;
+  const int lo = v.nbr[loSide][c], hi = v.nbr[hiSide][c];
+  const int loFace = v.surf[loSide][c], hiFace = v.surf[hiSide][c];
   const double d = across(p, c, lo, hi);
   const bool closed = (lo >= 1 && hi == 0 && faceArea(m, hiFace) < 1e-10) ||
                       (lo == 0 && hi >= 1 && faceArea(m, loFace) < 1e-10);
@@ -128,10 +141,11 @@ double thinFaceDifference(const Model& m, const double* p, int c, int lo, int hi
 }
 
 Differences thinFaceDifferences(const Model& m, const double* p, int c, const Sides& x) {
-  if ((x.w == 0 || x.e == 0) && (x.s == 0 || x.n == 0)) return {0.0, 0.0, across(p, c, m.Ccellb[c], m.Ccellt[c])};
-  return {thinFaceDifference(m, p, c, x.w, x.e, m.Csurfw[c], m.Csurfe[c], m.Cjdist[c]),
-          thinFaceDifference(m, p, c, x.s, x.n, m.Csurfs[c], m.Csurfn[c], m.Cidist[c]),
-          across(p, c, m.Ccellb[c], m.Ccellt[c])};
+  const MeshView& v = m.mesh;
+  if ((x.w == 0 || x.e == 0) && (x.s == 0 || x.n == 0)) return {0.0, 0.0, across(v, p, c, Bottom, Top)};
+  return {thinFaceDifference(m, p, c, x.w, x.e, v.surf[West][c], v.surf[East][c], m.Cjdist[c]),
+          thinFaceDifference(m, p, c, x.s, x.n, v.surf[South][c], v.surf[North][c], m.Cidist[c]),
+          across(v, p, c, Bottom, Top)};
 }
 
 // The velocity changes (subtracted from U, V, W) of cell c.
@@ -163,8 +177,8 @@ class BedCells {
  public:
   explicit BedCells(const Model& m) : m_(m) {}
   int operator()(int c) {
-    const int below = m_.Ccellb[c];
-    const int bed = below == 0 ? c : (below == prev_ && prev_ > 0 ? prevBed_ : pressure::bedCellOf(m_, c));
+    const int below = m_.mesh.nbr[Bottom][c];
+    const int bed = below == 0 ? c : (below == prev_ && prev_ > 0 ? prevBed_ : columnBottom(m_.mesh, c));
     prev_ = c, prevBed_ = bed;
     return bed;
   }
@@ -180,11 +194,11 @@ struct ShallowColumn {
   double limit = 0.0;  // bound of the U and V corrections of a shallow column
 };
 ShallowColumn shallowColumn(const Model& m, int bed) {
+  const MeshView& v = m.mesh;
   double H = 0.0;
-  pressure::upColumn(m, bed, [&](int x) {
-    if (m.Ccellt[x] != 0) H += m.Ckdist[x];
-  });
-  const int face = m.Csurfb[bed];
+  for (int x : cellsUp(v, bed))
+    if (v.nbr[Top][x] != 0) H += m.Ckdist[x];
+  const int face = v.surf[Bottom][bed];
   if (2.0 * H / std::sqrt(faceArea(m, face)) > 0.1) return {};
   return {false, std::sqrt(m.Ckinen[bed]) * 4.54 * std::pow(2.0 * H / (m.Croughness[bed] + Tiny), 0.166667)};
 }
@@ -195,14 +209,16 @@ bool hasVerticalNeighbour(const Model& m, int c) { return !pressure::aloneInColu
 bool deepEnough(const Model& m, int c) { return !thin(m, c) || hasVerticalNeighbour(m, c) || pressure::allSides(m, c); }
 // Variants 4 and 5: a one-cell column without a pair of opposite neighbours.
 bool edgeCell(const Model& m, int c) {
-  return pressure::aloneInColumn(m, c) && !(m.Ccellw[c] != 0 && m.Ccelle[c] != 0) &&
-         !(m.Ccells[c] != 0 && m.Ccelln[c] != 0);
+  const MeshView& v = m.mesh;
+  return pressure::aloneInColumn(m, c) && !(v.nbr[West][c] != 0 && v.nbr[East][c] != 0) &&
+         !(v.nbr[South][c] != 0 && v.nbr[North][c] != 0);
 }
 
 template <Variant V>
 void correctCells(Model& m, int first, int last) {
   const double* p = m.Cf;
   const bool wWhereAllowed = m.ctl.F69Value3 == 0;  // "W counts where F 69 value 3 = 0"
+  const MeshView& v = m.mesh;
   BedCells bedOf(m);
   int columnBed = 0;
   ShallowColumn shallow;
@@ -218,7 +234,7 @@ void correctCells(Model& m, int first, int last) {
       const bool half = pressure::aloneInColumn(m, c) && pressure::horizontalNeighbours(m, c) < 4;
       apply(m, c, baseIncrements(m, c, half ? 0.5 * K : K, baseDifferences(m, p, c)), true);
     } else if constexpr (V == Variant::FlatBeds) {
-      const int b = m.Cbedcell[c], bedFace = m.Csurfb[c];
+      const int b = m.Cbedcell[c], bedFace = v.surf[Bottom][c];
       const bool wide = b > 0 && m.Barea[b] > 1.1 * (bedFace > 0 ? m.Fareaz[bedFace] : 0.0);
       const double k = wide ? K * 0.5 / m.ctl.F291Value3 : K;
       apply(m, c, baseIncrements(m, c, k, baseDifferences(m, p, c)), true);
@@ -255,14 +271,13 @@ void correctCells(Model& m, int first, int last) {
       const double r = std::min(1.0, columnDepth / (0.5 * m.ctl.F86Value));
       apply(m, c, baseIncrements(m, c, r * r * K, baseDifferences(m, p, c)), true);
     } else if constexpr (V == Variant::WetOrOpen) {
-      const bool open = faceArea(m, m.Csurfe[c]) > 1e-10 && faceArea(m, m.Csurfn[c]) > 1e-10 &&
-                        faceArea(m, m.Csurfs[c]) > 1e-10 && faceArea(m, m.Csurfw[c]) > 1e-10;
+      const bool open = faceArea(m, v.surf[East][c]) > 1e-10 && faceArea(m, v.surf[North][c]) > 1e-10 &&
+                        faceArea(m, v.surf[South][c]) > 1e-10 && faceArea(m, v.surf[West][c]) > 1e-10;
       if (!hasVerticalNeighbour(m, c) && !(m.Ckdist[c] > 0.5 * m.ctl.MinDepth) && !open) continue;
       apply(m, c, baseIncrements(m, c, K, baseDifferences(m, p, c)), true);
     } else if constexpr (V == Variant::ClosedSides || V == Variant::SlideFactor) {
-      const Differences d{closedSideDifference(m, p, c, m.Ccellw[c], m.Ccelle[c], m.Csurfw[c], m.Csurfe[c]),
-                          closedSideDifference(m, p, c, m.Ccells[c], m.Ccelln[c], m.Csurfs[c], m.Csurfn[c]),
-                          across(p, c, m.Ccellb[c], m.Ccellt[c])};
+      const Differences d{closedSideDifference(m, p, c, West, East), closedSideDifference(m, p, c, South, North),
+                          across(v, p, c, Bottom, Top)};
       double k = K;
       if constexpr (V == Variant::SlideFactor) {
         // Without the slide state every cell counts fully.
@@ -275,10 +290,10 @@ void correctCells(Model& m, int first, int last) {
       apply(m, c, baseIncrements(m, c, K, thinFaceDifferences(m, p, c, x)), wWhereAllowed);
     } else if constexpr (V == Variant::VerticalOnly) {
       Increments x = baseIncrements(m, c, K, baseDifferences(m, p, c));
-      x.w = K * m.CinvAp[c] * m.Cdzdk[c] * m.Careaz[c] * m.Careaz[c] * across(p, c, m.Ccellb[c], m.Ccellt[c]);
+      x.w = K * m.CinvAp[c] * m.Cdzdk[c] * m.Careaz[c] * m.Careaz[c] * across(v, p, c, Bottom, Top);
       apply(m, c, x, true);
     } else if constexpr (V == Variant::SurfaceTied) {
-      const int t = m.Ccellt[c], b = m.Ccellb[c];
+      const int t = v.nbr[Top][c], b = v.nbr[Bottom][c];
       if (t <= 0) continue;
       Differences d = baseDifferences(m, p, c);
       d.k = b >= 1 ? 0.5 * (p[t] - p[b]) : b == 0 ? p[t] - p[c] : 0.0;

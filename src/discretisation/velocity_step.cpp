@@ -181,16 +181,22 @@ int inverseCentreCoefficients(Model& m, int first, int last) {
 // F 327 = 1: every column of the range standing on a bed cell that is thin
 // against its bed face gets the mean CinvAp of its cells in all of them.
 void averageThinBedColumns(Model& m, int first, int last) {
-  const int* up = m.mesh.nbr[MeshView::Top];
-  const int* below = m.mesh.nbr[MeshView::Bottom];
-  const int* bed = m.mesh.surf[MeshView::Bottom];
+  const MeshView& v = m.mesh;
+  const int* below = v.nbr[MeshView::Bottom];
+  const int* bed = v.surf[MeshView::Bottom];
   for (int c = first; c <= last; ++c) {
     if (below[c] != 0 || !(m.Ckdist[c] / std::sqrt(std::fabs(m.Fareaz[bed[c]])) < 0.01)) continue;
     double sum = 0.0;
     int n = 0;
-    for (int x = c; x > 0 && x <= last; x = up[x]) sum += m.CinvAp[x], ++n;
+    for (int x : cellsUp(v, c)) {
+      if (x > last) break;
+      sum += m.CinvAp[x], ++n;
+    }
     const double mean = sum / n;
-    for (int x = c; x > 0 && x <= last; x = up[x]) m.CinvAp[x] = mean;
+    for (int x : cellsUp(v, c)) {
+      if (x > last) break;
+      m.CinvAp[x] = mean;
+    }
   }
 }
 

@@ -63,22 +63,23 @@ void specialModelTerms(Model& m, const WallLawConstants& w, const WallRange& r) 
 void shallowColumnTerms(Model& m, const WallLawConstants& w, const WallRange& r) {
   const ControlVars& ctl = m.ctl;
   const int eq = m.eq.Equation;
-  const int* up = m.mesh.nbr[Dir::Top];
-  const int* below = m.mesh.nbr[Dir::Bottom];
-  const int* bedSurface = m.mesh.surf[Dir::Bottom];
+  const MeshView& v = m.mesh;
+  const int* below = v.nbr[Dir::Bottom];
+  const int* bedSurface = v.surf[Dir::Bottom];
   const int cellEnd = r.cellEnd;
-  const int maxSteps = m.mesh.NoCells;
   for (int b = r.first; b <= r.last; ++b) {
     if (below[b] != 0) continue;
     double D = 0.0;
-    int steps = 0;
-    for (int j = b; j > 0 && j < cellEnd && steps <= maxSteps; j = up[j], ++steps) D += m.Ckdist[j];
+    for (int j : cellsUp(v, b)) {
+      if (j >= cellEnd) break;
+      D += m.Ckdist[j];
+    }
     if (D >= ctl.F86Value) continue;
     const double ks = bedRoughness(m, b);
     const double fs = sedimentFactor(m, b);
     double z = 0.0;
-    steps = 0;
-    for (int j = b; j > 0 && j < cellEnd && steps <= maxSteps; j = up[j], ++steps) {
+    for (int j : cellsUp(v, b)) {
+      if (j >= cellEnd) break;
       z += m.Ckdist[j];
       const double y = z;
       const WallCell cell = wallCell(m, w.S, j);

@@ -251,13 +251,14 @@ double wallEpsilon(const Model& m, const WallLawConstants& w, const WallCell& ce
 // Turbulence model 16 (F 185 value 1 = 1): every top cell of the range also
 // gets epsilon of the depth of its column, k^1.5 / (F 185 value 2 H).
 void surfaceEpsilon(Model& m, const WallLawConstants& w, const WallRange& r) {
-  const int* up = m.mesh.nbr[Dir::Top];
-  const int* below = m.mesh.nbr[Dir::Bottom];
+  const MeshView& v = m.mesh;
   for (int c = r.first; c <= r.last; ++c) {
-    if (up[c] != 0) continue;
+    if (v.nbr[Dir::Top][c] != 0) continue;
     double half = 0.0;
-    int steps = 0;
-    for (int j = c; j > 0 && j < r.cellEnd && steps <= m.mesh.NoCells; j = below[j], ++steps) half += m.Ckdist[j];
+    for (int j : cellsDown(v, c)) {
+      if (j >= r.cellEnd) break;
+      half += m.Ckdist[j];
+    }
     const double kc = wallCell(m, w.S, c).kc;
     m.Cap[c] += 1e30;
     m.Csource[c] += 1e30 * std::pow(kc, 1.5) / (m.ctl.F185Value2 * 2.0 * half + Tiny);

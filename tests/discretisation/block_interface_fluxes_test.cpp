@@ -74,7 +74,7 @@ struct GeneratedBlocks : test::SizedModel {
   // The cells of column (i, j), bottom up.
   std::vector<int> column(int i, int j) const {
     std::vector<int> cells;
-    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) cells.push_back(c);
+    for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) cells.push_back(c);
     return cells;
   }
   // Sum of the fluxes (kg/s) of side `side` of the cells of columns

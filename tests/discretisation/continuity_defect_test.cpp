@@ -333,7 +333,7 @@ TEST(ContinuityDefect, StorageOfTheRisingSurface) {
   pressure_fluxes(m);
   for (int b = 1; b <= m.grid.NoColumns; ++b) {
     double column = 0.0;
-    for (int x = m.Bcellt[b]; x > 0; x = m.Ccellt[x]) column += m.Csource[x];
+    for (int x : cellsUp(m.mesh, m.Bcellt[b])) column += m.Csource[x];
     // The water that raises the column's level by Bwork5a0 in 40 s.
     EXPECT_NEAR(column, -1000.0 * 0.001 * b * m.Barea[b] / 40.0, 1e-12) << b;
   }

@@ -96,7 +96,7 @@ TEST(DensityPressureSource, LinearTemperatureGivesTheBaroclinicSource) {
     for (int top : basin.columnTops()) {
       const double drho = densityStep(m, top);
       double columnSum = 0.0;
-      for (int k = top; k > 0; k = m.Ccellb[k]) {
+      for (int k : cellsDown(m.mesh, top)) {
         const double d = 2.0 - m.Czcenter[k];
         EXPECT_NEAR(m.Csource[k], -9810.0 * 0.5 * drho * (d - 1.0), 1e-9) << k;
         columnSum += m.Csource[k];
@@ -118,7 +118,7 @@ TEST(DensityPressureSource, LayerAlgorithmsLeaveHeadDeviationsForTheFaceFluxes) 
     const int e = m.mesh.nbr[D::East][top];
     const double T = 10.0 + 2.0 * m.Cxcenter[top];
     const double dPerDepth = densityStep(m, top);
-    for (int k = top; k > 0; k = m.Ccellb[k]) {
+    for (int k : cellsDown(m.mesh, top)) {
       const double d = 2.0 - m.Czcenter[k];
       EXPECT_NEAR(m.CrcCell1[k], dPerDepth * (d - 1.0), 1e-12);
       EXPECT_NEAR(m.CrcCell2[k], 0.0, 1e-12);
@@ -137,12 +137,12 @@ TEST(DensityPressureSource, UnlevelLayerEndsTheColumnOfTheLevelAlgorithm) {
   const int top = basin.columnTops()[2];
   const int third = m.Ccellb[m.Ccellb[top]];
   m.Czcenter[m.mesh.nbr[D::East][third]] += 0.01;
-  for (int k = top; k > 0; k = m.Ccellb[k]) m.CrcCell1[k] = 7.0;
+  for (int k : cellsDown(m.mesh, top)) m.CrcCell1[k] = 7.0;
   densityPressureSource(m);
   const int second = m.Ccellb[top];
   EXPECT_NE(m.Csource[top], 0.0);
   EXPECT_NEAR(m.Csource[top] + m.Csource[second], 0.0, 1e-9);  // the two treated cells balance
-  for (int k = third; k > 0; k = m.Ccellb[k]) {
+  for (int k : cellsDown(m.mesh, third)) {
     EXPECT_EQ(m.Csource[k], 0.0);
     EXPECT_EQ(m.CrcCell1[k], 7.0);
   }

@@ -255,8 +255,7 @@ TEST(EddyViscosityModels, LowReynoldsDampingNearTheBed) {
 // The bed-form/Froude term of F 281 for bed forms 0.3 m high and a Froude
 // number of 0.5, added to every cell of the column of cell c.
 double bedFormTerm(const Model& m, int c) {
-  int bed = c;
-  while (m.Ccellb[bed] > 0) bed = m.Ccellb[bed];
+  const int bed = columnBottom(m.mesh, c);
   const double h = 0.5 * m.Bdepth[m.Cbedcell[bed]];
   return 1000.0 * 0.3 * 0.5 * std::sqrt(9.81 * h) / (28.8 * m.Ckdist[bed] * h);
 }

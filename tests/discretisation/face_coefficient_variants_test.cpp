@@ -17,7 +17,6 @@
 namespace nivra {
 namespace {
 
-bool interiorFace(const Model& m, int s) { return m.Fcell1[s] > 0 && m.Fcell2[s] > 0; }
 bool bedSide(const Model& m, int s) { return m.Ftype1[s] == 5 || m.Ftype2[s] == 5; }
 double toCell1(Model& m, int s) { return sideCoefficients(m, m.Ftype1[s])[m.Fcell1[s]]; }
 double toCell2(Model& m, int s) { return sideCoefficients(m, m.Ftype2[s])[m.Fcell2[s]]; }
@@ -59,7 +58,7 @@ TEST(FaceCoefficientVariants, DiffusionControls) {
     t.set(m);
     DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-      if (!interiorFace(m, s)) continue;
+      if (!isInteriorFace(m.mesh, s)) continue;
       const double D = diffusion(m, s, bedSide(m, s) ? t.vertical : t.lateral);
       ASSERT_NEAR(toCell1(m, s), D, 1e-12) << s;
       ASSERT_NEAR(toCell2(m, s), D, 1e-12) << s;
@@ -74,10 +73,10 @@ TEST(FaceCoefficientVariants, BoundaryFacesCarryOnlyConvectionOrNothing) {
   m.eq.Equation = 5;
   // Fluxes through the boundary (an inflow at the bed, outflow at the top).
   for (int s = 1; s <= m.grid.NoSurfaces; ++s)
-    if (!interiorFace(m, s)) m.Fflux[s] = m.Fcell1[s] == 0 ? 4.0 : -2.5;
+    if (!isInteriorFace(m.mesh, s)) m.Fflux[s] = m.Fcell1[s] == 0 ? 4.0 : -2.5;
   DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (interiorFace(m, s)) continue;
+    if (isInteriorFace(m.mesh, s)) continue;
     // The existing cell receives the inflow part of the flux.
     if (m.Fcell1[s] == 0) {
       ASSERT_EQ(toCell2(m, s), 4.0) << s;
@@ -104,9 +103,9 @@ TEST(FaceCoefficientVariants, ExchangeCoefficientOfLateralFaces) {
   for (int b = 1; b <= m.grid.NoColumns; ++b) m.Bformheight[b] = 0.2;
   m.ctl.F176Value2 = 0.01;
   int lateral = 1;
-  while (!interiorFace(m, lateral) || bedSide(m, lateral)) ++lateral;
+  while (!isInteriorFace(m.mesh, lateral) || bedSide(m, lateral)) ++lateral;
   int vertical = 1;
-  while (!interiorFace(m, vertical) || !bedSide(m, vertical)) ++vertical;
+  while (!isInteriorFace(m.mesh, vertical) || !bedSide(m, vertical)) ++vertical;
   const int c1 = m.Fcell1[lateral], c2 = m.Fcell2[lateral];
   const double E = m.Farea[lateral] * 1000.0 * 0.01 * 0.5;
   struct Case {
@@ -170,11 +169,11 @@ TEST(FaceCoefficientVariants, DampedVerticalFacesOfTheTurbulenceFormKeepTheirMin
   m.eq.Equation = 5;
   DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
   std::vector<double> serial(m.grid.NoSurfaces + 1);
-  for (int s = 1; s <= m.grid.NoSurfaces; ++s) serial[s] = interiorFace(m, s) ? toCell2(m, s) : 0.0;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) serial[s] = isInteriorFace(m.mesh, s) ? toCell2(m, s) : 0.0;
   coefficient1(m, 1, m.grid.NoSurfaces);
   int damped = 0;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interiorFace(m, s)) continue;
+    if (!isInteriorFace(m.mesh, s)) continue;
     if (!bedSide(m, s)) {
       ASSERT_EQ(toCell2(m, s), serial[s]) << s;
       continue;
@@ -195,7 +194,7 @@ TEST(FaceCoefficientVariants, TimeBlendingHalvesEveryNeighbourCoefficient) {
   test::BoxChannel box(shape);
   Model& m = box.m;
   stillWater(m);
-  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = interiorFace(m, s) ? 3.0 * std::cos(s) : 0.0;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = isInteriorFace(m.mesh, s) ? 3.0 * std::cos(s) : 0.0;
   m.eq.Equation = 1;
   DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
   std::vector<double> full[7];
@@ -212,7 +211,7 @@ TEST(FaceCoefficientVariants, TurbulenceFormLogsFacesOutOfOrientationAndGoesOn) 
   stillWater(m);
   m.eq.Equation = 5;
   int s = 1;
-  while (!interiorFace(m, s) || m.Ftype2[s] != 4) ++s;
+  while (!isInteriorFace(m.mesh, s) || m.Ftype2[s] != 4) ++s;
   const int c2 = m.Fcell2[s];
   m.Ftype2[s] = 2;  // the east side seen from the east cell: not the standard orientation
   m.Caw[c2] = -9.0;
@@ -225,7 +224,7 @@ TEST(FaceCoefficientVariants, TurbulenceFormLogsFacesOutOfOrientationAndGoesOn) 
   EXPECT_EQ(m.Caw[c2], -9.0);  // its true side keeps what it had
   EXPECT_NEAR(toCell1(m, s), diffusion(m, s, 0.5), 1e-12);  // the other side is written
   int last = m.grid.NoSurfaces;
-  while (!interiorFace(m, last)) --last;
+  while (!isInteriorFace(m.mesh, last)) --last;
   ASSERT_GT(last, s);
   EXPECT_NEAR(toCell2(m, last), diffusion(m, last, bedSide(m, last) ? 0.2 : 0.5), 1e-12);  // the loop went on
   // In pieces the lowest faulty surface comes back for one report after them.
@@ -258,7 +257,7 @@ TEST(FaceCoefficientVariants, TurbulenceFormInPiecesAgainstTheSerialForm) {
   test::inPieces(1, m.grid.NoSurfaces, 4, [&](int a, int b) { EXPECT_EQ(coefficient1Faces(m, a, b), 0); });
   int boundary = 0;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (interiorFace(m, s)) {
+    if (isInteriorFace(m.mesh, s)) {
       ASSERT_EQ(toCell1(m, s), serial1[s]) << s;
       ASSERT_EQ(toCell2(m, s), serial2[s]) << s;
       continue;
@@ -279,14 +278,14 @@ TEST(FaceCoefficientVariants, LateralCoefficientsOfTheSedimentEquation) {
   test::BoxChannel box;
   Model& m = box.m;
   stillWater(m, 0.0004);  // below F 72: the factor keeps the F 72 share
-  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = interiorFace(m, s) ? 2.0 * std::sin(s) : 0.0;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = isInteriorFace(m.mesh, s) ? 2.0 * std::sin(s) : 0.0;
   for (int c = 1; c <= m.grid.NoCells; ++c) m.Cat[c] = m.Cab[c] = -1.0;
   m.ctl.TurbulenceModel = 1;  // no Prandtl factor here
   m.eq.Equation = 7;
   horizontalFaceCoefficients(m, 1, m.grid.NoSurfaces);
   for (int c = 1; c <= m.grid.NoCells; ++c) ASSERT_TRUE(m.Cat[c] == -1.0 && m.Cab[c] == -1.0) << c;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interiorFace(m, s) || bedSide(m, s)) continue;
+    if (!isInteriorFace(m.mesh, s) || bedSide(m, s)) continue;
     // D max(F 76, F 72 / Gamma) = Farea F72 / (d1 + d2) for Gamma below F 72.
     const double DA = diffusion(m, s, 0.0004) * std::max(1.0, 0.001 / (0.0004 + 1e-20));
     ASSERT_NEAR(toCell1(m, s), DA + std::max(-m.Fflux[s], 0.0), 1e-12) << s;
@@ -306,7 +305,7 @@ TEST(FaceCoefficientVariants, ElasticStiffnessOfTheBed) {
       const double d = m.Fdist1[s] + m.Fdist2[s];
       const double a = E * m.Farea[s] / ((1.0 - nu * nu) * d), b = E * m.Farea[s] / ((2.0 + nu) * d);
       // Normal stiffness for the displacement along the face normal, shear otherwise.
-      const double expected = !interiorFace(m, s) ? 0.0 : (component == 3) == bedSide(m, s) ? a : b;
+      const double expected = !isInteriorFace(m.mesh, s) ? 0.0 : (component == 3) == bedSide(m, s) ? a : b;
       if (m.Fcell1[s] > 0) {
         ASSERT_NEAR(toCell1(m, s), expected, 1e-6 * E) << s;
       }
@@ -320,7 +319,7 @@ TEST(FaceCoefficientVariants, ElasticStiffnessOfTheBed) {
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = s % 2 ? 1.0 : -1.0;
   constantDiffusionFaceCoefficients(m, 1, 1, m.grid.NoSurfaces);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interiorFace(m, s) || bedSide(m, s)) continue;
+    if (!isInteriorFace(m.mesh, s) || bedSide(m, s)) continue;
     const double v = 0.5 * E * m.Farea[s];
     ASSERT_NEAR(toCell1(m, s), m.Fflux[s] < 0.0 ? v / m.Fdist1[s] : 0.0, 1e-6) << s;
     ASSERT_NEAR(toCell2(m, s), m.Fflux[s] > 0.0 ? v / m.Fdist2[s] : 0.0, 1e-6) << s;

@@ -67,7 +67,7 @@ double conservativeCentre(Model& m, int c) {
   double sum = 0.0;
   for (int d = 1; d <= 6; ++d) {
     const int s = test::surfaceOf(m, c, d);
-    if (s > 0 && m.Fcell1[s] > 0 && m.Fcell2[s] > 0) sum += coefficientTowards(m, s, c);
+    if (isInteriorFace(m.mesh, s)) sum += coefficientTowards(m, s, c);
   }
   return sum;
 }

@@ -16,7 +16,6 @@ namespace {
 constexpr double InverseAp = 2e-3;
 
 double weightK(const Model& m, int s) { return test::rhieChowWeight(m, s, InverseAp); }
-bool interiorFace(const Model& m, int s) { return m.Fcell1[s] > 0 && m.Fcell2[s] > 0; }
 bool bothBacks(const Model& m, int s) { return test::hasBackCells(m, s); }
 bool lateralFace(const Model& m, int s) { return m.Ftype1[s] < 5 && m.Ftype2[s] < 5; }
 
@@ -56,7 +55,7 @@ TEST(RhieChowVariants, OneSidedAndQuadraticFormsKeepALinearFieldUncorrectedAtThe
     RhieChowFluxes(m, 1, m.grid.NoSurfaces);
     int wallSide = 0;
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-      if (!interiorFace(m, s) || bothBacks(m, s) || (m.Fcell1back[s] == 0 && m.Fcell2back[s] == 0)) continue;
+      if (!isInteriorFace(m.mesh, s) || bothBacks(m, s) || (m.Fcell1back[s] == 0 && m.Fcell2back[s] == 0)) continue;
       ++wallSide;
       // One back cell: the missing side uses the face difference itself,
       // so half the correction of the full form remains.
@@ -82,7 +81,7 @@ TEST(RhieChowVariants, LimitedFormsKeepTheCorrectionWithinAFifthOfTheFlow) {
     RhieChowFluxes(m, 1, m.grid.NoSurfaces);
     bool cut = false;
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-      if (!interiorFace(m, s)) continue;
+      if (!isInteriorFace(m.mesh, s)) continue;
       const double rc = correction(m, s), flow = uncorrected(m, s);
       if (k.limited) {
         ASSERT_LE(std::fabs(rc), 0.2 * std::fabs(flow) + 1e-9) << s;
@@ -122,7 +121,7 @@ TEST(RhieChowVariants, FacesAndSwitchesThatCarryNoCorrection) {
     RhieChowFluxes(m, 1, m.grid.NoSurfaces);
     int corrected = 0;
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-      if (!interiorFace(m, s)) continue;
+      if (!isInteriorFace(m.mesh, s)) continue;
       if (k.emptyFace(m, s))
         ASSERT_EQ(m.Fflux[s], 0.0) << s;
       else if (k.uncorrectedFace(m, s))
@@ -175,7 +174,7 @@ TEST(RhieChowVariants, DensityCorrectionsOfTheLateralGradients) {
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.FrcSurf[s] = 1.0;
   RhieChowFluxes(m, 1, m.grid.NoSurfaces);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interiorFace(m, s) || (m.Fcell1back[s] == 0 && m.Fcell2back[s] == 0)) continue;
+    if (!isInteriorFace(m.mesh, s) || (m.Fcell1back[s] == 0 && m.Fcell2back[s] == 0)) continue;
     const int t = m.Ftype1[s];
     // East-west faces: the cell corrections (half of 2 each side) balance
     // the face difference 1; north-south faces keep only the face term;
@@ -225,7 +224,7 @@ TEST(RhieChowVariants, TimeBlendingAveragesWithThePreviousVelocities) {
   for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel_old[c] = m.Cyvel_old[c] = m.Czvel_old[c] = 0.0;
   RhieChowFluxes(m, 1, m.grid.NoSurfaces);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interiorFace(m, s)) continue;
+    if (!isInteriorFace(m.mesh, s)) continue;
     const double rc = current[s] - uncorrected(m, s);
     ASSERT_NEAR(m.Fflux[s], 0.5 * uncorrected(m, s) + rc, 1e-9) << s;
   }
@@ -255,7 +254,7 @@ TEST(RhieChowVariants, TopFacesFromTheCellBelowAndTheFlatCellLimit) {
   RhieChowFluxes(m, 1, m.grid.NoSurfaces);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
     const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
-    if (!interiorFace(m, s) || m.Ftype1[s] != 6) continue;
+    if (!isInteriorFace(m.mesh, s) || m.Ftype1[s] != 6) continue;
     const double r = (m.Ckdist[c1] + m.Ckdist[c2]) / (2.0 * (m.Cidist[c1] + m.Cjdist[c1]));
     ASSERT_LT(r, 0.01);
     ASSERT_NEAR(m.Fflux[s], 500.0 * m.Farea[s] * r * (0.5 + 0.5), 1e-6) << s;

@@ -23,7 +23,7 @@ struct CellPosition {
 };
 inline CellPosition cellPosition(const Model& m, int c, double dx = 1.0, double dy = 1.0) {
   int k = 0;
-  for (int b = m.Ccellb[c]; b > 0; b = m.Ccellb[b]) ++k;
+  for ([[maybe_unused]] int b : cellsDown(m.mesh, m.mesh.nbr[MeshView::Bottom][c])) ++k;
   return {static_cast<int>(std::floor(m.Cxcenter[c] / dx)), static_cast<int>(std::floor(m.Cycenter[c] / dy)), k};
 }
 
@@ -70,7 +70,7 @@ inline double netOutflow(const Model& m, int c) {
 inline bool interiorCell(const Model& m, int c) {
   for (int d = 1; d <= 6; ++d) {
     const int s = surfaceOf(m, c, d);
-    if (s <= 0 || m.Fcell1[s] <= 0 || m.Fcell2[s] <= 0) return false;
+    if (!isInteriorFace(m.mesh, s)) return false;
   }
   return true;
 }

@@ -13,7 +13,6 @@ namespace {
 // The coefficient a face gives its cell c1 and its cell c2 (side slots).
 double slot1(Model& m, int s) { return sideCoefficients(m, m.Ftype1[s])[m.Fcell1[s]]; }
 double slot2(Model& m, int s) { return sideCoefficients(m, m.Ftype2[s])[m.Fcell2[s]]; }
-bool interior(const Model& m, int s) { return m.Fcell1[s] > 0 && m.Fcell2[s] > 0; }
 // The distance-weighted inverse of the U equation at face s.
 double faceInverse(const Model& m, int s) {
   const double d1 = m.Fdist1[s], d2 = m.Fdist2[s];
@@ -41,7 +40,7 @@ TEST(PressureCoefficients, FaceCoefficientIsTheMassFluxPerPascal) {
   pressure_coeff(m);
   int interiorFaces = 0;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interior(m, s)) {
+    if (!isInteriorFace(m.mesh, s)) {
       // The one cell of a boundary face has nothing on that side.
       const int c = test::cellBehind(m, s);
       const int side = m.Fcell1[s] > 0 ? m.Ftype1[s] : m.Ftype2[s];
@@ -72,12 +71,12 @@ TEST(PressureCoefficients, FaceForms) {
     double lateral = 0.0;
     int count = 0;
     for (int s = 1; s <= m.grid.NoSurfaces; ++s)
-      if (interior(m, s) && (m.Ftype1[s] == 2 || m.Ftype1[s] == 3) && s != small) lateral += m.Farea[s], ++count;
+      if (isInteriorFace(m.mesh, s) && (m.Ftype1[s] == 2 || m.Ftype1[s] == 3) && s != small) lateral += m.Farea[s], ++count;
     m.Farea[small] = 0.01;
     const double floor = 0.2 * (lateral + 0.01) / (count + 1);
     pressure_coeff(m);
     for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-      if (!interior(m, s)) continue;
+      if (!isInteriorFace(m.mesh, s)) continue;
       const int c1 = m.Fcell1[s], c2 = m.Fcell2[s];
       double A = m.Farea[s], g = faceInverse(m, s), extra = 0.0;
       if (f.f271 == 1) {
@@ -108,7 +107,7 @@ TEST(PressureCoefficients, ShallowFloorOnOneCellColumns) {
   pressure_coeff(m);
   int floored = 0;
   for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
-    if (!interior(m, s)) continue;
+    if (!isInteriorFace(m.mesh, s)) continue;
     const double plain = 1000.0 * m.Farea[s] * m.Farea[s] * faceInverse(m, s);
     const double wave = m.Farea[s] / std::sqrt(9810.0 * m.Fdz[s]);
     ASSERT_NEAR(slot1(m, s), std::max(plain, wave), 1e-12 * plain) << s;
@@ -123,7 +122,7 @@ TEST(PressureCoefficients, AreaFloorWithoutLateralFacesIsNoFloor) {
   m.ctl.F184Option = 1;
   // A range of vertical faces only.
   int s = 1;
-  while (!(interior(m, s) && m.Ftype1[s] == 6)) ++s;
+  while (!(isInteriorFace(m.mesh, s) && m.Ftype1[s] == 6)) ++s;
   m.grid.FirstSurface = m.grid.LastSurface = s;
   pressure_coeff(m);
   EXPECT_NEAR(slot1(m, s), 1000.0 * m.Farea[s] * m.Farea[s] * faceInverse(m, s), 1e-15);

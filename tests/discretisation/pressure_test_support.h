@@ -21,7 +21,7 @@ struct RangedBox {
   // The cells of column b, bed first.
   std::vector<int> column(int b) const {
     std::vector<int> cells;
-    for (int x = m.Bcellt[b]; x > 0; x = m.Ccellt[x]) cells.push_back(x);
+    for (int x : cellsUp(m.mesh, m.Bcellt[b])) cells.push_back(x);
     return cells;
   }
 };
@@ -60,7 +60,7 @@ inline void randomInteriorFluxes(Model& m, unsigned seed, double scale) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> r(-scale, scale);
   for (int s = 1; s <= m.grid.NoSurfaces; ++s)
-    m.Fflux[s] = m.Fcell1[s] > 0 && m.Fcell2[s] > 0 ? r(gen) : 0.0;
+    m.Fflux[s] = isInteriorFace(m.mesh, s) ? r(gen) : 0.0;
 }
 // A random inverse centre coefficient in [lo, hi] in every cell.
 inline void randomInverseAp(Model& m, unsigned seed, double lo, double hi) {

@@ -57,12 +57,16 @@ void axisFlow(Model& m, int down, double F) {
   }
 }
 
-// Steps from cell c to the boundary on side d.
-int stepsTo(const Model& m, int c, int d) {
-  int n = 0;
-  for (int x = m.mesh.nbr[d][c]; x > 0; x = m.mesh.nbr[d][x]) ++n;
-  return n;
+// The cells from cell c across side after side d to the boundary, c first
+// (no more than the grid has cells, whatever the links).
+std::vector<int> lineFrom(const Model& m, int c, int d) {
+  std::vector<int> cells;
+  for (int x = c; m.mesh.isCell(x) && static_cast<int>(cells.size()) < m.grid.NoCells; x = m.mesh.nbr[d][x])
+    cells.push_back(x);
+  return cells;
 }
+// Steps from cell c to the boundary on side d.
+int stepsTo(const Model& m, int c, int d) { return static_cast<int>(lineFrom(m, c, d).size()) - 1; }
 
 // All twelve coefficients of every cell.
 std::vector<double> coefficients(Model& m) {
@@ -123,7 +127,7 @@ void expectWeights(Model& m, const Weights (&table)[4], int down, double F, doub
     const Weights& w = table[positionOf(m, c, up, down)];
     for (int d = 1; d <= 6; ++d) {
       const int s = m.mesh.surf[d][c];
-      const bool interior = m.Fcell1[s] > 0 && m.Fcell2[s] > 0;
+      const bool interior = isInteriorFace(m.mesh, s);
       const double D = interior ? diffusion(m, s, gamma) : 0.0;  // no power law, also on bed-side faces
       double a = D, aa = 0.0;
       if (d == up) a = w.upD * D + w.upF * F, aa = w.upSecondF * F;
@@ -208,17 +212,15 @@ TEST(SecondOrderUpwind, StretchedGridCarriesALinearFieldExactly) {
     axisFlow(m, k.down, k.F);
     // Half sizes 0.5 q^n from the inflow end; centres and the field
     // phi = 2 + 0.7 x along the flow follow from them.
-    const int up = MeshView::opposite(k.down);
-    int c = 1;
-    while (m.mesh.nbr[up][c] > 0) c = m.mesh.nbr[up][c];
+    const int inflowEnd = lineFrom(m, 1, MeshView::opposite(k.down)).back();
+    const std::vector<int> row = lineFrom(m, inflowEnd, k.down);
     Array<double>& half = m.*k.size;
-    std::vector<int> row;
     double x = 0.0, q = 1.0;
-    for (; c > 0; c = m.mesh.nbr[k.down][c], q *= 1.3) {
+    for (int c : row) {
       half[c] = 0.5 * q;
       m.Cxvel[c] = 2.0 + 0.7 * (x + half[c]);
       x += 2.0 * half[c];
-      row.push_back(c);
+      q *= 1.3;
     }
     ASSERT_EQ(row.size(), 8u);
     DiffusionCoefficients(m, 1, m.grid.NoSurfaces);
@@ -274,7 +276,7 @@ TEST(SecondOrderUpwind, PiecesGiveTheSerialCoefficients) {
 int interiorSurface(const Model& m, int code, int after = 0) {
   for (int s = after + 1; s <= m.grid.NoSurfaces; ++s) {
     const int c1 = m.Fcell1[s];
-    if (c1 > 0 && m.Fcell2[s] > 0 && m.Ftype1[s] == code && m.mesh.nbr[MeshView::opposite(code)][c1] > 0) return s;
+    if (isInteriorFace(m.mesh, s) && m.Ftype1[s] == code && m.mesh.nbr[MeshView::opposite(code)][c1] > 0) return s;
   }
   return 0;
 }

@@ -87,7 +87,7 @@ struct CorrectionBox {
   Model& m = box.m;
   CorrectionBox() {
     for (int s = 1; s <= m.grid.NoSurfaces; ++s)
-      m.Fflux[s] = m.Fcell1[s] > 0 && m.Fcell2[s] > 0 ? 5.0 * std::sin(0.9 * s) : 0.0;
+      m.Fflux[s] = isInteriorFace(m.mesh, s) ? 5.0 * std::sin(0.9 * s) : 0.0;
     for (int c = 1; c <= m.grid.NoCells; ++c) {
       m.Cgamma[c] = m.Cgammaz[c] = 0.0;
       m.Cxvel[c] = std::cos(0.37 * c) + 0.1 * c;
