@@ -159,11 +159,6 @@ int below(const BuildArrays& a, int c) {
   return a.isCell(b) ? b : 0;
 }
 
-int bottomOfColumn(const BuildArrays& a, int c) {
-  for (int steps = 0; below(a, c) != 0 && steps < a.cells; ++steps) c = below(a, c);
-  return c;
-}
-
 }  // namespace
 
 namespace {
@@ -383,12 +378,12 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
     if (cc == 0) {
       v.nbr[sm][lastM] = 0;
       if (const int s = v.surf[sm][lastM]; a.isSurface(s)) (mOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
-      mc = bottomOfColumn(a, mc);
+      mc = columnBottom(v, mc);
       cc = lastC;
     } else {
       v.nbr[side][lastC] = 0;
       if (const int s = v.surf[side][lastC]; a.isSurface(s)) (cOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
-      cc = bottomOfColumn(a, cc);
+      cc = columnBottom(v, cc);
       mc = lastM;
     }
     linkPair(a, mc, sm, cc, side);

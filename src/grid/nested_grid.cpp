@@ -168,9 +168,8 @@ BlockBuild generateNestedBlock(Model& m, int blockNumber) {
 void listNestedNeighbours(Model& m) {
   const MeshView& v = m.mesh;
   const GridState& g = m.grid;
-  for (int bn = 1; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& b = g.blocks[bn];
-    if (!isOrdinaryBlock(b)) continue;
     for (int j = b.jstart; j <= b.jend; ++j)
       for (int i = b.istart; i <= b.iend; ++i) {
         const int n = m.NoCellsIJ(i, j);

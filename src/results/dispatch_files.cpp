@@ -39,8 +39,7 @@ struct ColumnFlow {
 ColumnFlow columnFlow(const Model& m, int bottom) {
   const MeshView& v = m.mesh;
   double half = 0.0, weighted = 0.0;
-  int c = bottom;
-  for (int steps = 0; steps < v.NoCells && v.isCell(c); ++steps, c = v.nbr[MeshView::Top][c]) {
+  for (int c : cellsUp(v, bottom)) {
     const double h = valueAt(m.Ckdist, c);
     half += h;
     weighted += std::hypot(valueAt(m.Cxvel, c), valueAt(m.Cyvel, c)) * h;
@@ -198,7 +197,7 @@ int writeDischargeCheck(Model& m) {
       c = v.nbr[MeshView::South][c];
     for (int columns = 0; columns < v.NoCells && v.isCell(c); ++columns, c = v.nbr[MeshView::North][c]) {
       c = columnTop(v, c);
-      for (int x = c, steps = 0; steps < v.NoCells && v.isCell(x); ++steps, x = v.nbr[MeshView::Bottom][x]) {
+      for (int x : cellsDown(v, c)) {
         const int e = v.surf[MeshView::East] ? v.surf[MeshView::East][x] : 0;
         flux += valueAt(m.Fflux, e);
         velocityArea += valueAt(m.Cxvel, x) * valueAt(m.Farea, e);
