@@ -83,9 +83,6 @@ class ExtraBlockBuilder {
   MainColumnRules body_;  // the joins of the slide body: those of the main algorithm
 };
 
-constexpr int SideDi[5] = {0, 0, 1, 0, -1};
-constexpr int SideDj[5] = {0, -1, 0, 1, 0};
-
 void ExtraBlockBuilder::placeBlock(int b) {
   GridState& g = m_.grid;
   g.NoCells = src_.cellend;

@@ -377,6 +377,10 @@ void buildGridLevels(Model& m);
 // (i + ColumnCornerDi[K], j + ColumnCornerDj[K]).
 inline constexpr int ColumnCornerDi[5] = {0, -1, 0, 0, -1};
 inline constexpr int ColumnCornerDj[5] = {0, -1, -1, 0, 0};
+// The cell column beyond lateral side d (MeshView::South .. MeshView::West)
+// of cell column (i, j): (i + SideDi[d], j + SideDj[d]).
+inline constexpr int SideDi[5] = {0, 0, 1, 0, -1};
+inline constexpr int SideDj[5] = {0, -1, 0, 1, 0};
 
 // The depth d0 the shoreline is fitted to: MinDepth for F 102 = 1 or 4,
 // MinDepth2 for 3, half of MinDepth for any other value.
