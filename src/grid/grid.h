@@ -199,6 +199,13 @@ inline constexpr int FaceCorner[7][4] = {
     {1, 2, 3, 4},  // 5 bottom: Csurfb
     {5, 6, 7, 8},  // 6 top: Csurft
 };
+// Whether a cell is Fcell1 of its surface on side d (east, north and top)
+// rather than Fcell2 (south, west and bottom).
+inline constexpr bool CellIsFcell1[7] = {false, false, true, true, false, false, true};
+// The two corners of the bottom edge of lateral side d (1..4), in the order
+// the side runs anticlockwise around the cell seen from above: its grid
+// points in plan.
+inline constexpr int SideEdgeCorner[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
 
 // What a cell kernel did with the cell of the build record. A refused cell
 // leaves every array, count and the build record as they were; the grid

@@ -143,7 +143,7 @@ bool LevelBuilder::buildCell(int N, const std::array<int, 9>& corner, const std:
   for (int d = 1; d <= 6; ++d) v_.nbr[d][N] = nb[d];
   auto surface = [&](int d, int other) {
     const int s = ++g_.NoSurfaces;
-    const bool first = d == MeshView::East || d == MeshView::North || d == MeshView::Top;
+    const bool first = CellIsFcell1[d];
     v_.fcell1[s] = first ? N : other;
     v_.fcell2[s] = first ? other : N;
     for (int q = 0; q < 4; ++q) v_.fpoint[q + 1][s] = corner[FaceCorner[d][q]];
