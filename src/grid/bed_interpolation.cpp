@@ -286,9 +286,9 @@ int bedinter(Model& m) {
   s.variant = m.ctl.F129Option;
 
   std::exception_ptr failure;
-  for (int bn = 1; bn <= m.grid.NoBlocks && bn < BlockTable::MaxBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(m.grid)) {
     const Block& b = m.grid.blocks[bn];
-    if (b.kstart != 1 || b.skip == 1 || b.coarse != 0) continue;
+    if (b.kstart != 1) continue;
     if (!blockInsideArrays(m, b, s.variant == 2)) {
       std::fprintf(log, "Block %d lies outside the structured grid: its bed is not interpolated\n", bn);
       continue;

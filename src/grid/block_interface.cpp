@@ -48,17 +48,6 @@ bool interfaceSides(const Model& m, InterfaceSide& A, InterfaceSide& B) {
   return true;
 }
 
-bool isCell(const Model& m, const MeshView& v, int c) { return c > 0 && c <= m.grid.NoCells && v.isCell(c); }
-
-// Calls visit(cell) for every cell of the side's column in row j, from its
-// bottom cell up.
-template <class Visit>
-void forEachColumnCell(const Model& m, const InterfaceSide& side, int j, Visit&& visit) {
-  const MeshView& v = m.mesh;
-  int c = bottomCell(m, side.i, j);
-  for (int steps = 0; isCell(m, v, c) && steps < m.grid.NoCells; ++steps, c = v.nbr[Top][c]) visit(c);
-}
-
 // Length in plan of segment j (from point j - 1 to point j) of grid line i.
 double segment(const Model& m, int i, int j) {
   return std::hypot(m.Xgrid(i, j) - m.Xgrid(i, j - 1), m.Ygrid(i, j) - m.Ygrid(i, j - 1));
@@ -103,18 +92,19 @@ void linkSide(Model& m, const InterfaceSide& from, const InterfaceSide& to) {
   const MeshView& v = m.mesh;
   forEachRow(m, from, [&](int j, double position) {
     const int row = nearestRow(m, to, position);
-    forEachColumnCell(m, from, j, [&](int a) {
+    // The cells of the two columns from their bottom cells up.
+    for (int a : cellsUp(v, bottomCell(m, from.i, j))) {
       const double level = faceLevel(v, a, from.side);
       int nearest = 0;
       double best = 0.0;
-      forEachColumnCell(m, to, row, [&](int b) {
+      for (int b : cellsUp(v, bottomCell(m, to.i, row))) {
         const double d = std::abs(faceLevel(v, b, to.side) - level);
         if (nearest == 0 || d < best) nearest = b, best = d;
-      });
-      if (nearest == 0) return;  // the column across is dry: the face stays a wall
+      }
+      if (nearest == 0) continue;  // the column across is dry: the face stays a wall
       v.nbr[from.side][a] = nearest;
       (from.side == East ? v.fcell2 : v.fcell1)[v.surf[from.side][a]] = nearest;
-    });
+    }
   });
 }
 
@@ -149,10 +139,10 @@ void equaliseInterfaceFluxes(Model& m) {
   // Calls visit(surface) for the interface face of every cell of a side.
   auto forEachFace = [&](const InterfaceSide& side, auto&& visit) {
     for (int j = side.block->jstart; j <= side.block->jend; ++j)
-      forEachColumnCell(m, side, j, [&](int c) {
+      for (int c : cellsUp(v, bottomCell(m, side.i, j))) {
         const int s = v.surf[side.side][c];
         if (s > 0 && s < surfaces) visit(s);
-      });
+      }
   };
   double SA = 0.0, SB = 0.0;
   forEachFace(A, [&](int s) { SA += m.Fflux[s]; });

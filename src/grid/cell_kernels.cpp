@@ -30,14 +30,6 @@ constexpr int SideCornerAscending[7][4] = {
     {0, 0, 0, 0}, {1, 2, 5, 6}, {2, 3, 6, 7}, {3, 4, 7, 8}, {1, 4, 5, 8}, {1, 2, 3, 4}, {5, 6, 7, 8},
 };
 
-// A new surface on the east, north or top side has the cell as Fcell1; one
-// on the south, west or bottom side has it as Fcell2.
-constexpr bool CellIsFcell1[7] = {false, false, true, true, false, false, true};
-
-// The corners of the bottom edge of each lateral side, in the order the
-// block-interface linking compares them.
-constexpr int EdgeCorner[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
-
 // The numbers below the capacity of F 65 that the arrays also hold.
 int withinCapacity(int capacity, int slots) { return std::min(std::max(capacity, 0), slots); }
 
@@ -157,11 +149,6 @@ void recordPair(Model& m, const BuildArrays& a, int n, int mc, int sm, int c, in
 int below(const BuildArrays& a, int c) {
   const int b = a.mesh.nbr[MeshView::Bottom][c];
   return a.isCell(b) ? b : 0;
-}
-
-int bottomOfColumn(const BuildArrays& a, int c) {
-  for (int steps = 0; below(a, c) != 0 && steps < a.cells; ++steps) c = below(a, c);
-  return c;
 }
 
 }  // namespace
@@ -348,7 +335,7 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
     if (c == cell || v.nbr[MeshView::Top][c] != 0) continue;
     for (int s = 1; s <= 4; ++s) {
       if (v.nbr[s][c] != 0) continue;
-      const int p = v.corner[EdgeCorner[s][0]][c], q = v.corner[EdgeCorner[s][1]][c];
+      const int p = v.corner[SideEdgeCorner[s][0]][c], q = v.corner[SideEdgeCorner[s][1]][c];
       if (p < 0 || q < 0 || p >= a.points || q >= a.points) continue;
       if (matchEdgesWithin(tol, xA, xB, v.px[p], v.px[q], yA, yB, v.py[p], v.py[q]) != 0) {
         partner = c;
@@ -383,12 +370,12 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
     if (cc == 0) {
       v.nbr[sm][lastM] = 0;
       if (const int s = v.surf[sm][lastM]; a.isSurface(s)) (mOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
-      mc = bottomOfColumn(a, mc);
+      mc = columnBottom(v, mc);
       cc = lastC;
     } else {
       v.nbr[side][lastC] = 0;
       if (const int s = v.surf[side][lastC]; a.isSurface(s)) (cOnSouthOrWest ? v.fcell1 : v.fcell2)[s] = 0;
-      cc = bottomOfColumn(a, cc);
+      cc = columnBottom(v, cc);
       mc = lastM;
     }
     linkPair(a, mc, sm, cc, side);
@@ -405,7 +392,7 @@ void linkFreeSidesAcrossEdges(Model& m, int first, int last) {
     if (v.nbr[MeshView::Top][c] != 0) continue;
     for (int side = 1; side <= 4; ++side)
       if (v.nbr[side][c] == 0)
-        linkCellAcrossEdge(m, v.corner[EdgeCorner[side][0]][c], v.corner[EdgeCorner[side][1]][c], c, side);
+        linkCellAcrossEdge(m, v.corner[SideEdgeCorner[side][0]][c], v.corner[SideEdgeCorner[side][1]][c], c, side);
   }
 }
 

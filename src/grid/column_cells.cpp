@@ -17,15 +17,14 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 // The corners of side d (1 s, 2 e, 3 n, 4 w) of a column at the two grid
 // points it shares with the column beyond: {this column's corner, the
 // other column's corner}.
 constexpr int SharedCorner[5][2][2] = {
     {{0, 0}, {0, 0}}, {{1, 4}, {2, 3}}, {{2, 1}, {3, 4}}, {{4, 1}, {3, 2}}, {{1, 2}, {4, 3}},
 };
-// The column beyond side d.
-constexpr int SideDi[5] = {0, 0, 1, 0, -1};
-constexpr int SideDj[5] = {0, -1, 0, 1, 0};
 
 // The part of a lateral face at the two shared grid points: bottom and top
 // level at the first point, then at the second.
@@ -146,9 +145,12 @@ BlockBuild BlockBuilder::build() {
         // Faces already made by the west, south and lower neighbours.
         auto& S = t.BuildSurface;
         S.fill(0);
-        if (nb[4] != 0 && i > b_.istart && r_.reusesFace(c, place, beyond(c, 4))) S[4] = m_.Csurfe[nb[4]];
-        if (nb[1] != 0 && j > b_.jstart && r_.reusesFace(c, place, beyond(c, 1))) S[1] = m_.Csurfn[nb[1]];
-        if (place > 1) S[5] = m_.Csurft[nb[5]];
+        const MeshView& v = m_.mesh;
+        if (nb[West] != 0 && i > b_.istart && r_.reusesFace(c, place, beyond(c, West)))
+          S[West] = v.surf[East][nb[West]];
+        if (nb[South] != 0 && j > b_.jstart && r_.reusesFace(c, place, beyond(c, South)))
+          S[South] = v.surf[North][nb[South]];
+        if (place > 1) S[Bottom] = v.surf[Top][nb[Bottom]];
 
         if (r_.build(m_, cell, c, place) != CellBuild::Added || unstructuredArraysFull(m_)) return BlockBuild::Full;
       }

@@ -51,10 +51,6 @@ struct LayerArrays {
     const double z = m.Zgrid(i, j, 0);
     return z >= 1.0 && z < cells ? static_cast<int>(z) : 0;
   }
-  int topCell(int c) const {
-    for (int steps = 0; steps < cells && isCell(m.Ccellt[c]); ++steps) c = m.Ccellt[c];
-    return c;
-  }
   // Corner K (1..8) of cell c into the build record; a point outside the
   // arrays (which the cell kernels never make) gives the origin.
   void corner(int c, int K, int into) {
@@ -91,7 +87,7 @@ void fillRecord(LayerArrays& a, LayerKind kind, const Block& blk, int i, int j) 
   Model& m = a.m;
   GridTopology& t = m.grid;
   if (kind == LayerKind::WetColumns) {
-    const int bottom = a.bottomCell(i, j), top = a.topCell(bottom);
+    const int bottom = a.bottomCell(i, j), top = columnTop(a.v, bottom);
     for (int K = 1; K <= 4; ++K) {
       a.corner(bottom, K, K);
       a.corner(top, K + 4, K + 4);
@@ -116,8 +112,9 @@ void fillRecord(LayerArrays& a, LayerKind kind, const Block& blk, int i, int j) 
   nb[5] = nb[6] = 0;
   auto& S = t.BuildSurface;
   S.fill(0);
-  if (const int w = nb[4]; i > blk.istart && a.isCell(w)) S[4] = m.Csurfe[w];
-  if (const int s = nb[1]; j > blk.jstart && a.isCell(s)) S[1] = m.Csurfn[s];
+  if (const int w = nb[MeshView::West]; i > blk.istart && a.isCell(w)) S[MeshView::West] = a.v.surf[MeshView::East][w];
+  if (const int s = nb[MeshView::South]; j > blk.jstart && a.isCell(s))
+    S[MeshView::South] = a.v.surf[MeshView::North][s];
 }
 
 // Numbers and builds the layer cells of one block. Numbers beyond the cell
@@ -206,12 +203,13 @@ namespace {
 // order, until f returns false.
 template <class F>
 void forEachColumnTop(const Model& m, F&& f) {
-  const int cells = std::min(m.grid.NoCells, static_cast<int>(m.Ccellt.size()) - 1);
+  const MeshView& v = m.mesh;
+  const int cells = std::min(m.grid.NoCells, v.cellSlots - 1);
   for (int b = 1; b <= m.grid.NoBlocks - 1; ++b) {
     const Block& blk = m.grid.blocks[b];
     if (blk.level != 0 || blk.skip != 0) continue;
     for (int c = std::max(blk.cellstart, 1); c <= std::min(blk.cellend, cells); ++c)
-      if (m.Ccellt[c] == 0 && !f(c)) return;
+      if (isTopCell(v, c) && !f(c)) return;
   }
 }
 

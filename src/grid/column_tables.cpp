@@ -127,12 +127,11 @@ void walkColumns(Model& m) {
         m.Bcellt[col] = c;
         int count = 0;
         double halfHeights = 0.0;
-        // A column never holds more cells than the grid: the count also
-        // stops a walk along broken links.
-        for (; c > 0 && c < cellSlots && count <= g.NoCells; c = m.Ccellt[c]) {
-          m.Cbedcell[c] = col;
+        for (int x : cellsUp(m.mesh, c)) {
+          if (x >= cellSlots) break;  // past the column and height arrays
+          m.Cbedcell[x] = col;
           ++count;
-          halfHeights += m.Ckdist[c];
+          halfHeights += m.Ckdist[x];
         }
         m.Bnocells[col] = count;
         m.Bdepth[col] = 2.0 * halfHeights;
@@ -167,12 +166,13 @@ void numberLayerCells(Model& m) {
 // with nothing of it stored.
 int groupColumnLists(Model& m) {
   if (m.ctl.F394Option <= 0 || m.flow.groups[1].noColumns != 0) return 0;
-  const int cells = slotsOf(m.Ccellb, m.Cbedcell), surfaces = slotsOf(m.Fcell1, m.Fcell2);
+  const MeshView& v = m.mesh;
+  const int cells = slotsOf(m.Cbedcell);
   // The column of the bottom cell behind surface s; 0 for any other surface.
   auto columnBehind = [&](int s) {
-    if (s <= 0 || s >= surfaces) return 0;
-    const int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s];
-    return c > 0 && c < cells && m.Ccellb[c] == 0 ? m.Cbedcell[c] : 0;
+    if (!v.isSurface(s)) return 0;
+    const int c = v.fcell1[s] != 0 ? v.fcell1[s] : v.fcell2[s];
+    return c < cells && isBottomCell(v, c) ? m.Cbedcell[c] : 0;
   };
   for (int k = 1; k <= 9; ++k) {
     DischargeGroup& group = m.flow.groups[k];

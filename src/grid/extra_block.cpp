@@ -24,6 +24,8 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 constexpr int SlidePlane = 5, HardPlane = 3, DiagnosticPlane = 7;
 
 class ExtraBlockBuilder {
@@ -81,9 +83,6 @@ class ExtraBlockBuilder {
   const int D_;
   MainColumnRules body_;  // the joins of the slide body: those of the main algorithm
 };
-
-constexpr int SideDi[5] = {0, 0, 1, 0, -1};
-constexpr int SideDj[5] = {0, -1, 0, 1, 0};
 
 void ExtraBlockBuilder::placeBlock(int b) {
   GridState& g = m_.grid;
@@ -256,8 +255,9 @@ int ExtraBlockBuilder::addLayerCell(int i, int j) {
   nb[5] = nb[6] = 0;  // the slide body above is joined after it is built
   auto& S = g.BuildSurface;
   S.fill(0);
-  if (nb[4] != 0) S[4] = m_.Csurfe[nb[4]];
-  if (nb[1] != 0) S[1] = m_.Csurfn[nb[1]];
+  const MeshView& v = m_.mesh;  // the faces the cells beside it already made
+  if (nb[West] != 0) S[West] = v.surf[East][nb[West]];
+  if (nb[South] != 0) S[South] = v.surf[North][nb[South]];
   return checked(layerCell(i, j));
 }
 
@@ -291,9 +291,10 @@ int ExtraBlockBuilder::addBodyCell(const CellColumn& c, int place) {
   nb[6] = place < c.n ? m_.CellIJK(c.i, c.j, k + 1) : 0;
   auto& S = g.BuildSurface;
   S.fill(0);
-  if (nb[4] != 0) S[4] = m_.Csurfe[nb[4]];
-  if (nb[1] != 0) S[1] = m_.Csurfn[nb[1]];
-  if (nb[5] != 0) S[5] = m_.Csurft[nb[5]];
+  const MeshView& v = m_.mesh;  // the faces the cells beside and below it already made
+  if (nb[West] != 0) S[West] = v.surf[East][nb[West]];
+  if (nb[South] != 0) S[South] = v.surf[North][nb[South]];
+  if (nb[Bottom] != 0) S[Bottom] = v.surf[Top][nb[Bottom]];
   return checked(m_.CellIJK(c.i, c.j, k));
 }
 
@@ -310,7 +311,7 @@ int ExtraBlockBuilder::build() {
       // The walk upwards leads from the layer cell into the body, while the
       // body's lowest cell has its own face at the slide level and no
       // bottom neighbour: nothing flows between them.
-      if (layer && c.n > 0) m_.Ccellt[layerCell(i, j)] = m_.CellIJK(i, j, c.level(1));
+      if (layer && c.n > 0) m_.mesh.nbr[Top][layerCell(i, j)] = m_.CellIJK(i, j, c.level(1));
     }
   return 0;
 }

@@ -179,14 +179,6 @@ bool hasColumnIndexes(const Model& m, int b) {
   return !m.Bkooi.null() && !m.Bkooj.null() && static_cast<size_t>(b) < std::min(m.Bkooi.size(), m.Bkooj.size());
 }
 
-// The lowest cell of the column of cell c (walked through the cells below).
-int bottomOf(const GeometryView& g, int c) {
-  const MeshView& v = g.mesh;
-  for (int steps = 0; steps < v.NoCells && g.isCell(v.nbr[Bottom][c]) && v.nbr[Bottom][c] > 0; ++steps)
-    c = v.nbr[Bottom][c];
-  return c;
-}
-
 // The corners in the order the cell messages list them: each lower corner
 // followed by the one above it.
 constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
@@ -241,7 +233,7 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
   s += "Indexes for pointers to cells: \n";
   for (int q = 1; q <= 8; ++q) appendf(s, "Point %d: %d\n", q, v.corner[q][c]);
   if (!m.Cbedcell.null()) {
-    const int b = columnOf(m, bottomOf(g, c));
+    const int b = columnOf(m, columnBottom(v, c));
     if (hasColumnIndexes(m, b)) appendf(s, "Grid indexes: (%d,%d)\n", m.Bkooi[b], m.Bkooj[b]);
   }
   s += "Neighbour cells: \n";
@@ -463,9 +455,9 @@ void severalNeighbours(Model& m, const GeometryView& g) {
 void tiltedSideFaces(Model& m, const GeometryView& g) {
   const MeshView& v = g.mesh;
   if (m.ctl.F230Option != 1) return;
-  for (int s = 1; s <= v.NoSurfaces; ++s) {
-    const int f1 = m.Fcell1[s], f2 = m.Fcell2[s];
-    if (!(m.Fvec_z[s] < 0.01) || !cellIn(g, f1) || !cellIn(g, f2)) continue;
+  for (int s : interiorFaces(v)) {
+    const int f1 = v.fcell1[s], f2 = v.fcell2[s];
+    if (!(m.Fvec_z[s] < 0.01) || !g.isCell(f1) || !g.isCell(f2)) continue;
     const int t1 = v.surf[Top][f1], t2 = v.surf[Top][f2];
     const double t = 0.5 * ((surfaceIn(g, t2) ? m.Fvec_z[t2] : 0.0) + (surfaceIn(g, t1) ? m.Fvec_z[t1] : 0.0));
     double nx = m.Fvec_x[s], ny = m.Fvec_y[s], nz = std::sqrt(std::max(0.0, 1.0 - t * t));
@@ -519,7 +511,7 @@ void wallFlags(Model& m, const GeometryView& g) {
 #pragma omp parallel for schedule(static)
   for (int s = 1; s <= v.NoSurfaces; ++s) {
     int f;
-    if (cell1[s] >= 1 && cell2[s] >= 1) {
+    if (isInteriorFace(v, s)) {
       f = 1;
     } else if (type1[s] == Top && cell2[s] == 0) {  // the water surface
       f = mode == 5 ? -1 : mode == 4 ? (area[s] >= smallest ? -1 : 0) : 0;
@@ -546,8 +538,7 @@ void partitionEdges(Model& m, const GeometryView& g) {
     if (i < 0 || j < 0 || static_cast<size_t>(i) >= m.Zgrid.extent(0) || static_cast<size_t>(j) >= m.Zgrid.extent(1))
       return;
     const double bottom = m.Zgrid(i, j, 0);
-    int c = bottom >= 1.0 && bottom < 2147483647.0 ? static_cast<int>(bottom) : 0;
-    for (int steps = 0; cellIn(g, c) && steps < v.NoCells; ++steps, c = v.nbr[Top][c]) {
+    for (int c : cellsUp(v, bottom >= 1.0 && bottom < 2147483647.0 ? static_cast<int>(bottom) : 0)) {
       const int s = v.surf[side][c];
       if (surfaceIn(g, s) && m.Fflagflow[s] < 0) m.Fflagflow[s] = 0;
     }
@@ -564,9 +555,9 @@ void cutTinyFaces(Model& m, const GeometryView& g) {
   const MeshView& v = g.mesh;
   if (m.ctl.GridCheckMode != 5 && m.ctl.GridCheckMode != 6) return;
   const double smallest = m.ctl.F193Value;
-  for (int s = 1; s <= v.NoSurfaces; ++s) {
-    const int f1 = m.Fcell1[s], f2 = m.Fcell2[s];
-    if (!cellIn(g, f1) || !cellIn(g, f2) || !(m.Farea[s] < smallest)) continue;
+  for (int s : interiorFaces(v)) {
+    const int f1 = v.fcell1[s], f2 = v.fcell2[s];
+    if (!g.isCell(f1) || !g.isCell(f2) || !(m.Farea[s] < smallest)) continue;
     const int t1 = m.Ftype1[s], t2 = m.Ftype2[s];
     if (t1 >= South && t1 <= West) {
       v.nbr[t1][f1] = 0;
@@ -598,12 +589,11 @@ void nestedElementFlags(Model& m, const GeometryView& g) {
 
 // The cells from the one behind boundary surface s down to the bed, that
 // one included; 0 when s has no cell.
-int cellLevel(const Model& m, const GeometryView& g, int s) {
+int cellLevel(const GeometryView& g, int s) {
   const MeshView& v = g.mesh;
   if (!surfaceIn(g, s)) return 0;
   int level = 0;
-  for (int c = m.Fcell1[s] != 0 ? m.Fcell1[s] : m.Fcell2[s]; cellIn(g, c) && level <= v.NoCells; c = v.nbr[Bottom][c])
-    ++level;
+  for ([[maybe_unused]] int c : cellsDown(v, v.fcell1[s] != 0 ? v.fcell1[s] : v.fcell2[s])) ++level;
   return level;
 }
 
@@ -622,7 +612,7 @@ void dischargeGroupSurfaces(Model& m, const GeometryView& g) {
       if (const int s = group.surfaceList[e]; surfaceIn(g, s)) m.Fflagflow[s] = 0;
     if (!levelsWanted || group.inflow != 1 || listed < 1) continue;
     if (group.surfaceLevel.size() < group.surfaceList.size()) group.surfaceLevel.resize(group.surfaceList.size());
-    for (int e = 1; e <= listed; ++e) group.surfaceLevel[e] = cellLevel(m, g, group.surfaceList[e]);
+    for (int e = 1; e <= listed; ++e) group.surfaceLevel[e] = cellLevel(g, group.surfaceList[e]);
   }
 }
 
@@ -645,7 +635,7 @@ void levelHistograms(Model& m, const GeometryView& g) {
   };
   double count[101] = {};
   for (int c = 1; c <= v.NoCells; ++c)
-    if (v.nbr[Bottom][c] == 0)
+    if (isBottomCell(v, c))
       if (const int n = bin(m.Czcenter[c] - zmin - m.Ckdist[c]); n >= 0) count[n] += 1.0;
 
   CLocaleScope cLocale;

@@ -199,6 +199,13 @@ inline constexpr int FaceCorner[7][4] = {
     {1, 2, 3, 4},  // 5 bottom: Csurfb
     {5, 6, 7, 8},  // 6 top: Csurft
 };
+// Whether a cell is Fcell1 of its surface on side d (east, north and top)
+// rather than Fcell2 (south, west and bottom).
+inline constexpr bool CellIsFcell1[7] = {false, false, true, true, false, false, true};
+// The two corners of the bottom edge of lateral side d (1..4), in the order
+// the side runs anticlockwise around the cell seen from above: its grid
+// points in plan.
+inline constexpr int SideEdgeCorner[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
 
 // What a cell kernel did with the cell of the build record. A refused cell
 // leaves every array, count and the build record as they were; the grid
@@ -377,6 +384,10 @@ void buildGridLevels(Model& m);
 // (i + ColumnCornerDi[K], j + ColumnCornerDj[K]).
 inline constexpr int ColumnCornerDi[5] = {0, -1, 0, 0, -1};
 inline constexpr int ColumnCornerDj[5] = {0, -1, -1, 0, 0};
+// The cell column beyond lateral side d (MeshView::South .. MeshView::West)
+// of cell column (i, j): (i + SideDi[d], j + SideDj[d]).
+inline constexpr int SideDi[5] = {0, 0, 1, 0, -1};
+inline constexpr int SideDj[5] = {0, -1, 0, 1, 0};
 
 // The depth d0 the shoreline is fitted to: MinDepth for F 102 = 1 or 4,
 // MinDepth2 for 3, half of MinDepth for any other value.

@@ -13,6 +13,8 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 // Side letters of the log lines, by direction code.
 constexpr char SideLetter[7] = {'?', 's', 'e', 'n', 'w', 'b', 't'};
 
@@ -54,7 +56,7 @@ std::vector<GridCheckError> checkCellSurfaces(Model& m) {
 
   // Every surface of a cell names the cell on the side the face table gives it.
   if (m.ctl.GridCheckMode != 5 && m.ctl.GridCheckMode != 6) {
-    static constexpr SideTest cellTests[] = {{2, 1}, {4, 2}, {1, 2}, {3, 1}, {5, 2}, {6, 1}};
+    static constexpr SideTest cellTests[] = {{East, 1}, {West, 2}, {South, 2}, {North, 1}, {Bottom, 2}, {Top, 1}};
     for (int c = firstCell; c <= lastCell; ++c)
       for (const SideTest& st : cellTests) {
         const int s = g.surf(st.side, c), found = g.fcell(st.slot, s);
@@ -106,21 +108,21 @@ std::vector<GridCheckError> checkCellNeighbours(Model& m) {
     log += errors.back().line;
   };
 
-  // Neighbour on a side, and the side that leads back from it.
-  static constexpr int backTests[7][2] = {{0, 0}, {1, 3}, {3, 1}, {4, 2}, {2, 4}, {5, 6}, {6, 5}};
+  // Sides whose neighbour must lead back on the opposite side, in test order.
+  static constexpr int neighbourSides[] = {South, North, West, East, Bottom, Top};
   // Fcell1 of the east, north and top surface, Fcell2 of the west, south and bottom one.
-  static constexpr SideTest cellTests[] = {{2, 1}, {3, 1}, {6, 1}, {4, 2}, {1, 2}, {5, 2}};
+  static constexpr SideTest cellTests[] = {{East, 1}, {North, 1}, {Top, 1}, {West, 2}, {South, 2}, {Bottom, 2}};
   // Sides whose corners are compared, in test order from 13.
-  static constexpr int cornerSides[] = {2, 1, 4, 3, 5, 6};
+  static constexpr int cornerSides[] = {East, South, West, North, Bottom, Top};
 
   for (int c = firstCell; c <= lastCell; ++c) {
     int test = 0;
-    for (int n = 1; n <= 6; ++n) {
-      const int side = backTests[n][0], back = backTests[n][1];
+    for (int side : neighbourSides) {
+      const int back = MeshView::opposite(side);
       ++test;
       if (linksAcrossInterface(m, c, side)) {
         // The face across the block interface names the cell it links to.
-        const int s = g.surf(side, c), slot = side == 2 ? 2 : 1;
+        const int s = g.surf(side, c), slot = side == East ? 2 : 1;
         const int found = g.fcell(slot, s), expected = g.nbr(side, c);
         if (found != expected) report(GridLink::Neighbour, test, c, side, s, slot, found, expected);
         continue;

@@ -102,11 +102,10 @@ bool LevelBuilder::numberLevel2(const Block& b) {
       levelCell(i, j, 2) = N;
       m_.MgCellMap(N, 1) = bottom;
       int c = bottom;
-      for (int steps = 0; steps < cells_; ++steps) {
-        m_.MgCellMap(c, 0) = N;
-        const int up = v_.nbr[MeshView::Top][c];
-        if (!v_.isCell(up) || up >= N) break;
-        c = up;
+      for (int x : cellsUp(v_, bottom)) {
+        if (x >= N) break;  // the level cells are numbered after the grid's
+        m_.MgCellMap(x, 0) = N;
+        c = x;
       }
       if (top) m_.MgCellMap(N, top) = c;
     }
@@ -144,7 +143,7 @@ bool LevelBuilder::buildCell(int N, const std::array<int, 9>& corner, const std:
   for (int d = 1; d <= 6; ++d) v_.nbr[d][N] = nb[d];
   auto surface = [&](int d, int other) {
     const int s = ++g_.NoSurfaces;
-    const bool first = d == MeshView::East || d == MeshView::North || d == MeshView::Top;
+    const bool first = CellIsFcell1[d];
     v_.fcell1[s] = first ? N : other;
     v_.fcell2[s] = first ? other : N;
     for (int q = 0; q < 4; ++q) v_.fpoint[q + 1][s] = corner[FaceCorner[d][q]];
@@ -160,22 +159,18 @@ bool LevelBuilder::buildCell(int N, const std::array<int, 9>& corner, const std:
 
 bool LevelBuilder::level(int L) {
   if (L - 1 >= levelPlanes_ || (L > 2 && mapEntries_ < 5)) return true;  // no room in the maps: no such level
-  const int ordinary = g_.NoBlocks;
   Block& lb = beginTrailingBlock(m_);
   // Nothing of an earlier block stays in the record. No columns of its
   // own: loops over the columns of all blocks find none in it.
   lb = Block{.istart = 1, .iend = 0, .jstart = 1, .jend = 0, .coarse = L, .cellstart = lb.cellstart,
              .surfstart = lb.surfstart, .pointstart = lb.pointstart};
 
-  for (int b = 1; b <= ordinary; ++b) {
-    const Block& blk = g_.blocks[b];
-    if (!isOrdinaryBlock(blk)) continue;
-    if (!(L == 2 ? numberLevel2(blk) : numberCoarser(blk, L))) return false;
-  }
+  // Level blocks are coarse: the ordinary blocks are those of the grid.
+  for (int b : ordinaryBlocks(g_))
+    if (!(L == 2 ? numberLevel2(g_.blocks[b]) : numberCoarser(g_.blocks[b], L))) return false;
   const int t = L == 2 ? 1 : 1 << (L - 2), h = t / 2;
-  for (int b = 1; b <= ordinary; ++b) {
+  for (int b : ordinaryBlocks(g_)) {
     const Block& blk = g_.blocks[b];
-    if (!isOrdinaryBlock(blk)) continue;
     const bool rowsFirst = L == 2;  // level 2 in the generator's order, the coarser ones i outer
     const int outerEnd = rowsFirst ? blk.jend : blk.iend;
     for (int o = rowsFirst ? blk.jstart : blk.istart; o <= outerEnd; o += t)
@@ -185,10 +180,7 @@ bool LevelBuilder::level(int L) {
         if (N == 0) continue;
         std::array<int, 9> corner{};
         if (L == 2) {
-          const int bottom = m_.MgCellMap(N, 1);
-          int top = bottom;
-          for (int steps = 0; steps < cells_ && v_.isCell(v_.nbr[MeshView::Top][top]); ++steps)
-            top = v_.nbr[MeshView::Top][top];
+          const int bottom = m_.MgCellMap(N, 1), top = columnTop(v_, bottom);
           for (int q = 1; q <= 4; ++q) {
             corner[q] = v_.corner[q][bottom];
             corner[q + 4] = v_.corner[q + 4][top];

@@ -20,20 +20,11 @@ int largestResidualBottomCell(const Model& m) {
   int best = 0;
   double largest = 0.0;
   for (int c = std::max(t.FirstCell, 1); c <= last; ++c)
-    if (m.Ccellb[c] == 0 && m.Ckinen_res[c] > largest) {
+    if (isBottomCell(m.mesh, c) && m.Ckinen_res[c] > largest) {
       largest = m.Ckinen_res[c];
       best = c;
     }
   return best;
-}
-
-// The bottom cell of the column of cell c (0 for none): a lateral neighbour
-// of a bottom cell lies higher up its column where that column holds more
-// cells, and its lower corners there are not the bed.
-int columnBottom(const Model& m, int c) {
-  const int cells = m.grid.NoCells;
-  for (int steps = 0; c > 0 && c <= cells && m.Ccellb[c] > 0 && steps < cells; ++steps) c = m.Ccellb[c];
-  return c;
 }
 
 // Lowers bed corner q of cell c to at least d below the surface of grid point (i, j).
@@ -172,10 +163,13 @@ int ModifyGrid(Model& m) {
   lowerCorner(m, c, 4, i - 1, j, d);
   if (m.ctl.F395Option > 1) {
     // The bed beside the cell: the outer bed corners of the neighbouring
-    // columns (lowering a corner higher up a deeper column would turn the
-    // cells below it over).
-    const int east = columnBottom(m, m.Ccelle[c]), west = columnBottom(m, m.Ccellw[c]);
-    const int south = columnBottom(m, m.Ccells[c]), north = columnBottom(m, m.Ccelln[c]);
+    // columns, at the bottom of each (a lateral neighbour of a bottom cell
+    // lies higher up its column where that column holds more cells, and
+    // lowering a corner there would turn the cells below it over).
+    using enum MeshView::Direction;
+    const MeshView& v = m.mesh;
+    const int east = columnBottom(v, v.nbr[East][c]), west = columnBottom(v, v.nbr[West][c]);
+    const int south = columnBottom(v, v.nbr[South][c]), north = columnBottom(v, v.nbr[North][c]);
     lowerCorner(m, east, 2, i + 1, j - 1, d);
     lowerCorner(m, east, 3, i + 1, j, d);
     lowerCorner(m, west, 1, i - 2, j - 1, d);

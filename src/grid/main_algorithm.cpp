@@ -224,10 +224,9 @@ bool MainColumnRules::closed(const CellColumn& a, int side, const CellColumn& b)
   const bool shallowWalls = wallMode == 9 || wallMode == 10 || wallMode == 13;
   if (!shallowWalls && !(o_.singleCellWalls && a.n == 1 && b.n == 1)) return false;
   // The two grid points of the side, by the corners of column a.
-  static constexpr int SideCorners[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
   double d[2];
   for (int p = 0; p < 2; ++p) {
-    const int q = SideCorners[side][p];
+    const int q = SideEdgeCorner[side][p];
     d[p] = depth(a.i + ColumnCornerDi[q], a.j + ColumnCornerDj[q]);
   }
   // Shallow walls (F 159 value 2 = 9, 10, 13): both points too shallow.

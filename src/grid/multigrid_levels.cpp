@@ -117,20 +117,27 @@ class Hierarchy {
   // and a column without one gets none.
   void columns(const Block& b) {
     const bool marked = m_.ctl.SlideMode >= 6 && !m_.Cmark.null();
-    const int* top = v_.nbr[MeshView::Top];
     for (int j = b.jstart; j <= b.jend; ++j)
       for (int i = b.istart; i <= b.iend; ++i) {
         int c = bottomCell(m_, i, j);
         if (c > m_.grid.NoCells) c = 0;
-        if (marked)
-          while (c > 0 && m_.Cmark[c] < 2) c = top[c];
+        if (marked) {
+          const int bottom = c;
+          c = 0;
+          for (int x : cellsUp(v_, bottom))
+            if (m_.Cmark[x] >= 2) {
+              c = x;
+              break;
+            }
+        }
         if (c <= 0) continue;
         const int n = newCell(i, j, 1);
         map_(n, 1) = c;
         // Every cell of the column names the column's cell, the top one too.
-        for (;; c = top[c]) {
-          map_(c, 0) = n;
-          if (top[c] <= 0 || top[c] > m_.grid.NoCells) break;
+        for (int x : cellsUp(v_, c)) {
+          if (x > m_.grid.NoCells) break;
+          map_(x, 0) = n;
+          c = x;
         }
         map_(n, 2) = c;
       }
@@ -219,9 +226,9 @@ class Hierarchy {
     const int* below = v_.nbr[MeshView::Bottom];
     for (int e = 1; e <= extra; ++e) {
       const int s = m_.ExtraSurface(e, 0);
-      if (!v_.isSurface(s)) continue;
+      if (!isInteriorFace(v_, s)) continue;
       int a = v_.fcell1[s], b = v_.fcell2[s];
-      if (a <= 0 || b <= 0 || a > t.NoCells || b > t.NoCells || (below[a] != 0 && below[b] != 0)) continue;
+      if (a > t.NoCells || b > t.NoCells || (below[a] != 0 && below[b] != 0)) continue;
       const int da = v_.ftype1[s], db = v_.ftype2[s];
       for (int L = 1; L <= levels; ++L) {
         a = map_(a, 0);

@@ -23,13 +23,7 @@ namespace nivra {
 
 namespace {
 
-using enum MeshView::Direction;
-
 bool isCell(const Model& m, int c) { return c > 0 && c <= m.grid.NoCells && m.mesh.isCell(c); }
-
-// The blocks whose columns the links walk: neither skipped nor a coarse
-// grid level.
-bool linked(const Block& b) { return isOrdinaryBlock(b); }
 
 // Column number of position (i, j), 0 outside the tables or where none is.
 int columnAt(const Model& m, int i, int j) {
@@ -64,16 +58,16 @@ double searchRadius(const Model& m, const Block& B) {
 // later parent-level block with such a column overrides an earlier one.
 void linkColumnsToParents(Model& m) {
   const GridState& g = m.grid;
-  for (int bn = 1; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& B = g.blocks[bn];
-    if (B.level <= 0 || !linked(B)) continue;
+    if (B.level <= 0) continue;
     for (int i = B.istart; i <= B.iend; ++i)
       for (int j = B.jstart; j <= B.jend; ++j) {
         const int own = columnAt(m, i, j);
         if (own == 0) continue;
-        for (int pn = 1; pn <= g.NoBlocks; ++pn) {
+        for (int pn : ordinaryBlocks(g)) {
           const Block& P = g.blocks[pn];
-          if (P.level != B.level - 1 || !linked(P)) continue;
+          if (P.level != B.level - 1) continue;
           const double radius = searchRadius(m, P);
           int parent = 0;
           double best = radius;
@@ -104,18 +98,18 @@ void pairPointsWithFinerLevel(Model& m) {
       for (int j = B.jstart - 1; j <= B.jend; ++j)
         if (inside(i, j)) pair(i, j, 0) = pair(i, j, 1) = 0;
   }
-  for (int bn = 1; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& B = g.blocks[bn];
-    if ((B.level != 0 && B.level != 1) || !linked(B) || centreCell(m, B) == 0) continue;
+    if ((B.level != 0 && B.level != 1) || centreCell(m, B) == 0) continue;
     const double radius = searchRadius(m, B);
     for (int i = B.istart - 1; i <= B.iend; ++i)
       for (int j = B.jstart - 1; j <= B.jend; ++j) {
         if (!inside(i, j)) continue;
         int pi = 0, pj = 0;
         double best = radius;
-        for (int qn = 1; qn <= g.NoBlocks; ++qn) {
+        for (int qn : ordinaryBlocks(g)) {
           const Block& Q = g.blocks[qn];
-          if (Q.level != B.level + 1 || !linked(Q)) continue;
+          if (Q.level != B.level + 1) continue;
           for (int i2 = Q.istart - 1; i2 <= Q.iend; ++i2)
             for (int j2 = Q.jstart - 1; j2 <= Q.jend; ++j2)
               if (const double d = planDistance(m, i, j, i2, j2); d < best) best = d, pi = i2, pj = j2;
@@ -140,9 +134,9 @@ int parentColumnNear(const Model& m, const Block& B, int i, int j) {
 // The level of the top of column b's top cell; false when b is dry.
 bool columnSurface(const Model& m, int b, double& level) {
   if (b <= 0 || static_cast<size_t>(b) >= m.Bcellt.size()) return false;
-  int c = m.Bcellt[b];
-  if (!isCell(m, c)) return false;
-  for (int steps = 0; isCell(m, m.mesh.nbr[Top][c]) && steps < m.grid.NoCells; ++steps) c = m.mesh.nbr[Top][c];
+  const int bottom = m.Bcellt[b];
+  if (!isCell(m, bottom)) return false;
+  const int c = columnTop(m.mesh, bottom);
   level = m.Czcenter[c] + m.Ckdist[c];
   return true;
 }
@@ -185,9 +179,9 @@ void setNestedSurfaceLevels(Model& m) {
   const GridState& g = m.grid;
   if (g.NoBlocks < 2 || !tablesExist(m)) return;
   const int K = m.ctl.MaxK;
-  for (int bn = 2; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& B = g.blocks[bn];
-    if (B.level <= 0 || !linked(B)) continue;
+    if (bn < 2 || B.level <= 0) continue;  // from block 2 on
     for (int j = B.jstart - 1; j <= B.jend; ++j)
       for (int i = B.istart - 1; i <= B.iend; ++i) {
         double level;

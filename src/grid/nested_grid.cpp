@@ -120,9 +120,7 @@ void countsAroundPoints(Model& m, const Block& b) {
     }
 }
 
-// The column beyond side d and whether it lies in the block.
-constexpr int SideDi[5] = {0, 0, 1, 0, -1};
-constexpr int SideDj[5] = {0, -1, 0, 1, 0};
+// Whether the column beyond side d lies in the block.
 bool sideInBlock(const Block& b, int i, int j, int side) {
   return (side == South && j > b.jstart) || (side == East && i < b.iend) || (side == North && j < b.jend) ||
          (side == West && i > b.istart);
@@ -168,9 +166,8 @@ BlockBuild generateNestedBlock(Model& m, int blockNumber) {
 void listNestedNeighbours(Model& m) {
   const MeshView& v = m.mesh;
   const GridState& g = m.grid;
-  for (int bn = 1; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& b = g.blocks[bn];
-    if (!isOrdinaryBlock(b)) continue;
     for (int j = b.jstart; j <= b.jend; ++j)
       for (int i = b.istart; i <= b.iend; ++i) {
         const int n = m.NoCellsIJ(i, j);

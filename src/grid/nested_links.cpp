@@ -60,10 +60,9 @@ Point3 faceCentre(const Model& m, int f) {
 // The cell of the column of c, walked down from c, whose centre lies
 // nearest to level z; the first of equally near cells.
 int nearestDownColumn(const Model& m, int c, double z) {
-  const MeshView& v = m.mesh;
   int best = c;
-  for (int steps = 0; isCell(m, c) && steps < m.grid.NoCells; ++steps, c = v.nbr[Bottom][c])
-    if (std::abs(m.Czcenter[c] - z) < std::abs(m.Czcenter[best] - z)) best = c;
+  for (int x : cellsDown(m.mesh, c))
+    if (std::abs(m.Czcenter[x] - z) < std::abs(m.Czcenter[best] - z)) best = x;
   return best;
 }
 
@@ -71,12 +70,13 @@ int nearestDownColumn(const Model& m, int c, double z) {
 // nearest in plan on the outer side of the face (away from the nested
 // cell), each in its column moved to the level of the face.
 void sideDonors(Model& m, int e, int f, const Point3& p) {
+  const MeshView& v = m.mesh;
   const CellRange r = cellsOf(m, m.grid.blocks[1]);
-  const double outward = m.Fcell1[f] == 0 ? -1.0 : 1.0;
+  const double outward = v.fcell1[f] == 0 ? -1.0 : 1.0;
   for (int k = 0; k < 4; ++k) {
     double best = Far;
     for (int c = r.first; c <= r.last; ++c) {
-      if (m.Ccellt[c] != 0) continue;
+      if (!isTopCell(v, c)) continue;
       bool taken = false;
       for (int l = 0; l < k; ++l) taken = taken || m.NestDonorCell(e, l) == c;
       if (taken) continue;
@@ -121,9 +121,10 @@ int nearestParentCell(const Model& m, int c, int level, double w) {
   const double r2 = di * di + dj * dj + w * dk * dk;
   double best = r2;
   int parent = 0;
-  for (int b = 1; b <= g.NoBlocks - 1; ++b) {
+  for (int b : ordinaryBlocks(g)) {
+    if (b == g.NoBlocks) break;  // the last block is no parent
     const Block& B = g.blocks[b];
-    if (B.level != level - 1 || !isOrdinaryBlock(B)) continue;
+    if (B.level != level - 1) continue;
     const CellRange r = cellsOf(m, B);
     for (int p = r.first; p <= r.last; ++p) {
       const double dx = m.Cxcenter[p] - m.Cxcenter[c], dy = m.Cycenter[p] - m.Cycenter[c],
@@ -142,9 +143,9 @@ void searchParentCells(Model& m) {
   const GridState& g = m.grid;
   if (g.NoBlocks < 2) return;
   const bool serial = !threadsRequested(m) || m.ctl.F269Value2 == 1;
-  for (int b = 1; b <= g.NoBlocks; ++b) {
+  for (int b : ordinaryBlocks(g)) {
     const Block& B = g.blocks[b];
-    if (B.level <= 0 || !isOrdinaryBlock(B)) continue;
+    if (B.level <= 0) continue;
     if (!serial) {
       computeCinterpolnestBody(m, b);
       continue;
@@ -155,7 +156,7 @@ void searchParentCells(Model& m) {
 }
 
 // The bottom cell of column b of the column tables, 0 when dry or none.
-int columnBottom(const Model& m, int b) {
+int bottomCellOfColumn(const Model& m, int b) {
   if (b <= 0 || static_cast<size_t>(b) >= std::min(m.Bkooi.size(), m.Bkooj.size())) return 0;
   const int c = bottomCell(m, m.Bkooi[b], m.Bkooj[b]);
   return isCell(m, c) ? c : 0;
@@ -172,7 +173,7 @@ double planDistance(const Model& m, int a, int b) {
 // column: a cell of it (0 when p is dry).
 int nearestParentColumn(const Model& m, int p, int own) {
   const MeshView& v = m.mesh;
-  const int c0 = columnBottom(m, p);
+  const int c0 = bottomCellOfColumn(m, p);
   if (c0 == 0) return 0;
   auto nbr = [&](int d, int c) { return isCell(m, c) ? v.nbr[d][c] : 0; };
   int northEast = nbr(East, nbr(North, c0));
@@ -193,20 +194,19 @@ void linkThroughColumns(Model& m) {
   const MeshView& v = m.mesh;
   const int columns = std::min({g.NoColumns, static_cast<int>(m.Bcolmark.size()) - 1,
                                 static_cast<int>(m.Bcellt.size()) - 1});
-  for (int bn = 1; bn <= g.NoBlocks; ++bn) {
+  for (int bn : ordinaryBlocks(g)) {
     const Block& B = g.blocks[bn];
-    if (B.level <= 0 || !isOrdinaryBlock(B)) continue;
+    if (B.level <= 0) continue;
     for (int b = std::max(B.bedstart, 1); b <= std::min(B.bedend, columns); ++b) {
       const int own = m.Bcellt[b];
       if (!isCell(m, own) || m.Bcolmark[b] <= 0) continue;
-      int parent = nearestParentColumn(m, m.Bcolmark[b], own);
-      if (parent == 0) continue;
+      const int chosen = nearestParentColumn(m, m.Bcolmark[b], own);
+      if (chosen == 0) continue;
       // The parent column from its bottom cell up.
-      for (int steps = 0; isCell(m, v.nbr[Bottom][parent]) && steps < g.NoCells; ++steps)
-        parent = v.nbr[Bottom][parent];
-      for (int c = own, s1 = 0; isCell(m, c) && s1 < g.NoCells; ++s1, c = v.nbr[Top][c]) {
+      const int parent = columnBottom(v, chosen);
+      for (int c : cellsUp(v, own)) {
         int best = parent;
-        for (int p = parent, s2 = 0; isCell(m, p) && s2 < g.NoCells; ++s2, p = v.nbr[Top][p])
+        for (int p : cellsUp(v, parent))
           if (std::abs(m.Czcenter[p] - m.Czcenter[c]) < std::abs(m.Czcenter[best] - m.Czcenter[c])) best = p;
         m.Cnest[c] = best;
       }
@@ -229,7 +229,7 @@ void nestedElementDonors(Model& m) {
     const int f = m.NestInt2[e];
     if (!m.mesh.isSurface(f) || f > g.NoSurfaces) continue;
     const Point3 p = faceCentre(m, f);
-    if (topDonors && m.Ftype1[f] == Top)
+    if (topDonors && m.mesh.ftype1[f] == Top)
       topDonor(m, e, p);
     else
       sideDonors(m, e, f, p);

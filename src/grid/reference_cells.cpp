@@ -29,18 +29,6 @@ int lastLinkedCell(const Model& m) {
   return static_cast<int>(std::clamp<long long>(m.grid.NoCells, 0, held));
 }
 
-// The lowest cell of the column of cell c (1..lastLinkedCell). A link that
-// leaves the grid ends the walk, and so does a walk longer than the grid.
-int lowestCell(const Model& m, int c) {
-  const int last = lastLinkedCell(m);
-  for (int steps = 0; steps < last; ++steps) {
-    const int below = m.Ccellb[c];
-    if (below < 1 || below > last) break;
-    c = below;
-  }
-  return c;
-}
-
 // The bottom cell of column (i, j) as the generator stores it, or -1 for a
 // position outside the structured arrays.
 int bottomCellAt(const Model& m, int i, int j) {
@@ -71,7 +59,7 @@ Column columnOfBottomCell(const Model& m, int cell) {
 // not found.
 Column referenceColumn(const Model& m, int& cell) {
   if (cell < 1 || cell > lastLinkedCell(m)) return {};
-  cell = lowestCell(m, cell);
+  cell = columnBottom(m.mesh, cell);
   return columnOfBottomCell(m, cell);
 }
 

@@ -213,16 +213,6 @@ void rescaleToRecordedTotals(Model& m, const Transfer& t) {
   }
 }
 
-// Visits cell c and the cells below it, down to the lowest one; the walk
-// ends early where a link leaves the arrays or runs in a circle.
-template <class Visit>
-void walkDown(const Transfer& t, int c, Visit&& visit) {
-  for (long long steps = 0; t.cellInside(c) && steps < t.cellEnd; ++steps) {
-    visit(c);
-    c = t.m.Ccellb[c];
-  }
-}
-
 void slideBlocks(Model& m, Transfer& t) {
   auto& g = m.grid;
   const int lastBlock = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
@@ -257,12 +247,14 @@ void slideBlocks(Model& m, Transfer& t) {
     const long long last = std::min<long long>(g.blocks[lastBlock].cellend, t.cellEnd - 1);
     for (long long c = first; c <= last; ++c) {
       if (m.Ccellt[c] >= lastStart) continue;
+      // From the cell down to the bed, while the cells lie in the flow arrays.
       double d = 0.0;
-      walkDown(t, static_cast<int>(c), [&](int x) {
+      for (int x : cellsDown(m.mesh, static_cast<int>(c))) {
+        if (!t.cellInside(x)) break;
         d += m.Ckdist[x];
         m.Pres[x] = WaterWeight * d;
         d += m.Ckdist[x];
-      });
+      }
     }
   }
 

@@ -29,6 +29,8 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
+
 constexpr int NestedElementsFull = -46;
 
 // ---- small helpers ----
@@ -205,9 +207,8 @@ int generateBlocks(Model& m) {
   const bool nested = c.NestedGrids >= 1;
   const GridBuilder builder = gridBuilder(c.GridAlgorithm);
   if (!nested && builder == GridBuilder::None) return 0;  // no cells, block ranges as they were
-  for (int b = 1; b <= g.NoBlocks; ++b) {
+  for (int b : ordinaryBlocks(g)) {
     Block& blk = g.blocks[b];
-    if (!isOrdinaryBlock(blk)) continue;
     blk.cellstart = g.NoCells + 1;
     blk.surfstart = g.NoSurfaces + 1;
     blk.pointstart = g.NoPoints + 1;
@@ -223,28 +224,25 @@ int generateBlocks(Model& m) {
 
 // ---- after generation ----
 
-// The lowest cell of the column of cell c.
-int lowestCell(const Model& m, int c) {
-  const int cells = static_cast<int>(m.Ccellb.size());
-  for (int steps = 0; steps < cells && m.Ccellb[c] > 0 && m.Ccellb[c] < cells; ++steps) c = m.Ccellb[c];
-  return c;
-}
-
 // F 114 = 20: a cell without a lateral neighbour is led to the neighbour of
-// the lowest cell of its column on that side.
+// the lowest cell of its column on that side (Clink1..4: east, west, north,
+// south).
 void setAlternativeLinks(Model& m) {
   if (m.Clink1.null() || m.Clink2.null() || m.Clink3.null() || m.Clink4.null()) return;
   zero(m.Clink1);
   zero(m.Clink2);
   zero(m.Clink3);
   zero(m.Clink4);
+  const MeshView& v = m.mesh;
+  const struct {
+    Array<int>* link;
+    int side;
+  } sides[4] = {{&m.Clink1, East}, {&m.Clink2, West}, {&m.Clink3, North}, {&m.Clink4, South}};
   for (int c = 1; c <= m.grid.NoCells; ++c) {
-    if (m.Ccellb[c] == 0) continue;
-    const int low = lowestCell(m, c);
-    if (m.Ccelln[c] == 0) m.Clink3[c] = m.Ccelln[low];
-    if (m.Ccells[c] == 0) m.Clink4[c] = m.Ccells[low];
-    if (m.Ccellw[c] == 0) m.Clink2[c] = m.Ccellw[low];
-    if (m.Ccelle[c] == 0) m.Clink1[c] = m.Ccelle[low];
+    if (isBottomCell(v, c)) continue;
+    const int low = columnBottom(v, c);
+    for (const auto& s : sides)
+      if (v.nbr[s.side][c] == 0) (*s.link)[c] = v.nbr[s.side][low];
   }
 }
 
@@ -258,14 +256,13 @@ int collectNestedElements(Model& m) {
   const long long room = std::min<long long>(
       {c.MaxNestedElements, static_cast<long long>(m.NestCell.size()), static_cast<long long>(m.NestInt2.size()),
        static_cast<long long>(m.NestInt4.size())});
-  const int cells = static_cast<int>(m.Ccellt.size());
+  const MeshView& v = m.mesh;
   for (int b = 1; b <= g.NoBlocks; ++b) {
     const Block& blk = g.blocks[b];
     if (blk.level <= 0) continue;
     for (int j = blk.jstart; j <= blk.jend; ++j)
-      for (int i = blk.istart; i <= blk.iend; ++i) {
-        int cell = static_cast<int>(m.Zgrid(i, j, 0));
-        for (int steps = 0; cell > 0 && cell < cells && steps < cells; ++steps, cell = m.Ccellt[cell]) {
+      for (int i = blk.istart; i <= blk.iend; ++i)
+        for (int cell : cellsUp(v, static_cast<int>(m.Zgrid(i, j, 0)))) {
           m.C2Dlayer[cell] = 2;
           // Elements are numbered from 1; the arrays hold elements 0..room-1.
           auto element = [&](int surface) {
@@ -276,14 +273,15 @@ int collectNestedElements(Model& m) {
             m.NestInt4[e] = b;
             return true;
           };
+          // An element on each free side of the cell that lies on the block edge.
+          auto full = [&](bool onEdge, int side) {
+            return onEdge && v.nbr[side][cell] == 0 && !element(v.surf[side][cell]);
+          };
           const bool sides = c.F280Option != 3;
-          if (sides && i == blk.iend && m.Ccelle[cell] == 0 && !element(m.Csurfe[cell])) return NestedElementsFull;
-          if (sides && j == blk.jstart && m.Ccells[cell] == 0 && !element(m.Csurfs[cell])) return NestedElementsFull;
-          if (i == blk.istart && m.Ccellw[cell] == 0 && !element(m.Csurfw[cell])) return NestedElementsFull;
-          if (sides && j == blk.jend && m.Ccelln[cell] == 0 && !element(m.Csurfn[cell])) return NestedElementsFull;
-          if (c.F241Option == 1 && m.Ccellt[cell] == 0 && !element(m.Csurft[cell])) return NestedElementsFull;
+          if (full(sides && i == blk.iend, East) || full(sides && j == blk.jstart, South) ||
+              full(i == blk.istart, West) || full(sides && j == blk.jend, North) || full(c.F241Option == 1, Top))
+            return NestedElementsFull;
         }
-      }
   }
   return 0;
 }
@@ -367,7 +365,7 @@ void accumulateBedStatistics(Model& m) {
     for (int i = i0; i <= i1; ++i)
       for (int j = j0; j <= j1; ++j)
         m.BedStatDepth(i, j) = m.BedStatLevel(i, j) = m.BedStatDev(i, j) = m.BedStatVel(i, j) = 0.0;
-  const int cells = static_cast<int>(m.Ccellt.size());
+  const MeshView& v = m.mesh;
   const bool flows = !m.Fflux.null() && !m.Fareaz.null() && !m.Cxvel.null() && !m.Cyvel.null();
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j) {
@@ -378,16 +376,14 @@ void accumulateBedStatistics(Model& m) {
       // Vertical against horizontal speed below the top cell; a column of
       // fewer than two cells adds nothing.
       double vertical = 0.0, horizontal = 0.0;
-      int cell = static_cast<int>(m.Zgrid(i, j, 0));
-      for (int steps = 0; flows && cell > 0 && cell < cells && steps < cells; ++steps) {
-        const int above = m.Ccellt[cell];
-        if (above == 0) break;
-        const int s = m.Csurft[cell];
-        if (s > 0 && static_cast<size_t>(s) < m.Fflux.size() && std::abs(m.Fareaz[s]) > Tiny)
-          vertical += std::abs(m.Fflux[s] / m.Fareaz[s]);
-        horizontal += std::sqrt(m.Cxvel[cell] * m.Cxvel[cell] + m.Cyvel[cell] * m.Cyvel[cell]);
-        cell = above;
-      }
+      if (flows)
+        for (int cell : cellsUp(v, static_cast<int>(m.Zgrid(i, j, 0)))) {
+          if (v.nbr[Top][cell] == 0) break;  // the top cell adds nothing
+          const int s = v.surf[Top][cell];
+          if (s > 0 && static_cast<size_t>(s) < m.Fflux.size() && std::abs(m.Fareaz[s]) > Tiny)
+            vertical += std::abs(m.Fflux[s] / m.Fareaz[s]);
+          horizontal += std::sqrt(m.Cxvel[cell] * m.Cxvel[cell] + m.Cyvel[cell] * m.Cyvel[cell]);
+        }
       if (horizontal > 0.0) m.BedStatVel(i, j) += vertical / horizontal;
     }
   ++g.GridGenerationCount;

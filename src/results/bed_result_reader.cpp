@@ -153,9 +153,8 @@ bool pointInside(const Model& m, int i, int j) {
 
 void readPointLines(Model& m, TextFile& f, BedFile& file) {
   const GridState& g = m.grid;
-  for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+  for (int b : ordinaryBlocks(g)) {
     const Block& B = g.blocks[b];
-    if (!isOrdinaryBlock(B)) continue;
     for (int i = B.istart - 1; i <= B.iend; ++i)
       for (int j = B.jstart - 1; j <= B.jend; ++j) {
         if (!pointInside(m, i, j)) refuse(m, "grid point %d %d of block %d lies outside the grid arrays\n", i, j, b);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "grid/grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"
@@ -40,8 +41,7 @@ struct ColumnFlow {
 ColumnFlow columnFlow(const Model& m, int bottom) {
   const MeshView& v = m.mesh;
   double half = 0.0, weighted = 0.0;
-  int c = bottom;
-  for (int steps = 0; steps < v.NoCells && v.isCell(c); ++steps, c = v.nbr[MeshView::Top][c]) {
+  for (int c : cellsUp(v, bottom)) {
     const double h = valueAt(m.Ckdist, c);
     half += h;
     weighted += std::hypot(valueAt(m.Cxvel, c), valueAt(m.Cyvel, c)) * h;
@@ -121,16 +121,14 @@ int writeBedPoints(Model& m) {
 
 int writeOutline(Model& m) {
   const MeshView& v = m.mesh;
-  // The bottom edge of each lateral side, by direction code: its two corners.
-  constexpr int Edge[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
   auto coordinate = [&](const double* p, int point) { return p && v.isPoint(point) ? p[point] : 0.0; };
   std::string s;
   for (int c = 1; c <= lastCell(m); ++c) {
     if (!isBottomCell(v, c)) continue;
     for (int d = MeshView::South; d <= MeshView::West; ++d) {
       if (!v.nbr[d] || v.nbr[d][c] != 0) continue;
-      const int a = v.corner[Edge[d][0]] ? v.corner[Edge[d][0]][c] : 0;
-      const int b = v.corner[Edge[d][1]] ? v.corner[Edge[d][1]][c] : 0;
+      const int a = v.corner[SideEdgeCorner[d][0]] ? v.corner[SideEdgeCorner[d][0]][c] : 0;
+      const int b = v.corner[SideEdgeCorner[d][1]] ? v.corner[SideEdgeCorner[d][1]][c] : 0;
       appendf(s, "%lf %lf\n", 0.5 * (coordinate(v.px, a) + coordinate(v.px, b)),
               0.5 * (coordinate(v.py, a) + coordinate(v.py, b)));
     }
@@ -199,7 +197,7 @@ int writeDischargeCheck(Model& m) {
       c = v.nbr[MeshView::South][c];
     for (int columns = 0; columns < v.NoCells && v.isCell(c); ++columns, c = v.nbr[MeshView::North][c]) {
       c = columnTop(v, c);
-      for (int x = c, steps = 0; steps < v.NoCells && v.isCell(x); ++steps, x = v.nbr[MeshView::Bottom][x]) {
+      for (int x : cellsDown(v, c)) {
         const int e = v.surf[MeshView::East] ? v.surf[MeshView::East][x] : 0;
         flux += valueAt(m.Fflux, e);
         velocityArea += valueAt(m.Cxvel, x) * valueAt(m.Farea, e);

@@ -175,7 +175,8 @@ void fixPartitionSeam(Model& m) {
 // number of cells below the cell.
 void locateTimeSeriesCells(Model& m) {
   ControlVars& c = m.ctl;
-  const int cells = std::min(m.grid.NoCells, static_cast<int>(m.Ccellb.size()) - 1);
+  const MeshView& v = m.mesh;
+  const int cells = std::min(m.grid.NoCells, v.cellSlots - 1);
   const int columns = slotsOf(m.Bkooi, m.Bkooj);
   const int requests = std::clamp(c.NoTimeoRequests, 0, static_cast<int>(c.TimeoRequest.size()));
   for (int r = 0; r < requests; ++r) {
@@ -183,9 +184,11 @@ void locateTimeSeriesCells(Model& m) {
     for (int e = 0; e < std::clamp(q.count, 0, TimeoOutputRequest::MaxEntries); ++e) {
       int cell = q.col1[e];
       if (cell < 1 || cell > cells) continue;
+      // Down through at most 21 cells below it.
       int steps = 0;
-      while (steps < 21 && m.Ccellb[cell] > 0 && m.Ccellb[cell] <= cells) {
-        cell = m.Ccellb[cell];
+      for (int below : cellsDown(v, v.nbr[MeshView::Bottom][cell])) {
+        if (steps == 21 || below > cells) break;
+        cell = below;
         ++steps;
       }
       const int b = static_cast<size_t>(cell) < m.Cbedcell.size() ? m.Cbedcell[cell] : 0;

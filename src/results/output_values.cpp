@@ -39,8 +39,7 @@ struct ColumnSums {
 ColumnSums sumsUpwards(const Model& m, int from) {
   const MeshView& v = m.mesh;
   ColumnSums s;
-  if (!v.nbr[MeshView::Top]) return s;
-  for (int c = from; v.isCell(c) && s.cells < v.NoCells; c = v.nbr[MeshView::Top][c]) {
+  for (int c : cellsUp(v, from)) {
     const double h = valueAt(m.Ckdist, c), speed = speedOf(m, c);
     ++s.cells;
     s.halfHeight += h;
@@ -88,9 +87,12 @@ double bedThickness(const Model& m, int b) {
 // entry 0.
 double temperatureGradient(const Model& m, int c) {
   const MeshView& v = m.mesh;
-  const int* below = v.nbr[MeshView::Bottom];
-  int t[8] = {columnTop(v, c)};
-  for (int n = 1; n < 8; ++n) t[n] = below && v.isCell(t[n - 1]) ? below[t[n - 1]] : 0;
+  int t[8] = {};  // the top cell and the seven below it
+  int n = 0;
+  for (int x : cellsDown(v, columnTop(v, c))) {
+    if (n == 8) break;
+    t[n++] = x;
+  }
   auto q0 = [&](int n) { return valueAt(m.Cquality, 0, t[n]); };
   if (m.ctl.MaxK == 12) return -0.222 * q0(0) - 0.639 * q0(1) + 0.444 * q0(2) + 0.417 * q0(3);
   if (m.ctl.MaxK == 20)
@@ -221,7 +223,7 @@ double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double si
     case 'd': return valueAt(m.Cgamma, c);
     case 'e': return valueAt(m.Cepsilon, c);
     case 'k': return valueAt(m.Ckinen, c);
-    case 'm': return valueAt(m.Ccellb, c) == 0 ? 300.0 * valueAt(m.Ckinen, c) : 0.0;
+    case 'm': return isBottomCell(m.mesh, c) ? 300.0 * valueAt(m.Ckinen, c) : 0.0;
     case 'p': return valueAt(m.Pres, c);
     case 'q': return valueAt(m.Cquality, var.int2, c);
     case 'r': {

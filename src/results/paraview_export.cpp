@@ -44,8 +44,7 @@ void setPointIndexes(Model& m) {
   static constexpr int Dj[9] = {0, -1, -1, 0, 0, -1, -1, 0, 0};
   for (int i = 2; i <= m.ctl.MaxI; ++i)
     for (int j = 2; j <= m.ctl.MaxJ; ++j) {
-      int c = bottomCell(m, i, j);
-      for (int steps = 0; v.isCell(c) && steps < v.NoCells; ++steps, c = v.nbr[MeshView::Top][c])
+      for (int c : cellsUp(v, bottomCell(m, i, j)))
         for (int K = 1; K <= 8; ++K) {
           const int p = v.corner[K][c];
           if (p <= 0 || p >= slots) continue;

@@ -74,11 +74,11 @@ double gridMean(const PlanLine& i, const PlanLine& j, Value value) {
 // the bottom cell is level 1), or the top cell of a shallower column; 0 for
 // a column without cells.
 int levelCell(const Model& m, int i, int j) {
-  const MeshView& v = m.mesh;
-  int c = bottomCell(m, i, j);
-  if (!v.isCell(c)) return 0;
-  for (int level = 1; level < m.ctl.PlotLevel && v.nbr[MeshView::Top] && v.isCell(v.nbr[MeshView::Top][c]); ++level)
-    c = v.nbr[MeshView::Top][c];
+  int c = 0, level = 0;
+  for (int x : cellsUp(m.mesh, bottomCell(m, i, j))) {
+    c = x;
+    if (++level >= m.ctl.PlotLevel) break;
+  }
   return c;
 }
 

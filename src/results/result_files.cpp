@@ -81,9 +81,8 @@ void writeGridPointLines(const Model& m, FILE* f) {
                         static_cast<size_t>(j) < m.BedIJ.extent(2);
     return inside ? m.BedIJ(plane, i, j) : 0.0;
   };
-  for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+  for (int b : ordinaryBlocks(g)) {
     const Block& B = g.blocks[b];
-    if (!isOrdinaryBlock(B)) continue;
     for (int i = B.istart - 1; i <= B.iend; ++i)
       for (int j = B.jstart - 1; j <= B.jend; ++j)
         std::fprintf(f, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, z(i, j, 0), z(i, j, 1), z(i, j, K),

@@ -86,11 +86,14 @@ void appendLargestColumn(const Model& m, int component, const Point& ref, std::s
   double largest = 0.0;
   int top = 0;
   for (int c = 1; c <= last; ++c) {
-    if (v.nbr[MeshView::Top][c] != 0) continue;
+    if (!isTopCell(v, c)) continue;
     double sum = 0.0;
     int n = 0;
-    for (int x = c; n < v.NoCells && x >= 1 && x <= last; x = v.nbr[MeshView::Bottom][x], ++n)
+    for (int x : cellsDown(v, c)) {
+      if (x > last) break;
       sum += m.Cquality(static_cast<size_t>(component), static_cast<size_t>(x));
+      ++n;
+    }
     const double average = n > 0 ? sum / n : 0.0;
     if (average > largest) largest = average, top = c;
   }

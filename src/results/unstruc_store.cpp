@@ -101,14 +101,12 @@ void storeGroupsAndSources(Model& m, const UnstrucGrid& g) {
 void storeCellMatrix(Model& m, const UnstrucGrid& g, PlanExtent& extent) {
   const int MaxI = m.ctl.MaxI, MaxJ = m.ctl.MaxJ, MaxK = m.ctl.MaxK;
   const MeshView v = makeMeshView(m, m.grid);
-  const int cells = g.header.cells;
   for (int i = 1; i <= MaxI + 1; ++i)
     for (int j = 1; j <= MaxJ + 1; ++j) {
       const int n = g.bottomCells[static_cast<size_t>(i) * (MaxJ + 2) + j];
       m.Zgrid(i, j, 0) = n;
       if (n <= 0) continue;
-      int top = n;
-      for (int steps = 0; steps < cells && v.nbr[MeshView::Top][top] > 0; ++steps) top = v.nbr[MeshView::Top][top];
+      const int top = columnTop(v, n);
       // Corners 1..4 of a column (i, j) are the grid points (i-1, j-1), (i, j-1), (i, j), (i-1, j).
       const int ci[4] = {i - 1, i, i, i - 1}, cj[4] = {j - 1, j - 1, j, j};
       for (int K = 1; K <= 4; ++K) {

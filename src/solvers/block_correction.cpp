@@ -71,10 +71,9 @@ void forEachSegment(const Model& m, Along along, int line, int b, Visit&& visit)
 // from the bed up; the position's column is (position, line) for j-lines.
 template <class Cell>
 void forEachCell(const Model& m, Along along, int line, const Segment& s, Cell&& cell) {
-  const int* top = m.mesh.nbr[MeshView::Top];
   for (int p = s.from; p <= s.to; ++p) {
     const int bed = along == Along::J ? bottomCell(m, p, line) : bottomCell(m, line, p);
-    for (int c = bed; c > 0; c = top[c]) cell(c, p);
+    for (int c : cellsUp(m.mesh, bed)) cell(c, p);
   }
 }
 

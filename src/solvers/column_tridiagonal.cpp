@@ -38,14 +38,6 @@ double lateralSum(const Model& m, int c) {
          m.Cae[c] * f[v.nbr[MeshView::East][c]] + m.Caw[c] * f[v.nbr[MeshView::West][c]] + m.Csource[c];
 }
 
-// The last cell of the column whose bed cell is c0.
-int columnTop(const Model& m, int c0) {
-  const int* top = m.mesh.nbr[MeshView::Top];
-  int c = c0;
-  while (top[c] > 0) c = top[c];
-  return c;
-}
-
 // One column c0..top, the cells consecutive: forward elimination, then
 // back substitution from the surface cell down.
 void solveColumn(Model& m, double* P, double* Q, int c0, int top) {
@@ -106,7 +98,7 @@ int TdmaPerColumn(Model& m) {
       for (int j = k.jstart; j <= k.jend; ++j) {
         const int c0 = bottomCell(m, i, j);
         if (c0 <= 0) continue;
-        const int top = columnTop(m, c0);
+        const int top = columnTop(m.mesh, c0);
         if (top - c0 + 1 >= FewestColumnCells) solveColumn(m, P, Q, c0, top);
       }
   }

@@ -26,6 +26,7 @@ namespace nivra {
 
 namespace {
 
+using enum MeshView::Direction;
 using stencil::Plain;
 using stencil::Stencil;
 
@@ -72,18 +73,18 @@ void line5(std::string& g, const char* name, const Array<double>& a, const Aroun
 void epsData(std::string& g, const Model& m, const char* which, int c, const char* end) {
   const MeshView& v = m.mesh;
   const int* f = m.Fflagflow.data();
-  appendf(g, "Eps-data %s: %d %d %d %d %d %d %lg %lg %lg %lg\n%s", which, f[v.surf[4][c]], f[v.surf[2][c]],
-               f[v.surf[3][c]], f[v.surf[1][c]], f[v.surf[6][c]], f[v.surf[5][c]], m.Cidist[c], m.Cjdist[c],
-               m.Ckdist[c], m.Cconc(0, c), end);
+  appendf(g, "Eps-data %s: %d %d %d %d %d %d %lg %lg %lg %lg\n%s", which, f[v.surf[West][c]], f[v.surf[East][c]],
+               f[v.surf[North][c]], f[v.surf[South][c]], f[v.surf[Top][c]], f[v.surf[Bottom][c]], m.Cidist[c],
+               m.Cjdist[c], m.Ckdist[c], m.Cconc(0, c), end);
 }
 
 // The stencil dump (F 1 = E) of cell c; `continuity` for branch B, `second`
 // for the 13-point stencil.
 void stencilDump(std::string& g, const Model& m, int c, bool continuity, bool second) {
   const MeshView& v = m.mesh;
-  const Around x{c, v.nbr[4][c], v.nbr[2][c], v.nbr[3][c], v.nbr[1][c], v.nbr[5][c], v.nbr[6][c]};
-  const int sw = v.surf[4][c], se = v.surf[2][c], sn = v.surf[3][c], ss = v.surf[1][c];
-  const int sb = v.surf[5][c], st = v.surf[6][c];
+  const Around x{c, v.nbr[West][c], v.nbr[East][c], v.nbr[North][c], v.nbr[South][c], v.nbr[Bottom][c], v.nbr[Top][c]};
+  const int sw = v.surf[West][c], se = v.surf[East][c], sn = v.surf[North][c], ss = v.surf[South][c];
+  const int sb = v.surf[Bottom][c], st = v.surf[Top][c];
   appendf(g, "Source, ap, anb = %lg %lg %lg %lg %lg %lg %lg %lg\n", m.Csource[c], m.Cap[c], m.Caw[c],
                m.Cae[c], m.Can[c], m.Cas[c], m.Cat[c], m.Cab[c]);
   if (second)
@@ -105,8 +106,8 @@ void stencilDump(std::string& g, const Model& m, int c, bool continuity, bool se
     line7(g, "epsilon", m.Cepsilon, x);
     if (second) {
       const double* e = m.Cepsilon.data();
-      appendf(g, "epsilon,nbb: %lg %lg %lg %lg %lg %lg\n", e[v.nbr[4][x.w]], e[v.nbr[2][x.e]],
-                   e[v.nbr[3][x.n]], e[v.nbr[1][x.s]], e[v.nbr[5][x.b]], e[v.nbr[6][x.t]]);
+      appendf(g, "epsilon,nbb: %lg %lg %lg %lg %lg %lg\n", e[v.nbr[West][x.w]], e[v.nbr[East][x.e]],
+                   e[v.nbr[North][x.n]], e[v.nbr[South][x.s]], e[v.nbr[Bottom][x.b]], e[v.nbr[Top][x.t]]);
     }
     line7(g, "gamma", m.Cgamma, x);
     line7(g, "Pressure", m.Pres, x);

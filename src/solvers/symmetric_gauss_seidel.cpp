@@ -15,7 +15,7 @@ namespace stencil {
 
 namespace {
 
-enum Side { South = 1, East = 2, North = 3, West = 4, Bottom = 5, Top = 6 };
+using enum MeshView::Direction;
 
 const double* dataOrNull(const Array<double>& a) { return a.null() ? nullptr : a.data(); }
 

@@ -36,11 +36,10 @@ struct RefGrid : test::SizedModel {
   static int bottom(int i, int j) { return 2 * ((i - 2) * 3 + (j - 2) + 1) - 1; }
   static int top(int i, int j) { return bottom(i, j) + 1; }
 
-  RefGrid() : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 5}, test::Arrays::Structured) {
+  RefGrid()
+      : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 5, .cells = 64, .surfaces = 64, .points = 64},
+                   test::Arrays::All) {
     EXPECT_TRUE(m.log.create());  // only what the search writes
-    EXPECT_TRUE(m.Ccellb.allocate(64));
-    EXPECT_TRUE(m.Fcell1.allocate(64));
-    EXPECT_TRUE(m.Fcell2.allocate(64));
     for (int i = 0; i <= MaxI + 1; ++i)
       for (int j = 0; j <= MaxJ + 1; ++j) {
         m.Xgrid(i, j) = 10.0 * i;
