@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "grid/grid.h"
+#include "grid/bed.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"

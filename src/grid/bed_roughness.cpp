@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/bed.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/physics.h"
 

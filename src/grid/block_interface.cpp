@@ -15,7 +15,9 @@
 // Fluxes: the two sides carry the same total, the mean of their sums.
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

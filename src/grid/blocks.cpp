@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

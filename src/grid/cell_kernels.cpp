@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
 #include "model/grid_algorithms.h"
 #include "model/invariant.h"
 #include "model/model.h"

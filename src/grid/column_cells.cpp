@@ -4,11 +4,13 @@
 //
 // Nothing is allocated; a link costs a few level evaluations, and a face
 // whose chosen partner does not meet it a walk up the column beyond.
+#include "grid/cells.h"
 #include "grid/column_cells.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "grid/generation.h"
 #include "model/invariant.h"
 #include "model/model.h"
 #include "model/physics.h"

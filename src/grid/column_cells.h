@@ -26,7 +26,9 @@
 //             where the rules say the two faces are one;
 //   kernel    the rules build the cell (addCell, addCellFromNeighbours or a
 //             cell on points made beforehand), then the capacity check.
-#include "grid/grid.h"
+#include "grid/cells.h"
+#include "grid/generation.h"
+#include "model/blocks.h"
 #include "model/grid_algorithms.h"
 
 namespace nivra {

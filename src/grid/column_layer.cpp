@@ -17,7 +17,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/invariant.h"
 #include "model/model.h"
 

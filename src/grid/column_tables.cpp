@@ -12,7 +12,8 @@
 // running computation.
 #include <algorithm>
 
-#include "grid/grid.h"
+#include "grid/columns.h"
+#include "grid/geometry.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"

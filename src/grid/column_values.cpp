@@ -5,7 +5,7 @@
 // neighbour is taken at the cell's own height, by linear interpolation
 // between the two cells of the neighbour's column that enclose that height
 // (or extrapolation from the two end cells of that column).
-#include "grid/grid.h"
+#include "grid/columns.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 

@@ -15,8 +15,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/model.h"
 #include "model/physics.h"
 

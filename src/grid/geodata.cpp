@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/bed.h"
 #include "model/array_allocator.h"
 #include "model/c_locale.h"
 #include "model/model.h"

@@ -30,7 +30,7 @@
 #include <cstdio>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/geometry.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/invariant.h"

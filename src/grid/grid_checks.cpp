@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
+#include "grid/generation.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 

@@ -18,7 +18,7 @@
 #include <numbers>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/physics.h"
 

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <array>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
+#include "grid/coarse_levels.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "grid/grid.h"
+#include "grid/bed.h"
+#include "grid/generation.h"
+#include "grid/geometry.h"
 #include "model/model.h"
 
 namespace nivra {

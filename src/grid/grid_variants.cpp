@@ -19,8 +19,10 @@
 #include <cmath>
 #include <limits>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

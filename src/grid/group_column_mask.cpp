@@ -4,7 +4,7 @@
 // inflow or outflow reaches gets no cells.
 #include <algorithm>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/physics.h"

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/physics.h"
 

@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/coarse_levels.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

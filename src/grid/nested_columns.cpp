@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/geometry.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

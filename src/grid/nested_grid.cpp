@@ -16,8 +16,9 @@
 // generator before and after it are the same.
 #include <algorithm>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/invariant.h"
 #include "model/model.h"
 

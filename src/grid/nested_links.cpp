@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/geometry.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/physics.h"

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/columns.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <array>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/model.h"
 
 namespace nivra {

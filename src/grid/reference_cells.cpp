@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "grid/grid.h"
+#include "grid/bed.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -18,7 +18,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/columns.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"

@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "grid/cells.h"
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"

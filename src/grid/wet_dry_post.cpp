@@ -16,7 +16,7 @@
 #include <climits>
 #include <cmath>
 
-#include "grid/grid.h"
+#include "grid/generation.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -18,7 +18,8 @@
 #include <cmath>
 
 #include "grid/column_cells.h"
-#include "grid/grid.h"
+#include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 
 namespace nivra {

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/columns.h"
+#include "grid/generation.h"
+#include "grid/geometry.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/columns.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"

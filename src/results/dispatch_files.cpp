@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/cells.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"

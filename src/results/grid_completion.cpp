@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/flow.h"
-#include "grid/grid.h"
+#include "flow/boundaries/boundaries.h"
+#include "grid/bed.h"
+#include "grid/columns.h"
+#include "grid/generation.h"
+#include "grid/geometry.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/not_available.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/text_file.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/replacing_file.h"

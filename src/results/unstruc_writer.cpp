@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <utility>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"

@@ -15,7 +15,7 @@
 // Elimination factors P go to LineSumA, elimination terms Q to LineSumB.
 #include <algorithm>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"

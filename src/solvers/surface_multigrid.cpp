@@ -20,7 +20,7 @@
 // with the line before the first taken equal to it and none beyond the last.
 #include <algorithm>
 
-#include "grid/grid.h"
+#include "grid/structured_grid.h"
 #include "solvers/line_arrays.h"
 #include "solvers/multigrid_hierarchy.h"
 #include "solvers/solvers.h"

@@ -29,9 +29,11 @@
 
 #include "wiring/wiring.h"
 
-#include "discretisation/discretisation.h"
-#include "flow/flow.h"
-#include "grid/grid.h"
+#include "discretisation/convection/convection.h"
+#include "grid/coarse_levels.h"
+#include "grid/columns.h"
+#include "grid/generation.h"
+#include "grid/geometry.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"

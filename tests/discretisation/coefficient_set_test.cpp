@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "discretisation/coefficient_set.h"
 #include "discretisation/discretisation.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "solvers/solvers.h"
 #include "support/box_channel.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/flow_internal.h"
+#include "flow/boundaries/boundaries.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/box_channel.h"

@@ -14,7 +14,8 @@
 
 #include "flow/flow.h"
 #include "discretisation/discretisation.h"
-#include "flow/flow_internal.h"
+#include "flow/drivers/drivers.h"
+#include "flow/steps/steps.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/box_channel.h"

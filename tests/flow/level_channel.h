@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "flow/flow.h"
-#include "flow/free_surface.h"
-#include "flow/surface_columns.h"
+#include "flow/free_surface/free_surface.h"
+#include "flow/free_surface/surface_columns.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/box_channel.h"

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "flow/drivers/drivers.h"
+#include "flow/field/field.h"
 #include "flow/flow.h"
-#include "flow/flow_internal.h"
+#include "flow/steps/steps.h"
 #include "model/model.h"
 #include "support/box_channel.h"
 #include "support/fatal_exit.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "flow/flow.h"
-#include "flow/flow_internal.h"
+#include "flow/steps/steps.h"
 #include "model/model.h"
 #include "support/box_channel.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "level_channel.h"
 
 namespace nivra {

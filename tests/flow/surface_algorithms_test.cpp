@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/equation_state.h"
 #include "model/mesh_view.h"

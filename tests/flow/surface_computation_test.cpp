@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "model/pause_point.h"

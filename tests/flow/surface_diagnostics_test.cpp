@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/sized_model.h"

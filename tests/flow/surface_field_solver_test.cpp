@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "flow/surface_columns.h"
+#include "flow/free_surface/surface_columns.h"
 #include "level_channel.h"
 #include "model/not_available.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"

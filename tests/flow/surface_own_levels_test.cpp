@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "flow/flow_internal.h"
-#include "flow/surface_columns.h"
+#include "flow/free_surface/surface_columns.h"
+#include "flow/free_surface/water_level_equations.h"
 #include "level_channel.h"
 
 namespace nivra {

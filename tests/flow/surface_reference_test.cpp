@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "flow/free_surface.h"
+#include "flow/free_surface/free_surface.h"
 #include "groups_channel.h"
 #include "grid/grid.h"
 #include "model/model.h"

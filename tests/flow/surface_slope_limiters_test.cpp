@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "flow/flow_internal.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/box_channel.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "flow/flow_internal.h"
+#include "flow/free_surface/free_surface.h"
 #include "model/fatal.h"
 #include "grid/grid.h"
 #include "model/mesh_view.h"

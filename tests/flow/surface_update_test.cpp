@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow_internal.h"
+#include "flow/free_surface/free_surface.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/fatal_exit.h"

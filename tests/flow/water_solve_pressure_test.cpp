@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "flow/flow.h"
-#include "flow/flow_internal.h"
+#include "flow/steps/steps.h"
 #include "model/model.h"
 #include "support/box_channel.h"
 

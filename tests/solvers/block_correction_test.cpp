@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "discretisation/coefficient_set.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "grid/grid.h"
 #include "poisson_problem.h"
 #include "solvers/block_correction.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "discretisation/coefficient_set.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "poisson_problem.h"
 #include "solvers/solvers.h"
 

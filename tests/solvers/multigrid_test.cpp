@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "discretisation/coefficient_set.h"
 #include "discretisation/discretisation.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "grid/grid.h"
 #include "poisson_problem.h"
 #include "solvers/solvers.h"

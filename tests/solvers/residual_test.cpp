@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "discretisation/coefficient_set.h"
 #include "discretisation/discretisation.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "model/fatal.h"
 #include "model/region_failure.h"
 #include "poisson_problem.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "discretisation/coefficient_set.h"
 #include "discretisation/discretisation.h"
+#include "discretisation/equation/coefficient_set.h"
 #include "poisson_problem.h"
 #include "solvers/solvers.h"
 #include "support/box_channel.h"
