@@ -33,7 +33,7 @@ void forEachColumn(const Model& m, Fn&& fn) {
   for (int c = 1; c <= m.grid.NoCells; ++c) {
     if (m.Ccellb[c] != 0) continue;
     int top = c;
-    while (m.Ccellt[top] > 0) top = m.Ccellt[top];
+    top = columnTop(m.mesh, top);
     fn(c, top);
   }
 }

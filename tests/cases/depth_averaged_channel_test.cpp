@@ -41,7 +41,7 @@ std::unique_ptr<test::ReachRun> depthAveragedRun(int mode, int outerIterations) 
 // whose top cell is `top`.
 double columnMeanU(const Model& m, int top) {
   double uv = 0.0, v = 0.0;
-  for (int c = top; c > 0; c = m.Ccellb[c]) uv += m.Cxvel[c] * m.Cvol[c], v += m.Cvol[c];
+  for (int c : cellsDown(m.mesh, top)) uv += m.Cxvel[c] * m.Cvol[c], v += m.Cvol[c];
   return uv / v;
 }
 
@@ -112,7 +112,7 @@ TEST(DepthAveragedChannelCarry, EveryCellOfAColumnTakesItsLayerCell) {
   const Model& m = *r->m;
   const Block& L = m.grid.blocks[m.grid.NoBlocks];
   forEachLayerColumn(m, L.cellstart, L.cellend, [&](int d, int top) {
-    for (int c = top; c > 0; c = m.Ccellb[c]) {
+    for (int c : cellsDown(m.mesh, top)) {
       EXPECT_EQ(m.Cxvel[c], m.Cxvel[d]);
       EXPECT_EQ(m.Cyvel[c], m.Cyvel[d]);
       EXPECT_EQ(m.Pres[c], m.Pres[d]);

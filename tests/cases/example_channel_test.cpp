@@ -42,7 +42,7 @@ std::unique_ptr<test::ReachRun> runExample() {
 
 std::vector<int> column(const Model& m, int i, int j) {
   std::vector<int> cells;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) cells.push_back(c);
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) cells.push_back(c);
   return cells;
 }
 

@@ -89,14 +89,14 @@ std::unique_ptr<test::ReachRun> runChannel(const Channel& ch, const std::string&
 // Water depth of cell column (i, j): twice the half-heights of its cells.
 double columnDepth(const Model& m, int i, int j) {
   double h = 0.0;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) h += 2.0 * m.Ckdist[c];
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) h += 2.0 * m.Ckdist[c];
   return h;
 }
 
 // Unit discharge (m2/s) of cell column (i, j) through its west faces.
 double columnUnitDischarge(const Model& m, int i, int j) {
   double q = 0.0;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
   return q / 1000.0 / Channel::Dy;
 }
 

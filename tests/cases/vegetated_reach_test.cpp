@@ -41,7 +41,7 @@ std::unique_ptr<ReachRun> computeReach(bool vegetated) {
 // The depth-averaged velocity along x of cell column (i, j).
 double columnVelocity(const Model& m, int i, int j) {
   double q = 0.0, h = 0.0;
-  for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) {
+  for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) {
     q += m.Cxvel[c] * 2.0 * m.Ckdist[c];
     h += 2.0 * m.Ckdist[c];
   }
@@ -74,7 +74,7 @@ TEST(VegetatedReach, DragOfTheConvergedFlowIsThePlantDragLaw) {
   int vegetated = 0, middleCells = 0;
   for (int i = 2; i <= Reach::PointsI; ++i)
     for (int j = 2; j <= Reach::PointsJ; ++j)
-      for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) {
+      for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) {
         // Force of the plants per unit velocity: rho P (half height) |u|.
         const double P = j == Middle ? Plants : 0.0;
         EXPECT_DOUBLE_EQ(m.Cporosity[c], P) << c;

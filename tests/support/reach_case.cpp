@@ -74,7 +74,7 @@ std::unique_ptr<ReachRun> reachWithoutFlow(const std::string& extra) { return re
 double sectionDischarge(const Model& m, int i, int lastJ) {
   double q = 0.0;
   for (int j = 2; j <= lastJ; ++j)
-    for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
+    for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) q += m.Fflux[m.mesh.surf[MeshView::West][c]];
   return q / 1000.0;
 }
 
