@@ -8,7 +8,8 @@
 // share the structured arrays (Xgrid, Ygrid, Zgrid, ...) of the model.
 #include <array>
 #include <cmath>
-#include <iterator>
+
+#include "model/index_range.h"
 
 namespace nivra {
 
@@ -107,38 +108,9 @@ struct BlockTable {
 // The numbers of the ordinary blocks (isOrdinaryBlock) among 1..NoBlocks, in
 // order, never past the last record of the table. Use it as a range:
 //   for (int b : ordinaryBlocks(m.grid)) { const Block& B = m.grid.blocks[b]; ... }
-class OrdinaryBlocks {
- public:
-  explicit OrdinaryBlocks(const BlockTable& t)
-      : t_(&t), last_(t.NoBlocks < BlockTable::MaxBlockNumber ? t.NoBlocks : BlockTable::MaxBlockNumber) {}
-
-  class iterator {
-   public:
-    iterator(const BlockTable* t, int b, int last) : t_(t), b_(b), last_(last) { skip(); }
-    int operator*() const { return b_; }
-    iterator& operator++() {
-      ++b_;
-      skip();
-      return *this;
-    }
-    bool operator==(std::default_sentinel_t) const { return b_ > last_; }
-
-   private:
-    void skip() {
-      while (b_ <= last_ && !isOrdinaryBlock(t_->blocks[b_])) ++b_;
-    }
-    const BlockTable* t_;
-    int b_;
-    int last_;
-  };
-
-  iterator begin() const { return iterator(t_, 1, last_); }
-  std::default_sentinel_t end() const { return {}; }
-
- private:
-  const BlockTable* t_;
-  int last_;
-};
-inline OrdinaryBlocks ordinaryBlocks(const BlockTable& t) { return OrdinaryBlocks(t); }
+inline auto ordinaryBlocks(const BlockTable& t) {
+  const int last = t.NoBlocks < BlockTable::MaxBlockNumber ? t.NoBlocks : BlockTable::MaxBlockNumber;
+  return IndexRange(1, last, [&t](int b) { return isOrdinaryBlock(t.blocks[b]); });
+}
 
 }  // namespace nivra

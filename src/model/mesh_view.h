@@ -29,6 +29,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "model/index_range.h"
+
 namespace nivra {
 
 struct UnstructuredArrays;
@@ -163,38 +165,10 @@ inline bool isInteriorFace(const MeshView& v, int s) {
 // The interior surfaces of the grid, 1..NoSurfaces, in order. Use it as a
 // range: for (int s : interiorFaces(v)) ... (a parallel kernel keeps its
 // indexed loop and tests isInteriorFace instead).
-class InteriorFaces {
- public:
-  explicit InteriorFaces(const MeshView& v) : v_(&v), last_(v.NoSurfaces < v.surfaceSlots ? v.NoSurfaces : v.surfaceSlots - 1) {}
-
-  class iterator {
-   public:
-    iterator(const MeshView* v, int s, int last) : v_(v), s_(s), last_(last) { skip(); }
-    int operator*() const { return s_; }
-    iterator& operator++() {
-      ++s_;
-      skip();
-      return *this;
-    }
-    bool operator==(std::default_sentinel_t) const { return s_ > last_; }
-
-   private:
-    void skip() {
-      while (s_ <= last_ && !isInteriorFace(*v_, s_)) ++s_;
-    }
-    const MeshView* v_;
-    int s_;
-    int last_;
-  };
-
-  iterator begin() const { return iterator(v_, 1, last_); }
-  std::default_sentinel_t end() const { return {}; }
-
- private:
-  const MeshView* v_;
-  int last_;
-};
-inline InteriorFaces interiorFaces(const MeshView& v) { return InteriorFaces(v); }
+inline auto interiorFaces(const MeshView& v) {
+  const int last = v.NoSurfaces < v.surfaceSlots ? v.NoSurfaces : v.surfaceSlots - 1;
+  return IndexRange(1, last, [&v](int s) { return isInteriorFace(v, s); });
+}
 
 // A view of the arrays and counts as they are now.
 MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
