@@ -24,8 +24,8 @@ namespace {
 // the run asked for an operation this build cannot do (3).
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
-  if (code == 0 && m.flags.FlowDiverged.load() != 0) {
-    std::fprintf(stderr, "nivra2-batch: the water flow diverged, see 'boogie'\n");
+  if (code == 0 && m.flags.FlowFailed.load() != 0) {
+    std::fprintf(stderr, "nivra2-batch: the water flow diverged or lost continuity, see 'boogie'\n");
     std::_Exit(1);
   }
   const int missing = m.flags.ServicesMissing.load();

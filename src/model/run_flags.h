@@ -36,11 +36,11 @@ struct RunFlags {
   std::atomic<int> NoWindow{0};
   // Services asked for that this build does not have (see not_available.h).
   std::atomic<int> ServicesMissing{0};
-  // Not a flag of the original program: 1 once a water-flow computation of
-  // the run has diverged (set where a driver stops on the divergence, reset
+  // 1 once a water-flow computation of the run has failed: it diverged, or
+  // it stopped on a continuity error (set where a driver stops so, reset
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
-  std::atomic<int> FlowDiverged{0};
+  std::atomic<int> FlowFailed{0};
 };
 
 }  // namespace nivra

@@ -42,7 +42,7 @@ void storeDefaults(Model& m) {
   m.flags.ComputeRunning = 0;
   m.flags.WriteRequest = 0;
   m.flags.ErrorBreak = 0;
-  m.flags.FlowDiverged = 0;  // a new run
+  m.flags.FlowFailed = 0;  // a new run
   m.flags.PauseFlag = 0;  // F 156 gives the start value
   m.flow.Iter = 0;
   m.flow.VelocitiesSolved = 0;

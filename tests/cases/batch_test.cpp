@@ -68,11 +68,11 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
   EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
 }
 
-// A run whose water flow diverges goes on with its letters (their files
-// help find the cause), but a script running many cases must not take it
-// for a good one: exit code 1. A converged run and a run that stops at its
-// iteration limit end with 0.
-TEST(Batch, ADivergedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
+// A run whose water flow diverges, or stops on a continuity error, goes on
+// with its letters (their files help find the cause), but a script running
+// many cases must not take it for a good one: exit code 1. A converged run
+// and a run that stops at its iteration limit end with 0.
+TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
   struct Case {
     const char* name;
     const char* extra;  // data sets after the reach's own
@@ -83,6 +83,9 @@ TEST(Batch, ADivergedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
       {"iteration limit", "K 1 5 5\n", 0, nullptr},
       // Over-relaxed by almost two: every update overshoots, the residuals grow.
       {"diverged", "K 3 1.99 1.99 1.99 1.99 1.99 1.99\n", 1, "Solution diverged after "},
+      // Under the fixed surface the outflow takes a tenth less than the
+      // inflow brings (1.35 of 1.5 m3/s): the water cannot be conserved.
+      {"continuity error", "F 237 2 1.35\n", 1, "Error in continuity"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,9 +96,9 @@ TEST(Batch, ADivergedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
     EXPECT_EQ(runBatch(dir.path()), c.code);
     const std::string log = dir.read("boogie");
     EXPECT_TRUE(dir.exists(BedLogName)) << "the letter after W was not performed\n" << log;
-    for (const char* word : {"Solution converged\n", "Solution diverged"})
+    for (const char* word : {"Solution converged\n", "Solution diverged", "Error in continuity"})
       EXPECT_EQ(log.find(word) != std::string::npos, c.end && std::string(c.end).starts_with(word)) << log;
-    if (c.code == 1) {
+    if (std::string(c.name) == "diverged") {
       // Within a few iterations.
       int inner = 0, outer = 0;
       const size_t at = log.find(c.end);
@@ -116,10 +119,10 @@ TEST(Batch, TheDivergenceIsKeptInTheRunStateUntilANewRunStarts) {
   r.dir.write("koosurf", test::reachKoosurf());
   test::runCase(r, test::reachControl("YHUW", 0, "K 3 1.99 1.99 1.99 1.99 1.99 1.99\n"));
   ASSERT_EQ(r.code, 0) << r.log;
-  EXPECT_EQ(r.m->flags.FlowDiverged.load(), 1) << r.log;
+  EXPECT_EQ(r.m->flags.FlowFailed.load(), 1) << r.log;
   EXPECT_EQ(r.m->WarningText.get(), " Initial run finished       ");  // the letters went on to the end
   kread(*r.m);
-  EXPECT_EQ(r.m->flags.FlowDiverged.load(), 0);
+  EXPECT_EQ(r.m->flags.FlowFailed.load(), 0);
 }
 
 TEST(Batch, UnreadableControlFileEndsWithMinusFour) {

@@ -82,7 +82,7 @@ TEST(FastCoupledDriver, StopsOnDivergenceAndOnAContinuityError) {
     EXPECT_EQ(WaterSolveFast(m, counted.steps), 0);
     const std::string log = r->dir.read("boogie");
     EXPECT_EQ(m.flags.ErrorBreak.load(), 1);
-    EXPECT_EQ(m.flags.FlowDiverged.load(), std::string(s.line) == "Solution diverged\n" ? 1 : 0);
+    EXPECT_EQ(m.flags.FlowFailed.load(), 1);  // a divergence or a continuity error
     EXPECT_EQ(m.flags.WaterFlowActive.load(), 0);
     EXPECT_EQ(m.flow.Iter, 1);
     EXPECT_EQ(m.WarningText.get(), s.text);

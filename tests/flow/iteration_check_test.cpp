@@ -76,8 +76,10 @@ TEST_P(Decisions, StopOrGoOn) {
   EXPECT_EQ(c.run(), d.result);
   EXPECT_TRUE(c.m.WarningText.get().starts_with(d.status)) << c.m.WarningText.get();
   EXPECT_EQ(c.m.flags.ErrorBreak.load(), d.failed ? 1 : 0);
-  // Of the failures only a divergence marks the run as diverged.
-  EXPECT_EQ(c.m.flags.FlowDiverged.load(), std::string(d.status) == "Solution diverged  " ? 1 : 0);
+  // A divergence and a continuity error mark the run as failed; the debug
+  // stop, asked for by the user, does not.
+  const std::string status = d.status;
+  EXPECT_EQ(c.m.flags.FlowFailed.load(), status == "Solution diverged  " || status == "Error in continuity  " ? 1 : 0);
   EXPECT_EQ(c.m.flags.WaterFlowActive.load(), d.result == 1 ? 0 : 1);
   // Only a converged run says so, and only it writes its results with the label.
   const bool converged = std::string(d.status) == "Solution converged  ";

@@ -153,7 +153,7 @@ void faceLoop(const Fields& f, int first, int last) {
         const double G1 = P2 - f.P[b1], G2 = f.P[b2] - P1;
         double k = K;
         if constexpr (V == Variant::Triangles) k = triangular(f, c1) || triangular(f, c2) ? 2.0 * K : K;
-        if (V == Variant::Piezometric && t1 < Bottom) {
+        if (V == Variant::Piezometric && t1 < MeshView::Bottom) {
           const double z1 = f.z[c1], z2 = f.z[c2];
           rc = k * (w1 * (0.5 * G1 + HalfWaterWeight * (z2 - f.z[b1])) +
                     w2 * (0.5 * G2 + HalfWaterWeight * (f.z[b2] - z1)) - dP - WaterWeight * (z2 - z1));
@@ -196,10 +196,10 @@ void faceLoop(const Fields& f, int first, int last) {
       }
     }
 
-    if (hasVerticalRule(V) && f.verticalRule && (t1 == Bottom || t2 == Bottom)) rc = 0.0;
+    if (hasVerticalRule(V) && f.verticalRule && (t1 == MeshView::Bottom || t2 == MeshView::Bottom)) rc = 0.0;
     f.flux[s] = WaterDensity * (flow + rc);
     if constexpr (V == Variant::ThinFaces) {
-      if (t1 < Bottom && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
+      if (t1 < MeshView::Bottom && f.dz[s] < f.thinFace) f.flux[s] = 0.0;
     }
   }
 }

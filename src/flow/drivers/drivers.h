@@ -78,7 +78,7 @@ int WaterSolve(Model& m, const WaterSolveSteps& steps);
 // them. Its own stops: converged (a steady run below 0.001, results
 // written), diverged (above F 301, or a residual that is not a number) and
 // the continuity error (fixed surface), the last two with ErrorBreak set
-// (a divergence also sets FlowDiverged); each with its line in "boogie"
+// (both also set FlowFailed); each with its line in "boogie"
 // and its text in the message line. 0 after
 // an ordinary end or a stop; a step that could not be done stops the run
 // as in WaterSolve.
@@ -133,8 +133,8 @@ int MbFlow2D(Model& m);
 // (iteration_check.cpp) Serves a pending export of the user interface,
 // finds the largest residual (ResMax), writes the residual lines, and
 // decides: 1 when the driver must stop (converged, diverged, continuity
-// error, debug stop; ErrorBreak tells a failure, FlowDiverged a
-// divergence), 0 to go on (perhaps after a flush of the field). A residual
+// error, debug stop; ErrorBreak tells a failure, FlowFailed a
+// divergence or a continuity error), 0 to go on (perhaps after a flush of the field). A residual
 // that is not finite is a divergence. A
 // log that cannot be opened ends the run with -3.
 int CheckWaterIteration(Model& m, int innerIteration);

@@ -269,7 +269,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
     flush(m, innerIteration, log);
   } else if (broken || (f.ResMax > c.F301Value && f.FlushCount >= c.F219Option)) {
     divergenceLines(m, innerIteration, log);
-    m.flags.FlowDiverged = 1;
+    m.flags.FlowFailed = 1;
     stop(m, "Solution diverged  ", log, true);
     ReportDivergence(m);
     return 1;
@@ -277,6 +277,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
   if (std::fabs(m.eq.ContinuityDefect / m.eq.ResidualRef[4]) > ContinuityLimit && c.FreeSurfaceAlgorithm == 0 &&
       c.F85Option == 0) {
     appendf(log, "Error in continuity, WaterSolve. Defect = %lf l/s\n", m.eq.ContinuityDefect);
+    m.flags.FlowFailed = 1;
     stop(m, "Error in continuity  ", log, true);
     return 1;
   }
