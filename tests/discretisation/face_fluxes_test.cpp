@@ -102,6 +102,32 @@ TEST(RhieChowFluxes, UniformFlowIsConservedCellByCell) {
   EXPECT_EQ(interior, 4 * 2 * 1);
 }
 
+// A face nearer one centre than the other: the velocity, linear along the
+// line between the centres, is read at the face, and a uniform pressure adds
+// no correction.
+TEST(RhieChowFluxes, UnequalCellsInterpolateTheVelocityToTheFace) {
+  struct Case {
+    double dist1, dist2;
+    double faceU;  // u1 + (u2 - u1) dist1 / (dist1 + dist2), u1 = 1, u2 = 3
+  };
+  for (const Case& k : {Case{0.25, 0.75, 1.5}, Case{0.75, 0.25, 2.5}}) {
+    SCOPED_TRACE(k.dist1);
+    test::BoxChannel box;
+    Model& m = box.m;
+    setField(m, 0.0, 0.0, 0.0, uniformPressure);
+    int s = 0;
+    for (int f = 1; f <= m.grid.NoSurfaces && s == 0; ++f)
+      if (m.Fcell1[f] > 0 && m.Fcell2[f] > 0 && hasBackCells(m, f) && std::fabs(m.Fareax[f]) > 0.1) s = f;
+    ASSERT_GT(s, 0);
+    m.Fdist1[s] = k.dist1;
+    m.Fdist2[s] = k.dist2;
+    m.Cxvel[m.Fcell1[s]] = 1.0;
+    m.Cxvel[m.Fcell2[s]] = 3.0;
+    RhieChowFluxes(m, 1, m.grid.NoSurfaces);
+    EXPECT_NEAR(m.Fflux[s], 1000.0 * k.faceU * m.Fareax[s], 1e-9);
+  }
+}
+
 TEST(RhieChowFluxes, PiecesInParallelGiveTheFluxesOfOneCall) {
   test::BoxChannel box;
   Model& m = box.m;

@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         Decision{"InfiniteDiverges", [](Model& m) { m.eq.MaxResidual[6] = Inf; }, 1, "Solution diverged  ", true},
         Decision{"AboveLimitDiverges", [](Model& m) { m.eq.MaxResidual[2] = 2e10; }, 1, "Solution diverged  ", true},
         Decision{"AtLimitGoesOn", [](Model& m) { m.eq.MaxResidual[2] = 1e10; }, 0, "12 ResMax", false},
+        // The last equation, epsilon, counts like the others.
+        Decision{"EpsilonAboveLimitDiverges", [](Model& m) { m.eq.MaxResidual[6] = 2e10; }, 1, "Solution diverged  ",
+                 true},
         Decision{"ContinuityStops", [](Model& m) { m.eq.ContinuityDefect = -0.01; }, 1, "Error in continuity  ", true},
         Decision{"ContinuityWithFreeSurface",
                  [](Model& m) {
@@ -164,6 +167,15 @@ TEST(IterationCheck, LargestResidualKeepsTheLowerEquationOnATie) {
   EXPECT_EQ(c.m.WarningText.get(), "12 ResMax: 4.00e-01 for eq: 2");
   EXPECT_EQ(c.m.eq.MaxResidual[5], 0.0);  // negligible residuals become exactly 0
   EXPECT_DOUBLE_EQ(c.m.flow.ResMax, 0.4);
+}
+
+// A finite epsilon residual above the other five is the one reported.
+TEST(IterationCheck, LargestResidualInEpsilonIsReported) {
+  Check c;
+  c.m.eq.MaxResidual = {0.0, 0.1, 0.4, 0.2, 0.3, 0.05, 0.75};
+  EXPECT_EQ(c.run(), 0);
+  EXPECT_EQ(c.m.WarningText.get(), "12 ResMax: 7.50e-01 for eq: 6");
+  EXPECT_DOUBLE_EQ(c.m.flow.ResMax, 0.75);
 }
 
 TEST(IterationCheck, ContinuityErrorNamesTheSignedDefect) {

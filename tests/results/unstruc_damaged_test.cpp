@@ -82,6 +82,13 @@ TEST(UnstrucDamaged, EachRefusedFileEndsWithItsCodeAndLeavesTheGridAsItWas) {
       {"negative cell of a surface",
        [](Lines& l, const Layout& a, ControlVars&) { l[a.surface(7)] = withValue(l[a.surface(7)], 4, "-3"); }, true, -1,
        lineNo(at.surface(7)) + "the first cell of surface 7 is -3; it must lie between 0 and"},
+      {"cell of a surface one past the cells",
+       [&](Lines& l, const Layout& a, ControlVars&) {
+         l[a.surface(7)] = withValue(l[a.surface(7)], 5, std::to_string(C + 1));
+       },
+       true, -1,
+       lineNo(at.surface(7)) + "the second cell of surface 7 is " + std::to_string(C + 1) +
+           "; it must lie between 0 and " + std::to_string(C) + "\n"},
       {"no number in a point", [](Lines& l, const Layout&, ControlVars&) { l[4] = withValue(l[4], 1, "abc"); }, true,
        -1, lineNo(4) + "the y of point 4 is missing or is not a number\n"},
       {"infinite level of a point", [](Lines& l, const Layout&, ControlVars&) { l[2] = withValue(l[2], 2, "1e999"); },
