@@ -186,6 +186,61 @@ TEST(AlgMGSolve, ACoarseCellWithoutCouplingsIsGuarded) {
   }
 }
 
+// A group of 2 x 2 single-cell columns under one level-2 cell, with
+// F 374 sweeps on the columns.
+struct Group : Columns {
+  explicit Group(int columnSweeps = 1)
+      : Columns(2, 2, 1, PressureCorrectionEquation, [columnSweeps](ControlVars& c) {
+          c.MgLevelsRequested = 2;
+          c.F374Option = columnSweeps;
+        }) {}
+  // The cells of the south-west, north-west, north-east and south-east column.
+  std::vector<int> children() const {
+    return {column(2, 2)[0], column(2, 3)[0], column(3, 3)[0], column(3, 2)[0]};
+  }
+  int coarse() const { return firstOfLevel2(); }
+};
+
+TEST(AlgMGSolve, CoarseCouplingsOfAGroupComeFromItsOuterChildren) {
+  // Every child has couplings of its own; the coarse cell couples west
+  // through its two western children, north through its two northern
+  // ones, and so on, and its centre coefficient is the sum of the four.
+  Group t;
+  Model& m = t.m;
+  struct Child {
+    double w, e, s, n;
+  } child[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};  // SW, NW, NE, SE
+  const std::vector<int> cells = t.children();
+  for (int k = 0; k < 4; ++k) {
+    const int c = cells[k];
+    m.Caw[c] = child[k].w, m.Cae[c] = child[k].e, m.Cas[c] = child[k].s, m.Can[c] = child[k].n;
+    m.Csource[c] = 1.0 + k;
+  }
+  ASSERT_EQ(AlgMGSolve(m), 0);
+  const int g = t.coarse();
+  EXPECT_EQ(m.Caw[g], 1.0 + 5.0);    // south-west and north-west
+  EXPECT_EQ(m.Can[g], 8.0 + 12.0);   // north-west and north-east
+  EXPECT_EQ(m.Cae[g], 10.0 + 14.0);  // north-east and south-east
+  EXPECT_EQ(m.Cas[g], 3.0 + 15.0);   // south-west and south-east
+  EXPECT_EQ(m.Cap[g], 6.0 + 20.0 + 24.0 + 18.0);
+  EXPECT_EQ(m.Csource[g], 1.0 + 2.0 + 3.0 + 4.0);
+}
+
+TEST(AlgMGSolve, CoarseCorrectionReachesAllFourChildren) {
+  // A group with no couplings at all: its coarse centre coefficient is the
+  // guard's 100, its defect 50, so its correction is 0.5. With no sweeps on
+  // the columns that value is what every column, and every cell, takes.
+  Group t(0);
+  Model& m = t.m;
+  const double defects[4] = {5.0, 10.0, 15.0, 20.0};
+  const std::vector<int> cells = t.children();
+  for (int k = 0; k < 4; ++k) m.Csource[cells[k]] = defects[k];
+  ASSERT_EQ(AlgMGSolve(m), 0);
+  EXPECT_DOUBLE_EQ(m.Cf[t.coarse()], 0.5);
+  const char* names[4] = {"south-west", "north-west", "north-east", "south-east"};
+  for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(m.Cf[cells[k]], 0.5) << names[k];
+}
+
 TEST(AlgMGSolve, ConfigurationFaultsAndAGridWithoutLevels) {
   // Without the kept residuals (F 153 not 1) the correction path has
   // nothing to work from: the computation ends with 1 and says why.
