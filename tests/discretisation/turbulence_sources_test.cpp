@@ -52,6 +52,30 @@ TEST(TurbulenceSources, LinearShearProducesTheSquareOfItsRate) {
   EXPECT_EQ(interior, 4 * 2 * 2);
 }
 
+// A stretching flow u = a x, w = -a z, without shear: the production is
+// nu_t 2 (du/dx^2 + dw/dz^2) = 4 a^2 per unit eddy viscosity.
+TEST(TurbulenceSources, StretchingFlowProducesFromTheNormalStrains) {
+  test::BoxChannelShape s;
+  s.cellsPerColumn = 4;
+  test::BoxChannel box(s);
+  Model& m = box.m;
+  const double a = 0.6;
+  shearFlow(m, 0.0);
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    m.Cxvel[c] = a * m.Cxcenter[c];
+    m.Czvel[c] = -a * m.Czcenter[c];
+  }
+  m.eq.Equation = 5;
+  turbulenceSources(m, 1, m.grid.NoCells);
+  int interior = 0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (!test::interiorCell(m, c)) continue;
+    ++interior;
+    EXPECT_NEAR(m.Csource[c] / (m.Cgamma[c] * m.Cvol[c]), 4.0 * a * a, 1e-12) << c;
+  }
+  EXPECT_EQ(interior, 4 * 2 * 2);
+}
+
 TEST(TurbulenceSources, UniformFlowAndWallCellsProduceNothing) {
   test::BoxChannel box;
   Model& m = box.m;
