@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "discretisation/discretisation.h"
+#include "grid/grid.h"
 #include "pressure_test_support.h"
 
 namespace nivra {
@@ -76,6 +77,35 @@ TEST(VelocityCorrection, LinearCorrectionMovesVelocitiesByTheGradient) {
     const double a = 1000.0 * m.Farea[s] * m.Farea[s] * (d2 * m.CinvAp[c1] + d1 * m.CinvAp[c2]) / (d1 + d2);
     ASSERT_NEAR(m.Fflux[s], F[s] + a * (m.Cf[c1] - m.Cf[c2]), 1e-12) << s;
   }
+}
+
+TEST(VelocityCorrection, LinearCorrectionOnATurnedGrid) {
+  // The same channel turned by 30 degrees in plan: the grid lines run
+  // askew to x and y, so each velocity component takes its share of the
+  // differences along both grid directions (the cross terms of the metric).
+  // SIMPLE still moves u by -(Vol / a_P) dp'/dx.
+  Channel ch;
+  Model& m = ch.m;
+  const double turn = M_PI / 6.0, cs = std::cos(turn), sn = std::sin(turn);
+  for (int p = 1; p <= m.grid.NoPoints; ++p) {
+    const double x = m.Px[p], y = m.Py[p];
+    m.Px[p] = cs * x - sn * y;
+    m.Py[p] = sn * x + cs * y;
+  }
+  ASSERT_EQ(metric(m), 0) << ch.box.log();
+  const double gx = 30.0, gy = -20.0, gz = 50.0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Cf[c] = gx * m.Cxcenter[c] + gy * m.Cycenter[c] + gz * m.Czcenter[c];
+  ch.correct();
+  int interior = 0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (!test::interiorCell(m, c)) continue;
+    ++interior;
+    const double s = m.CinvAp[c] * m.Cvol[c];
+    ASSERT_NEAR(m.Cxvel[c], 0.5 - s * gx, 1e-9) << c;
+    ASSERT_NEAR(m.Cyvel[c], 0.1 - s * gy, 1e-9) << c;
+    ASSERT_NEAR(m.Czvel[c], 0.01 - s * gz, 1e-9) << c;
+  }
+  EXPECT_GT(interior, 0);
 }
 
 TEST(VelocityCorrection, NegativeNeighbourGivesNoDifference) {
