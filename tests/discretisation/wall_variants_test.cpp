@@ -136,6 +136,38 @@ TEST(WallVariants, StricklerBoundsOfTheBedKLaw) {
   }
 }
 
+// F 273 1 and 4: the pressure gradient along a side wall. A south wall cell
+// between its west and east neighbours, 2 kPa apart, across its width 4 y:
+// dP/ds = 2000 Pa / 1 m. Option 1 raises the friction velocity to
+// sqrt(dP/ds y + u*^2 rho); option 4 blends kappa by p+ = dP/ds 3.16228e-5 / u'^3.
+// Only the south face changes: the bed friction cancels against option 0.
+TEST(WallVariants, PressureGradientAlongASideWall) {
+  const double gradient = 2000.0 / (4.0 * Cells::y);
+  const double u0 = std::sqrt(Rho * Cells::ustar * Cells::ustar);  // sqrt(S kc) = 1.58 (m/s x sqrt(rho))
+  const double logLaw = std::log(30.0 * Cells::y / Cells::ks), area = 4.0 * Cells::y * Cells::y;
+  const double pPlus = gradient * 3.16228e-05 / (u0 * u0 * u0);
+  const struct {
+    int option;
+    double kappa, uPrime;
+  } cases[] = {{1, Kappa, std::sqrt(gradient * Cells::y + u0 * u0)},
+               {4, (0.6 * pPlus + 0.4) / (pPlus + 1.0), u0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.option);
+    Cells s(3, 3, 1);
+    const int c = s.b.cellAt(1, 0, 0);
+    for (int x = 1; x <= s.m.grid.NoCells; ++x) s.m.Pres[x] = 0.0;
+    s.m.Pres[s.b.cellAt(0, 0, 0)] = 1000.0;
+    s.m.Pres[s.b.cellAt(2, 0, 0)] = 3000.0;
+    s.run(1);
+    const double without = s.m.Cap[c];
+    s.m.ctl.F273Value1 = t.option;
+    s.run(1);
+    const double plain = Kappa * u0 * 31.62 * area / logLaw;
+    const double with = t.kappa * t.uPrime * 31.62 * area / logLaw;
+    EXPECT_NEAR(s.m.Cap[c] - without, with - plain, 1e-9 * plain);
+  }
+}
+
 // Mode 11 imposes k = u*^2 / 0.3 with u* = |u| / U+ from each wall group;
 // a cell with a side wall and the bed tends to the mean of the two.
 TEST(WallVariants, Mode11ImposesTheMeanKOfItsWallGroups) {
