@@ -188,6 +188,11 @@ struct PlanExtent {
   }
 };
 
+// The model arrays, made once per process, reaching the grid lines and
+// levels of G 1; false (logged, "Error in array allocation" in the
+// message line) when they cannot be made.
+bool gridArraysReady(Model& m);
+
 // Stores a read and checked grid in the model: counts, saved counts and
 // version, points, cells, surfaces, blocks, connections, extra surfaces,
 // groups, surface sources, the structured coordinates and levels of the
@@ -195,6 +200,9 @@ struct PlanExtent {
 PlanExtent storeUnstruc(Model& m, const UnstrucGrid& grid);
 
 // ---- completion after a read (grid_completion.cpp) ----
+// The discharges (m3/s, stored in l/s) and zero-gradient flags of the
+// groups that the control file gives (F 237, F 263) replace those read.
+void applyGroupControlValues(Model& m);
 // The steps that follow the sections, from the group overrides of the
 // control file to the block field level; 0, or -58 when a koomin or
 // koomink point does not match the grid.
