@@ -262,7 +262,7 @@ void storeAlldata(Model& m, const AlldataFile& a) {
 }
 
 // The geometry, the reference cells, roughness and column tables of the
-// grid read; the flow read counts as computed.
+// grid read, and the face fluxes of the flow read, which counts as computed.
 void completeAfterRead(Model& m) {
   m.flow.AlldataRead = 1;
   metric(m);
@@ -271,6 +271,9 @@ void completeAfterRead(Model& m) {
   readBedrough(m);
   if (m.ctl.BedAngleMode > 0) readBedangle(m);
   rebuildColumnTables(m);
+  // The file holds no face fluxes: those of the field read, so the flow
+  // that follows starts from the field and not from standing water.
+  m.services.RhieChowFluxes(m, 1, m.grid.NoSurfaces);
   m.flow.HaveFlowField = 1;
   m.flags.InitialRunFinished = 1;
 }
