@@ -186,9 +186,12 @@ size_t firstCellLine(const std::vector<std::string>& lines) { return 2 + countsO
 size_t firstFaceLine(const std::vector<std::string>& lines) {
   return firstCellLine(lines) + 2 * countsOf(lines[0]).cells;
 }
-size_t firstColumnLine(const std::vector<std::string>& lines) {
+size_t firstGroupLine(const std::vector<std::string>& lines) {
   const Counts c = countsOf(lines[0]);
-  size_t at = firstFaceLine(lines) + c.surfaces + c.blocks + c.connections + c.extra;
+  return firstFaceLine(lines) + c.surfaces + c.blocks + c.connections + c.extra;
+}
+size_t firstColumnLine(const std::vector<std::string>& lines) {
+  size_t at = firstGroupLine(lines);
   for (int g = 1; g <= 9; ++g) {
     int xyno = 0;
     std::sscanf(lines.at(at).c_str(), "%*d %*d %*d %*d %*d %*d %d", &xyno);
@@ -230,6 +233,32 @@ const Refusal Refusals[] = {
        setFirstValue(l, firstColumnLine(l), std::to_string(countsOf(l[0]).cells + 1));
      },
      "", -1, "the bottom cell of block 1 at"},
+    {"BlockCountAboveItsCapacity",
+     [](std::vector<std::string>& l) {
+       Counts c = countsOf(l[0]);
+       c.blocks = BlockTable::MaxBlockNumber + 1;
+       l[0] = headerOf(c);
+     },
+     "", -1, "the block count of the header is 100"},
+    {"PolylineOfMoreThan5000Points",
+     [](std::vector<std::string>& l) {
+       // Group 1 of the reach: inflow, levels 1..170, its surfaces, 3 polyline points.
+       std::string& g = l.at(firstGroupLine(l));
+       int inflow, zero, component, from, to, surfaces, xyno;
+       std::sscanf(g.c_str(), "%d %d %d %d %d %d %d", &inflow, &zero, &component, &from, &to, &surfaces, &xyno);
+       ASSERT_EQ(xyno, 3);
+       char line[200];
+       std::snprintf(line, sizeof line, "%d %d %d %d %d %d 5001 1500.000000 0.000000", inflow, zero, component, from,
+                     to, surfaces);
+       g = line;
+     },
+     "", -1, "the polyline point count of discharge group 1 is 5001"},
+    {"GroupSurfaceBeyondTheSurfacesOfTheFile",
+     [](std::vector<std::string>& l) {
+       // The first surface of group 1's list.
+       setFirstValue(l, firstGroupLine(l) + 1, std::to_string(countsOf(l[0]).surfaces + 1));
+     },
+     "", -1, "the listed surface of discharge group 1 is"},
     {"SourceCellCountAboveItsCapacity",
      [](std::vector<std::string>& l) { l.at(firstColumnLine(l) - 10) = "0 101 0.000000 "; }, "", -1,
      "the cell count of surface-source area 0 is 101"},
