@@ -30,9 +30,9 @@ namespace nivra {
 
 namespace {
 
-constexpr int TooLargeForArrays = -5;     // a count at its F 65 capacity, or sizes and layers of another run
+constexpr int TooLargeForArrays = -5;      // a count at its F 65 capacity, or sizes and layers of another run
 constexpr int NeedsBedMovementMode = -55;  // version 4 without F 404
-constexpr int FlowValues = 6;             // U, V, W, pressure, k, epsilon
+constexpr int FlowValues = 6;              // U, V, W, pressure, k, epsilon
 
 // The bed state of one grid point, beside its column record of the grid.
 struct AlldataColumn {
@@ -72,9 +72,9 @@ void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap
 // Version and counts; the grid sections follow as in a version-3 grid file.
 void readHeader(Model& m, GridFileReader& r, AlldataFile& a) {
   const GridItem head{"the header"};
-  static const char* const Field[8] = {"version",          "cell count",          "surface count",
-                                       "block count",      "connection count",    "extra-surface count",
-                                       "nested-element count", "point count"};
+  static const char* const Field[8] = {
+      "version",          "cell count",          "surface count",        "block count",
+      "connection count", "extra-surface count", "nested-element count", "point count"};
   long long v[8] = {};
   for (int k = 0; k < 8; ++k)
     if (!r.next(v[k])) r.refuse(r.missing(head, Field[k]));
@@ -116,11 +116,11 @@ void readSizesAndTime(Model& m, GridFileReader& r, AlldataFile& a) {
           a.sizes, c.NoSizes, a.layers, c.NoLayers);
   const bool fits = a.sizes >= 0 && a.layers >= 0 && m.Cconc.rows() > static_cast<size_t>(a.sizes) &&
                     m.BSedDistrib.extent(0) >= static_cast<size_t>(a.layers) &&
-                    m.BSedDistrib.extent(1) > static_cast<size_t>(a.sizes) && m.BedIJ.extent(0) >= (a.version == 4 ? 6u : 4u) &&
-                    cellArraysHold(m, a.grid.header.cells);
+                    m.BSedDistrib.extent(1) > static_cast<size_t>(a.sizes) &&
+                    m.BedIJ.extent(0) >= (a.version == 4 ? 6u : 4u) && cellArraysHold(m, a.grid.header.cells);
   if (!fits)
-    r.refuse(cformat("%d sizes and %d bed layers do not fit the concentration and bed-layer arrays", a.sizes,
-                     a.layers));
+    r.refuse(
+        cformat("%d sizes and %d bed layers do not fit the concentration and bed-layer arrays", a.sizes, a.layers));
 }
 
 // ---- cells with their flow ----

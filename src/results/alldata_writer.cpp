@@ -28,7 +28,7 @@ int alldataVersion(const Model& m) { return m.ctl.F404Mode == 1 ? 4 : 3; }
 
 UnstrucContents snapshotContents(const Model& m) {
   const GridState& g = m.grid;
-  return {alldataVersion(m), g.NoCellsBase,          g.SavedNoSurfaces,    g.SavedNoBlocks,
+  return {alldataVersion(m),    g.NoCellsBase,          g.SavedNoSurfaces,  g.SavedNoBlocks,
           g.SavedNoConnections, g.SavedNoExtraSurfaces, g.NoNestedElements, g.NoPoints};
 }
 

@@ -68,7 +68,8 @@ std::string GridFileReader::missing(const GridItem& item, const char* field) con
 
 int GridFileReader::checked(long long v, const GridItem& item, const char* field, long long lo, long long hi) {
   if (v < lo || v > hi)
-    refuse(cformat("the %s of %s is %lld; it must lie between %lld and %lld", field, describe(item).c_str(), v, lo, hi));
+    refuse(
+        cformat("the %s of %s is %lld; it must lie between %lld and %lld", field, describe(item).c_str(), v, lo, hi));
   return static_cast<int>(v);
 }
 
@@ -192,8 +193,8 @@ void readGridCell(GridFileReader& r, UnstrucGrid& g, int c) {
     long long v = 0;
     if (!r.next(v))
       r.refuse(r.missing(item, Field[k]),
-               cformat("Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n", c - 1,
-                       h.cells));
+               cformat("Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n",
+                       c - 1, h.cells));
     g.cells[c][k] = r.checked(v, item, Field[k], 0, upper[k < 8 ? 0 : k < 14 ? 1 : 2]);
   }
 }

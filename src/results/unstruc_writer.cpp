@@ -281,7 +281,7 @@ int writeUnstruc(Model& m) {
   const ControlVars& c = m.ctl;
   const GridState& g = m.grid;
   const UnstrucContents contents{c.F297Option,         g.NoCellsBase,          g.SavedNoSurfaces,  g.SavedNoBlocks,
-                          g.SavedNoConnections, g.SavedNoExtraSurfaces, g.NoNestedElements, g.NoPoints};
+                                 g.SavedNoConnections, g.SavedNoExtraSurfaces, g.NoNestedElements, g.NoPoints};
 
   int dry = 0;
   if (c.F297Option < 3 && (dry = countDryColumns(m)) > 0)

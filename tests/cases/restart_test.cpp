@@ -81,8 +81,7 @@ TEST(Restart, FromTheSnapshotAFewIterationsHaveTheFlowOfTheConvergedRun) {
   const Model& a = *first.m;
   const double slope = frictionSlope(a);
   ASSERT_GT(slope, 0.0);
-  for (int i = 3; i <= Reach::PointsI; ++i)
-    ASSERT_NEAR(test::sectionDischarge(a, i), Discharge, 1e-3 * Discharge);
+  for (int i = 3; i <= Reach::PointsI; ++i) ASSERT_NEAR(test::sectionDischarge(a, i), Discharge, 1e-3 * Discharge);
 
   ReachRun restarted;
   restarted.dir.write("alldata", first.dir.read("alldata.0"));
