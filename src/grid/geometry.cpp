@@ -188,7 +188,11 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
 // ends.
 [[noreturn]] void stopOnCell(Model& m, const std::string& message) {
   m.log.text(message);
-  m.services.writeAlldata(m);
+  // A snapshot that cannot be written is logged; the fault keeps its exit code.
+  try {
+    m.services.writeAlldata(m);
+  } catch (const FatalExit&) {
+  }
   throw FatalExit{-1};
 }
 

@@ -136,6 +136,7 @@ struct FlowState {
 
   // ---- the flow field ----
   int HaveFlowField = 0;       // 1 once a flow field exists (computed by a driver or read)
+  int AlldataRead = 0;         // 1 once the model state came from an "alldata" file
   // 1 after a velocity step has solved an equation, 0 after every read of
   // the control file: from then on each velocity step computes the face
   // fluxes anew before its coefficients (the first uses the driver's).

@@ -22,19 +22,24 @@
 
 namespace nivra {
 
-namespace {
-
-// ---- discharge groups ----
-
-// Step 1: discharges (m3/s, stored in l/s), zero-gradient flags and the
-// inflow group that the control file gives replace those of the file.
-void applyGroupOverrides(Model& m) {
+void applyGroupControlValues(Model& m) {
   const ControlVars& c = m.ctl;
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& grp = m.flow.groups[g];
     if (c.GroupDischargeGiven[g] > 0.0) grp.discharge = CubicMetresToLitres * c.GroupDischargeGiven[g];
     if (c.GroupZeroGradientGiven[g] >= 0) grp.zeroGradient = c.GroupZeroGradientGiven[g];
   }
+}
+
+namespace {
+
+// ---- discharge groups ----
+
+// Step 1: discharges, zero-gradient flags and the inflow group that the
+// control file gives replace those of the file.
+void applyGroupOverrides(Model& m) {
+  applyGroupControlValues(m);
+  const ControlVars& c = m.ctl;
   if (c.F340Option >= 1 && c.F340Option <= 9) m.flow.groups[c.F340Option].inflow = 1;
 }
 

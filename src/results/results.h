@@ -8,12 +8,27 @@ namespace nivra {
 struct Model;
 struct OutputVarRec;
 
+// The model-state snapshot (alldata_reader.cpp, alldata_writer.cpp): the
+// grid in the sections of the grid file, the flow field and the
+// suspended-sediment concentrations of every cell, the bed levels, bed cell
+// and bed-layer stack of every column, the simulated time; version 4 (F 404)
+// adds the accumulated bed movement.
+// Reads "alldata" whole and checks it against the capacities of F 65, the
+// counts of its header and the sizes and layers of the control file before
+// any of it is stored; a refused file ends the run (-5: the F 65 lines or
+// the size and layer lines; -55: version 4 without F 404; -1: a line naming
+// the record where reading stopped) and leaves the model as it was. 0 when
+// read, 1 when there is no "alldata" (logged, nothing changed).
 int readAlldata(Model& m);
 int readKoosurf(Model& m);
 int readCompresCon2resFracres(Model& m);
 int writeKoosurfMpi(Model& m);
 int writeCompres(Model& m);
 int writeCon2res(Model& m);
+// Writes the next free "alldata.N". 0 when written; -3 when the model does
+// not fit its arrays (logged, nothing written); a file that cannot be
+// created ends the run with -3 ("cannot open file '...' " in the message
+// line).
 int writeAlldata(Model& m);
 int writeBedroughNew(Model& m);
 

@@ -8,6 +8,8 @@
 // against the header and the capacities of F 65; only a file that passes
 // is stored, so a refused file leaves the model as it was.
 #include <array>
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 namespace nivra {
 
 struct Model;
+struct MeshView;
 class TextFile;
 
 // ---- the file as read ----
@@ -77,6 +80,97 @@ enum class UnstrucRead {
 // file ends the run with its exit code and a message that names the line.
 UnstrucRead parseUnstruc(Model& m, TextFile& f, const std::string& name, UnstrucGrid& grid);
 
+// ---- reading the sections (unstruc_reader.cpp) ----
+// The model-state file "alldata" repeats the sections of the grid file and
+// reads them with these same readers.
+
+// What a value belongs to, for the messages: "cell 17", "the header",
+// "block 2 at (3, 4)".
+struct GridItem {
+  const char* kind;
+  long number = -1;    // below 0: the item has no number
+  int i = -1, j = -1;  // 0 or more: the grid point it belongs to
+};
+
+// What the arrays of the model hold: the highest count of each family a
+// file may bring (a count must stay below it): the F 65 value, and never
+// more than the arrays hold.
+struct GridCapacities {
+  long long points, cells, surfaces, extraSurfaces, nested;
+};
+GridCapacities gridCapacities(Model& m);
+
+// Reads the values of one file and refuses what does not fit: a refusal
+// ends the run with exit code -1 and a line naming the line of the file
+// where reading stopped.
+class GridFileReader {
+ public:
+  GridFileReader(Model& m, TextFile& f, const std::string& name) : m_(m), f_(f), name_(name) {}
+
+  // Ends the run: `before` (lines of their own) and the line of the file.
+  [[noreturn]] void refuse(const std::string& what, const std::string& before = std::string());
+  // The same line in the log, for a read that returns instead.
+  void report(const std::string& what);
+  std::string missing(const GridItem& item, const char* field) const;
+
+  bool next(long long& v);
+  bool next(double& v);
+  // A value read, which must lie in lo..hi.
+  int checked(long long v, const GridItem& item, const char* field, long long lo, long long hi);
+  // The next integer, which must lie in lo..hi (an int when no range is given).
+  int integer(const GridItem& item, const char* field, long long lo = INT_MIN, long long hi = INT_MAX);
+  // The next real, which must be a finite number.
+  double real(const GridItem& item, const char* field);
+  // The rest of the line, read past.
+  void skipLine();
+
+  TextFile& file() { return f_; }
+
+ private:
+  std::string where(const std::string& what);
+  Model& m_;
+  TextFile& f_;
+  const std::string& name_;
+};
+
+// The sections, each checked against the header of `grid` (which the
+// caller has read). readGridCell reads the twenty integers of cell c into
+// grid.cells[c] (sized by the caller).
+void readGridPoints(GridFileReader& r, UnstrucGrid& grid);
+void readGridCell(GridFileReader& r, UnstrucGrid& grid, int c);
+void readGridFaces(GridFileReader& r, UnstrucGrid& grid);
+UnstrucRead readGridBlocks(Model& m, GridFileReader& r, UnstrucGrid& grid);
+void readGridConnections(Model& m, GridFileReader& r, UnstrucGrid& grid);
+void readGridExtraSurfaces(GridFileReader& r, UnstrucGrid& grid);
+void readGridGroups(Model& m, GridFileReader& r, UnstrucGrid& grid);
+void readGridSources(GridFileReader& r, UnstrucGrid& grid);
+void readGridNested(GridFileReader& r, UnstrucGrid& grid);
+
+// ---- writing the sections (unstruc_writer.cpp) ----
+
+// What one write puts into the file: the version and the counts of the
+// header (the saved counts for the grid file, the live ones for a snapshot).
+struct UnstrucContents {
+  int version;
+  int cells, surfaces, blocks, connections, extraSurfaces, nested, points;
+};
+// Whether the counts and blocks to be written lie inside the arrays, so a
+// writer never reads past them (version 4: no point, cell or nested lines).
+bool gridContentsFit(const Model& m, const MeshView& v, const UnstrucContents& c);
+void writeGridHeader(FILE* f, const Model& m, const UnstrucContents& c);
+void writeGridPoints(FILE* f, const MeshView& v, const UnstrucContents& c);
+// One cell line: corners 1..8, then its surfaces and its neighbours by
+// direction code 1..6 (south, east, north, west, bottom, top).
+void writeGridCell(FILE* f, const MeshView& v, int n);
+void writeGridCells(FILE* f, const MeshView& v, const UnstrucContents& c);
+void writeGridFaces(FILE* f, const MeshView& v, const UnstrucContents& c);
+// Blocks, connections and extra surfaces.
+void writeGridBlocks(FILE* f, const Model& m, const UnstrucContents& c);
+// The nine groups: the group line, the surface list, the polyline.
+void writeGridGroups(FILE* f, const Model& m);
+void writeGridSources(FILE* f, const Model& m);
+void writeGridNested(FILE* f, const Model& m, const UnstrucContents& c);
+
 // ---- plan extent of the grid points the column section set ----
 struct PlanExtent {
   double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20;
@@ -94,6 +188,11 @@ struct PlanExtent {
   }
 };
 
+// The model arrays, made once per process, reaching the grid lines and
+// levels of G 1; false (logged, "Error in array allocation" in the
+// message line) when they cannot be made.
+bool gridArraysReady(Model& m);
+
 // Stores a read and checked grid in the model: counts, saved counts and
 // version, points, cells, surfaces, blocks, connections, extra surfaces,
 // groups, surface sources, the structured coordinates and levels of the
@@ -101,6 +200,9 @@ struct PlanExtent {
 PlanExtent storeUnstruc(Model& m, const UnstrucGrid& grid);
 
 // ---- completion after a read (grid_completion.cpp) ----
+// The discharges (m3/s, stored in l/s) and zero-gradient flags of the
+// groups that the control file gives (F 237, F 263) replace those read.
+void applyGroupControlValues(Model& m);
 // The steps that follow the sections, from the group overrides of the
 // control file to the block field level; 0, or -58 when a koomin or
 // koomink point does not match the grid.

@@ -28,31 +28,19 @@ namespace {
 constexpr int DamagedFile = -1;        // exit code of a grid file that cannot be read as it stands
 constexpr int TooLargeForArrays = -5;  // exit code of a grid larger than the capacities of F 65
 
-// What a value belongs to, for the messages: "cell 17", "the header",
-// "block 2 at (3, 4)".
-struct Item {
-  const char* kind;
-  long number = -1;    // below 0: the item has no number
-  int i = -1, j = -1;  // 0 or more: the grid point it belongs to
-};
-
-std::string describe(const Item& item) {
+std::string describe(const GridItem& item) {
   std::string s = item.kind;
   if (item.number >= 0) appendf(s, " %ld", item.number);
   if (item.i >= 0) appendf(s, " at (%d, %d)", item.i, item.j);
   return s;
 }
 
-// What the arrays of the model hold: the highest count of each family a
-// file may bring (a count must stay below it).
-struct Capacities {
-  long long points, cells, surfaces, extraSurfaces, nested;
-};
-
 // The F 65 value, and never more than the arrays hold.
 long long capacity(int f65, size_t slots) { return std::min<long long>(f65, static_cast<long long>(slots)); }
 
-Capacities capacities(Model& m) {
+}  // namespace
+
+GridCapacities gridCapacities(Model& m) {
   const ControlVars& c = m.ctl;
   const MeshView v = makeMeshView(m, m.grid);
   const size_t nested =
@@ -63,61 +51,51 @@ Capacities capacities(Model& m) {
           capacity(c.MaxNestedElements, nested)};
 }
 
-// Reads the values of one grid file and refuses what does not fit.
-class Reader {
- public:
-  Reader(Model& m, TextFile& f, const std::string& name) : m_(m), f_(f), name_(name) {}
+// ---- reading values ----
 
-  // Ends the run: `before` (lines of their own) and a line naming the line
-  // of the file where reading stopped.
-  [[noreturn]] void refuse(const std::string& what, const std::string& before = std::string()) {
-    fatalText(m_.log, DamagedFile, before + where(what));
-  }
-  // The same line in the log, for a read that returns instead.
-  void report(const std::string& what) { m_.log.text(where(what)); }
-  std::string missing(const Item& item, const char* field) const {
-    return cformat("the %s of %s is missing or is not a number", field, describe(item).c_str());
-  }
+void GridFileReader::refuse(const std::string& what, const std::string& before) {
+  fatalText(m_.log, DamagedFile, before + where(what));
+}
 
-  bool next(long long& v) { return f_.scan("%lld", &v) == 1; }
-  bool next(double& v) { return f_.scan("%lf", &v) == 1; }
+void GridFileReader::report(const std::string& what) { m_.log.text(where(what)); }
 
-  // A value read, which must lie in lo..hi.
-  int checked(long long v, const Item& item, const char* field, long long lo, long long hi) {
-    if (v < lo || v > hi)
-      refuse(
-          cformat("the %s of %s is %lld; it must lie between %lld and %lld", field, describe(item).c_str(), v, lo, hi));
-    return static_cast<int>(v);
-  }
-  // The next integer, which must lie in lo..hi (an int when no range is given).
-  int integer(const Item& item, const char* field, long long lo = INT_MIN, long long hi = INT_MAX) {
-    long long v = 0;
-    if (!next(v)) refuse(missing(item, field));
-    return checked(v, item, field, lo, hi);
-  }
-  // The next real, which must be a finite number.
-  double real(const Item& item, const char* field) {
-    double v = 0.0;
-    if (!next(v)) refuse(missing(item, field));
-    if (!std::isfinite(v)) refuse(cformat("the %s of %s is not a finite number", field, describe(item).c_str()));
-    return v;
-  }
-  // The rest of the line, read past.
-  void skipLine() {
-    int ch = f_.get();
-    while (ch != EOF && ch != '\n') ch = f_.get();
-  }
+bool GridFileReader::next(long long& v) { return f_.scan("%lld", &v) == 1; }
+bool GridFileReader::next(double& v) { return f_.scan("%lf", &v) == 1; }
 
-  TextFile& file() { return f_; }
+std::string GridFileReader::missing(const GridItem& item, const char* field) const {
+  return cformat("the %s of %s is missing or is not a number", field, describe(item).c_str());
+}
 
- private:
-  std::string where(const std::string& what) {
-    return cformat("Error in reading the '%s' file, line %ld: %s\n", name_.c_str(), f_.line(), what.c_str());
-  }
-  Model& m_;
-  TextFile& f_;
-  const std::string& name_;
-};
+int GridFileReader::checked(long long v, const GridItem& item, const char* field, long long lo, long long hi) {
+  if (v < lo || v > hi)
+    refuse(
+        cformat("the %s of %s is %lld; it must lie between %lld and %lld", field, describe(item).c_str(), v, lo, hi));
+  return static_cast<int>(v);
+}
+
+int GridFileReader::integer(const GridItem& item, const char* field, long long lo, long long hi) {
+  long long v = 0;
+  if (!next(v)) refuse(missing(item, field));
+  return checked(v, item, field, lo, hi);
+}
+
+double GridFileReader::real(const GridItem& item, const char* field) {
+  double v = 0.0;
+  if (!next(v)) refuse(missing(item, field));
+  if (!std::isfinite(v)) refuse(cformat("the %s of %s is not a finite number", field, describe(item).c_str()));
+  return v;
+}
+
+void GridFileReader::skipLine() {
+  int ch = f_.get();
+  while (ch != EOF && ch != '\n') ch = f_.get();
+}
+
+std::string GridFileReader::where(const std::string& what) {
+  return cformat("Error in reading the '%s' file, line %ld: %s\n", name_.c_str(), f_.line(), what.c_str());
+}
+
+namespace {
 
 // ---- header ----
 
@@ -129,7 +107,7 @@ void checkG25(Model& m, long long blocks) {
     fatal(m.log, 1, "Error on first integer on G 25 data set in control file\n");
 }
 
-void checkCapacities(Model& m, const UnstrucHeader& h, const Capacities& cap, const std::string& name) {
+void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap, const std::string& name) {
   if (h.points < cap.points && h.cells < cap.cells && h.surfaces < cap.surfaces &&
       h.extraSurfaces < cap.extraSurfaces && h.nested < cap.nested)
     return;
@@ -141,8 +119,8 @@ void checkCapacities(Model& m, const UnstrucHeader& h, const Capacities& cap, co
         name.c_str());
 }
 
-UnstrucHeader readHeader(Model& m, Reader& r, const Capacities& cap, const std::string& name) {
-  const Item head{"the header"};
+UnstrucHeader readHeader(Model& m, GridFileReader& r, const GridCapacities& cap, const std::string& name) {
+  const GridItem head{"the header"};
   static const char* const Field[7] = {"first value",      "cell count",          "surface count",       "block count",
                                        "connection count", "extra-surface count", "nested-element count"};
   long long v[7] = {};
@@ -185,22 +163,24 @@ UnstrucHeader readHeader(Model& m, Reader& r, const Capacities& cap, const std::
   return h;
 }
 
+}  // namespace
+
 // ---- points, cells and surfaces ----
 
-void readPoints(Reader& r, UnstrucGrid& g) {
+void readGridPoints(GridFileReader& r, UnstrucGrid& g) {
   const int n = g.header.points;
   g.px.assign(n + 1, 0.0);
   g.py.assign(n + 1, 0.0);
   g.pz.assign(n + 1, 0.0);
   for (int p = 1; p <= n; ++p) {
-    const Item item{"point", p};
+    const GridItem item{"point", p};
     g.px[p] = r.real(item, "x");
     g.py[p] = r.real(item, "y");
     g.pz[p] = r.real(item, "z");
   }
 }
 
-void readCells(Reader& r, UnstrucGrid& g) {
+void readGridCell(GridFileReader& r, UnstrucGrid& g, int c) {
   static const char* const Field[20] = {"corner point 1",  "corner point 2", "corner point 3",   "corner point 4",
                                         "corner point 5",  "corner point 6", "corner point 7",   "corner point 8",
                                         "south surface",   "east surface",   "north surface",    "west surface",
@@ -208,27 +188,33 @@ void readCells(Reader& r, UnstrucGrid& g) {
                                         "north neighbour", "west neighbour", "bottom neighbour", "top neighbour"};
   const UnstrucHeader& h = g.header;
   const long long upper[3] = {h.points, h.surfaces, h.cells};
-  g.cells.assign(h.cells + 1, {});
-  for (int c = 1; c <= h.cells; ++c) {
-    const Item item{"cell", c};
-    for (int k = 0; k < 20; ++k) {
-      long long v = 0;
-      if (!r.next(v))
-        r.refuse(r.missing(item, Field[k]),
-                 cformat("Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n",
-                         c - 1, h.cells));
-      g.cells[c][k] = r.checked(v, item, Field[k], 0, upper[k < 8 ? 0 : k < 14 ? 1 : 2]);
-    }
+  const GridItem item{"cell", c};
+  for (int k = 0; k < 20; ++k) {
+    long long v = 0;
+    if (!r.next(v))
+      r.refuse(r.missing(item, Field[k]),
+               cformat("Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n",
+                       c - 1, h.cells));
+    g.cells[c][k] = r.checked(v, item, Field[k], 0, upper[k < 8 ? 0 : k < 14 ? 1 : 2]);
   }
 }
 
-void readFaces(Reader& r, UnstrucGrid& g) {
+namespace {
+
+void readCells(GridFileReader& r, UnstrucGrid& g) {
+  g.cells.assign(g.header.cells + 1, {});
+  for (int c = 1; c <= g.header.cells; ++c) readGridCell(r, g, c);
+}
+
+}  // namespace
+
+void readGridFaces(GridFileReader& r, UnstrucGrid& g) {
   static const char* const Field[6] = {"corner point 1", "corner point 2", "corner point 3",
                                        "corner point 4", "first cell",     "second cell"};
   const UnstrucHeader& h = g.header;
   g.faces.assign(h.surfaces + 1, {});
   for (int s = 1; s <= h.surfaces; ++s) {
-    const Item item{"surface", s};
+    const GridItem item{"surface", s};
     for (int k = 0; k < 6; ++k) g.faces[s][k] = r.integer(item, Field[k], 0, k < 4 ? h.points : h.cells);
   }
 }
@@ -237,12 +223,12 @@ void readFaces(Reader& r, UnstrucGrid& g) {
 
 // Reads the blocks; a block that reaches the G 1 values in j or i stops
 // the read (nothing of the file is kept).
-UnstrucRead readBlocks(Model& m, Reader& r, UnstrucGrid& g) {
+UnstrucRead readGridBlocks(Model& m, GridFileReader& r, UnstrucGrid& g) {
   const UnstrucHeader& h = g.header;
   const int MaxI = m.ctl.MaxI, MaxJ = m.ctl.MaxJ;
   g.blocks.assign(h.blocks + 1, Block{});
   for (int b = 1; b <= h.blocks; ++b) {
-    const Item item{"block", b};
+    const GridItem item{"block", b};
     Block& k = g.blocks[b];
     k.istart = r.integer(item, "istart");
     k.iend = r.integer(item, "iend");
@@ -283,10 +269,10 @@ UnstrucRead readBlocks(Model& m, Reader& r, UnstrucGrid& g) {
   return UnstrucRead::Read;
 }
 
-void readConnections(Model& m, Reader& r, UnstrucGrid& g) {
+void readGridConnections(Model& m, GridFileReader& r, UnstrucGrid& g) {
   g.connections.assign(g.header.connections, Connection{});
   for (int n = 0; n < g.header.connections; ++n) {
-    const Item item{"connection", n};
+    const GridItem item{"connection", n};
     Connection& c = g.connections[n];
     c.i1 = r.integer(item, "first i", 0, m.ctl.MaxI);
     c.j1 = r.integer(item, "first j", 0, m.ctl.MaxJ);
@@ -295,16 +281,18 @@ void readConnections(Model& m, Reader& r, UnstrucGrid& g) {
   }
 }
 
-void readExtraSurfaces(Reader& r, UnstrucGrid& g) {
+void readGridExtraSurfaces(GridFileReader& r, UnstrucGrid& g) {
   g.extraSurfaces.assign(g.header.extraSurfaces + 1, {});
   for (int e = 1; e <= g.header.extraSurfaces; ++e) {
-    const Item item{"extra surface", e};
+    const GridItem item{"extra surface", e};
     g.extraSurfaces[e][0] = r.integer(item, "first surface", 0, g.header.surfaces);
     g.extraSurfaces[e][1] = r.integer(item, "second surface", 0, g.header.surfaces);
   }
 }
 
 // ---- discharge groups and surface sources ----
+
+namespace {
 
 // The advice on a group whose highest level lies below the water surface.
 void levelAdvice(Model& m, int k, UnstrucGroup& grp, int version, std::string& warnings) {
@@ -323,10 +311,12 @@ void levelAdvice(Model& m, int k, UnstrucGroup& grp, int version, std::string& w
   }
 }
 
-void readGroups(Model& m, Reader& r, UnstrucGrid& g) {
+}  // namespace
+
+void readGridGroups(Model& m, GridFileReader& r, UnstrucGrid& g) {
   const int version = g.header.version;
   for (int k = 1; k <= 9; ++k) {
-    const Item item{"discharge group", k};
+    const GridItem item{"discharge group", k};
     UnstrucGroup& grp = g.groups[k];
     grp.inflow = r.integer(item, "inflow flag");
     grp.zeroGradient = r.integer(item, "zero-gradient flag");
@@ -350,9 +340,9 @@ void readGroups(Model& m, Reader& r, UnstrucGrid& g) {
   }
 }
 
-void readSources(Reader& r, UnstrucGrid& g) {
+void readGridSources(GridFileReader& r, UnstrucGrid& g) {
   for (int a = 0; a < SurfaceSource::Areas; ++a) {
-    const Item item{"surface-source area", a};
+    const GridItem item{"surface-source area", a};
     SurfaceSource& s = g.sources[a];
     s.component = r.integer(item, "component");
     s.noCells = r.integer(item, "cell count", 0, SurfaceSource::MaxCells);
@@ -362,13 +352,15 @@ void readSources(Reader& r, UnstrucGrid& g) {
   }
 }
 
+namespace {
+
 // ---- column section ----
 
 // Versions 0 to 2: the bottom cell of every column (i, j), rows i = 1 ..
 // MaxI + 1 of MaxJ + 1 values. A row that ends early (a line end after a
 // value and before the last column) drops that value and leaves the rest
 // of the row 0; where the input ends, the remaining columns stay 0.
-void readCellMatrix(Model& m, Reader& r, UnstrucGrid& g) {
+void readCellMatrix(Model& m, GridFileReader& r, UnstrucGrid& g) {
   const int MaxI = m.ctl.MaxI, MaxJ = m.ctl.MaxJ, cols = MaxJ + 2;
   g.bottomCells.assign(static_cast<size_t>(MaxI + 2) * cols, 0);
   for (int i = 1; i <= MaxI + 1; ++i)
@@ -377,7 +369,7 @@ void readCellMatrix(Model& m, Reader& r, UnstrucGrid& g) {
       char after = 0;
       if (r.file().scan("%lld%c", &v, &after) < 2) return;
       int& cell = g.bottomCells[static_cast<size_t>(i) * cols + j];
-      cell = r.checked(v, Item{"column", -1, i, j}, "bottom cell", 0, g.header.cells);
+      cell = r.checked(v, GridItem{"column", -1, i, j}, "bottom cell", 0, g.header.cells);
       if (after == '\n' && j + 1 < MaxJ + 2) {
         cell = 0;
         break;
@@ -386,7 +378,7 @@ void readCellMatrix(Model& m, Reader& r, UnstrucGrid& g) {
 }
 
 // Versions 3 and 4: one record per grid point of every block.
-void readColumnRecords(Reader& r, const Capacities& cap, UnstrucGrid& g) {
+void readColumnRecords(GridFileReader& r, const GridCapacities& cap, UnstrucGrid& g) {
   // A column's cell indexes the cell arrays, whose capacity holds the cells
   // of the file and any layer cells the generator put above them.
   const long long cells = cap.cells - 1;
@@ -395,7 +387,7 @@ void readColumnRecords(Reader& r, const Capacities& cap, UnstrucGrid& g) {
     const Block& k = g.blocks[b];
     for (int i = k.istart - 1; i <= k.iend; ++i)
       for (int j = k.jstart - 1; j <= k.jend; ++j) {
-        const Item item{"block", b, i, j};
+        const GridItem item{"block", b, i, j};
         UnstrucColumn c{.i = i, .j = j};
         c.cell = r.integer(item, "bottom cell", 0, cells);
         c.bed = r.real(item, "bed level");
@@ -407,13 +399,15 @@ void readColumnRecords(Reader& r, const Capacities& cap, UnstrucGrid& g) {
   }
 }
 
+}  // namespace
+
 // ---- nested elements ----
 
-void readNested(Reader& r, UnstrucGrid& g) {
+void readGridNested(GridFileReader& r, UnstrucGrid& g) {
   const UnstrucHeader& h = g.header;
   g.nested.assign(h.nested + 1, UnstrucNested{});
   for (int e = 1; e <= h.nested; ++e) {
-    const Item item{"nested element", e};
+    const GridItem item{"nested element", e};
     UnstrucNested& n = g.nested[e];
     n.int1 = r.integer(item, "first value");
     n.surface = r.integer(item, "surface", 0, h.surfaces);
@@ -428,28 +422,26 @@ void readNested(Reader& r, UnstrucGrid& g) {
   }
 }
 
-}  // namespace
-
 UnstrucRead parseUnstruc(Model& m, TextFile& f, const std::string& name, UnstrucGrid& g) {
-  Reader r(m, f, name);
-  const Capacities cap = capacities(m);
+  GridFileReader r(m, f, name);
+  const GridCapacities cap = gridCapacities(m);
   g.header = readHeader(m, r, cap, name);
   const int version = g.header.version;
   if (version != 4) {
-    readPoints(r, g);
+    readGridPoints(r, g);
     readCells(r, g);
-    readFaces(r, g);
+    readGridFaces(r, g);
   }
-  if (const UnstrucRead blocks = readBlocks(m, r, g); blocks != UnstrucRead::Read) return blocks;
-  readConnections(m, r, g);
-  readExtraSurfaces(r, g);
-  readGroups(m, r, g);
-  readSources(r, g);
+  if (const UnstrucRead blocks = readGridBlocks(m, r, g); blocks != UnstrucRead::Read) return blocks;
+  readGridConnections(m, r, g);
+  readGridExtraSurfaces(r, g);
+  readGridGroups(m, r, g);
+  readGridSources(r, g);
   if (version <= 2)
     readCellMatrix(m, r, g);
   else
     readColumnRecords(r, cap, g);
-  if (version != 4) readNested(r, g);
+  if (version != 4) readGridNested(r, g);
   return UnstrucRead::Read;
 }
 

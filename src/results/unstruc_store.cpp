@@ -26,8 +26,9 @@ bool structuredArraysFitG1(const Model& m) {
          m.Zgrid.extent(2) >= nk && m.BedIJ.extent(1) >= ni && m.BedIJ.extent(2) >= nj;
 }
 
-// Step 1: the model arrays, made once per process.
-bool arraysReady(Model& m) {
+}  // namespace
+
+bool gridArraysReady(Model& m) {
   const bool made = (!m.Xgrid.null() || allocateStructuredArrays(m) == 0) &&
                     (!m.Csurfe.null() || allocateUnstructuredArrays(m) >= -0.01);
   if (made && structuredArraysFitG1(m)) return true;
@@ -37,6 +38,8 @@ bool arraysReady(Model& m) {
   m.WarningText.set(" Error in array allocation       ");
   return false;
 }
+
+namespace {
 
 void storeTopology(Model& m, const UnstrucGrid& g) {
   const MeshView v = makeMeshView(m, m.grid);
@@ -184,7 +187,7 @@ PlanExtent storeUnstruc(Model& m, const UnstrucGrid& g) {
 }
 
 int ReadUnstructure(Model& m) {
-  if (!arraysReady(m)) return -1;
+  if (!gridArraysReady(m)) return -1;
   const std::string name =
       m.ctl.MpiBlocks != 0 && m.flags.MpiPartitionRun != 1 ? cformat("unstruc.mpi%d", m.ctl.MpiBlocks) : "unstruc";
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name));

@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/replacing_file.h"
 #include "results/results.h"
+#include "results/unstruc_grid.h"
 
 namespace nivra {
 
@@ -26,45 +27,40 @@ namespace {
 constexpr int GridFileNotWritten = -4;
 constexpr int CompanionNotWritten = 1;
 
-// What one write puts into the file: the version and the counts of the
-// header (the saved counts for the grid file, the live ones for a snapshot).
-struct Contents {
-  int version;
-  int cells, surfaces, blocks, connections, extraSurfaces, nested, points;
-};
+}  // namespace
 
-// ---- sections ----
+// ---- sections (shared with the model-state file) ----
 
-void writeHeader(FILE* f, const Model& m, const Contents& c) {
+void writeGridHeader(FILE* f, const Model& m, const UnstrucContents& c) {
   std::fprintf(f, "%d %d %d %d %d %d %d %d", c.version, c.cells, c.surfaces, c.blocks, c.connections, c.extraSurfaces,
                c.nested, c.points);
   if (c.version == 2) std::fprintf(f, " %d %d", m.ctl.MaxI, m.ctl.MaxJ);
   std::fputc('\n', f);
 }
 
-void writePoints(FILE* f, const MeshView& v, const Contents& c) {
+void writeGridPoints(FILE* f, const MeshView& v, const UnstrucContents& c) {
   for (int p = 1; p <= c.points; ++p) std::fprintf(f, "%lf %lf %lf\n", v.px[p], v.py[p], v.pz[p]);
 }
 
-// Per cell its corners 1..8, then its surfaces and its neighbours by
-// direction code 1..6 (south, east, north, west, bottom, top).
-void writeCells(FILE* f, const MeshView& v, const Contents& c) {
-  for (int n = 1; n <= c.cells; ++n) {
-    for (int K = 1; K <= 8; ++K) std::fprintf(f, "%d ", v.corner[K][n]);
-    for (int d = 1; d <= 6; ++d) std::fprintf(f, "%d ", v.surf[d][n]);
-    for (int d = 1; d <= 6; ++d) std::fprintf(f, "%d ", v.nbr[d][n]);
-    std::fputc('\n', f);
-  }
+void writeGridCell(FILE* f, const MeshView& v, int n) {
+  for (int K = 1; K <= 8; ++K) std::fprintf(f, "%d ", v.corner[K][n]);
+  for (int d = 1; d <= 6; ++d) std::fprintf(f, "%d ", v.surf[d][n]);
+  for (int d = 1; d <= 6; ++d) std::fprintf(f, "%d ", v.nbr[d][n]);
+  std::fputc('\n', f);
 }
 
-void writeFaces(FILE* f, const MeshView& v, const Contents& c) {
+void writeGridCells(FILE* f, const MeshView& v, const UnstrucContents& c) {
+  for (int n = 1; n <= c.cells; ++n) writeGridCell(f, v, n);
+}
+
+void writeGridFaces(FILE* f, const MeshView& v, const UnstrucContents& c) {
   for (int s = 1; s <= c.surfaces; ++s) {
     for (int k = 1; k <= 4; ++k) std::fprintf(f, "%d ", v.fpoint[k][s]);
     std::fprintf(f, "%d %d \n", v.fcell1[s], v.fcell2[s]);
   }
 }
 
-void writeBlocks(FILE* f, const Model& m, const Contents& c) {
+void writeGridBlocks(FILE* f, const Model& m, const UnstrucContents& c) {
   for (int b = 1; b <= c.blocks; ++b) {
     const Block& k = m.grid.blocks[b];
     std::fprintf(f, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %lf %lf\n", k.istart, k.iend, k.jstart, k.jend,
@@ -78,14 +74,18 @@ void writeBlocks(FILE* f, const Model& m, const Contents& c) {
   for (int e = 1; e <= c.extraSurfaces; ++e) std::fprintf(f, "%d %d\n", m.ExtraSurface(e, 0), m.ExtraSurface(e, 1));
 }
 
+namespace {
+
 // Entries 1..count that a list with slot 0 unused really holds.
 int entriesHeld(int count, size_t size) {
   return static_cast<int>(std::clamp<long long>(count, 0, std::max<long long>(static_cast<long long>(size) - 1, 0)));
 }
 
+}  // namespace
+
 // The nine groups: the group line, the surface list, the polyline. A count
 // never claims more entries than the group holds.
-void writeGroups(FILE* f, const Model& m) {
+void writeGridGroups(FILE* f, const Model& m) {
   for (int k = 1; k <= 9; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
     const int surfaces = entriesHeld(g.surfaces, g.surfaceList.size());
@@ -99,7 +99,7 @@ void writeGroups(FILE* f, const Model& m) {
   }
 }
 
-void writeSources(FILE* f, const Model& m) {
+void writeGridSources(FILE* f, const Model& m) {
   for (const SurfaceSource& s : m.SurfaceSources) {
     const int n = std::clamp(s.noCells, 0, SurfaceSource::MaxCells);
     std::fprintf(f, "%d %d %lf ", s.component, n, s.value);
@@ -107,6 +107,8 @@ void writeSources(FILE* f, const Model& m) {
     std::fputc('\n', f);
   }
 }
+
+namespace {
 
 // Versions 1 and 2: the bottom cell of every column, rows i = 1..MaxI + 1.
 void writeCellMatrix(FILE* f, const Model& m, int version) {
@@ -119,7 +121,7 @@ void writeCellMatrix(FILE* f, const Model& m, int version) {
 
 // Versions 3 and 4: per block, every grid point with its column's bottom
 // cell, bed and water level and plan position.
-void writeColumnRecords(FILE* f, const Model& m, const Contents& c) {
+void writeColumnRecords(FILE* f, const Model& m, const UnstrucContents& c) {
   const int MaxK = m.ctl.MaxK;
   for (int b = 1; b <= c.blocks; ++b) {
     const Block& k = m.grid.blocks[b];
@@ -130,7 +132,9 @@ void writeColumnRecords(FILE* f, const Model& m, const Contents& c) {
   }
 }
 
-void writeNested(FILE* f, const Model& m, const Contents& c) {
+}  // namespace
+
+void writeGridNested(FILE* f, const Model& m, const UnstrucContents& c) {
   for (int e = 1; e <= c.nested; ++e) {
     std::fprintf(f, "%d %d %d %d %lf\n", m.NestInt1[e], m.NestInt2[e], m.NestCell[e], m.NestInt4[e], m.NestFlux[e]);
     for (int d = 0; d < 4; ++d)
@@ -139,6 +143,8 @@ void writeNested(FILE* f, const Model& m, const Contents& c) {
   }
 }
 
+namespace {
+
 // Whether the grid points of a block lie inside the structured arrays.
 bool blockInsideArrays(const Model& m, const Block& k) {
   const long long ni = static_cast<long long>(std::min(m.Xgrid.rows(), m.Zgrid.extent(0)));
@@ -146,9 +152,11 @@ bool blockInsideArrays(const Model& m, const Block& k) {
   return k.istart >= 1 && k.jstart >= 1 && k.iend < ni && k.jend < nj;
 }
 
+}  // namespace
+
 // Whether the counts and blocks to be written lie inside the arrays, so
 // the writer never reads past them.
-bool contentsInsideArrays(const Model& m, const MeshView& v, const Contents& c) {
+bool gridContentsFit(const Model& m, const MeshView& v, const UnstrucContents& c) {
   if (c.cells < 0 || c.surfaces < 0 || c.points < 0 || c.blocks < 0 || c.connections < 0 || c.extraSurfaces < 0 ||
       c.nested < 0 || c.blocks > BlockTable::MaxBlockNumber || c.connections > BlockTable::MaxConnections ||
       m.Xgrid.null() || m.Zgrid.null())
@@ -165,28 +173,30 @@ bool contentsInsideArrays(const Model& m, const MeshView& v, const Contents& c) 
   return true;
 }
 
+namespace {
+
 // Writes the grid file; false when it cannot be written whole (then the
 // file of that name is left as it was).
-bool writeGridFile(const Model& m, const std::string& name, const Contents& c) {
+bool writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c) {
   ReplacingFile out(m.path(name));
   if (!out) return false;
   FILE* f = out.get();
   CLocaleScope cLocale;
   const MeshView v = makeMeshView(const_cast<Model&>(m), m.grid);
-  writeHeader(f, m, c);
+  writeGridHeader(f, m, c);
   if (c.version != 4) {
-    writePoints(f, v, c);
-    writeCells(f, v, c);
-    writeFaces(f, v, c);
+    writeGridPoints(f, v, c);
+    writeGridCells(f, v, c);
+    writeGridFaces(f, v, c);
   }
-  writeBlocks(f, m, c);
-  writeGroups(f, m);
-  writeSources(f, m);
+  writeGridBlocks(f, m, c);
+  writeGridGroups(f, m);
+  writeGridSources(f, m);
   if (c.version <= 2)
     writeCellMatrix(f, m, c.version);
   else
     writeColumnRecords(f, m, c);
-  if (c.version != 4) writeNested(f, m, c);
+  if (c.version != 4) writeGridNested(f, m, c);
   return out.commit();
 }
 
@@ -270,8 +280,8 @@ int countDryColumns(const Model& m) {
 int writeUnstruc(Model& m) {
   const ControlVars& c = m.ctl;
   const GridState& g = m.grid;
-  const Contents contents{c.F297Option,         g.NoCellsBase,          g.SavedNoSurfaces,  g.SavedNoBlocks,
-                          g.SavedNoConnections, g.SavedNoExtraSurfaces, g.NoNestedElements, g.NoPoints};
+  const UnstrucContents contents{c.F297Option,         g.NoCellsBase,          g.SavedNoSurfaces,  g.SavedNoBlocks,
+                                 g.SavedNoConnections, g.SavedNoExtraSurfaces, g.NoNestedElements, g.NoPoints};
 
   int dry = 0;
   if (c.F297Option < 3 && (dry = countDryColumns(m)) > 0)
@@ -286,7 +296,7 @@ int writeUnstruc(Model& m) {
                            : c.MpiBlocks != 0 ? cformat("unstruc.mpi%d", c.MpiBlocks)
                                               : "unstruc";
   const MeshView v = makeMeshView(m, m.grid);
-  if (contents.version < 2 || contents.version > 4 || !contentsInsideArrays(m, v, contents)) {
+  if (contents.version < 2 || contents.version > 4 || !gridContentsFit(m, v, contents)) {
     m.log.write("Error: the grid does not fit its arrays, or F 297 %d names no grid file version; '%s' not written\n",
                 contents.version, name.c_str());
     return GridFileNotWritten;
@@ -307,11 +317,11 @@ void writeUnstrucStep(Model& m) {
   const ControlVars& c = m.ctl;
   if (std::abs(std::fmod(static_cast<double>(m.flow.Iter), static_cast<double>(c.F101Option))) > 0.001) return;
   const GridState& g = m.grid;
-  const Contents contents{
+  const UnstrucContents contents{
       1, g.NoCells, g.NoSurfaces, g.NoBlocks, g.NoConnections, g.NoExtraSurfaces, g.NoNestedElements, g.NoPoints};
   const MeshView v = makeMeshView(m, m.grid);
   const std::string name = outputFileName(m, OutputFamily::GridSnapshot);
-  if (!contentsInsideArrays(m, v, contents)) {
+  if (!gridContentsFit(m, v, contents)) {
     m.log.tryWrite("Error: the grid does not fit its arrays; '%s' not written\n", name.c_str());
     return;
   }

@@ -87,7 +87,10 @@ void copyConcentrationsToOld(Model& m) {
 Step performLetter(Model& m, const Services& s, char letter, int pass) {
   switch (letter) {
     case 'A': s.writeKoosurfMpi(m); break;
-    case 'B': s.readAlldata(m); break;
+    case 'B':
+      // A restart that has lost its state must not compute on as if it had one.
+      if (s.readAlldata(m) == 1) throw FatalExit{1};
+      break;
     case 'C':
       if (transientRead(m, s) == Step::Stop) return Step::Stop;
       m.flags.WaterQualityRunning = 1;

@@ -142,6 +142,21 @@ TEST(SurfaceReference, ADriedUpColumnWithoutASubstituteWritesAlldataAndEndsTheRu
       << log;
 }
 
+// A snapshot that cannot be created ends its writer with -3; the run still
+// ends with the code of the dry reference column.
+TEST(SurfaceReference, ASnapshotThatCannotBeWrittenLeavesTheExitCodeOfTheDryColumn) {
+  Reach r;
+  Model& m = r.m;
+  m.ctl.RefCell2 = 2;
+  r.dryReferenceColumn();
+  m.services.writeAlldata = [](Model& mm) -> int {
+    mm.WarningText.set("cannot open file 'alldata.0' ");
+    throw FatalExit{-3};
+  };
+  EXPECT_EQ(test::exitCodeOf([&] { surfaceReferenceUpdate(m); }), -5);
+  EXPECT_EQ(m.WarningText.get(), "cannot open file 'alldata.0' ");
+}
+
 TEST(SurfaceReference, ALevelShiftNeverStopsOnADryColumn) {
   Reach r;
   Model& m = r.m;

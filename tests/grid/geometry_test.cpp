@@ -436,6 +436,17 @@ TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
   }
 }
 
+// A snapshot that cannot be created ends its writer with -3; the fault of
+// the cell keeps its own exit code.
+TEST(Geometry, ASnapshotThatCannotBeWrittenLeavesTheExitCodeOfTheCell) {
+  Cells cs;
+  auto c = prism({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 0, 1);
+  c[6][1] += 0.5;
+  cs.add(c);
+  cs.m.services.writeAlldata = [](Model&) -> int { throw FatalExit{-3}; };
+  EXPECT_EQ(exitCodeOf([&] { metric(cs.m); }), -1);
+}
+
 TEST(Geometry, SkewedCellListsItsCornersAndNeighbours) {
   Cells cs;
   auto c = prism({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 0, 1);

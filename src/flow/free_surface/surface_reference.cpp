@@ -78,7 +78,11 @@ void haltOnDryReference(Model& m) {
       "This is probablye due to a grid split where the cells in front \n"
       "of the outflow area have dried up\n\n"
       "Writing alldata file\n\n");
-  m.services.writeAlldata(m);
+  // A snapshot that cannot be written is logged; the fault keeps its exit code.
+  try {
+    m.services.writeAlldata(m);
+  } catch (const FatalExit&) {
+  }
   throw FatalExit{-5};
 }
 
