@@ -122,7 +122,9 @@ TEST_P(AlldataRoundTrip, ReadInAFreshRunAndWrittenAgainIsTheSameFile) {
   if (v.version == 4) {
     for (int i = 1; i < b.ctl.MaxI; ++i)
       for (int j = 1; j < b.ctl.MaxJ; ++j)
-        if (bottomCell(b, i, j) > 0) EXPECT_NEAR(b.BedIJ(5, i, j), bedMovement(i, j), 1e-9) << i << " " << j;
+        if (bottomCell(b, i, j) > 0) {
+          EXPECT_NEAR(b.BedIJ(5, i, j), bedMovement(i, j), 1e-9) << i << " " << j;
+        }
   }
 }
 
