@@ -32,16 +32,19 @@ int cannotOpen(Model& m, const std::string& name) {
   return NotWritten;
 }
 
-// The total suspended sediment of every cell, the sum over the sizes.
-void formTotals(Model& m) {
+// The total suspended sediment of cell c, the sum over the sizes (0
+// without sizes).
+double totalConcentration(const Model& m, int c) {
+  double total = 0.0;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) total += valueAt(m.Cconc, s, c);
+  return total;
+}
+
+// Keeps the totals in row 0 of the concentrations.
+void keepTotals(Model& m) {
   if (m.Cconc.null()) return;
-  const int sizes = std::min<int>(m.ctl.NoSizes, static_cast<int>(m.Cconc.rows()) - 1);
   const int cells = std::min<int>(m.grid.NoCells, static_cast<int>(m.Cconc.cols()) - 1);
-  for (int c = 1; c <= cells; ++c) {
-    double total = 0.0;
-    for (int s = 1; s <= sizes; ++s) total += m.Cconc(s, c);
-    m.Cconc(0, c) = total;
-  }
+  for (int c = 1; c <= cells; ++c) m.Cconc(0, c) = totalConcentration(m, c);
 }
 
 void writeFracresRecord(const Model& m, FILE* f, const std::vector<int>& layers, int i, int j) {
@@ -75,19 +78,20 @@ int writeCompres(Model& m) {
 int writeCon2res(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::Con2res);
   ReplacingFile f(m.path(name));
-  // The totals are formed only for a file that is written.
   if (!f) return cannotOpen(m, name);
-  formTotals(m);
   {
     CLocaleScope cLocale;
     const int sizes = m.ctl.NoSizes;
     std::fprintf(f.get(), "%d %d\n", m.grid.NoCells, sizes);
     for (int c = 1; c <= m.grid.NoCells; ++c) {
-      for (int s = 0; s <= sizes; ++s) std::fprintf(f.get(), "%e ", valueAt(m.Cconc, s, c));
+      std::fprintf(f.get(), "%e ", totalConcentration(m, c));
+      for (int s = 1; s <= sizes; ++s) std::fprintf(f.get(), "%e ", valueAt(m.Cconc, s, c));
       std::fprintf(f.get(), "\n");
     }
   }
+  // The totals stay in the model only with a file that was written.
   if (!f.commit()) return cannotOpen(m, name);
+  keepTotals(m);
   m.WarningText.set("have written 'con2res' file ");
   return 0;
 }
