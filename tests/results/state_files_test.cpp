@@ -353,5 +353,58 @@ TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
   }
 }
 
+// ---- the seeds and findings of the fuzz targets ----
+
+// Read through the ordinary build onto the channel of the targets (6 x 4
+// columns of 3 cells, two sizes): every input ends with the reader's own
+// result or exit code, and the seed the writer wrote is read whole.
+TEST(StateFileCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
+  namespace fs = std::filesystem;
+  struct Target {
+    const char* folder;
+    const char* file;
+    int F37, layers, components;
+    int channelResult;  // of the seed the writer wrote (no fracres beside a compres or con2res)
+  };
+  const fs::path corpus = fs::path(NIVRA_SOURCE_DIR) / "fuzz" / "corpus";
+  int inputs = 0;
+  for (const Target& t : {Target{"compres", "compres", 0, 2, 2, 2}, Target{"con2res", "con2res", 1, 2, 0, 2},
+                          Target{"fracres", "fracres", 1, 2, 0, 0}, Target{"fracres_layers", "fracres", 3, 3, 0, 0}}) {
+    ASSERT_TRUE(fs::is_directory(corpus / t.folder)) << t.folder;
+    for (const auto& entry : fs::directory_iterator(corpus / t.folder)) {
+      SCOPED_TRACE(entry.path().string());
+      test::BoxChannelShape shape;
+      shape.beforeAllocation = [t](Model& m) {
+        m.ctl.NoSizes = 2;
+        m.ctl.TransientSediment = t.F37;
+        m.ctl.NoLayers = t.layers;
+        m.ctl.NoComponents = t.components;
+        m.ctl.TimeStep = 10.0;
+      };
+      BoxChannel r(shape);
+      fs::copy_file(entry.path(), r.dir / t.file);
+      int result = 1;
+      const std::optional<int> code = test::exitCode([&] { result = readCompresCon2resFracres(r.m); });
+      if (code)
+        EXPECT_TRUE(*code == -1 || *code == -3) << *code;
+      else
+        EXPECT_TRUE(result == 0 || result == 2 || result == 88) << result;
+      if (entry.path().filename() == "channel") {
+        EXPECT_FALSE(code) << r.log();
+        EXPECT_EQ(result, t.channelResult) << r.log();
+        // Read to its last value (the seeds hold no zero).
+        const Model& m = r.m;
+        const int last = m.grid.NoCells;
+        const double lastValue = t.components > 0 ? m.Cquality(1, last)
+                                 : t.channelResult == 2 ? m.Cconc(2, last)
+                                                        : m.sed.FracresRead;
+        EXPECT_NE(lastValue, 0.0);
+      }
+      ++inputs;
+    }
+  }
+  EXPECT_GE(inputs, 4);
+}
+
 }  // namespace
 }  // namespace nivra
