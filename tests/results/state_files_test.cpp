@@ -324,6 +324,25 @@ TEST(StateFiles, NumberedFilesTakeTheNextFreeCounter) {
   EXPECT_EQ(r.dir.read("con2res.004"), "taken");
 }
 
+// A partition run (F 308 = 2) writes and reads its own con2res and fracres;
+// compres has no partition form.
+TEST(StateFiles, APartitionRunWritesAndReadsItsOwnFiles) {
+  StateCase r;
+  Model& m = r.m;
+  m.ctl.MpiBlocks = 2;
+  ASSERT_EQ(writeCompres(m), 0);
+  ASSERT_EQ(writeCon2res(m), 0);
+  ASSERT_EQ(writeFracresNew(m, 0), 0);
+  EXPECT_TRUE(r.dir.exists("compres"));
+  std::filesystem::rename(r.dir / "con2res.mpi2.new", r.dir / "con2res.mpi2");
+  std::filesystem::rename(r.dir / "fracres.mpi2.new", r.dir / "fracres.mpi2");
+  const double concentration = m.Cconc(1, 3), fraction = m.BSedDistrib(0, 1, 2);
+  m.Cconc(1, 3) = m.BSedDistrib(0, 1, 2) = -1.0;
+  ASSERT_EQ(readCompresCon2resFracres(m), 0) << r.log();
+  EXPECT_EQ(m.Cconc(1, 3), concentration);
+  EXPECT_EQ(m.BSedDistrib(0, 1, 2), fraction);
+}
+
 // A directory where the file belongs: the writer fails and changes nothing.
 TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
   struct Case {
