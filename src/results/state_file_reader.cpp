@@ -11,6 +11,7 @@
 // 0.001) with -3, and a fracres record outside the grid is refused with
 // result 88. A short file is no error: the values it holds are stored, the
 // rest stay as they were.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,13 +36,16 @@ constexpr int FracresOutsideGrid = 88;
 // The fractions of a bed layer must sum to 1 within this.
 constexpr double FractionSumTolerance = 0.001;
 
-// Values read one after another with "%le ", at most `count`; the reading
-// stops at the first that does not read.
-std::vector<double> readValues(TextFile& f, long long count) {
-  std::vector<double> v;
+// Appends up to `count` values read one after another with "%le "; the
+// reading stops at the first that does not read. True when all `count` were
+// read.
+bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
   double x = 0.0;
-  for (long long n = 0; n < count && f.scan("%le ", &x) == 1; ++n) v.push_back(x);
-  return v;
+  for (long long n = 0; n < count; ++n) {
+    if (f.scan("%le ", &x) != 1) return false;
+    to.push_back(x);
+  }
+  return true;
 }
 
 // ---- compres ----
@@ -58,12 +62,13 @@ void readCompres(Model& m) {
   const long long rows = static_cast<long long>(m.Cquality.rows());
   const int cells = std::min<int>(m.grid.NoCells, static_cast<int>(m.Cquality.cols()) - 1);
   const long long wanted = static_cast<long long>(std::max(cells, 0)) * components;
-  const std::vector<double> v = readValues(*f, wanted);
+  std::vector<double> v;
+  const bool whole = appendValues(*f, wanted, v);
   for (size_t n = 0; n < v.size(); ++n) {
     const long long c = 1 + static_cast<long long>(n) / components, k = static_cast<long long>(n) % components;
     if (k < rows) m.Cquality(static_cast<size_t>(k), static_cast<size_t>(c)) = v[n];
   }
-  if (static_cast<long long>(v.size()) == wanted) m.WarningText.set("have read 'compres' file ");
+  if (whole) m.WarningText.set("have read 'compres' file ");
 }
 
 // ---- con2res ----
@@ -89,7 +94,8 @@ void readCon2res(Model& m) {
   const int perCell = NoSizes + 1;
   const int storable = std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1);
   const long long wanted = static_cast<long long>(std::max(storable, 0)) * perCell;
-  const std::vector<double> v = readValues(*f, wanted);
+  std::vector<double> v;
+  const bool whole = appendValues(*f, wanted, v);
   const bool old = !m.Cconc_old.null();
   for (size_t n = 0; n < v.size(); ++n) {
     const long long c = 1 + static_cast<long long>(n) / perCell, s = static_cast<long long>(n) % perCell;
@@ -98,7 +104,7 @@ void readCon2res(Model& m) {
     if (old && static_cast<size_t>(s) < m.Cconc_old.rows() && static_cast<size_t>(c) < m.Cconc_old.cols())
       m.Cconc_old(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
   }
-  if (static_cast<long long>(v.size()) == wanted) m.WarningText.set("have read '" + name + "' file ");
+  if (whole) m.WarningText.set("have read '" + name + "' file ");
 }
 
 // ---- fracres ----
@@ -139,14 +145,17 @@ bool parseFracres(Model& m, TextFile& f, FracresFile& out) {
     if (f.scan("%d %d ", &i, &j) != 2) break;
     if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1) return false;
     const int b = valueAt(m.BcellIJ, i, j);
-    const std::vector<double> v = readValues(f, perRecord);
-    if (static_cast<long long>(v.size()) < perRecord) break;  // a short record ends the file
-    // A grid position without a column (the lower block edges of the
-    // many-layer layout) has nothing to give a column.
-    if (many && b == 0) continue;
-    for (size_t n = 0; n < layers.size(); ++n) testFractions(m, v.data() + n * perLayer, i, j, layers[n], many);
-    out.records.push_back({b, out.values.size()});
-    out.values.insert(out.values.end(), v.begin(), v.end());
+    const size_t first = out.values.size();
+    const bool whole = appendValues(f, perRecord, out.values);
+    // A short record ends the file; a grid position without a column (the
+    // lower block edges of the many-layer layout) has nothing to give one.
+    const bool column = !(many && b == 0);
+    if (!whole || !column) out.values.resize(first);
+    if (!whole) break;
+    if (!column) continue;
+    for (size_t n = 0; n < layers.size(); ++n)
+      testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
+    out.records.push_back({b, first});
   }
   return true;
 }

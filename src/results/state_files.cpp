@@ -11,6 +11,7 @@
 //   fracres   per block, i outer, j inner: "i j" and " %lf" per value, the
 //             thickness and the fractions of each bed layer of the column
 //             in the order fracresLayerOrder gives
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
