@@ -324,6 +324,20 @@ TEST(StateFiles, NumberedFilesTakeTheNextFreeCounter) {
   EXPECT_EQ(r.dir.read("con2res.004"), "taken");
 }
 
+// The result dispatcher writes the fracres with F 329 value 16, numbered
+// in a result series (P 10).
+TEST(StateFiles, TheDispatcherWritesTheFracresOfASeries) {
+  StateCase r;
+  Model& m = r.m;
+  m.ctl.F329List = {};
+  m.ctl.F329List[15] = 1;
+  m.ctl.ResultInterval = 10;
+  r.dir.write("fracres_00000.new", "taken");
+  EXPECT_EQ(writeResultFiles(m), 0) << r.log();
+  ASSERT_TRUE(r.dir.exists("fracres_00001.new"));
+  EXPECT_EQ(test::lines(r.dir.read("fracres_00001.new")).size(), r.positions(false).size());
+}
+
 // A partition run (F 308 = 2) writes and reads its own con2res and fracres;
 // compres has no partition form.
 TEST(StateFiles, APartitionRunWritesAndReadsItsOwnFiles) {
