@@ -60,6 +60,8 @@ struct SedimentState {
   double SedBedChangeMass = 0.0;   // sediment gone into (or come from) the bed
   double SedInflowMass = 0.0;      // sediment come in with the water
   double SedOutflowMass = 0.0;     // sediment gone out with the water
+  // 1 once a "fracres" file has given the bed layers their composition.
+  int FracresRead = 0;
 };
 
 // ---- what the result writers keep from one dispatch to the next ----

@@ -3,6 +3,7 @@
 // the subsystem's interface).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/arrays.h"
 #include "model/mesh_view.h"
@@ -69,6 +70,19 @@ std::string vtkFieldName(std::string name);
 // F 134 is above 2 and F 37 is 3; otherwise layer 1, then layer 0.
 inline bool manyBedLayers(const Model& m) {
   return !m.Bnolayers.null() && m.ctl.NoLayers > 2 && m.ctl.TransientSediment == 3;
+}
+
+// The layout of a "fracres" file: the many-layer layout (with F 37 3 or
+// more and F 134 other than 2) holds every bed layer of a column from
+// NoLayers - 1 down to 0 and has records along the lower block edges too;
+// the two-layer layout holds layer 1, then layer 0 (state_files.cpp).
+inline bool fracresManyLayers(const Model& m) { return m.ctl.TransientSediment >= 3 && m.ctl.NoLayers != 2; }
+// The bed layers of a fracres record in file order.
+inline std::vector<int> fracresLayerOrder(const Model& m) {
+  if (!fracresManyLayers(m)) return {1, 0};
+  std::vector<int> order;
+  for (int l = m.ctl.NoLayers - 1; l >= 0; --l) order.push_back(l);
+  return order;
 }
 
 // Reads the bed-result file "bedres" ("bedres.mpi%d" with F 308) when there

@@ -21,16 +21,47 @@ struct OutputVarRec;
 // read, 1 when there is no "alldata" (logged, nothing changed).
 int readAlldata(Model& m);
 int readKoosurf(Model& m);
-int readCompresCon2resFracres(Model& m);
 int writeKoosurfMpi(Model& m);
-int writeCompres(Model& m);
-int writeCon2res(Model& m);
 // Writes the next free "alldata.N". 0 when written; -3 when the model does
 // not fit its arrays (logged, nothing written); a file that cannot be
 // created ends the run with -3 ("cannot open file '...' " in the message
 // line).
 int writeAlldata(Model& m);
 int writeBedroughNew(Model& m);
+
+// ---- state files of the transported quantities ----
+// (state_files.cpp, state_file_reader.cpp)
+// Plain text for the next run to start from: "compres" the water-quality
+// components of every cell, "con2res" the suspended sediment of every cell
+// (the total, then each size), "fracres" the thickness and size fractions
+// of the bed layers of every grid column. The writers write under a
+// temporary name and put the file in place when complete; the names follow
+// the output-name rule (numbered compres.NNN, con2res.NNN with P 9).
+
+// Writes "compres": -1 without components (F 50 = 0; nothing written), 1
+// when the file cannot be written ("cannot open file 'compres' " in the
+// message line), else 0.
+int writeCompres(Model& m);
+// Writes "con2res.new" after forming the total of every cell, the sum over
+// the sizes (kept in Cconc row 0; a file that cannot be written leaves it as
+// it was): 1 when the file cannot be written, else 0.
+int writeCon2res(Model& m);
+// Writes "fracres.new" (numbered fracres_NNNNN.new with P 10 or P 15): one
+// record per grid column of each block, i outer, j inner, "i j" and the
+// bed layers of its column, in the layout F 37 and F 134 choose (the
+// many-layer one also along the lower block edges); `mode` is not used.
+// 0; a file that cannot be written ends the run with -3 and leaves no file
+// behind.
+int writeFracresNew(Model& m, int mode);
+// Reads "compres" (with components), "con2res" (with F 37 above 0) into the
+// concentrations and their old values, and "fracres" (without F 306) into
+// the bed layers; a missing file is said in the message line and skipped.
+// Each file is read whole before it is stored. A con2res of another cell or
+// size count ends the run with -1 (three lines in "boogie"); a fracres layer
+// whose fractions sum outside 0.999..1.001 with -3. Result: 0; 2 when there
+// is no "fracres"; 88 when a fracres record lies outside the grid (no
+// record stored). Sets FracresRead once a fracres was stored.
+int readCompresCon2resFracres(Model& m);
 
 // ---- result files, the result-writer dispatcher and time series ----
 // (output_names.cpp, result_files.cpp, result_reader.cpp,
@@ -221,7 +252,6 @@ int writeParaBed2D(Model& m, int block);
 // built each says "not available in this build" in "boogie" and fails.
 int writeTecplot2D(Model& m, int mode, int level);
 int writeTecplotFE(Model& m, int mode);
-int writeFracresNew(Model& m, int mode);
 // Interpolation to the points of "interpol": reported as missing only when
 // the case has points or cross sections for it (an "interpol" file, or P 18);
 // otherwise it has nothing to write.

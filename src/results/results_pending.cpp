@@ -7,16 +7,12 @@
 
 namespace nivra {
 
-int readCompresCon2resFracres(Model& m) { return notAvailable(m, "readCompresCon2resFracres"); }
 int writeKoosurfMpi(Model& m) { return notAvailable(m, "writeKoosurfMpi"); }
-int writeCompres(Model& m) { return notAvailable(m, "writeCompres"); }
-int writeCon2res(Model& m) { return notAvailable(m, "writeCon2res"); }
 int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
 
 // ---- writers the result dispatcher reaches ----
 int writeTecplot2D(Model& m, int, int) { return notAvailable(m, "writeTecplot2D"); }
 int writeTecplotFE(Model& m, int) { return notAvailable(m, "writeTecplotFE"); }
-int writeFracresNew(Model& m, int) { return notAvailable(m, "writeFracresNew"); }
 
 int writeInterres(Model& m, int) {
   std::error_code ec;

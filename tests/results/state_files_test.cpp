@@ -1,0 +1,443 @@
+// The state files of the transported quantities on a small channel with
+// two sediment sizes and two water-quality components: "compres",
+// "con2res" and "fracres" written, read back and written again give the
+// same bytes; the con2res totals are the sums over the sizes; fracres in
+// both layouts, the many-layer one with the records along the lower block
+// edges; the refusals (another size count, fractions that do not sum to 1,
+// a record outside the grid) end or fail with their message and store
+// nothing; the names follow F 50 and P 9; a file that cannot be put in
+// place changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow_fixture.h"
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "results/results.h"
+#include "support/box_channel.h"
+
+namespace nivra {
+namespace {
+
+using test::BoxChannel;
+
+// The value a "%e" in a file keeps of x.
+double keptByFile(double x) { return std::strtod(cformat("%e", x).c_str(), nullptr); }
+
+// A channel of 3 x 2 columns of 2 cells, transient, with two sizes, two
+// components and the bed layers that F 37 and F 134 give.
+struct StateCase : BoxChannel {
+  explicit StateCase(int F37 = 1, int layers = 2, int components = 2)
+      : BoxChannel(test::dumpShape([=](ControlVars& c) {
+          c.NoSizes = 2;
+          c.NoComponents = components;
+          c.TransientSediment = F37;
+          c.NoLayers = layers;
+          c.TimeStep = 10.0;
+        })) {
+    for (int c = 1; c <= m.grid.NoCells; ++c) {
+      for (int k = 0; k < m.ctl.NoComponents; ++k) m.Cquality(k, c) = 0.123456789 * (k + 1) + 1.1e-3 * c;
+      m.Cconc(0, c) = -7.0;  // not a total: the writer forms it
+      // Values of the seven digits the file keeps: a read gives them back
+      // exactly, so the totals of a second write are those of the first.
+      m.Cconc(1, c) = keptByFile(1.23456789e-3 * c);
+      m.Cconc(2, c) = keptByFile(9.87654321e-5 / c);
+    }
+    for (int b = 1; b <= m.grid.NoColumns; ++b)
+      for (int l = 0; l < m.ctl.NoLayers; ++l) {
+        const double f1 = 0.2 + 0.05 * l + 0.01 * b;
+        m.BSedDistrib(l, 0, b) = 0.1 * (l + 1) + 0.001 * b;
+        m.BSedDistrib(l, 1, b) = f1;
+        m.BSedDistrib(l, 2, b) = 1.0 - f1;
+      }
+  }
+  // The grid positions of the records of block 1, i outer, j inner.
+  std::vector<std::pair<int, int>> positions(bool lowerEdges) const {
+    const Block& B = m.grid.blocks[1];
+    std::vector<std::pair<int, int>> p;
+    for (int i = B.istart - (lowerEdges ? 1 : 0); i <= B.iend; ++i)
+      for (int j = B.jstart - (lowerEdges ? 1 : 0); j <= B.jend; ++j) p.emplace_back(i, j);
+    return p;
+  }
+};
+
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Relative difference within the digits a "%e" keeps.
+void expectNear7(double expected, double actual, const char* what, int at) {
+  EXPECT_NEAR(actual, expected, 5e-7 * std::abs(expected) + 1e-300) << what << " " << at;
+}
+
+bool noTemporaryFiles(const test::CaseDir& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().extension() == ".tmp") return false;
+  return true;
+}
+
+// ---- write, read, write ----
+
+TEST(StateFiles, CompresWriteReadWriteGivesTheSameFile) {
+  StateCase r;
+  Model& m = r.m;
+  ASSERT_EQ(writeCompres(m), 0);
+  EXPECT_EQ(m.WarningText.get(), "have written 'compres' file ");
+  const std::string first = r.dir.read("compres");
+  const std::vector<std::string> l = test::lines(first);
+  ASSERT_EQ(static_cast<int>(l.size()), m.grid.NoCells);
+  EXPECT_EQ(l[0], cformat("%e %e ", m.Cquality(0, 1), m.Cquality(1, 1)));
+
+  std::vector<double> before;
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    for (int k = 0; k < 2; ++k) before.push_back(m.Cquality(k, c)), m.Cquality(k, c) = -1.0;
+  ASSERT_EQ(readCompresCon2resFracres(m), 2);  // no fracres beside it
+  for (int c = 1, n = 0; c <= m.grid.NoCells; ++c)
+    for (int k = 0; k < 2; ++k, ++n) expectNear7(before[static_cast<size_t>(n)], m.Cquality(k, c), "cell", c);
+  ASSERT_EQ(writeCompres(m), 0);
+  EXPECT_EQ(r.dir.read("compres"), first);
+}
+
+TEST(StateFiles, Con2resHoldsTheTotalsAndComesBackIntoTheOldValuesToo) {
+  StateCase r;
+  Model& m = r.m;
+  ASSERT_EQ(writeCon2res(m), 0);
+  EXPECT_EQ(m.WarningText.get(), "have written 'con2res' file ");
+  const std::string first = r.dir.read("con2res.new");
+  const std::vector<std::string> l = test::lines(first);
+  ASSERT_EQ(static_cast<int>(l.size()), m.grid.NoCells + 1);
+  EXPECT_EQ(l[0], cformat("%d 2", m.grid.NoCells));
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    const std::vector<double> v = numbers(l[static_cast<size_t>(c)]);
+    ASSERT_EQ(v.size(), 3u);
+    // The total of a cell is what its sizes add up to, in the file and the model.
+    expectNear7(v[1] + v[2], v[0], "total of cell", c);
+    EXPECT_EQ(m.Cconc(0, c), m.Cconc(1, c) + m.Cconc(2, c)) << c;
+  }
+
+  std::vector<double> before;
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    for (int s = 0; s <= 2; ++s) before.push_back(m.Cconc(s, c)), m.Cconc(s, c) = m.Cconc_old(s, c) = -1.0;
+  std::filesystem::rename(r.dir / "con2res.new", r.dir / "con2res");
+  ASSERT_EQ(readCompresCon2resFracres(m), 2);
+  for (int c = 1, n = 0; c <= m.grid.NoCells; ++c)
+    for (int s = 0; s <= 2; ++s, ++n) {
+      expectNear7(before[static_cast<size_t>(n)], m.Cconc(s, c), "cell", c);
+      EXPECT_EQ(m.Cconc_old(s, c), m.Cconc(s, c)) << c;
+    }
+  ASSERT_EQ(writeCon2res(m), 0);
+  EXPECT_EQ(r.dir.read("con2res.new"), first);
+}
+
+TEST(StateFiles, FracresWriteReadWriteGivesTheSameFileInBothLayouts) {
+  struct Case {
+    const char* what;
+    int F37, layers;
+    bool lowerEdges;
+  };
+  const Case cases[] = {
+      {"two layers", 1, 2, false},
+      {"F 37 3 with two layers keeps the two-layer layout", 3, 2, false},
+      {"many layers", 3, 3, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StateCase r(k.F37, k.layers);
+    Model& m = r.m;
+    ASSERT_EQ(writeFracresNew(m, 0), 0);
+    const std::string first = r.dir.read("fracres.new");
+    const std::vector<std::string> l = test::lines(first);
+    const auto positions = r.positions(k.lowerEdges);
+    ASSERT_EQ(l.size(), positions.size());
+    int withoutColumn = 0;
+    for (size_t n = 0; n < l.size(); ++n) {
+      const auto [i, j] = positions[n];
+      const std::vector<double> v = numbers(l[n]);
+      ASSERT_EQ(v.size(), 2u + static_cast<size_t>(k.layers) * 3) << l[n];
+      EXPECT_EQ(v[0], i);
+      EXPECT_EQ(v[1], j);
+      const int b = m.BcellIJ(i, j);
+      if (b == 0) {
+        ++withoutColumn;
+        continue;
+      }
+      // The top layer first: layer 1 of two, layer NoLayers - 1 of many.
+      EXPECT_NEAR(v[2], m.BSedDistrib(k.layers - 1, 0, b), 1e-6);
+      EXPECT_NEAR(v[3] + v[4], 1.0, 1e-6);
+    }
+    // The many-layer layout has the lower-edge records, which name no column.
+    EXPECT_EQ(withoutColumn > 0, k.lowerEdges);
+
+    std::vector<double> before;
+    for (int b = 1; b <= m.grid.NoColumns; ++b)
+      for (int layer = 0; layer < k.layers; ++layer)
+        for (int s = 0; s <= 2; ++s) before.push_back(m.BSedDistrib(layer, s, b)), m.BSedDistrib(layer, s, b) = -1.0;
+    std::filesystem::rename(r.dir / "fracres.new", r.dir / "fracres");
+    ASSERT_EQ(readCompresCon2resFracres(m), 0) << r.log();
+    EXPECT_EQ(m.sed.FracresRead, 1);
+    size_t n = 0;
+    for (int b = 1; b <= m.grid.NoColumns; ++b)
+      for (int layer = 0; layer < k.layers; ++layer)
+        for (int s = 0; s <= 2; ++s, ++n) EXPECT_NEAR(m.BSedDistrib(layer, s, b), before[n], 5e-7) << b;
+    ASSERT_EQ(writeFracresNew(m, 1), 0);
+    EXPECT_EQ(r.dir.read("fracres.new"), first);
+  }
+}
+
+// ---- refusals ----
+
+TEST(StateFiles, Con2resOfAnotherGridOrSizeCountEndsTheRunAndStoresNothing) {
+  struct Case {
+    int extraCells, sizes;
+  };
+  for (const Case& k : {Case{0, 3}, Case{1, 2}}) {
+    StateCase r;
+    Model& m = r.m;
+    const int cells = m.grid.NoCells + k.extraCells;
+    std::string text = cformat("%d %d\n", cells, k.sizes);
+    for (int c = 1; c <= cells; ++c) {
+      for (int s = 0; s <= k.sizes; ++s) text += "5.000000e-01 ";
+      text += "\n";
+    }
+    r.dir.write("con2res", text);
+    const double kept = m.Cconc(1, 1);
+    EXPECT_EQ(test::exitCode([&] { readCompresCon2resFracres(m); }), -1);
+    const std::string expected = "Error reading con2res file\n" +
+                                 cformat("con2res: No. cells = %d, no. sizes = %d\n", cells, k.sizes) +
+                                 cformat("Unstruc/control file: No. cells = %d, no. sizes = 2\n", m.grid.NoCells);
+    EXPECT_NE(r.log().find(expected), std::string::npos) << r.log();
+    EXPECT_EQ(m.Cconc(1, 1), kept);
+    EXPECT_EQ(m.Cconc_old(1, 1), 0.0);
+  }
+}
+
+// A fracres file of block 1 with every layer's fractions 0.3 and 0.7, the
+// last record's layer `row` with `first` and 0.5, and the extra record
+// `tail` at the end.
+std::string fracresText(const StateCase& r, int layers, int row, double first, const std::string& tail = "") {
+  std::string text;
+  const auto positions = r.positions(layers > 2);
+  for (size_t n = 0; n < positions.size(); ++n) {
+    text += cformat("%d %d", positions[n].first, positions[n].second);
+    for (int l = layers - 1; l >= 0; --l) {
+      const bool changed = n + 1 == positions.size() && l == row;
+      text += changed ? cformat(" 0.2 %lf 0.5", first) : " 0.2 0.3 0.7";
+    }
+    text += "\n";
+  }
+  return text + tail;
+}
+
+TEST(StateFiles, FracresFractionsMustSumToOne) {
+  struct Case {
+    const char* what;
+    int F37, layers, row;
+    double first;  // the fraction of size 1 beside 0.5 of size 2
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two layers, layer 0 at 0.9985", 1, 2, 0, 0.4985, -3, "Error in fracres, i=4,j=3, sum of fractions = 0.998500\n"},
+      {"two layers, layer 1 at 1.0015", 1, 2, 1, 0.5015, -3, "Error in fracres, i=4,j=3, sum of fractions = 1.001500\n"},
+      {"many layers, layer 1 at 0.9985", 3, 3, 1, 0.4985, -3,
+       "Error in fracres, i=4,j=3, layer 1, sum of fractions = 0.998500\n"},
+      {"two layers at 0.9995", 1, 2, 0, 0.4995, 0, nullptr},
+      {"many layers at 1.0005", 3, 3, 2, 0.5005, 0, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StateCase r(k.F37, k.layers);
+    Model& m = r.m;
+    r.dir.write("fracres", fracresText(r, k.layers, k.row, k.first));
+    const double kept = m.BSedDistrib(0, 1, 1);
+    int result = -99;
+    const std::optional<int> code = test::exitCode([&] { result = readCompresCon2resFracres(m); });
+    const int last = m.BcellIJ(4, 3);
+    if (k.message) {
+      EXPECT_EQ(code, k.code);
+      EXPECT_NE(r.log().find(k.message), std::string::npos) << r.log();
+      // Nothing stored, not even the records before the faulty one.
+      EXPECT_EQ(m.BSedDistrib(0, 1, 1), kept);
+      EXPECT_EQ(m.sed.FracresRead, 0);
+    } else {
+      EXPECT_FALSE(code.has_value());
+      EXPECT_EQ(result, 0);
+      EXPECT_DOUBLE_EQ(m.BSedDistrib(0, 1, 1), 0.3);
+      EXPECT_DOUBLE_EQ(m.BSedDistrib(k.row, 1, last), k.first);
+      EXPECT_EQ(m.sed.FracresRead, 1);
+    }
+  }
+}
+
+TEST(StateFiles, FracresRecordOutsideTheGridIsRefusedWithNothingStored) {
+  for (int outside = 0; outside < 2; ++outside) {
+    StateCase r;
+    Model& m = r.m;
+    // Past the last grid line in i (MaxI + 1), or before the first in j.
+    const std::string tail = outside == 0 ? cformat("%d 2 0.2 0.3 0.7 0.2 0.3 0.7\n", m.ctl.MaxI + 2)
+                                          : std::string("1 -1 0.2 0.3 0.7 0.2 0.3 0.7\n");
+    SCOPED_TRACE(tail);
+    r.dir.write("fracres", fracresText(r, 2, 0, 0.5, tail));
+    const double kept = m.BSedDistrib(0, 1, 1);
+    int result = 0;
+    EXPECT_FALSE(test::exitCode([&] { result = readCompresCon2resFracres(m); }).has_value()) << r.log();
+    EXPECT_EQ(result, 88);
+    EXPECT_EQ(m.BSedDistrib(0, 1, 1), kept);
+    EXPECT_EQ(m.sed.FracresRead, 0);
+  }
+}
+
+// ---- names and files not written ----
+
+TEST(StateFiles, WithoutComponentsCompresWritesNothing) {
+  StateCase r(1, 2, 0);
+  r.m.WarningText.set("before");
+  EXPECT_EQ(writeCompres(r.m), -1);
+  EXPECT_FALSE(r.dir.exists("compres"));
+  EXPECT_EQ(r.m.WarningText.get(), "before");
+  EXPECT_TRUE(noTemporaryFiles(r.dir));
+}
+
+TEST(StateFiles, NumberedFilesTakeTheNextFreeCounter) {
+  StateCase r;
+  r.m.ctl.NumberedCon2res = 1;
+  for (int n = 0; n <= 4; ++n) {
+    r.dir.write(cformat("con2res.%03d", n), "taken");
+    r.dir.write(cformat("compres.%03d", n), "taken");
+  }
+  ASSERT_EQ(writeCon2res(r.m), 0);
+  ASSERT_EQ(writeCompres(r.m), 0);
+  EXPECT_TRUE(r.dir.exists("con2res.005"));
+  EXPECT_TRUE(r.dir.exists("compres.005"));
+  EXPECT_FALSE(r.dir.exists("con2res.new"));
+  EXPECT_EQ(r.dir.read("con2res.004"), "taken");
+}
+
+// The result dispatcher writes the fracres with F 329 value 16, numbered
+// in a result series (P 10).
+TEST(StateFiles, TheDispatcherWritesTheFracresOfASeries) {
+  StateCase r;
+  Model& m = r.m;
+  m.ctl.F329List = {};
+  m.ctl.F329List[15] = 1;
+  m.ctl.ResultInterval = 10;
+  r.dir.write("fracres_00000.new", "taken");
+  EXPECT_EQ(writeResultFiles(m), 0) << r.log();
+  ASSERT_TRUE(r.dir.exists("fracres_00001.new"));
+  EXPECT_EQ(test::lines(r.dir.read("fracres_00001.new")).size(), r.positions(false).size());
+}
+
+// A partition run (F 308 = 2) writes and reads its own con2res and fracres;
+// compres has no partition form.
+TEST(StateFiles, APartitionRunWritesAndReadsItsOwnFiles) {
+  StateCase r;
+  Model& m = r.m;
+  m.ctl.MpiBlocks = 2;
+  ASSERT_EQ(writeCompres(m), 0);
+  ASSERT_EQ(writeCon2res(m), 0);
+  ASSERT_EQ(writeFracresNew(m, 0), 0);
+  EXPECT_TRUE(r.dir.exists("compres"));
+  std::filesystem::rename(r.dir / "con2res.mpi2.new", r.dir / "con2res.mpi2");
+  std::filesystem::rename(r.dir / "fracres.mpi2.new", r.dir / "fracres.mpi2");
+  const double concentration = m.Cconc(1, 3), fraction = m.BSedDistrib(0, 1, 2);
+  m.Cconc(1, 3) = m.BSedDistrib(0, 1, 2) = -1.0;
+  ASSERT_EQ(readCompresCon2resFracres(m), 0) << r.log();
+  EXPECT_EQ(m.Cconc(1, 3), concentration);
+  EXPECT_EQ(m.BSedDistrib(0, 1, 2), fraction);
+}
+
+// A directory where the file belongs: the writer fails and changes nothing.
+TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
+  struct Case {
+    const char* target;
+    std::function<int(Model&)> write;
+    int result;       // returned, or the exit code
+    bool exits;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"compres", writeCompres, 1, false, "cannot open file 'compres' "},
+      {"con2res.new", writeCon2res, 1, false, "cannot open file 'con2res.new' "},
+      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot open file 'fracres.new' "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.target);
+    StateCase r;
+    std::filesystem::create_directory(r.dir / k.target);
+    r.dir.write(std::string(k.target) + "/inside", "a directory is in the way");
+    int result = 0;
+    const std::optional<int> code = test::exitCode([&] { result = k.write(r.m); });
+    EXPECT_EQ(k.exits ? code.value_or(0) : result, k.result);
+    EXPECT_EQ(r.m.WarningText.get(), k.message);
+    // The totals stay as they were when con2res is not written.
+    EXPECT_EQ(r.m.Cconc(0, 1), -7.0);
+    EXPECT_TRUE(noTemporaryFiles(r.dir));
+  }
+}
+
+// ---- the seeds and findings of the fuzz targets ----
+
+// Read through the ordinary build onto the channel of the targets (6 x 4
+// columns of 3 cells, two sizes): every input ends with the reader's own
+// result or exit code, and the seed the writer wrote is read whole.
+TEST(StateFileCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
+  namespace fs = std::filesystem;
+  struct Target {
+    const char* folder;
+    const char* file;
+    int F37, layers, components;
+    int channelResult;  // of the seed the writer wrote (no fracres beside a compres or con2res)
+  };
+  const fs::path corpus = fs::path(NIVRA_SOURCE_DIR) / "fuzz" / "corpus";
+  int inputs = 0;
+  for (const Target& t : {Target{"compres", "compres", 0, 2, 2, 2}, Target{"con2res", "con2res", 1, 2, 0, 2},
+                          Target{"fracres", "fracres", 1, 2, 0, 0}, Target{"fracres_layers", "fracres", 3, 3, 0, 0}}) {
+    ASSERT_TRUE(fs::is_directory(corpus / t.folder)) << t.folder;
+    for (const auto& entry : fs::directory_iterator(corpus / t.folder)) {
+      SCOPED_TRACE(entry.path().string());
+      test::BoxChannelShape shape;
+      shape.beforeAllocation = [t](Model& m) {
+        m.ctl.NoSizes = 2;
+        m.ctl.TransientSediment = t.F37;
+        m.ctl.NoLayers = t.layers;
+        m.ctl.NoComponents = t.components;
+        m.ctl.TimeStep = 10.0;
+      };
+      BoxChannel r(shape);
+      fs::copy_file(entry.path(), r.dir / t.file);
+      int result = 1;
+      const std::optional<int> code = test::exitCode([&] { result = readCompresCon2resFracres(r.m); });
+      if (code)
+        EXPECT_TRUE(*code == -1 || *code == -3) << *code;
+      else
+        EXPECT_TRUE(result == 0 || result == 2 || result == 88) << result;
+      if (entry.path().filename() == "channel") {
+        EXPECT_FALSE(code) << r.log();
+        EXPECT_EQ(result, t.channelResult) << r.log();
+        // Read to its last value (the seeds hold no zero).
+        const Model& m = r.m;
+        const int last = m.grid.NoCells;
+        const double lastValue = t.components > 0 ? m.Cquality(1, last)
+                                 : t.channelResult == 2 ? m.Cconc(2, last)
+                                                        : m.sed.FracresRead;
+        EXPECT_NE(lastValue, 0.0);
+      }
+      ++inputs;
+    }
+  }
+  EXPECT_GE(inputs, 4);
+}
+
+}  // namespace
+}  // namespace nivra
