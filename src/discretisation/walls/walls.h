@@ -5,6 +5,18 @@
 
 namespace nivra {
 
+// ---- constants of the laws of the wall ----
+// The rough law U+ = ln(30 y / ks) / kappa, the smooth law
+// U+ = ln(9 y+) / kappa and the laminar law U+ = y+ below y+ = 11.63, where
+// the smooth law meets it.
+inline constexpr double VonKarman = 0.4;           // kappa
+inline constexpr double InverseKappa = 2.5;        // 1 / kappa, the factor of the log laws
+inline constexpr double RoughLawFactor = 30.0;     // of y / ks in the rough law (ks = 30 z0)
+inline constexpr double SmoothLawFactor = 9.0;     // E of y+ in the smooth law
+inline constexpr double LaminarYPlus = 11.63;      // y+ below which the laminar law holds
+inline constexpr double TransitionalYPlus = 11.7;  // least y+ of the transitional law, scaled below it
+inline constexpr double MaxWallDistance = 1000.0;  // m: the wall distance of the laws is capped at it
+
 struct Model;
 template <class T>
 class Array;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "discretisation/equation/equation.h"
-#include "discretisation/walls/wall_law_terms.h"
+#include "discretisation/walls/walls.h"
 #include "flow/boundaries/boundaries.h"
 #include "flow/field/field.h"
 #include "grid/bed.h"
