@@ -60,6 +60,9 @@ struct SedimentState {
   double SedBedChangeMass = 0.0;   // sediment gone into (or come from) the bed
   double SedInflowMass = 0.0;      // sediment come in with the water
   double SedOutflowMass = 0.0;     // sediment gone out with the water
+  // Sediment mass of the bed change of one concentration iteration (kg),
+  // summed over the bed cells by computeBedCellMove; the caller zeroes it.
+  double IterBedChangeMass = 0.0;
   // 1 once a "fracres" file has given the bed layers their composition.
   int FracresRead = 0;
 };

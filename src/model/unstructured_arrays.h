@@ -275,7 +275,7 @@ struct UnstructuredArrays {
   Array<double> Bwork538;      // sediment time loop values (F 255 > 1, F 37 = 3 or F 236)
   Array2<double> Bsolidfraction;  // [L][B] solid volume fraction of each bed layer (as Bwork538)
   Array2<double> Bcohesion;    // [L][B] cohesion of each bed layer (Pa) (F 385)
-  Array<double> Bwork608;      // sediment loop values of the cohesion option (F 385 = 5)
+  Array<double> BlowestBedLevel;  // reference bed level of cohesion mode 5: the non-erodible level (F 385 = 5)
   Array<double> Bformheight;   // bed-form height (m)
   Array<double> Broughness;    // bed roughness (m); below 1e-15 the cell roughness applies
   Array<double> Bwork56c;      // from the bed-concentration formula to the transport formulas
@@ -295,7 +295,7 @@ struct UnstructuredArrays {
   Array2<double> Bsizework1;   // [S][B]
   Array2<double> Bsizework3;   // [S][B] per-size quantity of the sediment iteration (F 37 = 3)
   Array2<double> Bcomp;        // [F79Value1][B] water-quality sources at the bed (F 79 value 1)
-  Array<int> Bnolayers;        // bed layers of the column (top layer Bnolayers - 1)
+  Array<int> Bnolayers;        // bed layers of the column (index of the top layer, 0..NoLayers - 1)
   Array2<double> Bslide;       // [S][B] per-size slide volumes (F 37 = 3)
   Array<double> Bwork5a0;      // 2-D surface solver and pressure fluxes (F 36 = 50 or F 271)
   Array<double> Bwork5a4;      // 2-D surface field solver (F 36 = 50)
@@ -557,7 +557,7 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bwork538", a.Bwork538);
   visit("Bsolidfraction", a.Bsolidfraction);
   visit("Bcohesion", a.Bcohesion);
-  visit("Bwork608", a.Bwork608);
+  visit("BlowestBedLevel", a.BlowestBedLevel);
   visit("Bformheight", a.Bformheight);
   visit("Broughness", a.Broughness);
   visit("Bwork56c", a.Bwork56c);

@@ -250,7 +250,7 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
       !(a.make(m.Bwork538, b) && a.make(m.Bsolidfraction, e.layers, b)))
     return false;
   if (c.CohesionMode > 0 && !a.make(m.Bcohesion, e.layers, b)) return false;
-  if (c.CohesionMode == 5 && !a.make(m.Bwork608, b)) return false;
+  if (c.CohesionMode == 5 && !a.make(m.BlowestBedLevel, b)) return false;
   if (!makeAll<double>(a, b, {&m.Bformheight, &m.Broughness, &m.Bwork56c, &m.Bfroude, &m.Bedmove, &m.Bwork564,
                               &m.Barea}))
     return false;

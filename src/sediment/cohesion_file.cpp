@@ -1,0 +1,89 @@
+// Cohesion of the bed layers (F 385): cohesive sediment stays put while the
+// bed shear stress is below the cohesion of the top layer. One value for
+// every column first (mode 4: only for dry columns), then, for mode 2, the
+// file "cohesion" with one line per grid column:
+//   i j cohesion-of-layer-1 cohesion-of-layer-0 [layers 2 .. NoLayers - 1]
+#include <algorithm>
+#include <memory>
+
+#include "model/model.h"
+#include "model/text_file.h"
+#include "sediment/sediment.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int CohesionFromFile = 2;
+constexpr int CohesionOnDryColumns = 4;
+
+bool insideStructured(const Model& m, int i, int j) {
+  return i >= 0 && j >= 0 && i < static_cast<int>(m.BcellIJ.rows()) && j < static_cast<int>(m.BcellIJ.cols());
+}
+
+// Water depth of the column (i, j): the mean over its four corner points.
+double columnDepth(const Model& m, int i, int j) {
+  const int top = m.ctl.MaxK;
+  return 0.25 * ((m.Zgrid(i, j, top) - m.Zgrid(i, j, 1)) + (m.Zgrid(i - 1, j, top) - m.Zgrid(i - 1, j, 1)) +
+                 (m.Zgrid(i, j - 1, top) - m.Zgrid(i, j - 1, 1)) + (m.Zgrid(i - 1, j - 1, top) - m.Zgrid(i - 1, j - 1, 1)));
+}
+
+void setAllLayers(Model& m, int b, double v) {
+  for (int l = 0; l < m.ctl.NoLayers; ++l) m.Bcohesion(l, b) = v;
+}
+
+void fillDefault(Model& m) {
+  const int lastI = static_cast<int>(m.BcellIJ.rows()) - 1;
+  const int lastJ = static_cast<int>(m.BcellIJ.cols()) - 1;
+  for (int k : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[k];
+    // Columns with their four corners inside the arrays, whatever a block record says.
+    for (int i = std::max(blk.istart, 1); i <= std::min(blk.iend, lastI); ++i)
+      for (int j = std::max(blk.jstart, 1); j <= std::min(blk.jend, lastJ); ++j) {
+        const int b = m.BcellIJ(i, j);
+        if (b <= 0) continue;
+        const bool wet = m.ctl.CohesionMode == CohesionOnDryColumns && columnDepth(m, i, j) > m.ctl.MinDepth;
+        setAllLayers(m, b, wet ? 0.0 : m.ctl.F385Value2);
+      }
+  }
+}
+
+void readCohesionFile(Model& m, TextFile& in) {
+  const int layers = m.ctl.NoLayers;
+  // At most one line per possible grid column.
+  const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
+  long long used = 0;
+  for (long long line = 1; line <= maxLines; ++line) {
+    int i, j;
+    double layer1, layer0;
+    if (in.scan("%d %d %lf %lf", &i, &j, &layer1, &layer0) != 4) break;
+    const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
+    if (b <= 0) {
+      m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
+      for (int l = 2; l < layers; ++l) {
+        double skipped;
+        in.scan("%lf", &skipped);
+      }
+      continue;
+    }
+    m.Bcohesion(1, b) = layer1;
+    m.Bcohesion(0, b) = layer0;
+    for (int l = 2; l < layers; ++l) in.scan("%lf", &m.Bcohesion(l, b));
+    ++used;
+  }
+  m.log.write("Cohesion file: %lld lines used\n", used);
+}
+
+}  // namespace
+
+int readCohesion(Model& m) {
+  if (m.ctl.CohesionMode == 0) return 0;
+  fillDefault(m);
+  if (m.ctl.CohesionMode != CohesionFromFile) return 0;
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"));
+  if (!in) return -20;
+  readCohesionFile(m, *in);
+  return 0;
+}
+
+}  // namespace nivra
