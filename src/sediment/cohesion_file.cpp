@@ -1,11 +1,15 @@
 // Cohesion of the bed layers (F 385): cohesive sediment stays put while the
 // bed shear stress is below the cohesion of the top layer. One value for
 // every column first (mode 4: only for dry columns), then, for mode 2, the
-// file "cohesion" with one line per grid column:
+// file "cohesion" with one line per grid column, read line by line so that
+// a short line ends the reading:
 //   i j cohesion-of-layer-1 cohesion-of-layer-0 [layers 2 .. NoLayers - 1]
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"
 #include "sediment/sediment.h"
@@ -48,27 +52,43 @@ void fillDefault(Model& m) {
   }
 }
 
+// The next line of the file without its end; false at the end of the file.
+bool nextLine(TextFile& in, std::string& line) {
+  line.clear();
+  int ch = in.get();
+  if (ch == EOF) return false;
+  for (; ch != EOF && ch != '\n'; ch = in.get()) line.push_back(static_cast<char>(ch));
+  return true;
+}
+
+// The line's further values, the cohesion of layers 2, 3, ... in order; a
+// line that gives fewer leaves the rest as they were.
+void readUpperLayers(Model& m, int b, const char* rest) {
+  for (int l = 2; l < m.ctl.NoLayers; ++l) {
+    int used = 0;
+    if (std::sscanf(rest, "%lf%n", &m.Bcohesion(l, b), &used) != 1) return;
+    rest += used;
+  }
+}
+
 void readCohesionFile(Model& m, TextFile& in) {
-  const int layers = m.ctl.NoLayers;
+  CLocaleScope cLocale;
   // At most one line per possible grid column.
   const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
   long long used = 0;
-  for (long long line = 1; line <= maxLines; ++line) {
-    int i, j;
+  std::string text;
+  for (long long line = 1; line <= maxLines && nextLine(in, text); ++line) {
+    int i, j, consumed = 0;
     double layer1, layer0;
-    if (in.scan("%d %d %lf %lf", &i, &j, &layer1, &layer0) != 4) break;
+    if (std::sscanf(text.c_str(), "%d %d %lf %lf%n", &i, &j, &layer1, &layer0, &consumed) != 4) break;
     const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
     if (b <= 0) {
       m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
-      for (int l = 2; l < layers; ++l) {
-        double skipped;
-        in.scan("%lf", &skipped);
-      }
       continue;
     }
     m.Bcohesion(1, b) = layer1;
     m.Bcohesion(0, b) = layer0;
-    for (int l = 2; l < layers; ++l) in.scan("%lf", &m.Bcohesion(l, b));
+    readUpperLayers(m, b, text.c_str() + consumed);
     ++used;
   }
   m.log.write("Cohesion file: %lld lines used\n", used);
