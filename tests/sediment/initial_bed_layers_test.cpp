@@ -179,6 +179,39 @@ TEST(InitialBedLayers, ReadStackMovesTheNonErodibleLevel) {
   EXPECT_EQ(c.t(1), 0.6);
 }
 
+// An alldata stack with F 37 = 3: empty upper layers are zeroed from the
+// top down, and the top index follows them down to the lowest empty one.
+TEST(InitialBedLayers, EmptyUpperLayersOfAnAlldataStack) {
+  BedColumns c(4);
+  c.m.flow.AlldataRead = 1;
+  c.m.ctl.F310Option = 2;
+  c.readStack({0.3, 0.2, 1e-22, 0.0});
+  initialBedLayers(c.m, 1.0);
+  EXPECT_EQ(c.t(2), 0.0);
+  EXPECT_EQ(c.t(1), 0.2);
+  EXPECT_EQ(c.m.Bnolayers[1], 2);
+}
+
+// F 30 value 1 = 2: layer 1 of every column of the computation is emptied.
+TEST(InitialBedLayers, LayerOneEmptiedForBedConcentrationFlag2) {
+  for (int flag : {0, 2}) {
+    BedColumns c(3);
+    c.readStack({0.3, 0.2, 0.05});
+    for (int b = 1; b <= 6; ++b) c.m.BSedDistrib(1, 1, b) = 0.4;
+    c.m.ctl.BedConcFlag[0] = flag;
+    c.m.grid.FirstBedCell = 2;
+    c.m.grid.LastBedCell = 5;
+    emptyBedLayerOne(c.m);
+    for (int b = 1; b <= 6; ++b) {
+      const bool emptied = flag == 2 && b >= 2 && b <= 5;
+      EXPECT_EQ(c.t(1, b), emptied ? 0.0 : 0.2) << flag << " " << b;
+      EXPECT_EQ(c.m.BSedDistrib(1, 1, b), emptied ? 0.0 : 0.4);
+      EXPECT_EQ(c.t(0, b), 0.3);
+      EXPECT_EQ(c.t(2, b), 0.05);
+    }
+  }
+}
+
 // The three stops, each with its lines in the log.
 TEST(InitialBedLayers, StopsOnAStackThatCannotBe) {
   {
