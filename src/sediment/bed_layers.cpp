@@ -90,11 +90,13 @@ void depositLayer(Model& m, const Column& c, int N) {
 
 // Erodes the bulk depth -dz: the layers it reaches and the one it ends in
 // become one mixed top layer holding what the step leaves of each size.
-void erodeStack(Model& m, const Column& c, int N, double dz) {
+// The bulk changes of Bslide are turned into solids with the packing of the
+// top layer as the call found it.
+void erodeStack(Model& m, const Column& c, double topPacking, double dz) {
   const int sizes = m.ctl.NoSizes;
   std::array<double, MaxBedLayerSizes + 1> removed{};  // solid volume the step takes, per size
   std::array<double, MaxBedLayerSizes + 1> held{};     // solid volume of the mixed layers, per size
-  for (int s = 1; s <= sizes; ++s) removed[s] = -m.Bslide(s, c.b) * c.sf(N);
+  for (int s = 1; s <= sizes; ++s) removed[s] = -m.Bslide(s, c.b) * topPacking;
 
   double depth = 0.0;
   int L = 0;
@@ -227,9 +229,12 @@ void addLayer(Model& m, int b) {
   while (L >= 0 && !(c.t(L) > 3.0 * u)) --L;
   if (L < 0) return;
   c.top() = n + 1;
-  // Thickness and composition move up; every index keeps its packing.
-  for (int j = n + 1; j >= L + 1; --j)
+  // Every layer from L up moves one row up with its thickness, composition
+  // and packing, so the split neither makes nor loses solids.
+  for (int j = n + 1; j >= L + 1; --j) {
     for (int s = 0; s <= m.ctl.NoSizes; ++s) c.f(j, s) = c.f(j - 1, s);
+    c.sf(j) = c.sf(j - 1);
+  }
   c.t(L + 1) = u;
   c.t(L) -= u;
 }
@@ -244,12 +249,13 @@ void ChangeLayers(Model& m, int b, double dz) {
   if (m.Bslide.null() || m.Bsizework4.null()) return;
   const Column c{m, b};
   const int N = c.top();
+  const double topPacking = c.sf(N);
   const int full = m.ctl.NoLayers - 1;
 
   if (dz > 0.0 && N == full) mergeLayer(m, b, findSimilarLayers(m, b));
   if (c.top() < m.ctl.NoLayers - 2) addLayer(m, b);
   if (dz > 0.0) depositLayer(m, c, N);
-  if (dz < 0.0) erodeStack(m, c, N, dz);
+  if (dz < 0.0) erodeStack(m, c, topPacking, dz);
 
   checkLayer(m, c, c.top(), dz, "ChangeLayers");
   checkLayer(m, c, std::max(c.top() - 1, 0), dz, "ErosionLayers");

@@ -42,7 +42,8 @@ void mergeLayer(Model& m, int b, int l);
 // the smallest sum of fraction differences, the lowest on ties.
 int findSimilarLayers(const Model& m, int b);
 // Splits one unit thickness off the uppermost layer thicker than three
-// unit thicknesses while the top index is below NoLayers.
+// unit thicknesses while the top index is below NoLayers; the layers above
+// it move up with their packing.
 void addLayer(Model& m, int b);
 // Lays the step's deposit (dz > 0) on the stack or erodes it (dz < 0) from
 // the per-size bulk changes in Bslide; a per-size removal the bed cannot
