@@ -159,6 +159,56 @@ TEST(BedLayerStack, RandomDepositsAndErosionsKeepEverySizeAndTheStackSound) {
     }
 }
 
+// The fraction update changes the stacks of all columns from the threads of
+// one parallel loop: every call stays in its own column, so the columns end
+// exactly as one after the other.
+TEST(BedLayerStack, ColumnsChangedSideBySideEndAsInTurn) {
+  const int sizes = 3, layers = 4;
+  Stack c({.sizes = sizes, .layers = layers, .packing = 0.55, .unit = 0.02});
+  Model& m = c.m;
+  const int columns = static_cast<int>(m.Bnolayers.size());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit01(0.0, 1.0);
+  for (int b = 1; b < columns; ++b) {
+    m.Bnolayers[b] = layers - 1;
+    for (int l = 0; l < layers; ++l) {
+      m.BSedDistrib(l, 0, b) = 0.01 + 0.3 * unit01(rng);
+      double sum = 0.0;
+      for (int s = 1; s <= sizes; ++s) sum += (m.BSedDistrib(l, s, b) = unit01(rng));
+      for (int s = 1; s <= sizes; ++s) m.BSedDistrib(l, s, b) /= sum;
+    }
+  }
+  std::vector<std::vector<double>> slides(columns, std::vector<double>(sizes + 1));
+  for (auto& column : slides)
+    for (int s = 1; s <= sizes; ++s) column[s] = (unit01(rng) - 0.5) * 0.3;
+  auto dzOf = [&](int b) { return b % 5 == 0 ? -1.0 : slides[b][1] + slides[b][2] + slides[b][3]; };
+  auto stepAll = [&](bool parallel) {
+    for (int b = 1; b < columns; ++b)
+      for (int s = 1; s <= sizes; ++s) m.Bslide(s, b) = slides[b][s];
+#pragma omp parallel for schedule(static) num_threads(4) if (parallel)
+    for (int b = 1; b < columns; ++b) ChangeLayers(m, b, dzOf(b));
+  };
+  const Array3<double> startLayers = m.BSedDistrib;
+  const Array2<double> startPacking = m.Bsolidfraction;
+  const Array<int> startTops = m.Bnolayers;
+  stepAll(false);
+  const Array3<double> inTurn = m.BSedDistrib;
+  const Array<int> topsInTurn = m.Bnolayers;
+  const Array2<double> deficitsInTurn = m.Bsizework4;
+  m.BSedDistrib = startLayers;
+  m.Bsolidfraction = startPacking;
+  m.Bnolayers = startTops;
+  for (int b = 1; b < columns; ++b)
+    for (int s = 0; s <= sizes; ++s) m.Bsizework4(s, b) = 0.0;
+  stepAll(true);
+  for (int b = 1; b < columns; ++b) {
+    ASSERT_EQ(m.Bnolayers[b], topsInTurn[b]) << "column " << b;
+    for (int l = 0; l <= layers; ++l)
+      for (int s = 0; s <= sizes; ++s) ASSERT_EQ(m.BSedDistrib(l, s, b), inTurn(l, s, b)) << "column " << b;
+    for (int s = 1; s <= sizes; ++s) ASSERT_EQ(m.Bsizework4(s, b), deficitsInTurn(s, b)) << "column " << b;
+  }
+}
+
 // ---- the rules of a deposit and an erosion ----
 
 struct EdgeCase {
