@@ -72,7 +72,7 @@ void depositLayer(Model& m, const Column& c, int N) {
   double sum = 0.0;
   for (int s = 1; s <= sizes; ++s) {
     double& ms = m.Bslide(s, c.b);
-    if (ms < 0.0 && N > 0 && N - 1 >= 1) ms = erodeBelow(m, c.b, N - 1, s, ms * packing) / packing;
+    if (ms < 0.0 && N >= 2) ms = erodeBelow(m, c.b, N - 1, s, ms * packing) / packing;
     sum += std::max(0.0, ms);
   }
   const int T = ++c.top();
@@ -115,12 +115,8 @@ void erodeStack(Model& m, const Column& c, double topPacking, double dz) {
   for (int s = 1; s <= sizes; ++s) {
     double rest = held[s] - removed[s];
     if (rest < 0.0) {
-      if (L > 0 && m.ctl.F412Option == 1 && L - 1 > 0) {
-        for (int l = L - 1; l >= 1; --l) {
-          rest = erodeLayer(m, c.b, l, s, rest);
-          if (rest > SuppliedRemainder) break;
-        }
-      }
+      // Only a deep erosion (F 412 = 1) reaches under the mixed layer.
+      if (m.ctl.F412Option == 1 && L >= 2) rest = erodeBelow(m, c.b, L - 1, s, rest);
       if (rest < 0.0) m.Bsizework4(s, c.b) = rest;
       held[s] = 0.0;
     } else {
