@@ -295,7 +295,7 @@ struct UnstructuredArrays {
   Array2<double> Bsizework1;   // [S][B]
   Array2<double> Bsizework3;   // [S][B] per-size quantity of the sediment iteration (F 37 = 3)
   Array2<double> Bcomp;        // [F79Value1][B] water-quality sources at the bed (F 79 value 1)
-  Array<int> Bnolayers;        // bed layers of the column (index of the top layer, 0..NoLayers - 1)
+  Array<int> Bnolayers;        // index of the column's top bed layer, 0..NoLayers - 1
   Array2<double> Bslide;       // [S][B] per-size slide volumes (F 37 = 3)
   Array<double> Bwork5a0;      // 2-D surface solver and pressure fluxes (F 36 = 50 or F 271)
   Array<double> Bwork5a4;      // 2-D surface field solver (F 36 = 50)
