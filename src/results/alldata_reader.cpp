@@ -59,9 +59,7 @@ void refuseVersion4(Model& m) {
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap) {
-  if (h.points < cap.points && h.cells < cap.cells && h.surfaces < cap.surfaces &&
-      h.extraSurfaces < cap.extraSurfaces && h.nested < cap.nested)
-    return;
+  if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading alldata file - arrays ");
   fatal(m.log, TooLargeForArrays,
         "Error reading the alldata file: the allocated arrays are smaller than the \n"

@@ -99,6 +99,11 @@ struct GridCapacities {
   long long points, cells, surfaces, extraSurfaces, nested;
 };
 GridCapacities gridCapacities(Model& m);
+// Whether every count of a file's header lies below its capacity.
+inline bool headerFits(const UnstrucHeader& h, const GridCapacities& cap) {
+  return h.points < cap.points && h.cells < cap.cells && h.surfaces < cap.surfaces &&
+         h.extraSurfaces < cap.extraSurfaces && h.nested < cap.nested;
+}
 
 // Reads the values of one file and refuses what does not fit: a refusal
 // ends the run with exit code -1 and a line naming the line of the file

@@ -108,9 +108,7 @@ void checkG25(Model& m, long long blocks) {
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap, const std::string& name) {
-  if (h.points < cap.points && h.cells < cap.cells && h.surfaces < cap.surfaces &&
-      h.extraSurfaces < cap.extraSurfaces && h.nested < cap.nested)
-    return;
+  if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading unstruc file - arrays ");
   fatal(m.log, TooLargeForArrays,
         "Error reading the '%s' file: the allocated arrays are smaller than the \n"

@@ -12,6 +12,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"
+#include "sediment/bed_columns.h"
 #include "sediment/sediment.h"
 
 namespace nivra {
@@ -37,19 +38,10 @@ void setAllLayers(Model& m, int b, double v) {
 }
 
 void fillDefault(Model& m) {
-  const int lastI = static_cast<int>(m.BcellIJ.rows()) - 1;
-  const int lastJ = static_cast<int>(m.BcellIJ.cols()) - 1;
-  for (int k : ordinaryBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[k];
-    // Columns with their four corners inside the arrays, whatever a block record says.
-    for (int i = std::max(blk.istart, 1); i <= std::min(blk.iend, lastI); ++i)
-      for (int j = std::max(blk.jstart, 1); j <= std::min(blk.jend, lastJ); ++j) {
-        const int b = m.BcellIJ(i, j);
-        if (b <= 0) continue;
-        const bool wet = m.ctl.CohesionMode == CohesionOnDryColumns && columnDepth(m, i, j) > m.ctl.MinDepth;
-        setAllLayers(m, b, wet ? 0.0 : m.ctl.F385Value2);
-      }
-  }
+  forEachBedColumn(m, [&](int i, int j, int b) {
+    const bool wet = m.ctl.CohesionMode == CohesionOnDryColumns && columnDepth(m, i, j) > m.ctl.MinDepth;
+    setAllLayers(m, b, wet ? 0.0 : m.ctl.F385Value2);
+  });
 }
 
 // The next line of the file without its end; false at the end of the file.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "model/model.h"
+#include "sediment/bed_columns.h"
 #include "sediment/sediment.h"
 
 namespace nivra {
@@ -173,17 +174,7 @@ void fitNonErodibleLevel(Model& m) {
 
 void initialBedLayers(Model& m, double u) {
   const bool stackRead = m.sed.FracresRead || m.flow.AlldataRead || m.ctl.F306Option != 0;
-  const int lastI = static_cast<int>(m.BcellIJ.rows()) - 1;
-  const int lastJ = static_cast<int>(m.BcellIJ.cols()) - 1;
-  for (int k : ordinaryBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[k];
-    // Columns with their four corners inside the arrays, whatever a block record says.
-    for (int i = std::max(blk.istart, 1); i <= std::min(blk.iend, lastI); ++i)
-      for (int j = std::max(blk.jstart, 1); j <= std::min(blk.jend, lastJ); ++j) {
-        const int b = m.BcellIJ(i, j);
-        if (b > 0) startColumn(m, i, j, b, u, stackRead);
-      }
-  }
+  forEachBedColumn(m, [&](int i, int j, int b) { startColumn(m, i, j, b, u, stackRead); });
   if (m.ctl.F310Option == 2 && stackRead) fitNonErodibleLevel(m);
 }
 
