@@ -151,12 +151,7 @@ void readColumnsWithBed(Model& m, GridFileReader& r, AlldataFile& a) {
     for (int i = k.istart - 1; i <= k.iend; ++i)
       for (int j = k.jstart - 1; j <= k.jend; ++j) {
         const GridItem item{"block", b, i, j};
-        UnstrucColumn c{.i = i, .j = j};
-        c.cell = r.integer(item, "bottom cell", 0, g.header.cells);
-        c.bed = r.real(item, "bed level");
-        c.water = r.real(item, "water level");
-        c.x = r.real(item, "x");
-        c.y = r.real(item, "y");
+        const UnstrucColumn c = readColumnRecord(r, item, i, j, g.header.cells);
         AlldataColumn bed;
         for (double& v : bed.bed) v = r.real(item, "bed value");
         bed.bedCell = r.integer(item, "bed cell", 0, std::max(bedCells, 0LL));

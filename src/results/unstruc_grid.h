@@ -142,6 +142,9 @@ class GridFileReader {
 // caller has read). readGridCell reads the twenty integers of cell c into
 // grid.cells[c] (sized by the caller).
 void readGridPoints(GridFileReader& r, UnstrucGrid& grid);
+// The values every column record begins with: the bottom cell (0..lastCell),
+// the bed and water levels and the plan position of grid point (i, j).
+UnstrucColumn readColumnRecord(GridFileReader& r, const GridItem& item, int i, int j, long long lastCell);
 void readGridCell(GridFileReader& r, UnstrucGrid& grid, int c);
 void readGridFaces(GridFileReader& r, UnstrucGrid& grid);
 UnstrucRead readGridBlocks(Model& m, GridFileReader& r, UnstrucGrid& grid);

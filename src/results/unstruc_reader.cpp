@@ -350,6 +350,16 @@ void readGridSources(GridFileReader& r, UnstrucGrid& g) {
   }
 }
 
+UnstrucColumn readColumnRecord(GridFileReader& r, const GridItem& item, int i, int j, long long lastCell) {
+  UnstrucColumn c{.i = i, .j = j};
+  c.cell = r.integer(item, "bottom cell", 0, lastCell);
+  c.bed = r.real(item, "bed level");
+  c.water = r.real(item, "water level");
+  c.x = r.real(item, "x");
+  c.y = r.real(item, "y");
+  return c;
+}
+
 namespace {
 
 // ---- column section ----
@@ -384,16 +394,8 @@ void readColumnRecords(GridFileReader& r, const GridCapacities& cap, UnstrucGrid
   for (int b = 1; b <= g.header.blocks; ++b) {
     const Block& k = g.blocks[b];
     for (int i = k.istart - 1; i <= k.iend; ++i)
-      for (int j = k.jstart - 1; j <= k.jend; ++j) {
-        const GridItem item{"block", b, i, j};
-        UnstrucColumn c{.i = i, .j = j};
-        c.cell = r.integer(item, "bottom cell", 0, cells);
-        c.bed = r.real(item, "bed level");
-        c.water = r.real(item, "water level");
-        c.x = r.real(item, "x");
-        c.y = r.real(item, "y");
-        g.columns.push_back(c);
-      }
+      for (int j = k.jstart - 1; j <= k.jend; ++j)
+        g.columns.push_back(readColumnRecord(r, GridItem{"block", b, i, j}, i, j, cells));
   }
 }
 
