@@ -7,13 +7,26 @@ struct Model;
 int morphology_tsc(Model& m);
 int slideMovement(Model& m);
 int computeGroundwater(Model& m);
-int concRijn(Model& m);
 int elasticStress(Model& m);
 int computeSlideLocation(Model& m);
 // Time step of the slide block: the first call's TimeStep, a tenth of it
 // while FirstCell lies beyond block 1.
 int limitTimeStepForBlock(Model& m);
 int computeF94Parameters(Model& m);
+
+// ---- sediment at the boundaries and at the bed ----
+// Each returns 0, or a negative result when the step could not be taken.
+// Inflow sediment of a run with one size: adds to Cap and Csource.
+int inflowConcOneSize(Model& m);
+// Inflow sediment of size s (1..NoSizes): adds to Cap_size[s], Csource_size[s].
+int inflowConcSizes(Model& m, int s);
+// Water leaving through the outflow groups at the bottom cells (F 37 = 1):
+// adds to Bsizework2[s] (and BgroupFlow for s = 1).
+int addBedCellOutflow(Model& m, int s);
+// Bed concentration of every size by the van Rijn family (F 10 letter R).
+int concRijn(Model& m);
+// Bed concentration by the transport formula of the F 10 letter A, E, I, M, S or Y.
+int sedimentFormulas(Model& m);
 
 // ---- bed-layer stack of a column (bed_layers.cpp) ----
 // Layer 0 is the lowest; Bnolayers[b] is the index of the top (active)
