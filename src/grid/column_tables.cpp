@@ -105,7 +105,7 @@ void numberColumns(Model& m) {
     blk.bedend = n;
   }
   m.Cbedcell[0] = 0;
-  if (static_cast<size_t>(n) < m.Bwork564.size()) std::fill(m.Bwork564.data() + 1, m.Bwork564.data() + n + 1, 0.0);
+  if (static_cast<size_t>(n) < m.BgroupFlow.size()) std::fill(m.BgroupFlow.data() + 1, m.BgroupFlow.data() + n + 1, 0.0);
   if (static_cast<size_t>(n) < m.SlideColumnMap.size())
     std::fill(m.SlideColumnMap.data() + 1, m.SlideColumnMap.data() + n + 1, 0);
 }

@@ -60,6 +60,9 @@ struct SedimentState {
   double SedBedChangeMass = 0.0;   // sediment gone into (or come from) the bed
   double SedInflowMass = 0.0;      // sediment come in with the water
   double SedOutflowMass = 0.0;     // sediment gone out with the water
+  // The same per size s = 1..NoSizes (slot 0 unused), sized by the sediment loop.
+  std::vector<double> SizeInflowMass;
+  std::vector<double> SizeOutflowMass;
   // Sediment mass of the bed change of one concentration iteration (kg),
   // summed over the bed cells by computeBedCellMove; the caller zeroes it.
   double IterBedChangeMass = 0.0;

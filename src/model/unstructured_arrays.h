@@ -278,10 +278,10 @@ struct UnstructuredArrays {
   Array<double> BlowestBedLevel;  // reference bed level of cohesion mode 5: the non-erodible level (F 385 = 5)
   Array<double> Bformheight;   // bed-form height (m)
   Array<double> Broughness;    // bed roughness (m); below 1e-15 the cell roughness applies
-  Array<double> Bwork56c;      // from the bed-concentration formula to the transport formulas
+  Array<double> BedD90;        // d90 of the top layer of the column (m), from the bed concentration to the transport formulas
   Array<double> Bfroude;       // Froude number
   Array<double> Bedmove;       // bed-level change in the time step (m)
-  Array<double> Bwork564;      // inflow-concentration and bed-change values
+  Array<double> BgroupFlow;    // net water flow through the discharge-group faces of the bottom cell (kg/s, inflow > 0)
   Array<double> Barea;         // plan area (m2)
   Array<double> Bwork5a8;      // slide routine values, also the extra slide block (F 236 or F 248)
   Array<double> Bwork5d4;      // slide routine values (F 236 or F 248)
@@ -560,10 +560,10 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("BlowestBedLevel", a.BlowestBedLevel);
   visit("Bformheight", a.Bformheight);
   visit("Broughness", a.Broughness);
-  visit("Bwork56c", a.Bwork56c);
+  visit("BedD90", a.BedD90);
   visit("Bfroude", a.Bfroude);
   visit("Bedmove", a.Bedmove);
-  visit("Bwork564", a.Bwork564);
+  visit("BgroupFlow", a.BgroupFlow);
   visit("Barea", a.Barea);
   visit("Bwork5a8", a.Bwork5a8);
   visit("Bwork5d4", a.Bwork5d4);

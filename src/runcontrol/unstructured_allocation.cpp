@@ -251,7 +251,7 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
     return false;
   if (c.CohesionMode > 0 && !a.make(m.Bcohesion, e.layers, b)) return false;
   if (c.CohesionMode == 5 && !a.make(m.BlowestBedLevel, b)) return false;
-  if (!makeAll<double>(a, b, {&m.Bformheight, &m.Broughness, &m.Bwork56c, &m.Bfroude, &m.Bedmove, &m.Bwork564,
+  if (!makeAll<double>(a, b, {&m.Bformheight, &m.Broughness, &m.BedD90, &m.Bfroude, &m.Bedmove, &m.BgroupFlow,
                               &m.Barea}))
     return false;
   if ((c.SlideMode > 0 || c.StressMode > 0) &&
