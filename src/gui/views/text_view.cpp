@@ -34,7 +34,9 @@ void drawTitleAndResiduals(const Model& m, Canvas& c) {
       "Residual x-velocity: %le", "Residual y-velocity: %le", "Residual z-velocity: %le",
       "Residual continuity: %le", "Residual turb. k: %le",    "Residual epsilon: %le"};
   c.setTextColour(colours::Black);
-  c.textOut(10, 15, fixedText(m.ctl.Title.data() + 1, m.ctl.Title.size() - 1));
+  // The title is kept from position 1 on, the character after the letter T;
+  // the page shows it from its second character.
+  c.textOut(10, 15, fixedText(m.ctl.Title.data() + 2, m.ctl.Title.size() - 2));
   c.setTextColour(colours::Blue);
   for (int e = 1; e <= 6; ++e) c.textOut(10, 30 + 20 * e, bounded(ResidualBuffer, Formats[e - 1], m.eq.MaxResidual[e]));
 }
