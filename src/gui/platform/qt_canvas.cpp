@@ -1,5 +1,6 @@
 #include "gui/platform/qt_canvas.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,10 @@ QtCanvas::QtCanvas(QPainter& painter, Size client) : p_(painter), client_(client
   p_.setBrush(Qt::white);
   p_.setBackgroundMode(Qt::OpaqueMode);
   p_.setBackground(Qt::white);
+  // Texts in their pure colours, as the pens draw lines: no smoothed edges.
+  QFont font = p_.font();
+  font.setStyleStrategy(QFont::NoAntialias);
+  p_.setFont(font);
   setPen(pen_);
 }
 
