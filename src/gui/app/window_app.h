@@ -9,14 +9,13 @@
 
 #include "gui/platform/command_router.h"
 #include "gui/platform/modal_runner.h"
+#include "gui/platform/window_client.h"
 
 namespace nivra {
 struct Model;
 }
 
 namespace nivra::gui {
-
-class Canvas;
 
 // The window title, never changed.
 inline constexpr const char* WindowTitle = "NIVRA 2 for Linux";
@@ -27,13 +26,14 @@ inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
 inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
-class WindowApp {
+class WindowApp : public WindowClient {
  public:
   WindowApp(Model& m, ModalRunner& modal);
   WindowApp(const WindowApp&) = delete;
   WindowApp& operator=(const WindowApp&) = delete;
 
-  void setHost(ViewHost* host) { host_ = host; }
+  const char* title() const override { return WindowTitle; }
+  void setHost(ViewHost* host) override { host_ = host; }
   Model& model() { return m_; }
   const CommandRouter& router() const { return router_; }
   // A command of the menus or keys; false when no table has it.
@@ -41,12 +41,12 @@ class WindowApp {
 
   // The paint of the view: screen scale, the menu rewrite, the editor
   // guard and the renderer of the view mode.
-  void onDraw(Canvas& canvas);
+  void onDraw(Canvas& canvas) override;
   // Filled by the menu bar: rewrites the menus for the view mode.
   std::function<void()> rewriteMenus;
 
   // The title-bar close button: the exit dialog.
-  void onCloseRequest();
+  void onCloseRequest() override;
   // The message dialog with `text` in the message line (cut to fit it).
   void showMessage(const std::string& text);
 

@@ -11,12 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/window_app.h"
 #include "gui/platform/qt_canvas.h"
 
 namespace nivra::gui {
 
-ViewWidget::ViewWidget(WindowApp& app, QWidget* parent) : QWidget(parent), app_(app) {
+ViewWidget::ViewWidget(WindowClient& app, QWidget* parent) : QWidget(parent), app_(app) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
 }
@@ -32,8 +31,8 @@ void ViewWidget::paintEvent(QPaintEvent*) {
   app_.onDraw(canvas);
 }
 
-MainWindow::MainWindow(WindowApp& app) : app_(app), view_(new ViewWidget(app, this)) {
-  setWindowTitle(WindowTitle);
+MainWindow::MainWindow(WindowClient& app) : app_(app), view_(new ViewWidget(app, this)) {
+  setWindowTitle(QString::fromUtf8(app_.title()));
   setCentralWidget(view_);
   app_.setHost(view_);
   resize(900, 650);

@@ -6,14 +6,13 @@
 #include <QWidget>
 
 #include "gui/platform/modal_runner.h"
+#include "gui/platform/window_client.h"
 
 namespace nivra::gui {
 
-class WindowApp;
-
 class ViewWidget : public QWidget, public ViewHost {
  public:
-  ViewWidget(WindowApp& app, QWidget* parent);
+  ViewWidget(WindowClient& app, QWidget* parent);
   void requestRepaint() override { update(); }
   void repaintNow() override { repaint(); }
   void postAfterPaint(std::function<void()> fn) override;
@@ -22,12 +21,12 @@ class ViewWidget : public QWidget, public ViewHost {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  WindowApp& app_;
+  WindowClient& app_;
 };
 
 class MainWindow : public QMainWindow {
  public:
-  explicit MainWindow(WindowApp& app);
+  explicit MainWindow(WindowClient& app);
   ~MainWindow() override;
   ViewWidget* view() const { return view_; }
 
@@ -36,7 +35,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  WindowApp& app_;
+  WindowClient& app_;
   ViewWidget* view_;
 };
 
