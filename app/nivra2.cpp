@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   if (!nivra::gui::startNumerics(model)) return 1;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
+  // The application's title is the window's; the program keeps no settings
+  // of its own under its organisation name.
+  QApplication::setApplicationName(nivra::gui::WindowTitle);
+  QApplication::setOrganizationName("NIVRA 2");
   nivra::gui::QtModalRunner modal;
   nivra::gui::WindowApp window(model, modal);
   nivra::gui::MainWindow frame(window);
