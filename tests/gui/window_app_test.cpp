@@ -187,3 +187,36 @@ TEST(WindowCommands, CommandsNotBuiltSaySoPlainly) {
 
 }  // namespace
 }  // namespace nivra::gui
+
+namespace nivra::gui {
+namespace {
+
+TEST(PauseCommands, EachCommandStoresItsValueAndTheStepsRedraw) {
+  struct Case {
+    int command;
+    int transientSediment;
+    int pauseFlag;
+    int repaints;
+  } cases[] = {
+      {cmd::PauseBeforeGridGeneration, 0, 1, 0},        {cmd::PauseAfterGridGeneration, 0, 2, 0},
+      {cmd::PauseBeforeSimpleCorrections, 0, 3, 0},     {cmd::PauseAfterSimpleCorrections, 0, 4, 0},
+      {cmd::PauseBeforeVariableInterpolation, 0, 5, 0}, {cmd::PauseAfterVariableInterpolation, 0, 6, 0},
+      {cmd::PauseOneInnerLoop, 0, 100, 1},              {cmd::PauseOneOuterLoop, 0, 101, 1},
+      {cmd::PauseOneInnerLoop, 1, 102, 1},              {cmd::PauseOneOuterLoop, 1, 103, 1},
+      {cmd::Go, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    test::WindowFixture w;
+    w.m->ctl.TransientSediment = c.transientSediment;
+    w.m->flags.PauseFlag = 77;
+    w.m->WarningText.set("before");
+    EXPECT_TRUE(w.app->dispatch(c.command));
+    EXPECT_EQ(w.m->flags.PauseFlag.load(), c.pauseFlag);
+    EXPECT_EQ(w.host.repaints, c.repaints);
+    EXPECT_EQ(w.m->WarningText.get(), c.command == cmd::Go ? " Go " : "before");
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui
