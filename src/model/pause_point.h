@@ -6,8 +6,9 @@
 // message line, until the value changes (Compute > Go stores 0, another
 // point's number moves the halt there). No lock: PauseFlag is an atomic
 // that the window writes and the workers read, and the wait sleeps between
-// its reads. Only workers pass pause points, never the window thread and
-// never a thread of a parallel region.
+// its reads. Only workers wait at pause points: a window command that
+// meets one goes on (see WindowThreadScope). No thread of a parallel
+// region passes one.
 #include <string>
 #include <string_view>
 

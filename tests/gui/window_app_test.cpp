@@ -3,6 +3,7 @@
 // meet a pause point, a fault halt or a fatal error on the window thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "gui/app/command_ids.h"
@@ -10,6 +11,7 @@
 #include "model/fatal.h"
 #include "model/pause_point.h"
 #include "support/recording_services.h"
+#include "support/wait_until.h"
 #include "window_fixture.h"
 
 namespace nivra::gui {
@@ -215,6 +217,47 @@ TEST(PauseCommands, EachCommandStoresItsValueAndTheStepsRedraw) {
     EXPECT_EQ(w.m->flags.PauseFlag.load(), c.pauseFlag);
     EXPECT_EQ(w.host.repaints, c.repaints);
     EXPECT_EQ(w.m->WarningText.get(), c.command == cmd::Go ? " Go " : "before");
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui
+
+namespace nivra::gui {
+namespace {
+
+// The computation commands by the running flag, with recording workers'
+// services: a refused start calls nothing, an accepted one its driver.
+TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
+  struct Case {
+    int command;
+    int computeRunning;
+    const char* service;  // what the worker calls, or nullptr when refused
+  } cases[] = {
+      {cmd::ComputeWaterquality, 0, "solveComponents"},
+      {cmd::ComputeWaterquality, 1, nullptr},
+      {cmd::ComputeWaterquality, 2, nullptr},
+      {cmd::ComputeWaterflow, 2, nullptr},
+      {cmd::ComputeSediments, 1, nullptr},
+      {cmd::ComputeSediments, 0, "morphology_tsc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " while " << c.computeRunning);
+    test::WindowFixture w(false);
+    test::RecordingServices services;
+    w.m->services = services.services();
+    w.m->flags.ComputeRunning = c.computeRunning;
+    w.app->dispatch(c.command);
+    if (c.service) {
+      EXPECT_TRUE(test::waitUntil([&] {
+        const auto calls = services.calls();
+        return std::find(calls.begin(), calls.end(), c.service) != calls.end();
+      }));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return w.m->flags.ComputeSlot.load() == 0; }));
+    if (!c.service) {
+      EXPECT_TRUE(services.calls().empty());
+    }
   }
 }
 
