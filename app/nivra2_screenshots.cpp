@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
       model.view.ViewMode = v.mode;
       frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();
-      if (!frame.grab().save(QString::fromStdString(file))) std::fprintf(stderr, "could not save %s\n", file.c_str());
-      else std::printf("%s\n", file.c_str());
+      if (!frame.grab().save(QString::fromStdString(file)))
+        std::fprintf(stderr, "could not save %s\n", file.c_str());
+      else
+        std::printf("%s\n", file.c_str());
     }
     application.exit(runCode.load());
   });

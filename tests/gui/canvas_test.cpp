@@ -16,8 +16,14 @@ TEST(ToPixel, TruncatesTowardZeroClampsAndRefusesNaN) {
   struct Case {
     double value;
     int pixel;
-  } cases[] = {{2.7, 2}, {-2.7, -2}, {0.0, 0}, {-0.5, 0}, {1e20, 1000000000}, {-1e300, -1000000000},
-               {std::numeric_limits<double>::infinity(), 1000000000}, {123456.999, 123456}};
+  } cases[] = {{2.7, 2},
+               {-2.7, -2},
+               {0.0, 0},
+               {-0.5, 0},
+               {1e20, 1000000000},
+               {-1e300, -1000000000},
+               {std::numeric_limits<double>::infinity(), 1000000000},
+               {123456.999, 123456}};
   for (const Case& c : cases) {
     ASSERT_TRUE(toPixel(c.value).has_value()) << c.value;
     EXPECT_EQ(*toPixel(c.value), c.pixel) << c.value;

@@ -1,11 +1,11 @@
 // The command tables: view, document, frame, application in that order,
 // the first entry of a table wins, an empty entry swallows its command,
 // and every handler runs through the runner.
+#include "gui/platform/command_router.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "gui/platform/command_router.h"
 
 namespace nivra::gui {
 namespace {

@@ -18,7 +18,9 @@ struct IdleReach {
   std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
   ScriptedModalRunner modal;
   WindowApp app{*r->m, modal};
-  IdleReach() { r->m->exitProcess = [](int code) { ADD_FAILURE() << "exit " << code; }; }
+  IdleReach() {
+    r->m->exitProcess = [](int code) { ADD_FAILURE() << "exit " << code; };
+  }
 };
 
 TEST(FileCommands, AnUnstrucCompanionThatCannotBeWrittenShowsTheWritersMessage) {

@@ -68,7 +68,9 @@ struct LiveReach {
     const std::string text = "PauseFlag = " + std::to_string(point);
     return waitUntil([&] { return m.flags.PauseFlag.load() == point && m.WarningText.get() == text; });
   }
-  bool finished() { return waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s); }
+  bool finished() {
+    return waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s);
+  }
 };
 
 std::string reach() { return test::reachControl("YHU", 1); }
@@ -151,7 +153,7 @@ TEST(LiveComputation, AnExportDuringTheRunIsWrittenByTheWorkerAtItsNextCheck) {
   w.app->dispatch(cmd::WriteParaView3d);
   EXPECT_EQ(w.m.flags.WriteRequest.load(), 4);
   EXPECT_FALSE(w.r->dir.exists("ParaView3U.vtk"));  // nothing written at once
-  w.app->dispatch(cmd::PauseOneInnerLoop);           // one inner iteration: the check serves it
+  w.app->dispatch(cmd::PauseOneInnerLoop);          // one inner iteration: the check serves it
   ASSERT_TRUE(waitUntil([&] { return w.r->dir.exists("ParaView3U.vtk") && w.m.flags.WriteRequest.load() == 0; }));
   ASSERT_TRUE(w.waitsAt(3));
   EXPECT_EQ(vtkCells(w.r->dir / "ParaView3U.vtk"), w.m.grid.NoCells);

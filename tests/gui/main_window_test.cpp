@@ -1,13 +1,14 @@
 // The main window on Qt: its fixed title, a close request that opens the
 // exit dialog and leaves the window, and the editor guard's message shown
 // only once the paint has returned.
+#include "gui/platform/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QtTest/QTest>
 
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
 #include "window_fixture.h"
 
 namespace nivra::gui {
@@ -38,7 +39,7 @@ struct Window {
 TEST(MainWindow, TheTitleNamesThePlatformAndACloseRequestOpensTheExitDialog) {
   Window win;
   EXPECT_EQ(win.frame.windowTitle().toStdString(), "NIVRA 2 for Linux");
-  win.modal.presses = {2};  // Cancel
+  win.modal.presses = {2};          // Cancel
   EXPECT_FALSE(win.frame.close());  // the close event is refused
   ASSERT_EQ(win.modal.dialogs.size(), 1u);
   EXPECT_EQ(win.modal.dialogs[0], ExitCaption);

@@ -1,13 +1,14 @@
 // The text page on a recording canvas: every text at its place in its
 // colour, the range line of the display letter, the legend and the vector
 // scale, worked out by hand from the model's values.
+#include "gui/views/text_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "gui/platform/recording_canvas.h"
-#include "gui/views/text_view.h"
 #include "model/model.h"
 #include "support/test_case_dir.h"
 

@@ -42,7 +42,12 @@ TEST(WindowExit, TheExitDialogAndItsButtons) {
   } cases[] = {
       {"Yes", cmd::FileExit, {cmd::Ok}, 1, 1, 0},
       {"Cancel", cmd::FileExit, {cmd::Cancel, cmd::Ok}, 0, 0, 1},
-      {"1053 while results are written stays open", cmd::ExitConfirm, {cmd::ExitIfResultsNotWriting, cmd::Cancel}, 1, 0, 0},
+      {"1053 while results are written stays open",
+       cmd::ExitConfirm,
+       {cmd::ExitIfResultsNotWriting, cmd::Cancel},
+       1,
+       0,
+       0},
       {"1053 while none are written", cmd::ExitConfirm, {cmd::ExitIfResultsNotWriting}, 0, 1, 0},
       {"close button opens the dialog", 0, {cmd::Ok}, 0, 1, 0},
   };
@@ -200,11 +205,16 @@ TEST(PauseCommands, EachCommandStoresItsValueAndTheStepsRedraw) {
     int pauseFlag;
     int repaints;
   } cases[] = {
-      {cmd::PauseBeforeGridGeneration, 0, 1, 0},        {cmd::PauseAfterGridGeneration, 0, 2, 0},
-      {cmd::PauseBeforeSimpleCorrections, 0, 3, 0},     {cmd::PauseAfterSimpleCorrections, 0, 4, 0},
-      {cmd::PauseBeforeVariableInterpolation, 0, 5, 0}, {cmd::PauseAfterVariableInterpolation, 0, 6, 0},
-      {cmd::PauseOneInnerLoop, 0, 100, 1},              {cmd::PauseOneOuterLoop, 0, 101, 1},
-      {cmd::PauseOneInnerLoop, 1, 102, 1},              {cmd::PauseOneOuterLoop, 1, 103, 1},
+      {cmd::PauseBeforeGridGeneration, 0, 1, 0},
+      {cmd::PauseAfterGridGeneration, 0, 2, 0},
+      {cmd::PauseBeforeSimpleCorrections, 0, 3, 0},
+      {cmd::PauseAfterSimpleCorrections, 0, 4, 0},
+      {cmd::PauseBeforeVariableInterpolation, 0, 5, 0},
+      {cmd::PauseAfterVariableInterpolation, 0, 6, 0},
+      {cmd::PauseOneInnerLoop, 0, 100, 1},
+      {cmd::PauseOneOuterLoop, 0, 101, 1},
+      {cmd::PauseOneInnerLoop, 1, 102, 1},
+      {cmd::PauseOneOuterLoop, 1, 103, 1},
       {cmd::Go, 0, 0, 0},
   };
   for (const Case& c : cases) {

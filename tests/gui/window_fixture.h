@@ -35,7 +35,7 @@ struct WindowFixture {
   gui::ScriptedModalRunner modal;
   RecordingHost host;
   std::unique_ptr<gui::WindowApp> app;
-  std::atomic<int> exits{0};      // calls of the exit hook
+  std::atomic<int> exits{0};        // calls of the exit hook
   std::atomic<int> lastExit{-999};  // the code of the latest
 };
 

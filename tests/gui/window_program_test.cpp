@@ -4,9 +4,9 @@
 // residuals and the message line of the run.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTimer>
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -103,7 +103,7 @@ TEST(WindowProgram, TheWindowAnswersWhileTheWorkerComputesAndShowsTheRun) {
   ASSERT_EQ(m.view.ViewMode, 3);
   frame.view()->repaint();
   const QImage image = frame.view()->grab().toImage();
-  EXPECT_GT(pixelsIn(image, 50, 165, qRgb(0, 0, 255)), 100);  // the residual rows
+  EXPECT_GT(pixelsIn(image, 50, 165, qRgb(0, 0, 255)), 100);                         // the residual rows
   EXPECT_GT(pixelsIn(image, 200, 215, qRgb(0, 255, 0)), 20) << m.WarningText.get();  // the message row
   EXPECT_EQ(frame.windowTitle().toStdString(), WindowTitle);
 }

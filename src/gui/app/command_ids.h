@@ -23,7 +23,7 @@ inline constexpr int DefaultHelp = 57671;
 // ---- exit ----
 inline constexpr int FileExit = 33118;
 inline constexpr int ExitConfirm = 33095;
-inline constexpr int ExitNow = 33098;            // Ctrl+Shift+X
+inline constexpr int ExitNow = 33098;                 // Ctrl+Shift+X
 inline constexpr int ExitIfResultsNotWriting = 1053;  // button of the exit dialog
 inline constexpr int NoCommand1 = 32831;
 inline constexpr int NoCommand2 = 32988;

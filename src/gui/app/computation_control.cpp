@@ -92,9 +92,10 @@ void WindowApp::writeUnstrucCommand() {
   if (m_.grid.NoCells < 2) showMessage("No cells generated in grid. Grid data will not be in Unstruc file");
   const int n = m_.services.writeUnstruc(m_);
   if (n > 0)
-    showMessage(cformat("Warning: The unstruc file contains %d dry cells. It should not be used for computations "
-                        "involving wetting/drying",
-                        n));
+    showMessage(
+        cformat("Warning: The unstruc file contains %d dry cells. It should not be used for computations "
+                "involving wetting/drying",
+                n));
   else if (n == -1)
     showMessage(m_.WarningText.get());  // the writer's own message: a companion file it could not write
 }

@@ -68,8 +68,11 @@ void WindowApp::onDraw(Canvas& canvas) {
   if (rewriteMenus) rewriteMenus();
   editorGuard();
   switch (m_.view.ViewMode) {
-    case 3: drawTextView(m_, canvas); break;
-    default: break;  // the other views draw nothing in this build
+    case 3:
+      drawTextView(m_, canvas);
+      break;
+    default:
+      break;  // the other views draw nothing in this build
   }
 }
 

@@ -69,7 +69,7 @@ void QtModalRunner::runButtons(const ButtonDialog& d, const std::function<bool(i
 
 std::optional<std::string> QtModalRunner::askFileName(const std::string& caption, bool forSaving) {
   const QString name = forSaving ? QFileDialog::getSaveFileName(nullptr, QString::fromStdString(caption), QString(),
-                                                               QString(), nullptr, QFileDialog::DontConfirmOverwrite)
+                                                                QString(), nullptr, QFileDialog::DontConfirmOverwrite)
                                  : QFileDialog::getOpenFileName(nullptr, QString::fromStdString(caption));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();

@@ -44,7 +44,9 @@ class RecordingCanvas : public Canvas {
     shapes.push_back({Shape::Polygon, {c.begin(), c.end()}, pen_});
   }
   void setTextColour(const Rgb& colour) override { textColour_ = colour; }
-  void textOut(int x, int y, std::string_view text) override { texts.push_back({x, y, std::string(text), textColour_}); }
+  void textOut(int x, int y, std::string_view text) override {
+    texts.push_back({x, y, std::string(text), textColour_});
+  }
   Size clientSize() const override { return client_; }
 
   Point origin;
