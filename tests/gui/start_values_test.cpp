@@ -35,7 +35,9 @@ struct Started {
     WindowApp app(*m, modal);
     MainWindow frame(app);
     frame.show();
-    EXPECT_TRUE(test::waitUntil([&] { return m->flags.InitialRunEnded.load() == 1; }));
+    // ended, and its thread gone from the model (it frees the compute slot last)
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return m->flags.InitialRunEnded.load() == 1 && m->flags.ComputeSlot.load() == 0; }));
   }
 };
 

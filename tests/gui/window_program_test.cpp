@@ -90,7 +90,8 @@ TEST(WindowProgram, TheWindowAnswersWhileTheWorkerComputesAndShowsTheRun) {
     const Clock::time_point now = Clock::now();
     longest = std::max(longest, now - last);
     last = now;
-    if (m.flags.InitialRunEnded.load() == 1) QCoreApplication::exit(0);
+    // ended, and its thread gone from the model (it frees the compute slot last)
+    if (m.flags.InitialRunEnded.load() == 1 && m.flags.ComputeSlot.load() == 0) QCoreApplication::exit(0);
   });
   tick.start(5);
   QCoreApplication::exec();
