@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "gui/app/command_ids.h"
 #include "gui/platform/recording_canvas.h"
@@ -182,6 +183,11 @@ TEST(WindowThread, AFatalErrorInACommandEndsTheProgramWithItsCode) {
   c.w.app->dispatch(cmd::WriteCompresCon2res);
   EXPECT_EQ(c.w.exits, 1);
   EXPECT_EQ(c.w.lastExit, -7);
+
+  CommandMeets fault([](Model&) { throw std::runtime_error("broken"); });
+  fault.w.app->dispatch(cmd::WriteCompresCon2res);  // never escapes into the event loop
+  EXPECT_EQ(fault.w.exits, 1);
+  EXPECT_EQ(fault.w.lastExit, 1);
 }
 
 TEST(WindowCommands, CommandsNotBuiltSaySoPlainly) {

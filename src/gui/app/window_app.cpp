@@ -2,6 +2,8 @@
 // message dialog, the About box and the standard file commands.
 #include "gui/app/window_app.h"
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "gui/app/command_ids.h"
@@ -35,6 +37,11 @@ void WindowApp::run(const CommandRouter::Handler& handler) {
     repaint();
   } catch (const FatalExit& e) {
     m_.exitProcess(e.code);
+  } catch (const std::exception& e) {
+    // as on a worker: an unexpected fault is told and ends the program
+    std::fprintf(stderr, "nivra2: internal error: %s\n", e.what());
+    m_.WarningText.set(" Internal error, see the terminal ");
+    m_.exitProcess(1);
   }
 }
 
