@@ -10,7 +10,8 @@
 #   ./tsan.sh [CTEST ARGUMENTS...]     e.g. ./tsan.sh -R Solver
 #
 # The build folder is build-tsan/ (NIVRA_TSAN_BUILD to choose another);
-# NIVRA_JOBS sets the build's parallel jobs (default: all cores).
+# NIVRA_JOBS sets the build's parallel jobs (default: all cores). The window
+# (Qt, which is not instrumented) is left out of this build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,7 +23,7 @@ source "$root/scripts_common.sh"
 nivra_install_clang
 nivra_install_packages libgtest-dev libgmock-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" -DNIVRA_TSAN=ON -DNIVRA_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" -DNIVRA_TSAN=ON -DNIVRA_BENCHMARKS=OFF -DNIVRA_WINDOW=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 export OMP_TOOL_LIBRARIES="$llvm/libarcher.so"

@@ -24,23 +24,9 @@
 #include "model/surface_source.h"
 #include "model/timei_state.h"
 #include "model/unstructured_arrays.h"
+#include "model/view_state.h"
 
 namespace nivra {
-
-// ---- display state the window reads (reset by the control-file reader) ----
-struct ViewState {
-  int ViewMode = 3;            // 3 = the Text view
-  int ShowResiduals = 0;
-  int SelectedBlock = 1;
-  int PlotBedLayer = 1;
-  int OutputVarIndex1 = 1;
-  int OutputVarIndex2 = 1;
-  int StressComponent = 0;     // row of Cstress shown for letter T (0 Sxx .. 5 Tyx)
-  int AngleOfReposeKind = 0;   // term shown for letter S (1..4)
-  int InterpolCount = -1;
-  char PlotVariable = 'g';
-  double VectorScale = 1.0;
-};
 
 // ---- sediment state shared with the grid ----
 struct SedimentState {

@@ -10,6 +10,8 @@ namespace nivra {
 
 namespace {
 
+thread_local bool windowThread = false;
+
 std::atomic<int>& flag(Model& m) { return m.flags.PauseFlag; }
 
 bool windowAttached(const Model& m) { return m.flags.NoWindow.load(std::memory_order_acquire) == 0; }
@@ -31,8 +33,15 @@ void convert(Model& m, int from, int to) { flag(m).compare_exchange_strong(from,
 
 }  // namespace
 
+WindowThreadScope::WindowThreadScope() : outer_(!windowThread) { windowThread = true; }
+WindowThreadScope::~WindowThreadScope() {
+  if (outer_) windowThread = false;
+}
+bool onWindowThread() { return windowThread; }
+
 void pausePoint(Model& m, int point, std::string_view waitText) {
   if (flag(m).load(std::memory_order_acquire) != point) return;
+  if (windowThread) return;
   if (!windowAttached(m)) return passWithoutWindow(m, point);
   if (!waitText.empty()) m.WarningText.set(waitText);
   waitWhileHeld(m, point);
@@ -47,6 +56,10 @@ void pauseBeforeCorrections(Model& m) {
 void pauseAfterCorrections(Model& m) { pausePoint(m, 4, "PauseFlag = 4"); }
 
 void haltOnFault(Model& m, int point, std::string_view waitText) {
+  if (windowThread) {
+    m.WarningText.set(waitText);
+    throw FaultHalt{std::string(waitText)};
+  }
   if (!windowAttached(m)) {
     const std::string text = std::string(waitText) + ": no window to continue from";
     m.WarningText.set(text);

@@ -6,8 +6,10 @@
 // message line, until the value changes (Compute > Go stores 0, another
 // point's number moves the halt there). No lock: PauseFlag is an atomic
 // that the window writes and the workers read, and the wait sleeps between
-// its reads. Only workers pass pause points, never the window thread and
-// never a thread of a parallel region.
+// its reads. Only workers wait at pause points: a window command that
+// meets one goes on (see WindowThreadScope). No thread of a parallel
+// region passes one.
+#include <string>
 #include <string_view>
 
 namespace nivra {
@@ -41,6 +43,26 @@ void pauseAfterCorrections(Model& m);
 // the wait would never end: the run ends instead with exit code 1 and
 // "<waitText>: no window to continue from" in "boogie" and the message line.
 void haltOnFault(Model& m, int point, std::string_view waitText);
+
+// ---- the window thread ----
+// A command of the window runs with its thread marked. A pause point met
+// there does not wait (Go is served by that same thread), and a fault halt
+// met there throws FaultHalt with its text instead of waiting for ever;
+// the window shows the text and the command ends.
+struct FaultHalt {
+  std::string text;
+};
+class WindowThreadScope {
+ public:
+  WindowThreadScope();
+  ~WindowThreadScope();
+  WindowThreadScope(const WindowThreadScope&) = delete;
+  WindowThreadScope& operator=(const WindowThreadScope&) = delete;
+
+ private:
+  bool outer_;
+};
+bool onWindowThread();
 
 // ---- window side ----
 // Compute > Pause > ...: stores a pause value (1..6, or 100 and 101 for one

@@ -300,7 +300,7 @@ int writeTimeo(Model& m);
 // then "koomin.bed", "koordina.t" (".mpi%d" forms with F 308), with F 308
 // "koordina.mpi%d.m" for the next partition, "koordina.si1" and, with more
 // blocks, "koordina.si2". Returns the number of dry columns (versions
-// below 3, logged), 1 when a companion could not be written (the later
+// below 3, logged), -1 when a companion could not be written (the later
 // ones are not), -4 when the grid file could not be written whole.
 int writeUnstruc(Model& m);
 // Writes the grid as it is now, version 1, to the first free "unstruc.%d",

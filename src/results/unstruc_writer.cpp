@@ -25,7 +25,7 @@ namespace nivra {
 namespace {
 
 constexpr int GridFileNotWritten = -4;
-constexpr int CompanionNotWritten = 1;
+constexpr int CompanionNotWritten = -1;
 
 }  // namespace
 

@@ -38,7 +38,7 @@ void storeDefaults(Model& m) {
   std::construct_at(&m.ctl);
   m.grid.blocks.fill(Block{});
   for (DischargeGroup& g : m.flow.groups) g = DischargeGroup{};
-  m.view = ViewState{};
+  m.view.storeReaderDefaults();
   m.flags.ComputeRunning = 0;
   m.flags.WriteRequest = 0;
   m.flags.ErrorBreak = 0;

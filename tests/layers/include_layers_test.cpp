@@ -32,6 +32,7 @@ const std::vector<std::string> Layers = {"model", "runcontrol", "grid",        "
 const std::map<std::string, std::vector<std::string>> SubLayers = {
     {"discretisation", {"equation", "convection", "walls", "turbulence", "momentum", "pressure", "slide", "coupled"}},
     {"flow", {"field", "boundaries", "free_surface", "steps", "drivers"}},
+    {"gui", {"platform", "views", "editors", "commands", "dialogs", "app"}},
 };
 
 // Position of a folder ("flow" or "flow/steps") in the table: the layer of
@@ -83,6 +84,32 @@ std::vector<std::string> layerViolations(const fs::path& src) {
                         : layerOf(to).first < 0 ? "folder '" + to + "' is not in the layer table"
                                                 : from + " may not include " + to + ", which lies above it";
       found.push_back("src/" + rel.generic_string() + ":" + std::to_string(n) + ": " + line + " (" + why + ")");
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Qt is the window's alone: only src/gui, app and the window's tests
+// (tests/gui) may include a Qt header. Every other include of one under
+// `root` (src, tests, bench, fuzz), as "<file>:<line>: <include line>".
+std::vector<std::string> qtIncludesOutsideTheWindow(const fs::path& root) {
+  static const std::regex qt(R"(^\s*#\s*include\s*[<"](Qt[A-Za-z]*/)?Q[A-Za-z]+(\.h)?[>"])");
+  const std::vector<std::string> allowed = {"src/gui", "app", "tests/gui"};
+  std::vector<std::string> found;
+  for (const char* top : {"src", "tests", "bench", "fuzz", "app"}) {
+    if (!fs::is_directory(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const fs::path& p = entry.path();
+      if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+      const std::string rel = fs::relative(p, root).generic_string();
+      if (std::any_of(allowed.begin(), allowed.end(),
+                      [&](const std::string& a) { return rel.compare(0, a.size() + 1, a + "/") == 0; }))
+        continue;
+      std::ifstream in(p);
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n)
+        if (std::regex_search(line, qt)) found.push_back(rel + ":" + std::to_string(n) + ": " + line);
     }
   }
   std::sort(found.begin(), found.end());
@@ -172,6 +199,28 @@ TEST(IncludeLayers, FindsAnIncludeThatGoesUpInsideASubsystem) {
                 "it)",
                 "src/flow/odd/b.cpp:1: #include \"model/model.h\" (folder 'flow/odd' is not in the layer table)",
             }));
+}
+
+TEST(IncludeLayers, FindsAQtHeaderOutsideTheWindow) {
+  nivra::test::CaseDir root;
+  for (const char* d : {"src/gui/platform", "src/model", "app", "tests/gui", "tests/model"})
+    fs::create_directories(root / d);
+  root.write("src/gui/platform/a.cpp", "#include <QPainter>\n");
+  root.write("app/main.cpp", "#include <QApplication>\n");
+  root.write("tests/gui/t.cpp", "#include <QtTest/QTest>\n");
+  root.write("src/model/b.h", "#include <vector>\n#include <QString>\n");
+  root.write("src/model/c.cpp", "// QString is not included here\n#include \"model/QueueLike.h\"\n");
+  root.write("tests/model/d.cpp", "  #  include <QtCore/QObject>\n");
+  EXPECT_EQ(qtIncludesOutsideTheWindow(root.path()),
+            (std::vector<std::string>{"src/model/b.h:2: #include <QString>",
+                                      "tests/model/d.cpp:1:   #  include <QtCore/QObject>"}));
+}
+
+TEST(IncludeLayers, NoFileOutsideTheWindowIncludesQt) {
+  const std::vector<std::string> found = qtIncludesOutsideTheWindow(fs::path(NIVRA_SOURCE_DIR));
+  std::string list;
+  for (const std::string& f : found) list += f + "\n";
+  EXPECT_TRUE(found.empty()) << list;
 }
 
 TEST(IncludeLayers, EveryIncludeUnderSrcKeepsTheLayers) {

@@ -108,8 +108,8 @@ TEST(UnstrucWriter, FilesThatCannotBeWritten) {
   } cases[] = {
       {"grid file", "unstruc", 0, -4, "", "Error: can not open 'unstruc' file\n", "koomin.bed"},
       {"debug grid file", "unstruc.dbg", 2, -4, "cannot open file 'unstruc.dbg' ", "", "koomin.bed"},
-      {"koordina.t", "koordina.t", 0, 1, "have not written 'koordina.t' file", "", "koordina.si1"},
-      {"koordina.si1", "koordina.si1", 0, 1, " Have written unstruc file       ", "", nullptr},
+      {"koordina.t", "koordina.t", 0, -1, "have not written 'koordina.t' file", "", "koordina.si1"},
+      {"koordina.si1", "koordina.si1", 0, -1, " Have written unstruc file       ", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,50 @@
+// nivra2: the window program. It starts the numerics before any window
+// exists (the window's display start values, then the initial-run worker
+// that reads the control file and performs its run-choice letters), then
+// opens the window and serves it until an exit path ends the process.
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "gui/app/start_up.h"
+#include "gui/app/window_app.h"
+#include "gui/platform/main_window.h"
+#include "model/model.h"
+#include "wiring/wiring.h"
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
+    std::fprintf(stderr, "usage: nivra2 [CASE_DIR]\n");
+    return argc == 2 ? 0 : 2;
+  }
+  if (argc == 2) {
+    std::error_code ec;
+    std::filesystem::current_path(argv[1], ec);
+    if (ec) {
+      std::fprintf(stderr, "nivra2: cannot enter case folder '%s': %s\n", argv[1], ec.message().c_str());
+      return 2;
+    }
+  }
+  static nivra::Model model(std::filesystem::current_path());
+  nivra::wireServices(model);
+  // Every end of the program, from any thread: letter X, a fatal error, the exit paths.
+  model.exitProcess = [](int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+  };
+  if (!nivra::gui::startNumerics(model)) return 1;
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  // The application's title is the window's; the program keeps no settings
+  // of its own under its organisation name.
+  QApplication::setApplicationName(nivra::gui::WindowTitle);
+  QApplication::setOrganizationName("NIVRA 2");
+  nivra::gui::QtModalRunner modal;
+  nivra::gui::WindowApp window(model, modal);
+  nivra::gui::MainWindow frame(window);
+  frame.show();
+  return application.exec();
+}

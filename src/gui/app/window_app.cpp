@@ -1,0 +1,154 @@
+// The frame of the window: command tables, the paint, the exit paths, the
+// message dialog, the About box and the standard file commands.
+#include "gui/app/window_app.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "gui/app/command_ids.h"
+#include "gui/platform/canvas.h"
+#include "gui/views/text_view.h"
+#include "model/fatal.h"
+#include "model/model.h"
+#include "model/not_available.h"
+#include "model/pause_point.h"
+#include "model/replacing_file.h"
+
+namespace nivra::gui {
+
+using T = CommandTarget;
+
+WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal) {
+  router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
+  addFrameCommands();
+  addFileCommands();
+  addComputeCommands();
+  addPauseCommands();
+  addExportCommands();
+}
+
+void WindowApp::run(const CommandRouter::Handler& handler) {
+  WindowThreadScope windowThread;
+  try {
+    handler();
+  } catch (const FaultHalt& halt) {
+    showMessage(halt.text);
+    repaint();
+  } catch (const FatalExit& e) {
+    m_.exitProcess(e.code);
+  } catch (const std::exception& e) {
+    // as on a worker: an unexpected fault is told and ends the program
+    std::fprintf(stderr, "nivra2: internal error: %s\n", e.what());
+    m_.WarningText.set(" Internal error, see the terminal ");
+    m_.exitProcess(1);
+  }
+}
+
+void WindowApp::addFrameCommands() {
+  // Exit paths. An OK reaching the tables never ends the program.
+  router_.add(T::Document, cmd::FileExit, [this] { openExitDialog(); });
+  router_.add(T::Document, cmd::ExitConfirm, [this] { openExitDialog(); });
+  router_.add(T::Document, cmd::ExitNow, [this] { exitNow(); });
+  for (int id : {cmd::Ok, cmd::Cancel, cmd::AppExit, cmd::NoCommand1, cmd::NoCommand2, cmd::NoCommand3})
+    router_.addNoOp(T::Document, id);
+  // No help ships: the help commands show the About box.
+  for (int id : {cmd::HelpFinder, cmd::DefaultHelp, cmd::Help, cmd::ContextHelp})
+    router_.add(T::Frame, id, [this] { openAbout(); });
+  router_.add(T::Application, cmd::AppAbout, [this] { openAbout(); });
+  router_.addNoOp(T::Application, cmd::NoCommand1);
+}
+
+void WindowApp::addFileCommands() {
+  router_.add(T::Application, cmd::FileNew, [this] { repaint(); });
+  router_.add(T::Application, cmd::FileOpen, [this] { fileOpen(); });
+  router_.add(T::Document, cmd::FileSave, [this] { fileSave(); });
+  router_.add(T::Document, cmd::FileSaveAs, [this] { fileSave(); });
+  router_.add(T::Application, cmd::FilePrintSetup, [this] { notBuilt("print setup"); });
+  for (int id : {cmd::FilePrint, cmd::FilePrintDirect, cmd::FilePrintPreview})
+    router_.add(T::View, id, [this] { notBuilt("printing"); });
+  router_.add(T::Application, cmd::WaterflowParameters, [this] { notBuilt("the water-flow parameter dialog"); });
+}
+
+void WindowApp::onDraw(Canvas& canvas) {
+  m_.view.PrintExtent = 0.0;
+  if (rewriteMenus) rewriteMenus();
+  editorGuard();
+  switch (m_.view.ViewMode) {
+    case 3:
+      drawTextView(m_, canvas);
+      break;
+    default:
+      break;  // the other views draw nothing in this build
+  }
+}
+
+// The grid and discharge editors need a grid file of version 3 or more
+// when F 112 is set: the paint shows the map and, after it, the message.
+void WindowApp::editorGuard() {
+  const int mode = m_.view.ViewMode;
+  if (m_.ctl.F112Option != 1 || (mode != 4 && mode != 5) || m_.grid.UnstrucVersion >= 3) return;
+  m_.WarningText.set(EditorGuardText);
+  m_.view.ViewMode = 1;
+  const std::string text = m_.WarningText.get();
+  if (host_) host_->postAfterPaint([this, text] { modal_.showMessage(MessageCaption, text); });
+}
+
+void WindowApp::showMessage(const std::string& text) {
+  m_.WarningText.set(text);
+  modal_.showMessage(MessageCaption, m_.WarningText.get());
+}
+
+void WindowApp::onCloseRequest() {
+  run([this] { openExitDialog(); });
+}
+
+void WindowApp::openExitDialog() {
+  const ButtonDialog dialog{ExitCaption,
+                            {},
+                            {{cmd::Ok, "Yes"},
+                             {cmd::Cancel, "Cancel"},
+                             {cmd::ExitIfResultsNotWriting, "If result files are not being written"}}};
+  modal_.runButtons(dialog, [this](int id) {
+    if (id == cmd::Ok) exitNow();
+    if (id == cmd::ExitIfResultsNotWriting) {
+      if (m_.flags.ResultWriting.load() != 0) return false;  // results are being written: stay open
+      exitNow();
+    }
+    return true;
+  });
+}
+
+void WindowApp::openAbout() {
+  const ButtonDialog about{AboutCaption, {"nivra2w", WindowTitle}, {{cmd::Ok, "OK"}}};
+  modal_.runButtons(about, [](int) { return true; });
+}
+
+void WindowApp::exitNow() { m_.exitProcess(0); }
+
+// The document holds nothing: Open reads nothing, and Save makes an empty
+// file under a new name. A name that exists is never replaced.
+void WindowApp::fileOpen() { modal_.askFileName("Open", false); }
+
+void WindowApp::fileSave() {
+  const auto name = modal_.askFileName("Save As", true);
+  if (!name) return;
+  const std::filesystem::path target = m_.dir / *name;
+  std::error_code ec;
+  if (std::filesystem::exists(target, ec) || ec) {
+    showMessage(" File '" + *name + "' exists and is not replaced ");
+    return;
+  }
+  if (!replaceFile(target, "")) showMessage(" Could not write file '" + *name + "' ");
+}
+
+void WindowApp::notBuilt(const char* name) {
+  notAvailable(m_, name);
+  showMessage(std::string(name) + ": not available in this build");
+}
+
+void WindowApp::repaint() {
+  if (host_) host_->requestRepaint();
+}
+
+}  // namespace nivra::gui

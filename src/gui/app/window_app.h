@@ -1,0 +1,79 @@
+#pragma once
+// The window's application, document, frame and view without Qt: the
+// command tables, the exit paths, the message dialog, the paint of the
+// view and the computation control. The Qt widgets (platform/) hand it
+// their paints, commands and close requests; tests drive it directly on a
+// RecordingCanvas with the scripted ModalRunner.
+#include <functional>
+#include <string>
+
+#include "gui/platform/command_router.h"
+#include "gui/platform/modal_runner.h"
+#include "gui/platform/window_client.h"
+
+namespace nivra {
+struct Model;
+}
+
+namespace nivra::gui {
+
+// The window title, never changed.
+inline constexpr const char* WindowTitle = "NIVRA 2 for Linux";
+inline constexpr const char* MessageCaption = "Warning/error message for NIVRA 2";
+inline constexpr const char* ExitCaption = "Do you really want to exit?";
+inline constexpr const char* AboutCaption = "About nivra2w";
+inline constexpr const char* EditorGuardText =
+    "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
+inline constexpr const char* CommandRefused = " A computation is running, command refused ";
+
+class WindowApp : public WindowClient {
+ public:
+  WindowApp(Model& m, ModalRunner& modal);
+  WindowApp(const WindowApp&) = delete;
+  WindowApp& operator=(const WindowApp&) = delete;
+
+  const char* title() const override { return WindowTitle; }
+  void setHost(ViewHost* host) override { host_ = host; }
+  Model& model() { return m_; }
+  const CommandRouter& router() const { return router_; }
+  // A command of the menus or keys; false when no table has it.
+  bool dispatch(int id) const { return router_.dispatch(id); }
+
+  // The paint of the view: screen scale, the menu rewrite, the editor
+  // guard and the renderer of the view mode.
+  void onDraw(Canvas& canvas) override;
+  // Filled by the menu bar: rewrites the menus for the view mode.
+  std::function<void()> rewriteMenus;
+
+  // The title-bar close button: the exit dialog.
+  void onCloseRequest() override;
+  // The message dialog with `text` in the message line (cut to fit it).
+  void showMessage(const std::string& text);
+
+ private:
+  void addFrameCommands();
+  void addFileCommands();
+  void addComputeCommands();
+  void addPauseCommands();
+  void addExportCommands();
+  // Runs one command with the window thread marked.
+  void run(const CommandRouter::Handler& handler);
+  void editorGuard();
+  void openExitDialog();
+  void openAbout();
+  void exitNow();
+  void fileSave();
+  void fileOpen();
+  void notBuilt(const char* name);
+  void repaint();
+  void writeUnstrucCommand();
+  void writeResultCommand();
+  void deferredExport(int request);
+
+  Model& m_;
+  ModalRunner& modal_;
+  ViewHost* host_ = nullptr;
+  CommandRouter router_;
+};
+
+}  // namespace nivra::gui

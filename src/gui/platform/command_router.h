@@ -1,0 +1,36 @@
+#pragma once
+// Where a command of the menus and keys goes: four tables, tried in the
+// order view, document, frame, application; the first table with an entry
+// for the command's number runs it, and within a table the first entry for
+// a number wins. An entry without a handler swallows its command. Every
+// handler runs through the router's runner, which marks the window thread
+// and catches what a command must not let escape.
+#include <array>
+#include <functional>
+#include <map>
+
+namespace nivra::gui {
+
+enum class CommandTarget { View = 0, Document, Frame, Application };
+
+class CommandRouter {
+ public:
+  using Handler = std::function<void()>;
+  using Runner = std::function<void(const Handler&)>;
+
+  // Adds an entry unless the table has one for `id` already.
+  void add(CommandTarget target, int id, Handler handler);
+  // An entry that does nothing.
+  void addNoOp(CommandTarget target, int id) { add(target, id, Handler{}); }
+  void setRunner(Runner runner) { runner_ = std::move(runner); }
+  // Runs the command; false when no table has an entry for it.
+  bool dispatch(int id) const;
+  bool handles(int id) const;
+
+ private:
+  const Handler* find(int id, bool& found) const;
+  std::array<std::map<int, Handler>, 4> tables_;
+  Runner runner_;
+};
+
+}  // namespace nivra::gui

@@ -1,0 +1,78 @@
+#include "gui/platform/main_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/platform/qt_canvas.h"
+
+namespace nivra::gui {
+
+ViewWidget::ViewWidget(WindowClient& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+}
+
+void ViewWidget::postAfterPaint(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void ViewWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  QtCanvas canvas(painter, {width(), height()});
+  app_.onDraw(canvas);
+}
+
+MainWindow::MainWindow(WindowClient& app) : app_(app), view_(new ViewWidget(app, this)) {
+  setWindowTitle(QString::fromUtf8(app_.title()));
+  setCentralWidget(view_);
+  app_.setHost(view_);
+  resize(900, 650);
+}
+
+MainWindow::~MainWindow() { app_.setHost(nullptr); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  app_.onCloseRequest();
+}
+
+void QtModalRunner::showMessage(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+  box.exec();
+}
+
+void QtModalRunner::runButtons(const ButtonDialog& d, const std::function<bool(int)>& onButton) {
+  QDialog dialog;
+  dialog.setWindowTitle(QString::fromStdString(d.caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  for (const std::string& line : d.lines) layout->addWidget(new QLabel(QString::fromStdString(line), &dialog));
+  auto* row = new QHBoxLayout;
+  layout->addLayout(row);
+  for (const auto& [id, label] : d.buttons) {
+    auto* button = new QPushButton(QString::fromStdString(label), &dialog);
+    row->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &onButton, id = id] {
+      if (onButton(id)) dialog.accept();
+    });
+  }
+  dialog.exec();
+}
+
+std::optional<std::string> QtModalRunner::askFileName(const std::string& caption, bool forSaving) {
+  const QString name = forSaving ? QFileDialog::getSaveFileName(nullptr, QString::fromStdString(caption), QString(),
+                                                                QString(), nullptr, QFileDialog::DontConfirmOverwrite)
+                                 : QFileDialog::getOpenFileName(nullptr, QString::fromStdString(caption));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+}  // namespace nivra::gui

@@ -1,0 +1,50 @@
+#pragma once
+// The Qt side of the window: the main window with its one view widget, and
+// the modal dialogs on Qt. The window thread is Qt's GUI thread; no worker
+// touches these objects.
+#include <QMainWindow>
+#include <QWidget>
+
+#include "gui/platform/modal_runner.h"
+#include "gui/platform/window_client.h"
+
+namespace nivra::gui {
+
+class ViewWidget : public QWidget, public ViewHost {
+ public:
+  ViewWidget(WindowClient& app, QWidget* parent);
+  void requestRepaint() override { update(); }
+  void repaintNow() override { repaint(); }
+  void postAfterPaint(std::function<void()> fn) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  WindowClient& app_;
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  explicit MainWindow(WindowClient& app);
+  ~MainWindow() override;
+  ViewWidget* view() const { return view_; }
+
+ protected:
+  // The close button opens the exit dialog; the window stays.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  WindowClient& app_;
+  ViewWidget* view_;
+};
+
+// The modal dialogs on Qt.
+class QtModalRunner : public ModalRunner {
+ public:
+  void showMessage(const std::string& caption, const std::string& text) override;
+  void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) override;
+  std::optional<std::string> askFileName(const std::string& caption, bool forSaving) override;
+};
+
+}  // namespace nivra::gui

@@ -1,0 +1,75 @@
+#pragma once
+// The modal dialogs of the window, as the commands see them: a message
+// box, a dialog of push buttons and lines of static text, and the choice
+// of a file name. The window runs them with Qt; tests run the scripted
+// form, which answers from a script and keeps what was shown.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nivra::gui {
+
+struct ButtonDialog {
+  std::string caption;
+  std::vector<std::string> lines;                    // static texts, top to bottom
+  std::vector<std::pair<int, std::string>> buttons;  // command number and label
+};
+
+class ModalRunner {
+ public:
+  virtual ~ModalRunner() = default;
+  // The one message box: a caption, the text and an OK button.
+  virtual void showMessage(const std::string& caption, const std::string& text) = 0;
+  // Runs `dialog` until a press of a button makes `onButton` answer true
+  // (the dialog closes) or the dialog is dismissed.
+  virtual void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) = 0;
+  // A file name from the user, or none when the choice was cancelled.
+  virtual std::optional<std::string> askFileName(const std::string& caption, bool forSaving) = 0;
+};
+
+// Answers from a script: the buttons pressed in each dialog and the file
+// names chosen, in order. A dialog whose presses run out is dismissed.
+class ScriptedModalRunner : public ModalRunner {
+ public:
+  struct Shown {
+    std::string caption, text;
+  };
+  void showMessage(const std::string& caption, const std::string& text) override {
+    messages.push_back({caption, text});
+  }
+  void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) override {
+    dialogs.push_back(dialog.caption);
+    while (!presses.empty()) {
+      const int id = presses.front();
+      presses.erase(presses.begin());
+      if (onButton(id)) return;
+    }
+  }
+  std::optional<std::string> askFileName(const std::string&, bool) override {
+    if (fileNames.empty()) return std::nullopt;
+    std::string name = fileNames.front();
+    fileNames.erase(fileNames.begin());
+    return name;
+  }
+
+  std::vector<int> presses;            // button numbers, used up in order
+  std::vector<std::string> fileNames;  // answers to askFileName, used up in order
+  std::vector<Shown> messages;         // every message shown
+  std::vector<std::string> dialogs;    // the caption of every button dialog run
+};
+
+// What the commands ask of the view widget.
+class ViewHost {
+ public:
+  virtual ~ViewHost() = default;
+  // A paint soon (the picture is out of date).
+  virtual void requestRepaint() = 0;
+  // A paint before the call returns.
+  virtual void repaintNow() = 0;
+  // Runs `fn` on the window thread once the present paint has returned.
+  virtual void postAfterPaint(std::function<void()> fn) = 0;
+};
+
+}  // namespace nivra::gui

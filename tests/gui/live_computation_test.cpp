@@ -1,0 +1,197 @@
+// Real workers driven by the window's commands on a computed reach: one
+// computation at a time, the pause points with F3, F4 and Go, and the
+// exports a running worker writes at its next iteration check.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "flow/drivers/drivers.h"
+#include "gui/app/command_ids.h"
+#include "gui/app/window_app.h"
+#include "model/model.h"
+#include "support/reach_case.h"
+#include "support/wait_until.h"
+
+namespace nivra::gui {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+// A reach with its grid and groups read (letters YHU), then a window on it
+// whose water flow counts its runs and the inner iterations it enters.
+struct LiveReach {
+  std::unique_ptr<test::ReachRun> r = std::make_unique<test::ReachRun>();
+  Model& m;
+  ScriptedModalRunner modal;
+  std::unique_ptr<WindowApp> app;
+  std::atomic<int> runs{0}, inner{0};
+  struct Host : ViewHost {
+    void requestRepaint() override { ++repaints; }
+    void repaintNow() override { ++repaints; }
+    void postAfterPaint(std::function<void()>) override {}
+    int repaints = 0;
+  } host;
+
+  LiveReach(const std::string& koosurf, const std::string& control) : m(prepare(koosurf, control)) {
+    m.flags.NoWindow = 0;
+    m.exitProcess = [](int code) { ADD_FAILURE() << "exit " << code; };
+    m.services.WaterSolve = [this](Model& model) {
+      ++runs;
+      WaterSolveSteps steps = waterSolveSteps();
+      steps.pressureCorrection = [this, pc = steps.pressureCorrection](Model& mm, const InnerIteration& it) {
+        ++inner;
+        return pc(mm, it);
+      };
+      return WaterSolve(model, steps);
+    };
+    app = std::make_unique<WindowApp>(m, modal);
+    app->setHost(&host);
+  }
+  ~LiveReach() {
+    // the worker must be gone before its model
+    m.flags.PauseFlag = 0;
+    EXPECT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s));
+  }
+  Model& prepare(const std::string& koosurf, const std::string& control) {
+    r->dir.write("koosurf", koosurf);
+    test::runCase(*r, control);
+    EXPECT_EQ(r->code, 0) << r->log;
+    return *r->m;
+  }
+  bool waitsAt(int point) {
+    const std::string text = "PauseFlag = " + std::to_string(point);
+    return waitUntil([&] { return m.flags.PauseFlag.load() == point && m.WarningText.get() == text; });
+  }
+  bool finished() {
+    return waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s);
+  }
+};
+
+std::string reach() { return test::reachControl("YHU", 1); }
+
+TEST(LiveComputation, WaterflowGivenTwiceInARowStartsOneComputation) {
+  LiveReach w(test::reachKoosurf(), reach());
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);  // hold the first run so the second command meets it
+  w.app->dispatch(cmd::ComputeWaterflow);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  w.app->dispatch(cmd::ComputeWaterflow);
+  w.app->dispatch(cmd::ComputeWaterquality);  // refused as well while the water flow runs
+  w.app->dispatch(cmd::Go);
+  ASSERT_TRUE(w.finished());
+  EXPECT_EQ(w.runs, 1);
+  EXPECT_EQ(w.r->dir.read("boogie").find("solveComponents"), std::string::npos);
+}
+
+TEST(LiveComputation, F3LetsOneInnerIterationRunAndGoReleasesTheRun) {
+  LiveReach w(test::reachKoosurf(), reach());
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  for (int press = 0; press < 2; ++press) {
+    const int n = w.inner;
+    const int repaints = w.host.repaints;
+    w.app->dispatch(cmd::PauseOneInnerLoop);
+    EXPECT_EQ(w.host.repaints, repaints + 1);
+    ASSERT_TRUE(waitUntil([&] { return w.inner.load() == n + 1; }));
+    ASSERT_TRUE(w.waitsAt(3));
+    EXPECT_FALSE(waitUntil([&] { return w.inner.load() > n + 1; }, 300ms)) << "ran on past point 3";
+  }
+  w.app->dispatch(cmd::Go);
+  EXPECT_EQ(w.m.WarningText.get(), " Go ");
+  EXPECT_EQ(w.m.flags.PauseFlag.load(), 0);
+  ASSERT_TRUE(w.finished());
+  EXPECT_GT(w.inner.load(), 10);
+}
+
+TEST(LiveComputation, F4OnAFreeSurfaceRunStopsBeforeTheNextGridGeneration) {
+  const std::string koosurf = test::straightKoosurf({21, 5, 10.0, 5.0, 10.0, 10.0 - 0.001 * 210 + 1.5, 0.001, 0.0});
+  const std::string control =
+      "T free surface\nG 1 25 10 11 1\nF 2 YHU\nF 314 1 1\nF 237 1 24\nF 237 2 24\nW 1 40\nK 1 200 5\n"
+      "K 5 0 0 0 1 0 0\nF 36 2\nF 91 21 3\nG 6 0 0 0 0.5 1\nF 206 1\n";
+  LiveReach w(koosurf, control);
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  const int iter = w.m.flow.Iter;
+  w.app->dispatch(cmd::PauseOneOuterLoop);
+  ASSERT_TRUE(w.waitsAt(1)) << w.m.WarningText.get() << " " << w.m.flags.PauseFlag.load();
+  EXPECT_GT(w.m.flow.Iter, iter);
+  w.app->dispatch(cmd::Go);
+  ASSERT_TRUE(w.finished());
+}
+
+// VTK's legacy reader (Debian's python3-vtk9 under /usr/bin/python3):
+// the number of cells it read, or -1 when it could not read the file.
+int vtkCells(const std::filesystem::path& file) {
+  const std::string script =
+      "import vtk,sys\nr=vtk.vtkUnstructuredGridReader()\nr.SetFileName(sys.argv[1])\nr.Update()\n"
+      "g=r.GetOutput()\nprint(g.GetNumberOfCells() if g else -1)\n";
+  const std::string command = "/usr/bin/python3 -c '" + script + "' " + file.string() + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  int cells = -1;
+  if (std::fscanf(p, "%d", &cells) != 1) cells = -1;
+  pclose(p);
+  return cells;
+}
+
+bool vtkReadable() { return std::system("/usr/bin/python3 -c 'import vtk' >/dev/null 2>&1") == 0; }
+
+TEST(LiveComputation, AnExportDuringTheRunIsWrittenByTheWorkerAtItsNextCheck) {
+  if (!vtkReadable()) GTEST_SKIP() << "/usr/bin/python3 cannot import vtk (Debian's python3-vtk9)";
+  LiveReach w(test::reachKoosurf(), reach());
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  w.app->dispatch(cmd::WriteParaView3d);
+  EXPECT_EQ(w.m.flags.WriteRequest.load(), 4);
+  EXPECT_FALSE(w.r->dir.exists("ParaView3U.vtk"));  // nothing written at once
+  w.app->dispatch(cmd::PauseOneInnerLoop);          // one inner iteration: the check serves it
+  ASSERT_TRUE(waitUntil([&] { return w.r->dir.exists("ParaView3U.vtk") && w.m.flags.WriteRequest.load() == 0; }));
+  ASSERT_TRUE(w.waitsAt(3));
+  EXPECT_EQ(vtkCells(w.r->dir / "ParaView3U.vtk"), w.m.grid.NoCells);
+  w.app->dispatch(cmd::Go);
+}
+
+TEST(LiveComputation, OfTwoExportsBeforeACheckOnlyTheSecondIsWritten) {
+  LiveReach w(test::reachKoosurf(), reach());
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  w.app->dispatch(cmd::WriteParaView3d);
+  w.app->dispatch(cmd::WriteParaView2d);
+  EXPECT_EQ(w.m.flags.WriteRequest.load(), 5);
+  w.app->dispatch(cmd::Go);
+  ASSERT_TRUE(w.finished());
+  EXPECT_TRUE(w.r->dir.exists("ParaView2_n1.vtk"));  // the 2-D file of level 1
+
+  EXPECT_FALSE(w.r->dir.exists("ParaView3U.vtk"));
+}
+
+TEST(LiveComputation, WhileAComputationHoldsTheSlotUnstrucIsRefusedAndTheResultDeferred) {
+  LiveReach w(test::reachKoosurf(), reach());
+  std::filesystem::remove(w.r->dir / "unstruc");
+  w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
+  w.app->dispatch(cmd::ComputeWaterflow);
+  ASSERT_TRUE(w.waitsAt(3));
+  w.app->dispatch(cmd::WriteUnstruc);
+  EXPECT_EQ(w.m.WarningText.get(), CommandRefused);
+  EXPECT_FALSE(w.r->dir.exists("unstruc"));
+  std::filesystem::remove(w.r->dir / "result");
+  w.app->dispatch(cmd::WriteResult);
+  EXPECT_EQ(w.m.flags.WriteRequest.load(), 1);
+  EXPECT_FALSE(w.r->dir.exists("result"));
+  w.app->dispatch(cmd::Go);
+  ASSERT_TRUE(w.finished());
+  EXPECT_TRUE(w.r->dir.exists("result"));
+}
+
+}  // namespace
+}  // namespace nivra::gui

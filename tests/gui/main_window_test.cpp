@@ -1,0 +1,67 @@
+// The main window on Qt: its fixed title, a close request that opens the
+// exit dialog and leaves the window, and the editor guard's message shown
+// only once the paint has returned.
+#include "gui/platform/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QtTest/QTest>
+
+#include "gui/app/window_app.h"
+#include "window_fixture.h"
+
+namespace nivra::gui {
+namespace {
+
+// A scripted runner that also notes whether a message came inside a paint.
+struct PaintWatchingRunner : ScriptedModalRunner {
+  QWidget* view = nullptr;
+  int shownInPaint = 0;
+  void showMessage(const std::string& caption, const std::string& text) override {
+    shownInPaint += view && view->paintingActive();
+    ScriptedModalRunner::showMessage(caption, text);
+  }
+};
+
+struct Window {
+  test::WindowFixture w;
+  PaintWatchingRunner modal;
+  WindowApp app{*w.m, modal};
+  MainWindow frame{app};
+  Window() {
+    modal.view = frame.view();
+    frame.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  }
+};
+
+TEST(MainWindow, TheTitleNamesThePlatformAndACloseRequestOpensTheExitDialog) {
+  Window win;
+  EXPECT_EQ(win.frame.windowTitle().toStdString(), "NIVRA 2 for Linux");
+  win.modal.presses = {2};          // Cancel
+  EXPECT_FALSE(win.frame.close());  // the close event is refused
+  ASSERT_EQ(win.modal.dialogs.size(), 1u);
+  EXPECT_EQ(win.modal.dialogs[0], ExitCaption);
+  EXPECT_TRUE(win.frame.isVisible());
+  EXPECT_EQ(win.w.exits, 0);
+}
+
+TEST(MainWindow, TheEditorGuardMessageComesAfterThePaintOnce) {
+  Window win;
+  win.w.m->ctl.F112Option = 1;
+  win.w.m->grid.UnstrucVersion = 2;
+  win.w.m->view.ViewMode = 4;
+  win.frame.view()->repaint();
+  EXPECT_TRUE(win.modal.messages.empty());
+  EXPECT_EQ(win.w.m->view.ViewMode, 1);
+  QCoreApplication::processEvents();
+  win.frame.view()->repaint();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(win.modal.messages.size(), 1u);
+  EXPECT_EQ(win.modal.messages[0].text, EditorGuardText);
+  EXPECT_EQ(win.modal.shownInPaint, 0);
+}
+
+}  // namespace
+}  // namespace nivra::gui

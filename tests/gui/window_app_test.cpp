@@ -1,0 +1,281 @@
+// The frame of the window without widgets: the exit paths, the message
+// dialog, the editor guard of the paint, File > Save and the commands that
+// meet a pause point, a fault halt or a fatal error on the window thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "gui/app/command_ids.h"
+#include "gui/platform/recording_canvas.h"
+#include "model/fatal.h"
+#include "model/pause_point.h"
+#include "support/recording_services.h"
+#include "support/wait_until.h"
+#include "window_fixture.h"
+
+namespace nivra::gui {
+namespace {
+
+using test::WindowFixture;
+
+TEST(WindowExit, OnlyTheExitPathsEndTheProgramAndAlwaysWithZero) {
+  WindowFixture w;
+  for (int id : {cmd::Ok, cmd::Cancel, cmd::AppExit, cmd::NoCommand1, cmd::NoCommand2, cmd::NoCommand3})
+    EXPECT_TRUE(w.app->dispatch(id)) << id;
+  EXPECT_EQ(w.exits, 0);  // an OK reaching the tables leaves the program running
+  EXPECT_TRUE(w.modal.dialogs.empty());
+
+  EXPECT_TRUE(w.app->dispatch(cmd::ExitNow));  // Ctrl+Shift+X
+  EXPECT_EQ(w.exits, 1);
+  EXPECT_EQ(w.lastExit, 0);
+}
+
+TEST(WindowExit, TheExitDialogAndItsButtons) {
+  struct Case {
+    const char* name;
+    int command;  // File > Exit, the confirm command or the close button (0)
+    std::vector<int> presses;
+    int resultWriting;
+    int exits;
+    size_t pressesLeft;
+  } cases[] = {
+      {"Yes", cmd::FileExit, {cmd::Ok}, 1, 1, 0},
+      {"Cancel", cmd::FileExit, {cmd::Cancel, cmd::Ok}, 0, 0, 1},
+      {"1053 while results are written stays open",
+       cmd::ExitConfirm,
+       {cmd::ExitIfResultsNotWriting, cmd::Cancel},
+       1,
+       0,
+       0},
+      {"1053 while none are written", cmd::ExitConfirm, {cmd::ExitIfResultsNotWriting}, 0, 1, 0},
+      {"close button opens the dialog", 0, {cmd::Ok}, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowFixture w;
+    w.m->flags.ResultWriting = c.resultWriting;
+    w.modal.presses = c.presses;
+    if (c.command)
+      w.app->dispatch(c.command);
+    else
+      w.app->onCloseRequest();
+    ASSERT_EQ(w.modal.dialogs.size(), 1u);
+    EXPECT_EQ(w.modal.dialogs[0], ExitCaption);
+    EXPECT_EQ(w.exits, c.exits);
+    if (c.exits) EXPECT_EQ(w.lastExit, 0);
+    EXPECT_EQ(w.modal.presses.size(), c.pressesLeft);
+  }
+}
+
+TEST(WindowFrame, TheHelpCommandsOpenTheAboutBox) {
+  WindowFixture w;
+  for (int id : {cmd::AppAbout, cmd::HelpFinder, cmd::DefaultHelp, cmd::Help, cmd::ContextHelp})
+    EXPECT_TRUE(w.app->dispatch(id)) << id;
+  EXPECT_EQ(w.modal.dialogs, std::vector<std::string>(5, AboutCaption));
+}
+
+TEST(WindowFrame, SaveNeverReplacesAFileAndWritesANewOneWhole) {
+  WindowFixture w;
+  w.dir.write("control", "T keep me\n");
+  w.modal.fileNames = {"control", "empty.doc"};
+  w.app->dispatch(cmd::FileSave);
+  EXPECT_EQ(w.dir.read("control"), "T keep me\n");
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, " File 'control' exists and is not replaced ");
+  EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
+
+  w.app->dispatch(cmd::FileSaveAs);
+  EXPECT_TRUE(w.dir.exists("empty.doc"));
+  EXPECT_EQ(w.dir.read("empty.doc"), "");
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+  for (const auto& entry : std::filesystem::directory_iterator(w.dir.path()))  // no temporary left behind
+    EXPECT_TRUE(entry.path().filename() == "control" || entry.path().filename() == "empty.doc") << entry.path();
+
+  w.app->dispatch(cmd::FileSave);  // the choice cancelled
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+}
+
+TEST(WindowPaint, TheEditorGuardShowsTheMapAndItsMessageAfterThePaintOnce) {
+  struct Case {
+    int f112, mode, version;
+    bool guarded;
+  } cases[] = {{1, 4, 2, true}, {1, 5, 0, true}, {1, 4, 3, false}, {0, 4, 2, false}, {1, 2, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "F 112 " << c.f112 << ", view " << c.mode << ", version " << c.version);
+    WindowFixture w;
+    w.m->ctl.F112Option = c.f112;
+    w.m->view.ViewMode = c.mode;
+    w.m->grid.UnstrucVersion = c.version;
+    RecordingCanvas canvas;
+    w.app->onDraw(canvas);
+    // nothing shown inside the paint
+    EXPECT_TRUE(w.modal.messages.empty());
+    EXPECT_EQ(w.m->view.ViewMode, c.guarded ? 1 : c.mode);
+    EXPECT_EQ(w.host.posted.size(), c.guarded ? 1u : 0u);
+    w.host.runPosted();
+    ASSERT_EQ(w.modal.messages.size(), c.guarded ? 1u : 0u);
+    if (c.guarded) {
+      EXPECT_EQ(w.modal.messages[0].text, EditorGuardText);
+      EXPECT_EQ(w.m->WarningText.get(), EditorGuardText);
+      w.app->onDraw(canvas);  // the map now: no second message
+      EXPECT_TRUE(w.host.posted.empty());
+    }
+  }
+}
+
+TEST(WindowPaint, EveryPaintIsOnScreenScaleAndRewritesTheMenus) {
+  WindowFixture w;
+  int rewrites = 0;
+  w.app->rewriteMenus = [&] { ++rewrites; };
+  w.m->view.PrintExtent = 300.0;
+  RecordingCanvas canvas;
+  w.app->onDraw(canvas);
+  EXPECT_EQ(w.m->view.PrintExtent, 0.0);
+  EXPECT_EQ(rewrites, 1);
+  // view mode 0 (before the control file is read) draws nothing
+  w.m->view.ViewMode = 0;
+  RecordingCanvas empty;
+  w.app->onDraw(empty);
+  EXPECT_TRUE(empty.texts.empty());
+}
+
+// A command whose writer meets a pause point, a fault halt or a fatal
+// error on the window thread.
+struct CommandMeets {
+  WindowFixture w{false};
+  test::RecordingServices services;
+  explicit CommandMeets(std::function<void(Model&)> what) {
+    services.onCall = [what](const std::string& name, Model& m) {
+      if (name == "writeCon2res") what(m);
+    };
+    w.m->services = services.services();
+  }
+};
+
+TEST(WindowThread, APausePointMetByACommandDoesNotWait) {
+  CommandMeets c([](Model& m) {
+    EXPECT_TRUE(onWindowThread());
+    pausePoint(m, 3, "PauseFlag = 3");
+  });
+  c.w.m->flags.PauseFlag = 3;
+  c.w.app->dispatch(cmd::WriteCompresCon2res);  // returns: the test would hang otherwise
+  EXPECT_EQ(c.services.calls(), std::vector<std::string>{"writeCon2res"});
+  EXPECT_FALSE(onWindowThread());
+}
+
+TEST(WindowThread, AFaultHaltStopsTheCommandAndShowsItsText) {
+  bool after = false;
+  CommandMeets c([&](Model& m) {
+    haltOnFault(m, 10073, "Error, negative depth");
+    after = true;
+  });
+  c.w.app->dispatch(cmd::WriteCompresCon2res);
+  EXPECT_FALSE(after);
+  ASSERT_EQ(c.w.modal.messages.size(), 1u);
+  EXPECT_EQ(c.w.modal.messages[0].text, "Error, negative depth");
+  EXPECT_EQ(c.w.exits, 0);
+}
+
+TEST(WindowThread, AFatalErrorInACommandEndsTheProgramWithItsCode) {
+  CommandMeets c([](Model&) { throw FatalExit{-7}; });
+  c.w.app->dispatch(cmd::WriteCompresCon2res);
+  EXPECT_EQ(c.w.exits, 1);
+  EXPECT_EQ(c.w.lastExit, -7);
+
+  CommandMeets fault([](Model&) { throw std::runtime_error("broken"); });
+  fault.w.app->dispatch(cmd::WriteCompresCon2res);  // never escapes into the event loop
+  EXPECT_EQ(fault.w.exits, 1);
+  EXPECT_EQ(fault.w.lastExit, 1);
+}
+
+TEST(WindowCommands, CommandsNotBuiltSaySoPlainly) {
+  WindowFixture w;
+  w.app->dispatch(cmd::FilePrint);
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, "printing: not available in this build");
+  EXPECT_NE(w.dir.read("boogie").find("printing: not available in this build"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nivra::gui
+
+namespace nivra::gui {
+namespace {
+
+TEST(PauseCommands, EachCommandStoresItsValueAndTheStepsRedraw) {
+  struct Case {
+    int command;
+    int transientSediment;
+    int pauseFlag;
+    int repaints;
+  } cases[] = {
+      {cmd::PauseBeforeGridGeneration, 0, 1, 0},
+      {cmd::PauseAfterGridGeneration, 0, 2, 0},
+      {cmd::PauseBeforeSimpleCorrections, 0, 3, 0},
+      {cmd::PauseAfterSimpleCorrections, 0, 4, 0},
+      {cmd::PauseBeforeVariableInterpolation, 0, 5, 0},
+      {cmd::PauseAfterVariableInterpolation, 0, 6, 0},
+      {cmd::PauseOneInnerLoop, 0, 100, 1},
+      {cmd::PauseOneOuterLoop, 0, 101, 1},
+      {cmd::PauseOneInnerLoop, 1, 102, 1},
+      {cmd::PauseOneOuterLoop, 1, 103, 1},
+      {cmd::Go, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    test::WindowFixture w;
+    w.m->ctl.TransientSediment = c.transientSediment;
+    w.m->flags.PauseFlag = 77;
+    w.m->WarningText.set("before");
+    EXPECT_TRUE(w.app->dispatch(c.command));
+    EXPECT_EQ(w.m->flags.PauseFlag.load(), c.pauseFlag);
+    EXPECT_EQ(w.host.repaints, c.repaints);
+    EXPECT_EQ(w.m->WarningText.get(), c.command == cmd::Go ? " Go " : "before");
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui
+
+namespace nivra::gui {
+namespace {
+
+// The computation commands by the running flag, with recording workers'
+// services: a refused start calls nothing, an accepted one its driver.
+TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
+  struct Case {
+    int command;
+    int computeRunning;
+    const char* service;  // what the worker calls, or nullptr when refused
+  } cases[] = {
+      {cmd::ComputeWaterquality, 0, "solveComponents"},
+      {cmd::ComputeWaterquality, 1, nullptr},
+      {cmd::ComputeWaterquality, 2, nullptr},
+      {cmd::ComputeWaterflow, 2, nullptr},
+      {cmd::ComputeSediments, 1, nullptr},
+      {cmd::ComputeSediments, 0, "morphology_tsc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " while " << c.computeRunning);
+    test::WindowFixture w(false);
+    test::RecordingServices services;
+    w.m->services = services.services();
+    w.m->flags.ComputeRunning = c.computeRunning;
+    w.app->dispatch(c.command);
+    if (c.service) {
+      EXPECT_TRUE(test::waitUntil([&] {
+        const auto calls = services.calls();
+        return std::find(calls.begin(), calls.end(), c.service) != calls.end();
+      }));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return w.m->flags.ComputeSlot.load() == 0; }));
+    if (!c.service) {
+      EXPECT_TRUE(services.calls().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui

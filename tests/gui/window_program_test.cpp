@@ -1,0 +1,113 @@
+// The window program on the example channel: nivra2 as a process on Qt's
+// offscreen platform, and the same start-up in this process with the real
+// window, which answers its events while the worker computes and shows the
+// residuals and the message line of the run.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "gui/app/start_up.h"
+#include "gui/app/window_app.h"
+#include "gui/platform/main_window.h"
+#include "model/model.h"
+#include "support/reach_case.h"
+#include "support/test_case_dir.h"
+#include "wiring/wiring.h"
+
+namespace nivra::gui {
+namespace {
+
+std::string exampleFile(const std::string& name) {
+  std::ifstream in(std::string(NIVRA_SOURCE_DIR) + "/examples/channel/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void copyExample(const test::CaseDir& dir) {
+  dir.write("control", exampleFile("control"));
+  dir.write("koosurf", exampleFile("koosurf"));
+}
+
+TEST(WindowProgram, RunsTheExampleToLetterXAndWritesWhatTheBatchWrites) {
+  ASSERT_NE(exampleFile("control").find("F 2 YHUWX"), std::string::npos);
+  test::CaseDir window, batch;
+  copyExample(window);
+  copyExample(batch);
+  EXPECT_EQ(test::runProgram(NIVRA_WINDOW, {window.path().string()}), 0) << window.read("boogie");
+  EXPECT_EQ(test::runBatch(batch.path()), 0);
+  for (const char* file : {"result", "ParaView3U.vtk", "unstruc"}) {
+    ASSERT_TRUE(window.exists(file)) << file;
+    EXPECT_TRUE(window.read(file) == batch.read(file)) << file;
+  }
+}
+
+TEST(WindowProgram, AFolderThatCannotBeEnteredEndsWithTwo) {
+  test::CaseDir dir;
+  EXPECT_EQ(test::runProgram(NIVRA_WINDOW, {(dir / "no-such-folder").string()}), 2);
+}
+
+int pixelsInRow(const QImage& image, int y, QRgb colour) {
+  int n = 0;
+  for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+  return n;
+}
+
+// How many pixels of `colour` lie in rows y0..y1.
+int pixelsIn(const QImage& image, int y0, int y1, QRgb colour) {
+  int n = 0;
+  for (int y = y0; y <= y1 && y < image.height(); ++y) n += pixelsInRow(image, y, colour);
+  return n;
+}
+
+TEST(WindowProgram, TheWindowAnswersWhileTheWorkerComputesAndShowsTheRun) {
+  test::CaseDir dir;
+  copyExample(dir);
+  // no parallel team for this run: the window thread shares the machine with the worker only
+  dir.write("control", exampleFile("control") + "F 206 1\n");
+  Model m(dir.path());
+  wireServices(m);
+  std::atomic<int> code{-999};
+  m.exitProcess = [&](int c) { code = c; };
+  ASSERT_TRUE(startNumerics(m));
+  ScriptedModalRunner modal;
+  WindowApp app(m, modal);
+  MainWindow frame(app);
+  frame.show();
+
+  // a tick every 5 ms until the worker has ended; the longest gap between two
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  Clock::duration longest{};
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+    // ended, and its thread gone from the model (it frees the compute slot last)
+    if (m.flags.InitialRunEnded.load() == 1 && m.flags.ComputeSlot.load() == 0) QCoreApplication::exit(0);
+  });
+  tick.start(5);
+  QCoreApplication::exec();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
+
+  EXPECT_EQ(code, 0);  // letter X
+  for (int i = 3; i <= 41; ++i)
+    EXPECT_NEAR(test::sectionDischarge(m, i, 16), 180.0, 0.005 * 180.0) << "cross-section " << i;
+
+  ASSERT_EQ(m.view.ViewMode, 3);
+  frame.view()->repaint();
+  const QImage image = frame.view()->grab().toImage();
+  EXPECT_GT(pixelsIn(image, 50, 165, qRgb(0, 0, 255)), 100);                         // the residual rows
+  EXPECT_GT(pixelsIn(image, 200, 215, qRgb(0, 255, 0)), 20) << m.WarningText.get();  // the message row
+  EXPECT_EQ(frame.windowTitle().toStdString(), WindowTitle);
+}
+
+}  // namespace
+}  // namespace nivra::gui
