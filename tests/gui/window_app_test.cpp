@@ -64,7 +64,9 @@ TEST(WindowExit, TheExitDialogAndItsButtons) {
     ASSERT_EQ(w.modal.dialogs.size(), 1u);
     EXPECT_EQ(w.modal.dialogs[0], ExitCaption);
     EXPECT_EQ(w.exits, c.exits);
-    if (c.exits) EXPECT_EQ(w.lastExit, 0);
+    if (c.exits) {
+      EXPECT_EQ(w.lastExit, 0);
+    }
     EXPECT_EQ(w.modal.presses.size(), c.pressesLeft);
   }
 }
