@@ -21,7 +21,49 @@ struct OutputVarRec;
 // read, 1 when there is no "alldata" (logged, nothing changed).
 int readAlldata(Model& m);
 int readKoosurf(Model& m);
+
+// ---- surface-grid partitions and block imports ----
+// (koosurf_partitions.cpp, block_import.cpp)
+// Surface-grid records "i j x y bed surface" as the koosurf writer leaves
+// them; an import reads its file whole and checks it (grid indices of at
+// least 1, finite values, every grid point of the block given, the block
+// inside G 1) before the block table or the grid change.
+
+// Run letter A: divides block 1 along i into F 308 partitions and writes
+// "koosurf.mpi1" .. "koosurf.mpiP" (G 27 gives where each partition ends,
+// else equal parts); neighbouring files share two grid lines. 0 when
+// written; 1 when a file could not be written ("cannot open file '...' "
+// in the message line and "boogie"; the later ones are not written). F 308
+// of 0 ends the run with -123, bounds that fall or leave block 1 with 1.
 int writeKoosurfMpi(Model& m);
+// Blocks > Add block from koosurf: "koosurf" ("koosurf.mpiN" with F 308 =
+// N) as a new ordinary block beside the last one (its j shifted by that
+// block's jend), selected. The block number, 0 when there is no file
+// (nothing changed); a refused file ends the run with -4.
+int addBlockFromKoosurf(Model& m);
+// Blocks > Add nested block from koosurf (level 1, "koosurf.nes") and
+// Add nested block l.2 (level 2, "koosurf.ne2"): header records 999997
+// (an empty block), 999998 (points with their own water levels) and
+// 999999 (one water level for all) move, scale and turn the block onto the
+// grid and add its outblocked area to G 13 and as a line to "control.nes"
+// ("control.ne2"). Selects all blocks (0). The block number, 0 when there
+// is no file; a refused file ends the run with -5 (a bad header with
+// -9999999, a full G 13 list with 1).
+int addNestedBlockFromKoosurf(Model& m);
+int addNestedBlock2FromKoosurf(Model& m);
+// How the grid editor starts a new block (Blocks > Add block).
+struct SeamStart {
+  int EditorMode = 10;               // 10 draw the block, 12 continue from the partition seam
+  bool cornersSet = false;           // whether the seam gave the first two corners
+  double BlockCorners[2][2] = {};    // corners 0 and 1: (x, y) of grid points (1, 1) and (1, largest j)
+};
+// Without partitions (F 308 below 2) the user draws the block (mode 10).
+// Otherwise reads the seam "koordina.mpiN.m" of the neighbouring partition
+// into the grid, fixes its points for the editor and starts the block from
+// it (mode 12). A missing file says "You need to use a ... file" in the
+// message line; a record outside the grid refuses the file (message line
+// and "boogie"), nothing stored.
+SeamStart readKoordinaMpiM(Model& m);
 // Writes the next free "alldata.N". 0 when written; -3 when the model does
 // not fit its arrays (logged, nothing written); a file that cannot be
 // created ends the run with -3 ("cannot open file '...' " in the message
