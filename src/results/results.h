@@ -365,6 +365,41 @@ void writeUnstrucStep(Model& m);
 // the F 65 capacities with -5, G 25 naming more blocks than the file, or
 // a version-2 file of another G 1, with 1.
 int ReadUnstructure(Model& m);
+// ---- the OpenFOAM export (openfoam_export.cpp, alpha1_reader.cpp) ----
+// Writes the OpenFOAM mesh dictionary "blockMeshDict" (one hex block per
+// cell; patches atmosphere, inletWater, outlet, bottomWall, back and front
+// of the cells lacking a neighbour on that side; back and front empty with
+// F 298 value 1 = 1), the starting fields "alpha.water", "U" (the group-1
+// discharge over the inlet and lower-outlet areas of block 1 below the
+// levels of F 298, the areas as comments; an area of no size gives 0 and a
+// warning), "k", "epsilon", "nut", "p_rgh" and the cell-centre levels
+// "levels". 0; a file that cannot be written ends the run with -3.
+int writeOpenFoamCase(Model& m);
+// Reads the volume fraction of every cell from "alpha1" into Cconc row 0
+// and gives every column of block 1 the level where it passes 0.5 (a dry
+// column its bed level) in Zgrid level MaxK + 1. With F 354 naming a
+// column it logs "water level alpha1(i,j): level" and stops; otherwise the
+// grid points of block 1 take the mean of the columns around them as their
+// water level. 0; a missing file ends the run with -88, a missing or other
+// cell count with -89, a value that cannot be read with -90.
+int readAlpha1(Model& m);
+
+// ---- the STL geometry export (stl_export.cpp) ----
+// File > Write geometry STL files: "weir.stl" from "weir.txt" when there is
+// one, otherwise the grid as "nivrabed.stl" (the bed as a slab closed by a
+// base 1 m below the lowest point and walls where the bed has no
+// neighbour), "nivrasrf.stl" (the water surface), "nivrawal.stl" (the side
+// walls) and "nivravol.stl" (the closed water body, facing out). 0 when
+// written; -3 when a file could not be written ("cannot open file '...' "
+// in the message line; the export stops, the files before it complete);
+// -1 without a grid.
+int writeStlFiles(Model& m);
+// The closed solid "weir.stl" of the ring of lower and upper corner points
+// in "weir.txt" (at most 499): its sides and two caps fanned from the mean
+// of each ring. 1 when there is no "weir.txt" (nothing written), 0 when
+// written, -3 when "weir.stl" could not be written.
+int writeWeirStl(Model& m);
+
 // Angle terms of the bed-slope and sand-slide computations per column from
 // "bedangle" (records "i j a1 a2 v a4", angles in degrees), after the
 // defaults of F 109 and the angle of repose; then F 274 becomes 2.
