@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
+#include <vector>
+#include <array>
 #include <string>
 
 #include "external_tool.h"
@@ -182,23 +185,40 @@ TEST(OpenFoamExport, SplitLevelAndEmptySides) {
   EXPECT_NEAR(test::numberAfter(U, "Outlet area2_x:"), 6.0, 1e-8) << U;
 }
 
-// A grid of one cell: eight vertices 0..7, one hex, one face in each patch.
+// A grid of one cell, a 1 m cube: eight vertices, one hex whose vertices
+// run counter-clockwise round the bed, then round the top (the order
+// blockMesh needs for a right-handed block), and one face in each patch.
 TEST(OpenFoamExport, OneCellGivesOneHexAndOneFacePerPatch) {
   BoxChannelShape s;
   s.columnsX = 1, s.columnsY = 1, s.cellsPerColumn = 1;
   BoxChannel ch(s);
   ASSERT_EQ(ch.m.grid.NoCells, 1);
+  ASSERT_EQ(ch.m.grid.NoPoints, 8);
   ASSERT_EQ(writeOpenFoamCase(ch.m), 0) << ch.log();
   const std::string dict = fileText(ch.m.path("blockMeshDict"));
-  EXPECT_NE(dict.find("     hex (0 1 2 3 4 5 6 7)  (1 1 1) simpleGrading (1 1 1)\n"), std::string::npos) << dict;
-  std::smatch hit;
-  const std::regex face("\\n         \\((\\d) (\\d) (\\d) (\\d)\\)\\n");
+
+  std::vector<std::array<double, 3>> vertices;
+  const std::regex vertex("\\n     \\(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\\)");
+  for (auto it = std::sregex_iterator(dict.begin(), dict.end(), vertex); it != std::sregex_iterator(); ++it)
+    vertices.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+  ASSERT_EQ(vertices.size(), 8u) << dict;
+  std::smatch hex;
+  ASSERT_TRUE(std::regex_search(dict, hex, std::regex("\\n     hex \\(([0-7 ]+)\\)  \\(1 1 1\\) simpleGrading \\(1 1 1\\)\\n")))
+      << dict;
+  std::istringstream numbers(hex[1]);
+  const double cube[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  for (int k = 0; k < 8; ++k) {
+    int v = -1;
+    numbers >> v;
+    ASSERT_TRUE(v >= 0 && v < 8) << hex[1];
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(vertices[static_cast<size_t>(v)][static_cast<size_t>(d)], cube[k][d]) << k;
+  }
+  const std::regex face("\\n         \\(\\d \\d \\d \\d\\)\\n");
   int faces = 0;
   for (auto it = std::sregex_iterator(dict.begin(), dict.end(), face); it != std::sregex_iterator(); ++it) ++faces;
   EXPECT_EQ(faces, 6);
-  // A zero inflow area gives the velocity 0 rather than a division by 0.
   const std::string levels = fileText(ch.m.path("levels"));
-  EXPECT_EQ(levels.rfind("Cell no.     levels[m]\n1    ", 0), 0u) << levels;
+  EXPECT_EQ(levels, "Cell no.     levels[m]\n1    0.500000\n");
 }
 
 // A field file that cannot be written ends the run with -3, the files
@@ -227,8 +247,9 @@ TEST(OpenFoamExport, InletAboveTheWaterGivesVelocityZeroAndAWarning) {
   ch.m.flow.groups[1].discharge = 1000.0;
   ASSERT_EQ(writeOpenFoamCase(ch.m), 0);
   const std::string U = fileText(ch.m.path("U"));
-  EXPECT_EQ(U.find("nan"), std::string::npos);
-  EXPECT_EQ(U.find("inf"), std::string::npos);
+  const std::regex velocity("uniform \\(([^ ]+) 0 0\\)");
+  for (auto it = std::sregex_iterator(U.begin(), U.end(), velocity); it != std::sregex_iterator(); ++it)
+    EXPECT_TRUE(std::isfinite(std::stod((*it)[1]))) << (*it)[0];
   EXPECT_NE(U.find("uniform (0.000000 0 0)"), std::string::npos) << U;
   EXPECT_NE(ch.log().find("Warning: the inlet area of block 1 is 0 m2"), std::string::npos) << ch.log();
 }
