@@ -212,6 +212,26 @@ bool seamRecordFits(const Model& m, const SeamRecord& r) {
          std::isfinite(r.y) && std::isfinite(r.bed) && std::isfinite(r.surface);
 }
 
+// Reads the seam records up to the first that is not six numbers (at most
+// MaxSeamRecords); false, with the reason in the message line and "boogie",
+// when one lies outside the grid.
+bool readSeam(Model& m, TextFile& f, const std::string& name, std::vector<SeamRecord>& seam) {
+  SeamRecord r;
+  while (static_cast<long>(seam.size()) < MaxSeamRecords &&
+         f.scan("%d %d %lf %lf %lf %lf\n", &r.i, &r.j, &r.x, &r.y, &r.bed, &r.surface) == 6) {
+    if (!seamRecordFits(m, r)) {
+      const std::string text = cformat("Error in %s file: record %zu, grid point %d %d, lies outside the grid or "
+                                       "holds a value that is not a number; the seam is not read",
+                                       name.c_str(), seam.size() + 1, r.i, r.j);
+      m.WarningText.set(text);
+      m.log.text(text + "\n");
+      return false;
+    }
+    seam.push_back(r);
+  }
+  return true;
+}
+
 // Appends the seam points to the fixed points of the grid editor, each
 // once, up to the capacity of the list (one line in "boogie" when full).
 void fixSeamPoints(Model& m, const std::vector<SeamRecord>& seam) {
@@ -280,19 +300,7 @@ SeamStart readKoordinaMpiM(Model& m) {
     return start;
   }
   std::vector<SeamRecord> seam;
-  SeamRecord r;
-  while (static_cast<long>(seam.size()) < MaxSeamRecords &&
-         f->scan("%d %d %lf %lf %lf %lf\n", &r.i, &r.j, &r.x, &r.y, &r.bed, &r.surface) == 6) {
-    if (!seamRecordFits(m, r)) {
-      const std::string text = cformat("Error in %s file: record %zu, grid point %d %d, lies outside the grid or "
-                                       "holds a value that is not a number; the seam is not read",
-                                       name.c_str(), seam.size() + 1, r.i, r.j);
-      m.WarningText.set(text);
-      m.log.text(text + "\n");
-      return start;
-    }
-    seam.push_back(r);
-  }
+  if (!readSeam(m, *f, name, seam)) return start;
   int largestJ = 0;
   const int MaxK = m.ctl.MaxK;
   for (const SeamRecord& s : seam) {

@@ -255,4 +255,6 @@ int writeOpenFoamCase(Model& m) {
   return 0;
 }
 
+int writeOpenFoamFiles(Model& m) { return m.ctl.OpenFoamLevels > 0 ? readAlpha1(m) : writeOpenFoamCase(m); }
+
 }  // namespace nivra

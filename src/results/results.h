@@ -383,6 +383,9 @@ int writeOpenFoamCase(Model& m);
 // water level. 0; a missing file ends the run with -88, a missing or other
 // cell count with -89, a value that cannot be read with -90.
 int readAlpha1(Model& m);
+// File > Write OpenFOAM files: readAlpha1 when the first value of F 354 is
+// positive, otherwise writeOpenFoamCase.
+int writeOpenFoamFiles(Model& m);
 
 // ---- the STL geometry export (stl_export.cpp) ----
 // File > Write geometry STL files: "weir.stl" from "weir.txt" when there is

@@ -95,7 +95,7 @@ TEST(Alpha1Reader, ColumnLevelsWhereTheFractionPassesOneHalfAndPointMeans) {
           if (ci >= b.istart && ci <= b.iend && cj >= b.jstart && cj <= b.jend) sum += column(ci, cj), ++n;
       SCOPED_TRACE("grid point " + std::to_string(i) + " " + std::to_string(j));
       EXPECT_NEAR(m.Zgrid(i, j, K), sum / n, 1e-12);
-      if (i < b.iend && j < b.jend) EXPECT_NEAR(m.Zgrid(i, j, K + 1), sum / n, 1e-12);
+      if (i < b.iend && j < b.jend) { EXPECT_NEAR(m.Zgrid(i, j, K + 1), sum / n, 1e-12); }
     }
 }
 

@@ -183,7 +183,7 @@ TEST(KoosurfPartitions, G27BoundsAndRefusedDivisions) {
     EXPECT_EQ(exitCodeOf([&] { EXPECT_EQ(writeKoosurfMpi(c.m), 0); }), d.code) << c.log();
     for (size_t p = 0; p < d.lines.size(); ++p)
       EXPECT_EQ(recordsByI(c.dir.read("koosurf.mpi" + std::to_string(p + 1))).size(), static_cast<size_t>(d.lines[p]));
-    if (d.code != 0) EXPECT_FALSE(c.dir.exists("koosurf.mpi1"));
+    if (d.code != 0) { EXPECT_FALSE(c.dir.exists("koosurf.mpi1")); }
   }
   ImportCase c;
   c.m.ctl.MpiBlocks = 0;
@@ -330,7 +330,7 @@ TEST(BlockImport, NestedHeaderModes) {
     EXPECT_EQ(b.jstart, 5);
     EXPECT_EQ(b.jend, 6);
     EXPECT_EQ(c.m.view.SelectedBlock, 0);
-    if (!mode.stored) EXPECT_EQ(c.grid(), before);
+    if (!mode.stored) { EXPECT_EQ(c.grid(), before); }
     for (int i = 1; mode.stored && i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
         double x, y, s;

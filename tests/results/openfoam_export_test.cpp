@@ -254,5 +254,24 @@ TEST(OpenFoamExport, InletAboveTheWaterGivesVelocityZeroAndAWarning) {
   EXPECT_NE(ch.log().find("Warning: the inlet area of block 1 is 0 m2"), std::string::npos) << ch.log();
 }
 
+// The menu command reads "alpha1" when F 354 names a column, and writes the
+// case otherwise.
+TEST(OpenFoamExport, MenuCommandReadsAlpha1WhenF354NamesAColumn) {
+  BoxChannel ch(slopingChannel());
+  ch.m.ctl.OpenFoamLevels = 3;
+  ch.m.ctl.F354Value2 = 4;
+  int code = 0;
+  try {
+    writeOpenFoamFiles(ch.m);
+  } catch (const FatalExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, -88);  // there is no "alpha1"
+  EXPECT_FALSE(fs::exists(ch.m.path("blockMeshDict")));
+  ch.m.ctl.OpenFoamLevels = 0;
+  EXPECT_EQ(writeOpenFoamFiles(ch.m), 0);
+  EXPECT_TRUE(fs::exists(ch.m.path("blockMeshDict")));
+}
+
 }  // namespace
 }  // namespace nivra
