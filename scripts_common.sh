@@ -39,6 +39,13 @@ nivra_install_vtk() {
   nivra_install_packages python3-vtk9
 }
 
+# The mesh tools that read the exported geometry back: Debian's OpenFOAM
+# (blockMesh, checkMesh, foamDictionary) and admesh for the STL files. The
+# tests that use them skip when they are absent.
+nivra_install_tools() {
+  nivra_install_packages openfoam admesh
+}
+
 # The clang tool chain of the fuzzing and thread-sanitizer builds, with
 # LLVM's OpenMP runtime.
 nivra_install_clang() {

@@ -3,6 +3,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/scripts_common.sh"
 nivra_install_missing
 nivra_install_vtk
+nivra_install_tools
 nivra_comma_locale
 nivra_build
 cd "$NIVRA_BUILD"

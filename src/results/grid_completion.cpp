@@ -15,7 +15,6 @@
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "model/not_available.h"
 #include "model/physics.h"
 #include "results/results.h"
 #include "results/unstruc_grid.h"
@@ -253,7 +252,7 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
   if (const int result = readNonErodibleLevels(m, extent); result != 0) return result;
   if (c.F349Option == 1) {
     metric(m);
-    notAvailable(m, "readAlpha1");
+    readAlpha1(m);
   }
   readBedrough(m);
   computeBlockCellAreas(m);

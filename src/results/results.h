@@ -21,7 +21,49 @@ struct OutputVarRec;
 // read, 1 when there is no "alldata" (logged, nothing changed).
 int readAlldata(Model& m);
 int readKoosurf(Model& m);
+
+// ---- surface-grid partitions and block imports ----
+// (koosurf_partitions.cpp, block_import.cpp)
+// Surface-grid records "i j x y bed surface" as the koosurf writer leaves
+// them; an import reads its file whole and checks it (grid indices of at
+// least 1, finite values, every grid point of the block given, the block
+// inside G 1) before the block table or the grid change.
+
+// Run letter A: divides block 1 along i into F 308 partitions and writes
+// "koosurf.mpi1" .. "koosurf.mpiP" (G 27 gives where each partition ends,
+// else equal parts); neighbouring files share two grid lines. 0 when
+// written; 1 when a file could not be written ("cannot open file '...' "
+// in the message line and "boogie"; the later ones are not written). F 308
+// of 0 ends the run with -123, bounds that fall or leave block 1 with 1.
 int writeKoosurfMpi(Model& m);
+// Blocks > Add block from koosurf: "koosurf" ("koosurf.mpiN" with F 308 =
+// N) as a new ordinary block beside the last one (its j shifted by that
+// block's jend), selected. The block number, 0 when there is no file
+// (nothing changed); a refused file ends the run with -4.
+int addBlockFromKoosurf(Model& m);
+// Blocks > Add nested block from koosurf (level 1, "koosurf.nes") and
+// Add nested block l.2 (level 2, "koosurf.ne2"): header records 999997
+// (an empty block), 999998 (points with their own water levels) and
+// 999999 (one water level for all) move, scale and turn the block onto the
+// grid and add its outblocked area to G 13 and as a line to "control.nes"
+// ("control.ne2"). Selects all blocks (0). The block number, 0 when there
+// is no file; a refused file ends the run with -5 (a bad header with
+// -9999999, a full G 13 list with 1).
+int addNestedBlockFromKoosurf(Model& m);
+int addNestedBlock2FromKoosurf(Model& m);
+// How the grid editor starts a new block (Blocks > Add block).
+struct SeamStart {
+  int EditorMode = 10;               // 10 draw the block, 12 continue from the partition seam
+  bool cornersSet = false;           // whether the seam gave the first two corners
+  double BlockCorners[2][2] = {};    // corners 0 and 1: (x, y) of grid points (1, 1) and (1, largest j)
+};
+// Without partitions (F 308 below 2) the user draws the block (mode 10).
+// Otherwise reads the seam "koordina.mpiN.m" of the neighbouring partition
+// into the grid, fixes its points for the editor and starts the block from
+// it (mode 12). A missing file says "You need to use a ... file" in the
+// message line; a record outside the grid refuses the file (message line
+// and "boogie"), nothing stored.
+SeamStart readKoordinaMpiM(Model& m);
 // Writes the next free "alldata.N". 0 when written; -3 when the model does
 // not fit its arrays (logged, nothing written); a file that cannot be
 // created ends the run with -3 ("cannot open file '...' " in the message
@@ -323,6 +365,44 @@ void writeUnstrucStep(Model& m);
 // the F 65 capacities with -5, G 25 naming more blocks than the file, or
 // a version-2 file of another G 1, with 1.
 int ReadUnstructure(Model& m);
+// ---- the OpenFOAM export (openfoam_export.cpp, alpha1_reader.cpp) ----
+// Writes the OpenFOAM mesh dictionary "blockMeshDict" (one hex block per
+// cell; patches atmosphere, inletWater, outlet, bottomWall, back and front
+// of the cells lacking a neighbour on that side; back and front empty with
+// F 298 value 1 = 1), the starting fields "alpha.water", "U" (the group-1
+// discharge over the inlet and lower-outlet areas of block 1 below the
+// levels of F 298, the areas as comments; an area of no size gives 0 and a
+// warning), "k", "epsilon", "nut", "p_rgh" and the cell-centre levels
+// "levels". 0; a file that cannot be written ends the run with -3.
+int writeOpenFoamCase(Model& m);
+// Reads the volume fraction of every cell from "alpha1" into Cconc row 0
+// and gives every column of block 1 the level where it passes 0.5 (a dry
+// column its bed level) in Zgrid level MaxK + 1. With F 354 naming a
+// column it logs "water level alpha1(i,j): level" and stops; otherwise the
+// grid points of block 1 take the mean of the columns around them as their
+// water level. 0; a missing file ends the run with -88, a missing or other
+// cell count with -89, a value that cannot be read with -90.
+int readAlpha1(Model& m);
+// File > Write OpenFOAM files: readAlpha1 when the first value of F 354 is
+// positive, otherwise writeOpenFoamCase.
+int writeOpenFoamFiles(Model& m);
+
+// ---- the STL geometry export (stl_export.cpp) ----
+// File > Write geometry STL files: "weir.stl" from "weir.txt" when there is
+// one, otherwise the grid as "nivrabed.stl" (the bed as a slab closed by a
+// base 1 m below the lowest point and walls where the bed has no
+// neighbour), "nivrasrf.stl" (the water surface), "nivrawal.stl" (the side
+// walls) and "nivravol.stl" (the closed water body, facing out). 0 when
+// written; -3 when a file could not be written ("cannot open file '...' "
+// in the message line; the export stops, the files before it complete);
+// -1 without a grid.
+int writeStlFiles(Model& m);
+// The closed solid "weir.stl" of the ring of lower and upper corner points
+// in "weir.txt" (at most 499): its sides and two caps fanned from the mean
+// of each ring. 1 when there is no "weir.txt" (nothing written), 0 when
+// written, -3 when "weir.stl" could not be written.
+int writeWeirStl(Model& m);
+
 // Angle terms of the bed-slope and sand-slide computations per column from
 // "bedangle" (records "i j a1 a2 v a4", angles in degrees), after the
 // defaults of F 109 and the angle of repose; then F 274 becomes 2.

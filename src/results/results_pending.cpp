@@ -7,7 +7,6 @@
 
 namespace nivra {
 
-int writeKoosurfMpi(Model& m) { return notAvailable(m, "writeKoosurfMpi"); }
 int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
 
 // ---- writers the result dispatcher reaches ----
