@@ -89,6 +89,24 @@ TEST(ComponentDriverFailure, TimeoThatCannotBeCreatedEndsTheRun) {
   EXPECT_NE(r->dir.read("boogie").find("cannot create the file 'timeo'"), std::string::npos);
 }
 
+// Time steps asked for after the arrays were made for a steady run: the
+// values of the step before have no room, and the run says so rather than
+// computing without a storage term.
+TEST(ComponentDriverFailure, TimeStepsWithoutRoomForTheOldValuesAreRefused) {
+  auto r = test::reachWithoutFlow("F 50 1\n");
+  ASSERT_EQ(r->code, 0) << r->log;
+  Model& m = *r->m;
+  ASSERT_TRUE(m.Cquality_old.null());
+  m.ctl.TimeStep = 10.0;
+  m.ctl.iterGlobalMax = 2;
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Cquality(0, c) = 5.0;
+  int calls = 0;
+  EXPECT_LT(solveComponentsWith(m, [&](Model&) { ++calls; }), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(m.Cquality(0, 1), 5.0);
+  EXPECT_NE(r->dir.read("boogie").find("no array for the values of the step before"), std::string::npos);
+}
+
 // ---- a closed basin in time steps ----
 
 // One column of one cell, 4 m x 2 m and 1.5 m deep, nothing flowing in or

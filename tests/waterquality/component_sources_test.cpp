@@ -427,7 +427,6 @@ TEST(ComponentSources, InflowGroupsFeedOnlyTheirComponents) {
   InflowColumn col;
   Model& m = col.m;
   ASSERT_EQ(col.cell, col.cells[0]);
-  const double area = m.Farea[col.face];  // 1 m2
   col.group(1, 30.0);
   m.flow.groups[1].component = Self, m.flow.groups[1].concentration = 4.0;
   col.group(2, 50.0);
@@ -447,7 +446,6 @@ TEST(ComponentSources, InflowGroupsFeedOnlyTheirComponents) {
   ASSERT_EQ(componentSources(m), 0);
   EXPECT_DOUBLE_EQ(m.Cap[col.cell], 7.0 + 50.0 + 30.0);
   EXPECT_DOUBLE_EQ(m.Csource[col.cell], 9.0 * 50.0 + 8.0 * 30.0);
-  (void)area;
 }
 
 // The M data set's concentration in time: the column of its order number in
