@@ -470,8 +470,12 @@ TEST(ComponentSources, InflowConcentrationFollowsTheTimeSeries) {
     m.ctl.NoMDataSets = 2;
     m.ctl.mGiven(1, Self) = 1;  // the second M data set: column 1
     m.ctl.mInflowConc(1, Self) = 0.75;
-    if (m.TimeiTime.null()) ASSERT_TRUE(m.TimeiTime.allocate(4));
-    if (m.TimeiSedConc.null()) ASSERT_TRUE(m.TimeiSedConc.allocate(4, 20));
+    if (m.TimeiTime.null()) {
+      ASSERT_TRUE(m.TimeiTime.allocate(4));
+    }
+    if (m.TimeiSedConc.null()) {
+      ASSERT_TRUE(m.TimeiSedConc.allocate(4, 20));
+    }
     const double t[3] = {10.0, 20.0, 40.0}, v[3] = {1.0, 3.0, 2.0};
     for (int r = 0; r < 3; ++r) {
       m.TimeiTime[r] = t[r];

@@ -27,7 +27,9 @@ void QualityColumn::assemble(int c, double cap) {
 
 void QualityColumn::irradianceSeries() {
   for (Array<double>* a : {&m.TimeiTime, &m.TimeiWqInput})
-    if (a->null()) ASSERT_TRUE(a->allocate(4));
+    if (a->null()) {
+      ASSERT_TRUE(a->allocate(4));
+    }
   m.timei.NoTimei = 2;
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiWqInput[0] = 200.0, m.TimeiWqInput[1] = 400.0;
