@@ -1,6 +1,7 @@
 // Control data sets of a single letter: point lists (H), inflow values (I),
 // contour values (L), inflow concentrations (M), the grain-size distribution
 // (N), water-quality records (Q), sediment sizes (S) and the title (T).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -143,6 +144,38 @@ constexpr QType QTypes[] = {
     {340, 3, 4, false},  {361, 3, 6, false},  {371, 3, 7, false},  {2149, 4, 9, false}, {6100, 6, 10, false},
 };
 
+// The half-saturation constants k of the Monod terms x / (k + x) of each
+// type, as the positions 1..10 of its real values.
+struct MonodConstants {
+  int type;
+  int reals[3];  // 0: none
+};
+const MonodConstants QMonodConstants[] = {
+    {120, {2}},    {123, {2}},    {230, {2, 3}}, {340, {2, 3, 4}}, {252, {4}},    {261, {4}},
+    {272, {5}},    {281, {6, 7}}, {291, {6, 7}}, {361, {4, 5}},    {371, {4, 5}},
+};
+
+// Whether the formulas of the record's type can take its values: the decay
+// factor (1 - |p1|)^(N dt - 1) of types 1 and 2 needs |p1| < 1, and a
+// Monod term a half-saturation constant that is not negative.
+bool computable(const WaterQualityRecord& rec) {
+  if ((rec.type == 1 || rec.type == 2) && !(std::fabs(rec.reals[0]) < 1.0)) return false;
+  for (const MonodConstants& k : QMonodConstants)
+    if (k.type == rec.type)
+      for (int n : k.reals)
+        if (n > 0 && !(rec.reals[static_cast<size_t>(n - 1)] >= 0.0)) return false;
+  return true;
+}
+
+// An optional real value after the values of a data set, on the same line.
+bool scanOptionalReal(TextFile& in, double* v) {
+  int ch = in.get();
+  while (ch == ' ' || ch == '\t') ch = in.get();
+  if (ch != EOF) in.unget(ch);
+  const bool number = (ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.';
+  return number && in.scan("%lf", v) == 1;
+}
+
 const QType* findQType(int t) {
   for (const QType& q : QTypes)
     if (q.type == t) return &q;
@@ -177,8 +210,12 @@ void readQ(ControlReader& r) {
     if (r.in.scan("%d", &rec.ints[n]) != 1) failRecord();
   for (int n = 0; n < q->reals; ++n)
     if (r.in.scan("%lf", &rec.reals[n]) != 1) failRecord();
+  // 1002 may give the saturation value it exchanges towards (0 without).
+  if (t == 1002) scanOptionalReal(r.in, &rec.reals[1]);
   for (int n = 0; n < q->ints; ++n)
     if (rec.ints[n] < 0 || rec.ints[n] > intMax) failRecord();
+  rec.type = t;
+  if (!computable(rec)) failRecord();
   if (c.NoQRecords >= L::QRecordsMax) failRecord();
   rec.component = comp;
   rec.type = t;

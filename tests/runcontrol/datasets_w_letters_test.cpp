@@ -334,10 +334,10 @@ TEST(DataSetsWLetters, QChecksTypeComponentsAndRoom) {
       {two + "Q 6100 1 0 1 0 1 0 1 1 2 3 4 5 6 7 8 9\n", "Input error for Q 6100 1 in control\n", 1},
       {two + "Q 0 1 " + name39 + "b\n", "Input error for Q 0 1 in control\n", 1},  // 40 characters
       {two + "Q 0 1\n", "Input error for Q 0 1 in control\n", 1},
-      {two + repeat("Q 1 0 2.5\n", 201), "Input error for Q 1 0 in control\n", 1},
+      {two + repeat("Q 1 0 0.5\n", 201), "Input error for Q 1 0 in control\n", 1},
   });
   auto r = readControl(two + "Q 0 0 " + name39 + "\nQ 6100 1 0 1 0 1 0 1 1 2 3 4 5 6 7 8 9 10\n" +
-                       repeat("Q 1 0 2.5\n", 199));
+                       repeat("Q 1 0 0.5\n", 199));
   ASSERT_FALSE(r.exited) << r.log;
   const ControlVars& c = r.model->ctl;
   EXPECT_EQ(std::string(c.ComponentName.data()), name39);
@@ -345,7 +345,45 @@ TEST(DataSetsWLetters, QChecksTypeComponentsAndRoom) {
   EXPECT_EQ(c.QRecord[0].type, 6100);
   EXPECT_EQ(c.QRecord[0].ints[5], 1);
   EXPECT_DOUBLE_EQ(c.QRecord[0].reals[9], 10.0);
-  EXPECT_DOUBLE_EQ(c.QRecord[199].reals[0], 2.5);
+  EXPECT_DOUBLE_EQ(c.QRecord[199].reals[0], 0.5);
+}
+
+// The decay factor (1 - |p1|)^(N dt - 1) of types 1 and 2 is infinite or
+// not a number from |p1| = 1 on, and a Monod term x / (k + x) with k < 0
+// changes sign at x = -k: such records are refused.
+TEST(DataSetsWLetters, QRefusesValuesItsFormulasCannotTake) {
+  const std::string two = "F 50 2\n";
+  expectFailures({
+      {two + "Q 1 0 1.0\n", "Input error for Q 1 0 in control\n", 1},
+      {two + "Q 1 1 -1.5\n", "Input error for Q 1 1 in control\n", 1},
+      {two + "Q 2 0 1 -1.0\n", "Input error for Q 2 0 in control\n", 1},
+      {two + "Q 2 0 1 nan\n", "Input error for Q 2 0 in control\n", 1},
+      {two + "Q 120 0 1 0.5 -0.1\n", "Input error for Q 120 0 in control\n", 1},
+      {two + "Q 123 0 1 0.5 -0.1\n", "Input error for Q 123 0 in control\n", 1},
+      {two + "Q 230 0 1 0 0.5 0.1 -0.1\n", "Input error for Q 230 0 in control\n", 1},
+      {two + "Q 340 0 1 0 1 0.5 0.1 0.1 -0.1\n", "Input error for Q 340 0 in control\n", 1},
+      {two + "Q 252 1 0 0 1 1 1 -1 1\n", "Input error for Q 252 1 in control\n", 1},
+      {two + "Q 261 1 0 0 1 1 1 -1 1 1\n", "Input error for Q 261 1 in control\n", 1},
+      {two + "Q 272 1 0 0 1 1 1 1 -1 0 1\n", "Input error for Q 272 1 in control\n", 1},
+      {two + "Q 281 1 0 0 1 1 1 1 1 0.1 -1 1\n", "Input error for Q 281 1 in control\n", 1},
+      {two + "Q 291 1 0 0 1 1 1 1 1 -1 0.1 1 1\n", "Input error for Q 291 1 in control\n", 1},
+      {two + "Q 361 1 0 0 1 1 1 1 0.1 -1 1\n", "Input error for Q 361 1 in control\n", 1},
+      {two + "Q 371 1 0 0 1 1 1 1 -1 0.1 1 1\n", "Input error for Q 371 1 in control\n", 1},
+  });
+  // At the edges: |p1| just below 1, constants of 0, light constants (not
+  // Monod terms) below 0; 1002 with and without its saturation value.
+  auto r = readControl(two + "Q 1 0 0.999\nQ 2 1 0 -0.999\nQ 120 0 1 0.5 0\nQ 252 1 0 0 1 -1 1 0 1\n" +
+                       "Q 1002 0 1 0.5 7.5\nQ 1002 1 0 0.25\nQ 1001 0 2\n");
+  ASSERT_FALSE(r.exited) << r.log;
+  const ControlVars& c = r.model->ctl;
+  ASSERT_EQ(c.NoQRecords, 7);
+  EXPECT_EQ(c.QRecord[4].type, 1002);
+  EXPECT_DOUBLE_EQ(c.QRecord[4].reals[0], 0.5);
+  EXPECT_DOUBLE_EQ(c.QRecord[4].reals[1], 7.5);
+  EXPECT_DOUBLE_EQ(c.QRecord[5].reals[0], 0.25);
+  EXPECT_DOUBLE_EQ(c.QRecord[5].reals[1], 0.0);  // not given: the next line is the next data set
+  EXPECT_EQ(c.QRecord[6].type, 1001);
+  EXPECT_DOUBLE_EQ(c.QRecord[6].reals[0], 2.0);
 }
 
 TEST(DataSetsWLetters, TitleStopsAfter68Characters) {

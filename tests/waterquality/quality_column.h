@@ -1,0 +1,31 @@
+#pragma once
+// One water column of three cells for the source terms of the water-quality
+// components: a 2 m x 1 m column from the bed at 0 to the water at 3 m,
+// cells of 1 m (volume 2 m3, top and bottom faces 2 m2, centres 0.5, 1.5
+// and 2.5 m below the surface), four components with distinct values in
+// every cell, and a time series of two records for the irradiance.
+#include <array>
+
+#include "model/model.h"
+#include "support/box_channel.h"
+
+namespace nivra::test {
+
+struct QualityColumn : BoxChannel {
+  static constexpr double Volume = 2.0, Area = 2.0;
+  static constexpr int Components = 4;
+
+  QualityColumn();
+  // Cells from the bed up, and the depth of each cell's centre (m).
+  std::array<int, 3> cells{};
+  double depth(int level) const { return 2.5 - level; }  // level 0 bed .. 2 top
+  // Component k in the cell of `level`: k 0 the temperature 16, 17, 18 deg C.
+  static double value(int k, int level) { return k == 0 ? 16.0 + level : 0.5 * (level + 1) * (k + 1) + 0.1 * k; }
+  // Cap and Csource of every cell set to `cap` and 0, the equation of
+  // component c selected.
+  void assemble(int c, double cap = 7.0);
+  // The irradiance series: records at 0 s and 100 s with 200 and 400.
+  void irradianceSeries();
+};
+
+}  // namespace nivra::test
