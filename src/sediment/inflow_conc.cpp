@@ -47,6 +47,11 @@ double timeiValue(const TimeWeight& tw, auto value) {
   return tw.w * value(tw.r - 1) + (1.0 - tw.w) * value(tw.r);
 }
 
+// A time series gives the discharges and concentrations (its tables made).
+bool seriesInUse(const Model& m) {
+  return m.timei.TimeiUsed != 0 && !m.TimeiTime.null() && !m.TimeiDischarge.null() && !m.TimeiSedConc.null();
+}
+
 TimeWeight timeiWeight(const Model& m) {
   return timeWeight(&m.TimeiTime[0], std::min<int>(m.timei.NoTimei, static_cast<int>(m.TimeiTime.size())),
                     m.flow.stime);
@@ -54,7 +59,7 @@ TimeWeight timeiWeight(const Model& m) {
 
 // The discharges in force per group (l/s): as given, or from the series.
 void setGroupDischarges(Model& m, bool allFromSeries) {
-  if (m.timei.TimeiUsed == 0) {
+  if (!seriesInUse(m)) {
     for (int k = 1; k <= Groups; ++k) m.flow.GroupDischarge[k] = m.flow.groups[k].discharge;
     return;
   }
@@ -65,13 +70,19 @@ void setGroupDischarges(Model& m, bool allFromSeries) {
           CubicMetresToLitres * timeiValue(tw, [&m, k](int r) { return m.TimeiDischarge(r, k); });
 }
 
+// Entry s of the first time-series record (0 when a steady run has none).
+double seriesStart(const Model& m, int s) {
+  if (m.TimeiSedConc.null() || s >= static_cast<int>(m.TimeiSedConc.extent(1))) return 0.0;
+  return m.TimeiSedConc(0, s);
+}
+
 // Concentration of size s that inflow group k brings (before recirculation).
 void setGroupConcentrations(Model& m, int s, std::array<double, Groups + 1>& conc) {
   conc.fill(0.0);
   const ControlVars& ctl = m.ctl;
-  if (m.timei.TimeiUsed == 0) {
+  if (!seriesInUse(m)) {
     for (int k = 1; k <= Groups; ++k)
-      conc[k] = ctl.NoMDataSets >= 1 ? m.ctl.MInflowConc[k * ControlVars::MEntries + s] : m.TimeiSedConc(0, s);
+      conc[k] = ctl.NoMDataSets >= 1 ? m.ctl.MInflowConc[k * ControlVars::MEntries + s] : seriesStart(m, s);
     return;
   }
   const TimeWeight tw = timeiWeight(m);
