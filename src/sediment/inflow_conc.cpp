@@ -57,15 +57,17 @@ TimeWeight timeiWeight(const Model& m) {
                     m.flow.stime);
 }
 
-// The discharges in force per group (l/s): as given, or from the series.
-void setGroupDischarges(Model& m, bool allFromSeries) {
+// The discharges in force per group (l/s): as given, or from the series
+// for the groups with surfaces (and always for groups 1 and 2 when
+// `firstTwo`, as the outflow at the bed cells takes them).
+void setGroupDischarges(Model& m, bool firstTwo) {
   if (!seriesInUse(m)) {
     for (int k = 1; k <= Groups; ++k) m.flow.GroupDischarge[k] = m.flow.groups[k].discharge;
     return;
   }
   const TimeWeight tw = timeiWeight(m);
   for (int k = 1; k <= Groups; ++k)
-    if (allFromSeries || k <= 2 || hasSurfaces(m.flow.groups[k]))
+    if ((firstTwo && k <= 2) || hasSurfaces(m.flow.groups[k]))
       m.flow.GroupDischarge[k] =
           CubicMetresToLitres * timeiValue(tw, [&m, k](int r) { return m.TimeiDischarge(r, k); });
 }
@@ -239,7 +241,7 @@ void inspaceInflow(Model& m, const InflowTarget& t, int k) {
 }
 
 void inflowOfSize(Model& m, const InflowTarget& t) {
-  setGroupDischarges(m, true);
+  setGroupDischarges(m, false);
   std::array<double, Groups + 1> conc{};
   setGroupConcentrations(m, t.s, conc);
   recirculate(m, t.s, conc);
@@ -296,7 +298,7 @@ int inflowConcSizes(Model& m, int s) {
 }
 
 int addBedCellOutflow(Model& m, int s) {
-  setGroupDischarges(m, false);
+  setGroupDischarges(m, true);
   for (int k = 1; k <= Groups; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
     if (g.inflow != 0 || !hasSurfaces(g) || (g.zeroGradient != 0 && g.zeroGradient != 1)) continue;
