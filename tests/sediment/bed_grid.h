@@ -17,7 +17,7 @@ namespace nivra::test {
 struct BedGrid : SizedModel {
   BedGrid(int ni_, int nj_, int levels_, double depth, const std::function<void(Model&)>& setup = {})
       : SizedModel({.maxI = ni_ + 3, .maxJ = nj_ + 3, .maxK = levels_ + 3, .cells = ni_ * nj_ * levels_ + 10,
-                    .surfaces = ni_ * nj_ * levels_ * 7 + 10, .points = 8 * ni_ * nj_ * levels_ + 10},
+                    .surfaces = ni_ * nj_ * levels_ * 7 + 100, .points = 8 * ni_ * nj_ * levels_ + 100},
                    Arrays::All,
                    [&setup](Model& mm) {
                      mm.ctl.NoLayers = 2;

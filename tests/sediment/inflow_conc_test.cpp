@@ -48,7 +48,7 @@ struct Boundaries : test::BedGrid {
       } else {
         m.Fcell1[f] = c, m.Ftype1[f] = side, m.Fsign[f] = -1, m.Fareax[f] = 0.5;
       }
-      m.Pz[m.Fpoint3[f] = 10 + f] = 1.0;  // the top of the faces: the water surface
+      m.Pz[m.Fpoint3[f] = f - 40] = 1.0;  // the top of the faces: the water surface
     }
   }
   double inflowConc(int level) const { return m.Csource[cell(1, level)] / m.Cap[cell(1, level)]; }
