@@ -105,6 +105,33 @@ TEST(InflowConc, SeveralSizesOnlyInATransientSedimentRun) {
   }
 }
 
+// F 202: one size spread over the depth by the log profile above the
+// lowest bed of the group; a face whose centre lies at or below that bed
+// takes a weight of 1e-7, never NaN.
+TEST(InflowConc, LogarithmicProfileOverTheDepth) {
+  for (bool below : {false, true}) {
+    Boundaries g([](Model& m) {
+      m.ctl.WallRoughnessMode = 1;
+      m.ctl.WallRoughness = 0.01;
+      m.ctl.NoMDataSets = 1;
+      m.ctl.mInflowConc(1, 1) = 0.002;
+    });
+    if (below) g.m.Czcenter[g.cell(1, 2)] = -0.1;
+    ASSERT_EQ(inflowConcOneSize(g.m), 0);
+    const double w1 = std::log(30.0 * 0.25 / 0.01), w2 = below ? 1e-7 : std::log(30.0 * 0.75 / 0.01);
+    const double q = Boundaries::Q / (0.5 * w1 + 0.5 * w2);
+    EXPECT_NEAR(g.m.Cap[g.cell(1, 1)], 0.5 * q * w1, 1e-9);
+    EXPECT_NEAR(g.m.Cap[g.cell(1, 2)], 0.5 * q * w2, 1e-9);
+    // The whole discharge comes in, carrying its concentration.
+    EXPECT_NEAR(g.m.Cap[g.cell(1, 1)] + g.m.Cap[g.cell(1, 2)], Boundaries::Q, 1e-9);
+    EXPECT_NEAR(g.m.sed.SedInflowMass, Boundaries::Q * 0.002 * Boundaries::Dt * 2.65, 1e-9);
+  }
+  // A negative F 202 brings no sediment with one size.
+  Boundaries none([](Model& m) { m.ctl.WallRoughnessMode = -1; });
+  ASSERT_EQ(inflowConcOneSize(none.m), 0);
+  EXPECT_EQ(none.m.Cap[none.cell(1, 1)], 0.0);
+}
+
 // Records at 0 s and 3600 s: at 900 s three quarters of the first.
 TEST(InflowConc, FromTheTimeSeries) {
   Boundaries g;
