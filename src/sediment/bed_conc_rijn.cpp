@@ -203,33 +203,73 @@ double rouseTransfer(const Model& m, const RijnColumn& k, double ca, double a, d
   return ca;
 }
 
-// Sum of the transport stages above 1e-6 for the dune height, kept per column.
+// The concentration of one size and its share of the stage sum of the dune height.
 struct SizeResult {
   double conc = 0.0;
   double stage = 0.0;  // (tau - tau_c) / tau_c when above 1e-6, else 0
 };
 
-SizeResult sizeConcentration(Model& m, const RijnRun& run, const RijnColumn& k, int s) {
+// Critical shear of size s: Shields value (of d50 for F 84 = 7), hiding,
+// bed slope and cohesion. `cohesion` gets the column's own cohesion terms.
+double criticalShear(const Model& m, const RijnRun& run, const RijnColumn& k, int s, double H, double& cohesion) {
+  const ControlVars& ctl = m.ctl;
+  const double d = ctl.SedDiameter[s];
+  const double tauc0 = ctl.F84Option == 7 ? baseCriticalShear(m, run, k.tau, k.sizes.d50, 0)
+                                          : baseCriticalShear(m, run, k.tau, d, ctl.F251Value1);
+  double tauc = k.slope ? tauc0 * H * k.S + Tiny : (tauc0 + Tiny) * H;
+  if (ctl.CohesionPerSize[s] > 1e-10) tauc += ctl.CohesionPerSize[s];
+  cohesion = bedCohesion(m, k);
+  return tauc + cohesion;
+}
+
+// The concentration that Engelund-Hansen (F 84 = 6, 8, 9) or the sand-clay
+// mixture (7) gives whatever the stage; 0 for the other formulas.
+double stageFreeConcentration(Model& m, const RijnRun& run, const RijnColumn& k, int s, double H, double tauc,
+                              double cohesion) {
   const ControlVars& ctl = m.ctl;
   const int option = ctl.F84Option;
   const double d = ctl.SedDiameter[s];
-  const double H = hidingFactor(m, k, d);
-  const double tauc0 = option == 7 ? baseCriticalShear(m, run, k.tau, k.sizes.d50, 0)
-                                   : baseCriticalShear(m, run, k.tau, d, ctl.F251Value1);
-  double tauc = k.slope ? tauc0 * H * k.S + Tiny : (tauc0 + Tiny) * H;
-  if (ctl.CohesionPerSize[s] > 1e-10) tauc += ctl.CohesionPerSize[s];
-  const double cohesion = bedCohesion(m, k);
-  tauc += cohesion;
-  const double D = run.G * d;
-  double start = 0.0;
   if (option == 6 || option == 8 || option == 9) {
     double tauR = run.delta * d * WaterWeight * H * k.S;
     if (ctl.F411Value > 1e-20 || ctl.CohesionMode > 0) tauR += 21.3 * cohesion;
-    start = engelundHansen(m, run, k, d, tauR);
-  } else if (option == 7) {
-    const double a7 = ctl.F60Value1 == 1 ? std::max(m.Croughness[k.c], 0.01 * k.h) : m.Ckdist[k.c];
-    start = konsform(m, {d, k.sizes.d50, tauc, k.tau, k.clay, k.solid, ctl.SedFallVelocity[s], a7, D});
+    return engelundHansen(m, run, k, d, tauR);
   }
+  if (option != 7) return 0.0;
+  const double a7 = ctl.F60Value1 == 1 ? std::max(m.Croughness[k.c], 0.01 * k.h) : m.Ckdist[k.c];
+  return konsform(m, {d, k.sizes.d50, tauc, k.tau, k.clay, k.solid, ctl.SedFallVelocity[s], a7, run.G * d});
+}
+
+// The formula of F 84 for a stage numerator N above 1e-6; `start` is the
+// stage-free value the formulas 6..9 keep.
+double formulaConcentration(const Model& m, const RijnRun& run, const RijnColumn& k, int s, double N, double tauc,
+                            double start) {
+  const ControlVars& ctl = m.ctl;
+  const int option = ctl.F84Option;
+  const double d = ctl.SedDiameter[s], D = run.G * d, T = N / tauc;
+  const double wallFlux = 2.0 * m.Ckdist[k.c] * k.speed;
+  const auto& bl = ctl.RijnBedloadCoeff;
+  double c = option <= 5 ? 0.0 : start;
+  if (option == 0 || option == 2) {
+    const double a = referenceLevel(m, k);
+    c = ctl.RijnConcCoeff[0] * d * std::pow(T, ctl.RijnConcCoeff[1]) / (a * std::pow(D, ctl.RijnConcCoeff[2]));
+    if (ctl.F60Value1 == 1) c = rouseTransfer(m, k, c, a, ctl.SedFallVelocity[s]);
+  }
+  if (option == 1 || option == 2)
+    c += bl[0] * run.sqrtGDelta * std::pow(d, bl[3]) * std::pow(T, bl[1]) / (wallFlux * std::pow(D, bl[2]) + Tiny);
+  if (option == 3) c = 0.0053 * std::pow(T, 2.2) * std::sqrt(Gravity * run.delta * d * d * d) / (wallFlux + Tiny);
+  if (option == 4) c = bl[0] * T;
+  if (option == 5)
+    c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * 24.525) / (1000.0 * run.sr) / (wallFlux + Tiny);
+  if (ctl.BedroughMode == 5) c *= normalDistribution(std::fabs((tauc / k.tau - 1.0) / 0.45));
+  return c;
+}
+
+SizeResult sizeConcentration(Model& m, const RijnRun& run, const RijnColumn& k, int s) {
+  const ControlVars& ctl = m.ctl;
+  const double H = hidingFactor(m, k, ctl.SedDiameter[s]);
+  double cohesion = 0.0;
+  const double tauc = criticalShear(m, run, k, s, H, cohesion);
+  const double start = stageFreeConcentration(m, run, k, s, H, tauc, cohesion);
   const double grain =
       ctl.BedroughMode == 6 ? std::pow(std::min(1.0, 3.0 * k.sizes.d90 / m.Croughness[k.c]), 0.25) : 1.0;
   SizeResult r;
@@ -238,28 +278,8 @@ SizeResult sizeConcentration(Model& m, const RijnRun& run, const RijnColumn& k, 
   double N = (k.taue - tauc) * grain;
   if (ctl.F214Value1 > 0 || ctl.F215Value1 > 0) N = k.taue * k.bend.Fb - tauc;
   double c = 0.0;
-  if (N <= 1e-6) {
-    c = option == 6 || option == 7 ? start : 0.0;
-  } else {
-    const double T = N / tauc;
-    const double wallFlux = 2.0 * m.Ckdist[k.c] * k.speed;
-    c = start;
-    if (option <= 5) c = 0.0;
-    if (option == 0 || option == 2) {
-      const double a = referenceLevel(m, k);
-      c = ctl.RijnConcCoeff[0] * d * std::pow(T, ctl.RijnConcCoeff[1]) / (a * std::pow(D, ctl.RijnConcCoeff[2]));
-      if (ctl.F60Value1 == 1) c = rouseTransfer(m, k, c, a, ctl.SedFallVelocity[s]);
-    }
-    const auto& bl = ctl.RijnBedloadCoeff;
-    if (option == 1 || option == 2)
-      c += bl[0] * run.sqrtGDelta * std::pow(d, bl[3]) * std::pow(T, bl[1]) / (wallFlux * std::pow(D, bl[2]) + Tiny);
-    if (option == 3) c = 0.0053 * std::pow(T, 2.2) * std::sqrt(Gravity * run.delta * d * d * d) / (wallFlux + Tiny);
-    if (option == 4) c = bl[0] * T;
-    if (option == 5)
-      c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * 24.525) / (1000.0 * run.sr) /
-          (wallFlux + Tiny);
-    if (ctl.BedroughMode == 5) c *= normalDistribution(std::fabs((tauc / k.tau - 1.0) / 0.45));
-  }
+  if (N > 1e-6) c = formulaConcentration(m, run, k, s, N, tauc, start);
+  else if (ctl.F84Option == 6 || ctl.F84Option == 7) c = start;
   if (run.bend) c = c * k.bend.Mb + k.bend.Ab;
   r.conc = std::min(c, ctl.F256Value);
   return r;
