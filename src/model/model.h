@@ -49,6 +49,10 @@ struct SedimentState {
   // The same per size s = 1..NoSizes (slot 0 unused), sized by the sediment loop.
   std::vector<double> SizeInflowMass;
   std::vector<double> SizeOutflowMass;
+  // Recirculated inflow concentration of the last time step per size
+  // s = 1..NoSizes (slot 0 unused); empty, or -1 for a size, until the
+  // first recirculation of the run sets it.
+  std::vector<double> RecirculationPrevConc;
   // Sediment mass of the bed change of one concentration iteration (kg),
   // summed over the bed cells by computeBedCellMove; the caller zeroes it.
   double IterBedChangeMass = 0.0;
