@@ -59,7 +59,9 @@ TEST_P(ComponentDriver, CountsZeroesAndWritesAsItsTimeStepSays) {
   const std::string log = r->dir.read("boogie");
   EXPECT_NE(log.find("Started components\n"), std::string::npos);
   EXPECT_EQ(log.find("not available"), std::string::npos) << log;
-  if (k.components > 0 && k.solverCalls > 0) EXPECT_EQ(m.eq.Equation, FirstQualityEquation + k.components - 1);
+  if (k.components > 0 && k.solverCalls > 0) {
+    EXPECT_EQ(m.eq.Equation, FirstQualityEquation + k.components - 1);
+  }
 }
 
 // The solver is counted, not run: values change only where the driver itself
