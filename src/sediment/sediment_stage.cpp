@@ -128,6 +128,7 @@ void transientTerms(Model& m) {
 // F 417: a rising size (negative fall velocity) leaves through the water
 // surface and enters through the bed.
 void risingSizes(Model& m) {
+  if (m.Cap_size.null()) return;  // one size with F 37 below 3 has no per-size rows
   const MeshView& v = m.mesh;
   for (int s = 1; s <= m.ctl.NoSizes; ++s) {
     const double w = m.ctl.SedFallVelocity[s];
@@ -395,7 +396,8 @@ int assemble(Model& m, const SedimentSteps& steps) {
     m.log.write("Sediment time loop stopped: error break in the sediment face coefficients\n");
     return StageErrorBreak;
   }
-  if ((m.ctl.BedSlopeTransferMode == 1 && m.ctl.NoSizes == 1) || m.ctl.F84Option == 10)
+  const bool deflect = (m.ctl.BedSlopeTransferMode == 1 && m.ctl.NoSizes == 1) || m.ctl.F84Option == 10;
+  if (deflect && !m.Cxvel_old.null())
     if (const int r = deflectBottomVelocities(m, steps); r < 0) return r;
   transientTerms(m);
   if (m.ctl.F417Option == 1) risingSizes(m);

@@ -10,6 +10,7 @@
 #include "sediment/sediment.h"
 #include "sediment/time_loop.h"
 #include "support/box_channel.h"
+#include "support/fatal_exit.h"
 
 namespace nivra {
 namespace {
@@ -191,6 +192,27 @@ TEST(SedimentStage, AConcentrationAboveOneHalfIsLoggedAndCutBeforeTheIterations)
             std::string::npos)
       << t.log();
   EXPECT_DOUBLE_EQ(m.Cconc(0, 5), 0.5);  // the total of the sizes
+}
+
+// F 369: a concentration below 0 halts the run for a look; without a
+// window nobody can give Go, so the run ends with exit code 1.
+TEST(SedimentStage, ANegativeConcentrationHaltsAtPoint41) {
+  StageChannel t(1, 1);
+  t.m.ctl.F369Option = 1;
+  t.m.flags.NoWindow = 1;
+  Calls calls;
+  SedimentSteps steps = recordingSteps(calls);
+  steps.sedimentIterTSCOneSize = [](Model& mm) {
+    mm.Cconc(1, 3) = -0.25;
+    return 0;
+  };
+  SedimentRun run;
+  EXPECT_EQ(test::exitCodeOf([&] { sedimentStage(t.m, steps, run); }), 1);
+  EXPECT_NE(t.log().find("Bug found in sediment concentration, size 1, Cell 3, Iter = 1\nConcentration = -0.250000, "
+                         "shear = "),
+            std::string::npos)
+      << t.log();
+  EXPECT_EQ(calls.back(), "concRijn");  // no fraction update after it
 }
 
 TEST(SedimentStage, AStepThisBuildLacksEndsTheStageWithItsResult) {
