@@ -185,6 +185,49 @@ TEST(SedimentTimeLoop, TimeAdvancesOnceAStepWithAndWithoutAFlowDriver) {
   }
 }
 
+// G 25 1 2: the one block computes in pass 2; pass 1 has no block and
+// computes nothing, so each step runs the driver once.
+TEST(SedimentTimeLoop, APassWithoutBlocksComputesNothing) {
+  ClosedBox box;
+  Model& m = box.m;
+  m.ctl.NoNDataSets = 1;
+  m.ctl.iterGlobalMax = 3;
+  m.ctl.F255Option = 2;
+  m.ctl.NoBlocksInFile = 1;
+  m.ctl.BlocksInFile[1] = 2;
+  std::vector<int> firstCells;
+  m.services.WaterSolve = [&firstCells](Model& mm) {
+    firstCells.push_back(mm.grid.FirstCell);
+    return 0;
+  };
+  EXPECT_EQ(morphologyTsc(m, doNothing()), 0) << box.log();
+  EXPECT_EQ(firstCells, (std::vector<int>{1, 1, 1}));
+}
+
+// An error break of the water flow writes the results of the moment and
+// ends the loop without its end sequence.
+TEST(SedimentTimeLoop, AnErrorBreakOfTheFlowWritesTheResultsAndReturns) {
+  ClosedBox box;
+  Model& m = box.m;
+  m.ctl.NoNDataSets = 1;
+  m.ctl.iterGlobalMax = 5;
+  m.services.WaterSolve = [](Model& mm) {
+    if (mm.flow.Iter == 2) mm.flags.ErrorBreak = 1;
+    return 0;
+  };
+  SedimentSteps steps = doNothing();
+  std::vector<std::string> written;
+  steps.writeResultFiles = [&written](Model& mm) {
+    written.push_back(mm.ResultLabel);
+    return 0;
+  };
+  EXPECT_EQ(morphologyTsc(m, steps), 0);
+  EXPECT_EQ(written, std::vector<std::string>{"Written from morphology due to error"});
+  EXPECT_NE(box.log().find("Written from morphology due to ErrorBreak 1 in a WaterSolve function\n"), std::string::npos);
+  EXPECT_EQ(box.log().find("BedMoveDefAbs+Move"), std::string::npos);  // no end summary
+  EXPECT_EQ(m.flow.Iter, 2);
+}
+
 TEST(SedimentTimeLoop, FiftySizesEndTheRunBeforeAnythingIsWritten) {
   ClosedBox box(1);
   Model& m = box.m;

@@ -147,10 +147,13 @@ TEST(CheckBedSteps, MovesTheBedToTheLowestNeighbourOnlyWhenItStandsOff) {
     int f414;
     double lowestMismatch;  // of the south neighbour, in unit thicknesses; the others stand at +5
     bool moved;
+    bool erode = false;     // the centre erodes from layers 3d below the grid bed
   } cases[] = {
       {"neighbour far below: moved", 1, -3.0, true},
       {"neighbour within 2d: kept", 1, 1.0, false},
       {"neighbour within 2d, F 414 2: moved", 2, 1.0, true},
+      // erosion picks the highest neighbour: the three at +5d, the first of them (west)
+      {"erosion: to the highest neighbour", 1, -3.0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,15 +173,17 @@ TEST(CheckBedSteps, MovesTheBedToTheLowestNeighbourOnlyWhenItStandsOff) {
     // The neighbour's mismatch counts its lower layers only, against the
     // bottom of the neighbour cell (at the grid bed 0).
     const int centre = t.column(3, 3);
-    setStack(centre, 1.0 + 2.0 * d, d);  // H = Z + 3d
+    setStack(centre, c.erode ? 1.0 - 4.0 * d : 1.0 + 2.0 * d, d);  // H = Z - 3d or Z + 3d
     for (auto [i, j] : {std::pair{2, 3}, {4, 3}, {3, 4}}) setStack(t.column(i, j), 1.0 + 5.0 * d, d);
     const int south = t.column(3, 2);
     setStack(south, 1.0 + c.lowestMismatch * d, d);
     for (int b = 1; b <= m.grid.NoColumns; ++b) m.Bedmove[b] = 0.0;
-    m.Bedmove[centre] = 0.004;
+    const double move = c.erode ? -0.004 : 0.004;
+    m.Bedmove[centre] = move;
     checkBedSteps(m);
-    EXPECT_DOUBLE_EQ(m.Bedmove[centre], c.moved ? 0.0 : 0.004);
-    EXPECT_DOUBLE_EQ(m.Bedmove[south], c.moved ? 0.004 : 0.0);
+    const int target = c.erode ? t.column(2, 3) : south;
+    EXPECT_DOUBLE_EQ(m.Bedmove[centre], c.moved ? 0.0 : move);
+    EXPECT_DOUBLE_EQ(m.Bedmove[target], c.moved ? move : 0.0);
   }
 }
 
