@@ -93,8 +93,10 @@ int deflectBottomVelocities(Model& m, const SedimentSteps& steps) {
       for (int s = 1; s <= ctl.NoSizes; ++s) dm += ctl.SedDiameter[s] * m.BSedDistrib(1, s, b);
       theta *= d1 / std::max(dm, dFinest);
     }
-    const double factor = std::sqrt(1.0 - nz * nz) * ctl.BedSlopeTransferCoeff / std::sqrt(theta) * (v * nx - u * ny) /
-                          (std::sqrt((u * u + v * v) * (nx * nx + ny * ny)) + 1e-30);
+    // A bed without shear (theta 0) is not deflected: the factor would be infinite.
+    const double factor = theta <= 0.0 ? 0.0
+                                       : std::sqrt(1.0 - nz * nz) * ctl.BedSlopeTransferCoeff / std::sqrt(theta) *
+                                             (v * nx - u * ny) / (std::sqrt((u * u + v * v) * (nx * nx + ny * ny)) + 1e-30);
     m.Cxvel[c] = u + v * factor;
     m.Cyvel[c] = v - u * factor;
   });

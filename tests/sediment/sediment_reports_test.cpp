@@ -228,6 +228,37 @@ TEST(SedimentTimeLoop, AnErrorBreakOfTheFlowWritesTheResultsAndReturns) {
   EXPECT_EQ(m.flow.Iter, 2);
 }
 
+TEST(SedimentTimeLoop, TheStartLinesNameTheTransportFormula) {
+  struct Case {
+    int f84, f111;
+    const char* line;  // "" none
+  } cases[] = {
+      {0, 0, "Using van Rijns suspended load formula\n\n"},
+      {5, 0, "Using Mayer-Peter and M\xFCllers sediment transport formula\n\n"},  // the one Latin-1 byte
+      {4, 0, ""},
+      {5, 1, "Using sediment transport formula in DLL\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f84);
+    ClosedBox box;
+    Model& m = box.m;
+    m.ctl.NoNDataSets = 1;
+    m.ctl.iterGlobalMax = 0;
+    m.ctl.F84Option = c.f84;
+    m.ctl.F111Option = c.f111;
+    m.flow.groups[1].discharge = 1500.0;
+    m.flow.groups[1].area = 2.5;
+    EXPECT_EQ(morphologyTsc(m, doNothing()), 0);
+    const std::string log = box.log();
+    const size_t relaxation = log.find("Relaxation: 0.800000 0.200000 0.500000 0.500000\n");
+    const size_t group = log.find("Discharge group 1: Discharge = 1500.000000, Area = 2.500000\n");
+    ASSERT_NE(relaxation, std::string::npos) << log;
+    ASSERT_NE(group, std::string::npos) << log;
+    const std::string between = log.substr(relaxation, group - relaxation);
+    EXPECT_EQ(between.substr(between.find('\n') + 1), c.line);
+  }
+}
+
 TEST(SedimentTimeLoop, FiftySizesEndTheRunBeforeAnythingIsWritten) {
   ClosedBox box(1);
   Model& m = box.m;
