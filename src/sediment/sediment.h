@@ -135,7 +135,5 @@ int bedchangeRegrid(Model& m, int later);
 int dredgeBed(Model& m);
 int duneModel(Model& m);
 int braidingIndex(Model& m);
-// Flow of the slide block for one time step (-1 after an error break).
-int computeSlideBlockFlow(Model& m);
 
 }  // namespace nivra

@@ -33,6 +33,5 @@ int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); 
 int dredgeBed(Model& m) { return notAvailable(m, "dredgeBed"); }
 int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
 int braidingIndex(Model& m) { return notAvailable(m, "braidingIndex"); }
-int computeSlideBlockFlow(Model& m) { return notAvailable(m, "computeSlideBlockFlow"); }
 
 }  // namespace nivra

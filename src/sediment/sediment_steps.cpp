@@ -6,6 +6,7 @@
 #include "flow/free_surface/free_surface.h"
 #include "grid/columns.h"
 #include "model/model.h"
+#include "model/not_available.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "sediment/time_loop.h"
@@ -65,7 +66,8 @@ SedimentSteps realSedimentSteps() {
   t.writeTimeo = [](Model& m) { return m.services.writeTimeo(m); };
   t.adaptTimeStep = done(adaptTimeStep);
   t.regridAfterSlide = regridAfterSlide;
-  t.computeSlideBlockFlow = computeSlideBlockFlow;
+  // The flow of the slide block belongs to the water flow, which does not have it yet.
+  t.computeSlideBlockFlow = [](Model& m) { return notAvailable(m, "computeSlideBlockFlow"); };
   t.computeColumnAverages = done([](Model& m) {
     const Block& blk = m.grid.blocks[1];
     computeColumnAverages(m, blk.bedstart, blk.bedend);
