@@ -67,10 +67,7 @@ double bedChangeVolume(const Model& m) {
 
 void timingLines(Model& m) {
   auto& t = m.sed.SedTime;
-  t[53] = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count()) *
-          1e-6;
+  t[53] = wallClockSeconds();
   t[34] = m.flow.OmpTime[26];
   std::string lines;
   for (int k = 34; k <= 52; ++k) appendf(lines, "BCH: OpenMP %d = %.16g, %16lf\n", k, t[k + 1] - t[1], t[k + 1] - t[k]);
@@ -135,6 +132,11 @@ bool writeRunFile(const std::filesystem::path& path, const char* mode, const std
   if (!f) return false;
   const bool written = std::fputs(text.c_str(), f) >= 0;
   return std::fclose(f) == 0 && written;
+}
+
+double wallClockSeconds() {
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) * 1e-6;
 }
 
 bool everyNSteps(int iter, int n) { return n != 0 && std::fmod(static_cast<double>(iter), n) < 0.001; }

@@ -6,7 +6,6 @@
 // change with its grid update; then the cohesion of the top layer and the
 // total concentration.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,12 +28,7 @@ constexpr int SedimentPausePoint = 12;
 
 bool oneSizeForm(const Model& m) { return m.ctl.NoSizes == 1 && m.ctl.TransientSediment < 3; }
 bool wallClock(const Model& m) { return m.ctl.RunLetter == 'P'; }
-void stamp(Model& m, int k) {
-  m.sed.SedTime[k] = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                             std::chrono::steady_clock::now().time_since_epoch())
-                                             .count()) *
-                     1e-6;
-}
+void stamp(Model& m, int k) { m.sed.SedTime[k] = wallClockSeconds(); }
 
 // Ranges of the stage by F 188: the whole grid, the nested blocks, or one block.
 void stageRanges(Model& m) {

@@ -4,7 +4,6 @@
 // mass balance; at the end the summary, the concentration file and the
 // result files.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -140,13 +139,6 @@ void headerLines(Model& m, const SedimentRun& run) {
   m.log.text(t);
 }
 
-double wallClockNow() {
-  return static_cast<double>(
-             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                 .count()) *
-         1e-6;
-}
-
 int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   SedimentState& sd = m.sed;
   if (!m.flow.AlldataRead) m.flow.stime = 0.0;
@@ -156,7 +148,7 @@ int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   run.savedCf = m.Cf;
   if (!m.log.tryText("")) fatalText(m.log, -3, "");
   checkPreconditions(m);
-  if (m.ctl.TransientSediment != 0) sd.SedTime[1] = wallClockNow();
+  if (m.ctl.TransientSediment != 0) sd.SedTime[1] = wallClockSeconds();
   createRunFiles(m);
   run.unitThickness = unitLayerThickness(m);
   run.passes = flowPasses(m);

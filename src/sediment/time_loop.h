@@ -80,6 +80,8 @@ void bedChangeTotals(Model& m);
 // Writes a text to a file of the run opened with `mode` ("w" or "a");
 // false when it cannot be opened or written.
 bool writeRunFile(const std::filesystem::path& path, const char* mode, const std::string& text);
+// Wall-clock time (s) for the timing stamps of a run.
+double wallClockSeconds();
 // Whether Iter is a whole multiple of n (n = 0 never).
 bool everyNSteps(int iter, int n);
 
