@@ -86,11 +86,12 @@ SedimentSteps recordingSteps(Calls& calls) {
 // A channel of 3 x 2 columns of 2 cells with the sediment arrays of the
 // transport variant and the number of sizes, a 10 s time step.
 struct StageChannel : test::BoxChannel {
-  StageChannel(int variant, int sizes)
-      : BoxChannel(test::boxShape(3, 2, 2, 2.0, 1.0, 1.0, [variant, sizes](ControlVars& c) {
+  StageChannel(int variant, int sizes, int cohesionMode = 0)
+      : BoxChannel(test::boxShape(3, 2, 2, 2.0, 1.0, 1.0, [variant, sizes, cohesionMode](ControlVars& c) {
           c.TransientSediment = variant;
           c.NoSizes = sizes;
           c.TimeStep = 10.0;
+          c.CohesionMode = cohesionMode;
           for (int s = 1; s <= sizes; ++s) c.SedDiameter[s] = 0.001 / s;
         })) {
     m.flow.Iter = 1;
@@ -224,6 +225,28 @@ TEST(SedimentStage, AStepThisBuildLacksEndsTheStageWithItsResult) {
   EXPECT_LT(sedimentStage(t.m, steps, run), 0);
   EXPECT_NE(t.log().find("sedimentIterTSCOneSize: not available in this build\n"), std::string::npos);
   EXPECT_EQ(calls.back(), "concRijn");  // nothing after it ran
+}
+
+// Cohesion mode 5: the cohesion of the top layer falls linearly from the
+// F 385 value at the lowest bed level reached to 0 at F 94 value 1 above it.
+TEST(SedimentStage, CohesionMode5FallsWithTheHeightAboveTheLowestBed) {
+  struct Case {
+    double lowest;     // lowest bed level reached before the step (the bed is at 0)
+    double cohesion;   // of the top layer after it
+    double newLowest;
+  } cases[] = {{-0.02, (0.05 - 0.02) * 10.0 / 0.05, -0.02}, {0.5, 10.0, 0.0}, {-0.1, 0.0, -0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowest);
+    StageChannel t(1, 1, 5);
+    Model& m = t.m;
+    m.ctl.F385Value2 = 10.0;
+    ASSERT_DOUBLE_EQ(m.ctl.MinDepth, 0.05);  // F 94 value 1
+    const int b = m.BcellIJ(3, 2);
+    m.BlowestBedLevel[b] = c.lowest;
+    t.stage();
+    EXPECT_NEAR(m.Bcohesion(1, b), c.cohesion, 1e-12);
+    EXPECT_DOUBLE_EQ(m.BlowestBedLevel[b], c.newLowest);
+  }
 }
 
 TEST(GroupDischarges, InterpolateTheTimeSeriesAndHoldASingleRecord) {

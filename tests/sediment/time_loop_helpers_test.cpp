@@ -138,6 +138,27 @@ TEST(AccumulateBedMove, F404Of5SumsTheMovesWhileTheAngleStaysARunningAverage) {
   }
 }
 
+// Every cross-section of block 1 carries the discharge of group 1 after
+// the scaling, whatever it carried before, and keeps its profile.
+TEST(ScaleInflowByWettedArea, EveryCrossSectionCarriesTheGroupDischarge) {
+  SmallChannel t;
+  Model& m = t.m;
+  const MeshView& v = m.mesh;
+  m.flow.groups[1].discharge = 3000.0;  // kg/s of water, as the fluxes
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Fflux[v.surf[MeshView::East][c]] = 1.0 + c;
+  const auto section = [&](int i) {
+    double q = 0.0;
+    for (int j = 2; j <= 4; ++j)
+      for (int c : cellsUp(v, m.Bcellt[t.column(i, j)])) q += m.Fflux[v.surf[MeshView::East][c]];
+    return q;
+  };
+  const int c0 = m.Bcellt[t.column(2, 2)], c1 = m.Bcellt[t.column(2, 3)];
+  const double ratio = m.Fflux[v.surf[MeshView::East][c0]] / m.Fflux[v.surf[MeshView::East][c1]];
+  scaleInflowByWettedArea(m);
+  for (int i = 2; i <= 4; ++i) EXPECT_NEAR(section(i), 3000.0, 1e-9) << "cross-section " << i;
+  EXPECT_NEAR(m.Fflux[v.surf[MeshView::East][c0]] / m.Fflux[v.surf[MeshView::East][c1]], ratio, 1e-12);
+}
+
 // Bed-step check: column (3, 3) deposits on layers that stand 3 unit
 // thicknesses above the grid bed; its four neighbours stand at mismatches
 // chosen by the case.
