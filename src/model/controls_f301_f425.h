@@ -187,6 +187,7 @@ struct ControlsF301to425 {
   double F403Value = 0.02;
   int F404Mode = 0;                          // F 404: "alldata" version, accumulated bed movement
   double F404Value2 = 0.1;
+  int BedMoveAverageStarted = 0;             // 1 once the F 404 averages have started (0 at every read)
   int F405Option = 0;                        // F 405: water-level equation of F 36 7
   double F406Value = 0.0;                    // F 406: wet and dry factor of the surface
   int F407Option = 0;                        // F 407: cross-section profiles

@@ -165,6 +165,7 @@ struct FlowState {
   int InnerIterationSumNew = 0;
   int OuterIterationCountNew = 0;
   int SurfaceUpdateFailures = 0;  // due surface updates skipped for a high residual
+  int SurfaceUpdateCount = 0;     // surface updates made
   int PresTopIter = 0;         // samples of the top-cell pressures (F 143)
   // Per triangular-cell flag value: how often the largest continuity defect
   // of an outer iteration lay in such a cell (cleared by the control reader).

@@ -58,6 +58,27 @@ struct SedimentState {
   double IterBedChangeMass = 0.0;
   // 1 once a "fracres" file has given the bed layers their composition.
   int FracresRead = 0;
+
+  // ---- mass balance and bookkeeping of the sediment time loop ----
+  // Per size s = 1..NoSizes (slot 0 unused), sized and zeroed at the start
+  // of every run (kg unless said otherwise).
+  std::vector<double> SizeSuspendedMass;   // in suspension now
+  std::vector<double> SizeSuspendedMass0;  // in suspension at the start
+  std::vector<double> SizeBedMass0;        // in the bed layers at the start
+  std::vector<double> SizeBedLayerChange;  // in the bed layers now minus at the start
+  std::vector<double> BedchangeSum;        // solid volume summed by the fraction updates (x SedDensity = kg)
+  std::vector<double> BedDefectSum;        // erosion the layers could not supply (F 37 = 3)
+  double BedMoveDefAbs = 0.0;              // bed-move defect of the bed-change drivers
+  double BedMoveMass = 0.0;                // bed-move mass of the bed-change drivers
+  double SuspVolumeChangeDefect = 0.0;     // suspended mass lost to grid regeneration
+  double BedOutflowMoveDefect = 0.0;       // block-edge bed change (not reset by a run)
+  double NonmovableDefect = 0.0;           // erosion the non-erodible level refused
+  int InspaceInflowCount = 0;              // inflows inside the grid (sediment sources)
+  int NumberAlldata = 0;                   // print times of the time series served
+  int TimeStepKeptLogged = 0;              // 1 once a step without discharge kept the time step
+  // Wall-clock stamps (s) of the run, 1..53: 1 at the start, 35..37 in the
+  // sediment stage, the others by the bed-change drivers.
+  std::array<double, 54> SedTime{};
 };
 
 // ---- what the result writers keep from one dispatch to the next ----

@@ -92,4 +92,48 @@ void computeBedCellMove(Model& m, int b);
 // for mode 2 the file "cohesion". 0, or -20 when mode 2 finds no file.
 int readCohesion(Model& m);
 
+// ---- helpers of the sediment time loop (time_loop_helpers.cpp) ----
+// The ranges and active blocks of flow pass p: the whole grid (less an
+// extra slide block) without G 25, else the blocks of pass p (FirstCell 0
+// when no block has it).
+void selectBlockRanges(Model& m, int p);
+// F 350: the time step from the discharge of group 1; kept while group 1
+// carries no water.
+void adaptTimeStep(Model& m);
+// F 404: bed movement summed (value 5) or averaged into row 5 of BedIJ and
+// the angle between bottom and surface velocity averaged into row 6.
+void accumulateBedMove(Model& m);
+// F 236 = 3: the slide moves the bed, the grid is regenerated, the slide
+// block gets its velocities and the water surface follows. 0 or negative.
+int regridAfterSlide(Model& m);
+// F 413: the face fluxes of each cross-section of block 1 scaled to the
+// discharge of group 1.
+void scaleInflowByWettedArea(Model& m);
+// F 414: bed movement of a column whose layers stand more than two unit
+// thicknesses off the grid bed moved to the best neighbour.
+void checkBedSteps(Model& m);
+
+// ---- steps of the sediment stage built elsewhere (pending until built) ----
+// Each returns 0, or a negative result when the step could not be taken.
+// Concentration iterations of the suspended sediment.
+int sedimentIterTSC(Model& m);
+int sedimentIterTSCOneSize(Model& m);
+int bedConcIter(Model& m);
+int bedConcIterOneSize(Model& m);
+int sedimentIterFractions(Model& m);
+// Fraction updates of the bed layers with the unit thickness u.
+int TSC1(Model& m, double u);
+int morphology1_fractions(Model& m, double u);
+int morphology2_fractions(Model& m, double u);
+int morphology3_fractions(Model& m, double u);
+// Bed change with grid update (bedchangeRegrid: 0 in the first time step, 1 later).
+int bedchange(Model& m);
+int bedchangeTimed(Model& m);
+int bedchangeSimple(Model& m);
+int bedchangeRegrid(Model& m, int later);
+// Dredging, dune model and braiding index.
+int dredgeBed(Model& m);
+int duneModel(Model& m);
+int braidingIndex(Model& m);
+
 }  // namespace nivra

@@ -4,11 +4,29 @@
 
 namespace nivra {
 
-int morphology_tsc(Model& m) { return notAvailable(m, "morphology_tsc"); }
 int slideMovement(Model& m) { return notAvailable(m, "slideMovement"); }
 int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater"); }
 int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
 int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
 int limitTimeStepForBlock(Model& m) { return notAvailable(m, "limitTimeStepForBlock"); }
+
+
+// Steps of the sediment stage that later work builds.
+int sedimentIterTSC(Model& m) { return notAvailable(m, "sedimentIterTSC"); }
+int sedimentIterTSCOneSize(Model& m) { return notAvailable(m, "sedimentIterTSCOneSize"); }
+int bedConcIter(Model& m) { return notAvailable(m, "bedConcIter"); }
+int bedConcIterOneSize(Model& m) { return notAvailable(m, "bedConcIterOneSize"); }
+int sedimentIterFractions(Model& m) { return notAvailable(m, "sedimentIterFractions"); }
+int TSC1(Model& m, double) { return notAvailable(m, "TSC1"); }
+int morphology1_fractions(Model& m, double) { return notAvailable(m, "morphology1_fractions"); }
+int morphology2_fractions(Model& m, double) { return notAvailable(m, "morphology2_fractions"); }
+int morphology3_fractions(Model& m, double) { return notAvailable(m, "morphology3_fractions"); }
+int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
+int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
+int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
+int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
+int dredgeBed(Model& m) { return notAvailable(m, "dredgeBed"); }
+int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
+int braidingIndex(Model& m) { return notAvailable(m, "braidingIndex"); }
 
 }  // namespace nivra

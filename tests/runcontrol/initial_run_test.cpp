@@ -182,15 +182,15 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
-  // Every water-flow driver is built; the sediment loop (letter S) is the
-  // service this build still lacks as a whole.
+  // Every water-flow driver is built; the sediment loop (letter S) still
+  // lacks steps of its time step (here without water flow, F 68 2).
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 2 YS\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YS\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nK 1 1 5\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);
   std::string log = dir.read("boogie");
-  EXPECT_NE(log.find("morphology_tsc: not available in this build\n"), std::string::npos);
+  EXPECT_NE(log.find(": not available in this build"), std::string::npos) << log;
   EXPECT_GE(m.flags.ServicesMissing.load(), 1);
 }
 
