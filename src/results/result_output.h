@@ -64,6 +64,10 @@ int dominantSize(const Model& m, int layer, int b);
 // exactly the name and the type; a blank that ends the name stays
 // (paraview_export.cpp).
 std::string vtkFieldName(std::string name);
+// The field name of a G 24 record in the 3-D ParaView file, the record
+// selected (OutputVarIndex1, OutputVarIndex2 its layer and size), as
+// vtkFieldName makes it; `sieveFraction` names the letter a.
+std::string paraView3DFieldName(const Model& m, const OutputVarRec& var, double sieveFraction);
 
 // Which bed layers a column line of the bed-result file holds, in order:
 // all layers from NoLayers - 1 down to 0 when the column layer counts exist,
