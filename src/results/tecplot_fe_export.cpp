@@ -189,6 +189,8 @@ int writeTecplotFE(Model& m, int /*mode*/) {
     writeBricks(m, fe.zone, f.get());
   }
   if (!f.commit()) cannotWrite(m, name);
+  // The views go on with the size of the last record, also after an empty zone.
+  if (!fe.records.empty()) m.view.OutputVarIndex2 = fe.records.back().int2;
   return 0;
 }
 
