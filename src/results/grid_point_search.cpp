@@ -77,7 +77,8 @@ long long GridPointSearch::bucketOf(double coordinate, double origin) const {
 }
 
 GridPointSearch::Key GridPointSearch::keyOf(long long bx, long long by) const {
-  return static_cast<Key>((static_cast<std::uint64_t>(bx + BucketLimit) << 32) | static_cast<std::uint64_t>(by + BucketLimit));
+  const auto high = static_cast<std::uint64_t>(bx + BucketLimit), low = static_cast<std::uint64_t>(by + BucketLimit);
+  return static_cast<Key>((high << 32) | low);
 }
 
 // The points of bucket (bx, by) against the two nearest in hand (a before

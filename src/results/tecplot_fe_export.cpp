@@ -85,7 +85,7 @@ Zone chooseZone(Model& m) {
     }
   }
   // Never beyond the grid the arrays hold.
-  z.firstPoint = std::max(z.firstPoint, 1), z.lastPoint = std::min({z.lastPoint, g.NoPoints, pointSlots(m) - 1});
+  z.firstPoint = std::max(z.firstPoint, 1), z.lastPoint = std::min({z.lastPoint, g.NoPoints, m.mesh.pointSlots - 1});
   z.firstCell = std::max(z.firstCell, 1), z.lastCell = std::min(z.lastCell, std::min(g.NoCells, m.mesh.cellSlots - 1));
   if (view == 2 && z.cells() > 0) z.offset = m.mesh.corner[1][z.firstCell] - 1;
   return z;
@@ -171,7 +171,8 @@ int writeTecplotFE(Model& m, int /*mode*/) {
   if (!f) cannotWrite(m, name);
   FeFile fe;
   const ControlVars& c = m.ctl;
-  fe.records.assign(c.OutputVar.begin(), c.OutputVar.begin() + std::clamp(c.NoOutputVars, 0, static_cast<int>(c.OutputVar.size())));
+  const int records = std::clamp(c.NoOutputVars, 0, static_cast<int>(c.OutputVar.size()));
+  fe.records.assign(c.OutputVar.begin(), c.OutputVar.begin() + records);
   fe.sieveFraction = c.ResultSieveFraction;
   setPointIndexes(m);
   fe.zone = chooseZone(m);

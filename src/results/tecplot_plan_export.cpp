@@ -65,7 +65,8 @@ double planValue(Model& m, const OutputVarRec& var, const PlanLine& i, const Pla
 double planHeight(const Model& m, const PlanLine& i, const PlanLine& j, int cell) {
   const int K = m.ctl.MaxK, level = m.ctl.PlotLevel;
   if (level == K + 1) return gridMean(i, j, [&](int a, int b) { return valueAt(m.Zgrid, a, b, K); });
-  if (level == 1 || !m.mesh.isCell(cell)) return gridMean(i, j, [&](int a, int b) { return valueAt(m.Zgrid, a, b, 1); });
+  if (level == 1 || !m.mesh.isCell(cell))
+    return gridMean(i, j, [&](int a, int b) { return valueAt(m.Zgrid, a, b, 1); });
   return valueAt(m.Czcenter, cell);
 }
 

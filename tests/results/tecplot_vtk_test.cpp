@@ -161,7 +161,8 @@ TEST(TecplotPlanInVtk, ThePlansOfTwoBlocksReadByVtksTecplotReader) {
     EXPECT_NE(messages[0].find("'SOLUTIONTIME' is currently unsupported"), std::string::npos) << messages[0];
     EXPECT_EQ(vtk.item("title"), (std::vector<std::string>{"title", "PLAN-2_Reach 1 Written from initial"}));
     EXPECT_EQ(vtk.item("dataset"), (std::vector<std::string>{"dataset", "vtkStructuredGrid"}));
-    EXPECT_EQ(vtk.item("dimensions"), (std::vector<std::string>{"dimensions", std::to_string(c.I), std::to_string(c.J), "1"}));
+    const std::vector<std::string> dimensions{"dimensions", std::to_string(c.I), std::to_string(c.J), "1"};
+    EXPECT_EQ(vtk.item("dimensions"), dimensions);
     const std::string n = std::to_string(c.I * c.J);
     EXPECT_EQ(vtk.item("points"), (std::vector<std::string>{"points", n}));
     std::vector<std::vector<std::string>> arrays;
@@ -183,8 +184,8 @@ TEST(TecplotPlanInVtk, ThePlansOfTwoBlocksReadByVtksTecplotReader) {
 
 // Grid line 3 of the reach (columns 3, 2..4): a polygon per cell filling
 // the wetted section, whose horizontal speed times area carries the
-// discharge; records whose names hold blanks in the Part's tables are
-// written with underscores.
+// discharge; the names of the residuals, the potential concentration and
+// the grain size hold an underscore where a blank would split the field line.
 TEST(ParaCrossInVtk, ACrossSectionOfTheReachReadByVtksLegacyReader) {
   if (!test::vtkReadable()) GTEST_SKIP() << test::Python << " cannot import vtk (Debian's python3-vtk9)";
   auto r = convergedLevelReach("F 265 0.05\nG 24 5 H 0 0 W 0 0 O 0 0 a 1 0 V 0 0\n");
