@@ -97,10 +97,28 @@ void GridPointSearch::visitBucket(long long bx, long long by, double x, double y
   }
 }
 
+// The buckets at ring distance r from (bx, by) that can hold points: the
+// rows by - r and by + r, then the columns bx - r and bx + r between them.
+void GridPointSearch::visitRing(long long bx, long long by, long long r, double x, double y, Candidate& a,
+                                Candidate& b) const {
+  const long long x0 = std::max(bx - r, bxMin_), x1 = std::min(bx + r, bxMax_);
+  for (long long row : {by - r, by + r}) {
+    if (row >= byMin_ && row <= byMax_)
+      for (long long i = x0; i <= x1; ++i) visitBucket(i, row, x, y, a, b);
+    if (r == 0) return;
+  }
+  const long long y0 = std::max(by - r + 1, byMin_), y1 = std::min(by + r - 1, byMax_);
+  for (long long column : {bx - r, bx + r})
+    if (column >= bxMin_ && column <= bxMax_)
+      for (long long j = y0; j <= y1; ++j) visitBucket(column, j, x, y, a, b);
+}
+
 void GridPointSearch::nearest(double x, double y, Found& first, Found& second) const {
   Candidate a{HUGE_VAL, INT_MAX}, b{HUGE_VAL, INT_MAX};
   const long long bx = bucketOf(x, x0_), by = bucketOf(y, y0_);
-  for (long long r = 0;; ++r) {
+  // Rings nearer than the buckets that hold points are empty.
+  const long long start = std::max({0LL, bxMin_ - bx, bx - bxMax_, byMin_ - by, by - byMax_});
+  for (long long r = start;; ++r) {
     // Every point of ring r lies farther than (r - 1) bucket widths; one
     // more ring covers a point that rounding put into the next bucket.
     if (r >= 2) {
@@ -108,18 +126,7 @@ void GridPointSearch::nearest(double x, double y, Found& first, Found& second) c
       if (beyond >= Reach || beyond >= (a.d < OnGridPoint ? a.d : b.d)) break;
     }
     if (bx - r < bxMin_ && bx + r > bxMax_ && by - r < byMin_ && by + r > byMax_) break;
-    if (r == 0) {
-      visitBucket(bx, by, x, y, a, b);
-      continue;
-    }
-    for (long long d = -r; d <= r; ++d) {
-      visitBucket(bx + d, by - r, x, y, a, b);
-      visitBucket(bx + d, by + r, x, y, a, b);
-    }
-    for (long long d = -r + 1; d <= r - 1; ++d) {
-      visitBucket(bx - r, by + d, x, y, a, b);
-      visitBucket(bx + r, by + d, x, y, a, b);
-    }
+    visitRing(bx, by, r, x, y, a, b);
   }
   auto found = [&](const Candidate& c) {
     return c.order == INT_MAX ? Found{} : Found{c.order / linesJ_ + 1, c.order % linesJ_ + 1, c.d};

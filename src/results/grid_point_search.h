@@ -46,6 +46,7 @@ class GridPointSearch {
   Key keyOf(long long bx, long long by) const;
   long long bucketOf(double coordinate, double origin) const;
   void visitBucket(long long bx, long long by, double x, double y, Candidate& a, Candidate& b) const;
+  void visitRing(long long bx, long long by, long long r, double x, double y, Candidate& a, Candidate& b) const;
 
   int linesJ_ = 0;                   // MaxJ: turns an order back into (i, j)
   double size_ = 1.0;                // bucket width (m)

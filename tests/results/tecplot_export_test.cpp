@@ -291,7 +291,9 @@ TEST(GridPointSearch, TheAnswerOfAScanOverEveryGridPoint) {
     return f;
   };
   std::uniform_int_distribution<int> quarter(-8, 90);
-  std::vector<std::pair<double, double>> queries = {{0.0, 0.0}, {990.0, 1.5}, {1500.0, 0.0}, {-995.0, 3.0}};
+  std::vector<std::pair<double, double>> queries = {{0.0, 0.0},     {990.0, 1.5},   {1500.0, 0.0},
+                                                          {-995.0, 3.0}, {500.0, 5.0},   {5000.0, 5000.0},
+                                                          {-3000.0, -3000.0}};
   for (int n = 0; n < 400; ++n) queries.push_back({0.25 * quarter(random), 0.25 * quarter(random)});
   for (auto [x, y] : queries) {
     SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
