@@ -23,108 +23,13 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
+#include "results/export_points.h"
 #include "results/result_output.h"
 #include "results/results.h"
 
 namespace nivra {
 
 namespace {
-
-// Points whose coordinates and working tables (Pi, Pj, Plevel) exist.
-int pointSlots(const Model& m) { return std::min(m.mesh.pointSlots, slotsOf(m.Pi, m.Pj, m.Plevel)); }
-
-// The structured grid-line indices (Pi, Pj) of every corner of every cell
-// of the columns (i, j): corner 1 lies at (i-1, j-1), 2 at (i, j-1), 3 at
-// (i, j), 4 at (i-1, j), and 5 to 8 above them. Points that no column
-// reaches keep the indices they had.
-void setPointIndexes(Model& m) {
-  const MeshView& v = m.mesh;
-  const int slots = pointSlots(m);
-  static constexpr int Di[9] = {0, -1, 0, 0, -1, -1, 0, 0, -1};
-  static constexpr int Dj[9] = {0, -1, -1, 0, 0, -1, -1, 0, 0};
-  for (int i = 2; i <= m.ctl.MaxI; ++i)
-    for (int j = 2; j <= m.ctl.MaxJ; ++j) {
-      for (int c : cellsUp(v, bottomCell(m, i, j)))
-        for (int K = 1; K <= 8; ++K) {
-          const int p = v.corner[K][c];
-          if (p <= 0 || p >= slots) continue;
-          m.Pi[p] = i + Di[K];
-          m.Pj[p] = j + Dj[K];
-        }
-    }
-}
-
-// Every point stands for itself, except the corners of the first surface of
-// an extra-surface pair, which stand for the corners of the second (a later
-// pair overrides an earlier one). Kept in Plevel.
-void setRepresentatives(Model& m) {
-  const MeshView& v = m.mesh;
-  const int slots = pointSlots(m);
-  for (int p = 1; p < std::min(m.grid.NoPoints + 1, slots); ++p) m.Plevel[p] = p;
-  const int pairs = std::min<long long>(m.grid.NoExtraSurfaces, static_cast<long long>(m.ExtraSurface.rows()) - 1);
-  for (int e = 1; e <= pairs; ++e) {
-    const int a = m.ExtraSurface(e, 0), b = m.ExtraSurface(e, 1);
-    if (!v.isSurface(a) || !v.isSurface(b)) continue;
-    for (int k = 1; k <= 4; ++k) {
-      const int pa = v.fpoint[k][a], pb = v.fpoint[k][b];
-      if (pa > 0 && pa < slots && pb > 0) m.Plevel[pa] = pb;
-    }
-  }
-}
-
-// The cells counted for point p: in each of the four columns around its
-// grid point, the cells numbered from the column's bottom cell n to
-// n + MaxK (the cells of a column are consecutive from its bottom cell)
-// whose corner in one of the column's two slots is p's representative.
-template <class Visit>
-void forCountedCells(const Model& m, int p, Visit visit) {
-  struct Around {
-    int di, dj, lower, upper;
-  };
-  static constexpr Around Columns[4] = {{1, 1, 1, 5}, {0, 0, 3, 7}, {0, 1, 2, 6}, {1, 0, 4, 8}};
-  const MeshView& v = m.mesh;
-  const int I = m.Pi[p], J = m.Pj[p], r = m.Plevel[p];
-  if (r <= 0) return;
-  const int lastCell = std::min(m.grid.NoCells, v.cellSlots - 1);
-  for (const Around& a : Columns) {
-    const int n = bottomCell(m, I + a.di, J + a.dj);
-    if (n <= 0) continue;
-    const int last = static_cast<int>(std::min<long long>(static_cast<long long>(n) + m.ctl.MaxK, lastCell));
-    for (int c = n; c <= last; ++c)
-      if (v.corner[a.lower][c] == r || v.corner[a.upper][c] == r) visit(c);
-  }
-}
-
-// The counted cells of every point, one list after another.
-struct PointCells {
-  std::vector<int> first;  // the cells of point p are cells[first[p]] .. cells[first[p + 1] - 1]
-  std::vector<int> cells;
-
-  // The mean of a cell quantity over the cells of p; 0 when it has none.
-  template <class Value>
-  double average(int p, Value value) const {
-    double sum = 0.0;
-    for (int e = first[p]; e < first[p + 1]; ++e) sum += value(cells[e]);
-    return sum / (first[p + 1] - first[p] + Tiny);
-  }
-};
-
-PointCells gatherPointCells(const Model& m) {
-  const int points = std::max(m.grid.NoPoints, 0), slots = pointSlots(m);
-  PointCells pc;
-  pc.first.assign(static_cast<size_t>(points) + 2, 0);
-  for (int p = 1; p <= points; ++p) {
-    int count = 0;
-    if (p < slots) forCountedCells(m, p, [&](int) { ++count; });
-    pc.first[p + 1] = pc.first[p] + count;
-  }
-  pc.cells.resize(static_cast<size_t>(pc.first[points + 1]));
-  for (int p = 1; p < std::min(points + 1, slots); ++p) {
-    int e = pc.first[p];
-    forCountedCells(m, p, [&](int c) { pc.cells[e++] = c; });
-  }
-  return pc;
-}
 
 void writeGeometry(const Model& m, FILE* f) {
   const MeshView& v = m.mesh;
@@ -164,11 +69,30 @@ bool isPointLetter(char letter) {
   return false;
 }
 
+// One field: grid-point letters at the point's own grid point, the others
+// averaged from the cell values (worked out once per cell into `cellValue`).
+void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::vector<double>& cellValue,
+                double sieveFraction, FILE* f) {
+  selectOutputVariable(m, var);
+  std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", paraView3DFieldName(m, var, sieveFraction).c_str());
+  const int points = m.grid.NoPoints, slots = pointSlots(m);
+  if (isPointLetter(var.letter)) {
+    for (int p = 1; p <= points; ++p)
+      std::fprintf(f, "%lf\n", p < slots ? gridOutputValue(m, var.letter, m.Pi[p], m.Pj[p]) : 0.0);
+    return;
+  }
+  for (size_t c = 1; c < cellValue.size(); ++c)
+    cellValue[c] = cellOutputValue(m, var, static_cast<int>(c), sieveFraction);
+  for (int p = 1; p <= points; ++p) std::fprintf(f, "%lg\n", pc.average(p, [&](int c) { return cellValue[c]; }));
+}
+
+}  // namespace
+
 // The field name of a record in this file (the record selected, so i1 and
 // i2 are its layer and size). A name holds no blank inside it, so that
 // each SCALARS line holds exactly the name and the type; the water-quality
 // name keeps the blank it ends in.
-std::string fieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
+std::string paraView3DFieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
   const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
   std::string name;
   switch (var.letter) {
@@ -222,25 +146,6 @@ std::string fieldName(const Model& m, const OutputVarRec& var, double sieveFract
   return vtkFieldName(name);
 }
 
-// One field: grid-point letters at the point's own grid point, the others
-// averaged from the cell values (worked out once per cell into `cellValue`).
-void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::vector<double>& cellValue,
-                double sieveFraction, FILE* f) {
-  selectOutputVariable(m, var);
-  std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", fieldName(m, var, sieveFraction).c_str());
-  const int points = m.grid.NoPoints, slots = pointSlots(m);
-  if (isPointLetter(var.letter)) {
-    for (int p = 1; p <= points; ++p)
-      std::fprintf(f, "%lf\n", p < slots ? gridOutputValue(m, var.letter, m.Pi[p], m.Pj[p]) : 0.0);
-    return;
-  }
-  for (size_t c = 1; c < cellValue.size(); ++c)
-    cellValue[c] = cellOutputValue(m, var, static_cast<int>(c), sieveFraction);
-  for (int p = 1; p <= points; ++p) std::fprintf(f, "%lg\n", pc.average(p, [&](int c) { return cellValue[c]; }));
-}
-
-}  // namespace
-
 std::string vtkFieldName(std::string name) {
   const size_t end = name.find_last_not_of(' ');
   for (size_t k = 0; k < end && end != std::string::npos; ++k)
@@ -254,8 +159,8 @@ int writeParaView3D(Model& m, int /*mode*/) {
   ReplacingFile f(m.path(name));
   if (!f) cannotWrite(m, name);
   setPointIndexes(m);
-  setRepresentatives(m);
-  const PointCells pc = gatherPointCells(m);
+  setRepresentatives(m, 1, m.grid.NoPoints);
+  const PointCells pc = gatherPointCells(m, 1, m.grid.NoPoints, ColumnBottoms::GridTable);
   std::vector<double> cellValue(static_cast<size_t>(std::max(m.grid.NoCells, 0)) + 1, 0.0);
   {
     CLocaleScope cLocale;

@@ -22,6 +22,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/replacing_file.h"
+#include "results/export_points.h"
 #include "results/result_output.h"
 #include "results/results.h"
 
@@ -38,48 +39,6 @@ const Block& shownBlock(const Model& m) {
     for (int k = 1; k <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++k)
       if (g.blocks[k].level > 0) shown = k;
   return g.blocks[shown];
-}
-
-// Where a plan point lies along one direction: between grid lines a and b
-// (the same line on a block edge), taking the values of column c.
-struct PlanLine {
-  int index;  // the plan index i (or j), from start - 1 to end + 1
-  int a, b;   // grid lines
-  int c;      // the column of the block whose values it shows
-};
-
-PlanLine planLine(int index, int start, int end) {
-  PlanLine l{index, index - 1, index, std::clamp(index, start, std::max(start, end))};
-  if (index == start - 1)
-    l.a = l.b = index;
-  else if (index == end + 1)
-    l.a = l.b = index - 1;
-  return l;
-}
-
-// The plan lines of the block in one direction, from start - 1 to end + 1.
-std::vector<PlanLine> planLines(int start, int end) {
-  std::vector<PlanLine> lines;
-  for (int index = start - 1; index <= end + 1; ++index) lines.push_back(planLine(index, start, end));
-  return lines;
-}
-
-// The mean of a grid-point quantity over the four grid points of a plan point.
-template <class Value>
-double gridMean(const PlanLine& i, const PlanLine& j, Value value) {
-  return 0.25 * (value(i.a, j.a) + value(i.b, j.a) + value(i.b, j.b) + value(i.a, j.b));
-}
-
-// The cell of column (i, j) at the level the map view shows (P 3 value 3;
-// the bottom cell is level 1), or the top cell of a shallower column; 0 for
-// a column without cells.
-int levelCell(const Model& m, int i, int j) {
-  int c = 0, level = 0;
-  for (int x : cellsUp(m.mesh, bottomCell(m, i, j))) {
-    c = x;
-    if (++level >= m.ctl.PlotLevel) break;
-  }
-  return c;
 }
 
 // The records written: those of G 24, or without any the letter and size
@@ -169,7 +128,7 @@ Plan makePlan(const Model& m) {
   p.js = planLines(B.jstart, B.jend);
   p.valueCell.reserve(p.points());
   for (const PlanLine& j : p.js)
-    for (const PlanLine& i : p.is) p.valueCell.push_back(levelCell(m, i.c, j.c));
+    for (const PlanLine& i : p.is) p.valueCell.push_back(levelCell(m, i.c, j.c, m.ctl.PlotLevel));
   p.columnRule = m.grid.NoColumns != 0 && valueAt(m.BcellIJ, B.istart, B.jstart) != 0;
   p.sieveFraction = m.ctl.ResultSieveFraction;
   return p;
@@ -242,7 +201,7 @@ void writeVelocities(Model& m, const Plan& p, FILE* f) {
   std::fprintf(f, "\nVECTORS Velocities float\n");
   for (const PlanLine& j : p.js)
     for (const PlanLine& i : p.is) {
-      const int c = levelCell(m, i.index, j.index);
+      const int c = levelCell(m, i.index, j.index, m.ctl.PlotLevel);
       std::fprintf(f, "%lf %lf %lf\n", valueAt(m.Cxvel, c), valueAt(m.Cyvel, c), valueAt(m.Czvel, c));
     }
 }

@@ -64,6 +64,19 @@ int dominantSize(const Model& m, int layer, int b);
 // exactly the name and the type; a blank that ends the name stays
 // (paraview_export.cpp).
 std::string vtkFieldName(std::string name);
+// The field name of a G 24 record in the 3-D ParaView file, the record
+// selected (OutputVarIndex1, OutputVarIndex2 its layer and size), as
+// vtkFieldName makes it; `sieveFraction` names the letter a.
+std::string paraView3DFieldName(const Model& m, const OutputVarRec& var, double sieveFraction);
+// The field name of a G 24 record in a cross-section file: the 3-D ParaView
+// name, but Z has none there ("Error") (paraview_cross_export.cpp).
+std::string crossSectionFieldName(const Model& m, const OutputVarRec& var, double sieveFraction);
+// The variable names of the Tecplot files as they stand between the quotes
+// of the variables line, blanks and commas included (tecplot_names.cpp).
+// The finite-element file numbers the layer of a by OutputVarIndex1 + 1;
+// the plan file names every layer by the record's first integer.
+std::string tecplotFEFieldName(const Model& m, const OutputVarRec& var, double sieveFraction);
+std::string tecplotPlanFieldName(const OutputVarRec& var, double sieveFraction);
 
 // Which bed layers a column line of the bed-result file holds, in order:
 // all layers from NoLayers - 1 down to 0 when the column layer counts exist,

@@ -290,10 +290,43 @@ int writeParaView2D(Model& m, int mode, int level);
 // -3 and leaves no file behind.
 int writeParaBed2D(Model& m, int block);
 
-// Writers of later pieces that the dispatcher reaches; until they are
-// built each says "not available in this build" in "boogie" and fails.
+// A plan view of one grid block as a Tecplot ASCII data file of one
+// ordered zone (POINT packing) on the plan points of the depth-averaged
+// ParaView file: coordinates, a height, the horizontal velocity and one
+// value per G 24 record, each taken at the vertical level of its first
+// integer (grid-point letters as the mean of the four grid points). The
+// height and velocity are those of the level the map view shows (P 3; the
+// water level with P 3 above the top cells). The block is block 1, or the
+// block F 268 numbers (2 or more) when it has cells; the title carries the
+// write label (ResultLabel). `level` chooses the name only: "tecplot2.dat"
+// (numbered tec2_NNNNN, or tec2_nL_NNNNN for a level above 0, with P 10 or
+// P 15; ".mpi" forms with F 308); `mode` is not used. 0 when written; a file
+// that cannot be written ends the run with -3 and leaves no file behind.
 int writeTecplot2D(Model& m, int mode, int level);
+// The three-dimensional grid as a Tecplot ASCII data file of one zone of
+// bricks (FEPOINT packing): per grid point its coordinates, the mean
+// horizontal velocity of the cells around it, 1 for the points of nested
+// blocks, and one value per G 24 record (cell letters averaged over the
+// cells around the point with the layer the views chose, OutputVarIndex1;
+// grid-point letters s, t, v, y, z from the nearest structured grid point
+// or between the two nearest); then the eight corners of every cell. The
+// zone is the whole grid, or with F 268 = 1 the ordinary blocks and with
+// F 268 = 2 the nested blocks (an empty zone, said in "boogie", when there
+// are none). "tecplfe.dat" (numbered tec3_NNNNN with P 10 or P 15;
+// "tecplfe.mpiP.dat" with F 308). Uses Pi, Pj and Plevel as the 3-D ParaView
+// file does; leaves OutputVarIndex2 at the last record's size. `mode` is
+// not used. 0 when written; a file that cannot be written ends the run with
+// -3 and leaves no file behind.
 int writeTecplotFE(Model& m, int mode);
+// One cross section of the three-dimensional result, the cells of grid
+// line I of block B, as a legacy VTK polygon file in the vertical plane of
+// the line: a quadrilateral per cell (distance along the line, elevation),
+// the velocity across the section with the vertical velocity, and one cell
+// field per G 24 record. "ParaCross_B_I.vtk" (numbered parcB_I_NNNNN with
+// P 10, P 15 or print times; ".mpi" forms with F 308). Sets the message
+// line to "have written ParaCross file  ". 0 when written; a file that
+// cannot be written ends the run with -3 and leaves no file behind.
+int writeParaCross(Model& m, int B, int I);
 // Interpolation to the points of "interpol": reported as missing only when
 // the case has points or cross sections for it (an "interpol" file, or P 18);
 // otherwise it has nothing to write.

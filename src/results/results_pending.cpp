@@ -10,8 +10,6 @@ namespace nivra {
 int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
 
 // ---- writers the result dispatcher reaches ----
-int writeTecplot2D(Model& m, int, int) { return notAvailable(m, "writeTecplot2D"); }
-int writeTecplotFE(Model& m, int) { return notAvailable(m, "writeTecplotFE"); }
 
 int writeInterres(Model& m, int) {
   std::error_code ec;

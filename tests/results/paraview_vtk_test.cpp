@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "vtk_read.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "results/results.h"
@@ -30,61 +31,10 @@
 namespace nivra {
 namespace {
 
-const char* const Python = "/usr/bin/python3";
-
-bool vtkReadable() {
-  return std::filesystem::exists(Python) && test::runProgram(Python, {"-c", "import vtk"}) == 0;
-}
-
-// What VTK read: the report lines split at tabs, the values per point and
-// per cell (the cell's point count and ids, then its cell data).
-struct VtkRead {
-  std::vector<std::vector<std::string>> report;
-  std::vector<std::vector<double>> values;
-  std::vector<std::vector<double>> cellValues;
-
-  std::vector<std::string> item(const std::string& key) const {
-    for (const auto& r : report)
-      if (!r.empty() && r[0] == key) return r;
-    return {};
-  }
-  // The point-data arrays ("array") or cell-data arrays ("cellarray").
-  std::vector<std::vector<std::string>> arrays(const std::string& kind = "array") const {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& r : report)
-      if (r.size() == 4 && r[0] == kind) out.push_back(r);
-    return out;
-  }
-};
-
-std::vector<std::vector<double>> numberRows(const std::filesystem::path& file) {
-  std::vector<std::vector<double>> rows;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream numbers(line);
-    std::vector<double> row;
-    for (double x; numbers >> x;) row.push_back(x);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-VtkRead readWithVtk(const std::filesystem::path& file, const std::filesystem::path& dir) {
-  const std::string script = std::string(NIVRA_SOURCE_DIR) + "/tests/results/vtk_read_check.py";
-  const std::filesystem::path report = dir / "vtk.report", values = dir / "vtk.values", cells = dir / "vtk.cells";
-  VtkRead r;
-  EXPECT_EQ(test::runProgram(Python, {script, file.string(), report.string(), values.string(), cells.string()}), 0);
-  std::ifstream in(report);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
-    r.report.push_back(fields);
-  }
-  r.values = numberRows(values);
-  r.cellValues = numberRows(cells);
-  return r;
-}
+using test::Python;
+using test::readWithVtk;
+using test::vtkReadable;
+using test::VtkRead;
 
 // The mean of a cell quantity over the cells having point p as a corner,
 // gathered here by going through the corners of every cell.

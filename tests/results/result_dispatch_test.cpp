@@ -232,11 +232,12 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     const char* written = "result";  // a file of this build's writers in the same dispatch
   };
   const Case cases[] = {
-      {"Tecplot finite-element file", 5, 0, "writeTecplotFE: not available in this build\n"},
+      {"interpolation to the points of an interpol file", 0, 0, "writeInterres: not available in this build\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::BoxChannel r;
+    r.dir.write("interpol", "M 1.0 1.0\n");
     if (c.value) r.m.ctl.F329List[static_cast<size_t>(c.value - 1)] = 1;
     r.m.ctl.ResultFormat = c.F48;
     EXPECT_LT(writeResultFiles(r.m), 0);
@@ -244,6 +245,29 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     EXPECT_TRUE(r.dir.exists("result"));
     EXPECT_TRUE(r.dir.exists("bedres.t"));
     EXPECT_TRUE(r.dir.exists(c.written)) << c.written;
+  }
+}
+
+// The Tecplot files: the plan file with F 48 = 8 (and the finite-element
+// file with it), the finite-element file alone with F 329 value 5.
+TEST(ResultDispatch, TheTecplotFiles) {
+  struct Case {
+    const char* what;
+    int value, F48;
+    std::vector<const char*> files;
+  };
+  const Case cases[] = {
+      {"F 329 value 5", 5, 0, {"tecplfe.dat"}},
+      {"F 48 = 8", 0, 8, {"tecplot2.dat", "tecplfe.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::BoxChannel r;
+    if (c.value) r.m.ctl.F329List[static_cast<size_t>(c.value - 1)] = 1;
+    r.m.ctl.ResultFormat = c.F48;
+    EXPECT_EQ(writeResultFiles(r.m), 0) << r.log();
+    for (const char* name : c.files) EXPECT_TRUE(r.dir.exists(name)) << name;
+    EXPECT_EQ(r.log().find("not available"), std::string::npos) << r.log();
   }
 }
 

@@ -1,9 +1,13 @@
-"""Reads a legacy VTK file with VTK's own reader and writes down what it got.
+"""Reads a legacy VTK file (or with --tecplot a Tecplot ASCII data file)
+with VTK's own reader and writes down what it got.
 
-Usage: vtk_read_check.py FILE REPORT VALUES [CELLVALUES]
+Usage: vtk_read_check.py [--tecplot] FILE REPORT VALUES [CELLVALUES]
 
 REPORT gets one line per item, fields separated by tabs:
   messages  N            warnings and errors VTK reported while reading
+  message   TEXT         one line per message, its text on one line
+  title     TEXT         the data set title of a Tecplot file
+  zone      TEXT         the name of its first zone (the one read)
   dataset   CLASS        the kind of data set read (vtkUnstructuredGrid, ...)
   dimensions NX NY NZ    the point dimensions of a structured grid
   points    N
@@ -31,21 +35,44 @@ def arrays_of(data):
     return [data.GetArray(a) for a in range(data.GetNumberOfArrays())]
 
 
-def main(path, report_path, values_path, cell_values_path=None):
-    # Every warning or error goes to this window or to the observers below.
-    window = vtk.vtkStringOutputWindow()
-    vtk.vtkOutputWindow.SetInstance(window)
-    messages = []
-    reader = vtk.vtkDataSetReader()
+def observe(reader, messages):
+    """Every warning or error of the reader goes to `messages` with its text."""
+    @vtk.calldata_type(vtk.VTK_STRING)
+    def keep(obj, event, text):
+        messages.append(" ".join(str(text or event).split()))
     for event in ("WarningEvent", "ErrorEvent"):
-        reader.AddObserver(event, lambda obj, name: messages.append(name))
+        reader.AddObserver(event, keep)
+
+
+def read_legacy(path, messages):
+    reader = vtk.vtkDataSetReader()
+    observe(reader, messages)
     reader.SetFileName(path)
     reader.ReadAllScalarsOn()
     reader.ReadAllVectorsOn()
     reader.Update()
+    return reader.GetOutput(), []
+
+
+def read_tecplot(path, messages):
+    reader = vtk.vtkTecplotReader()
+    observe(reader, messages)
+    reader.SetFileName(path)
+    reader.Update()
+    blocks = reader.GetOutput()
+    grid = blocks.GetBlock(0) if blocks is not None and blocks.GetNumberOfBlocks() > 0 else None
+    zone = reader.GetBlockName(0) if reader.GetNumberOfBlocks() > 0 else ""
+    return grid, [("title", reader.GetDataTitle() or ""), ("zone", zone or "")]
+
+
+def main(path, report_path, values_path, cell_values_path=None, tecplot=False):
+    # Every warning or error goes to this window or to the observers.
+    window = vtk.vtkStringOutputWindow()
+    vtk.vtkOutputWindow.SetInstance(window)
+    messages = []
+    grid, items = (read_tecplot if tecplot else read_legacy)(path, messages)
     if window.GetOutput().strip():
-        messages.append(window.GetOutput().strip())
-    grid = reader.GetOutput()
+        messages.append(" ".join(window.GetOutput().split()))
     if grid is None:
         sys.stderr.write("VTK read no data set from %s\n" % path)
         return 1
@@ -56,6 +83,9 @@ def main(path, report_path, values_path, cell_values_path=None):
         out.write("messages\t%d\n" % len(messages))
         for m in messages:
             sys.stderr.write("VTK: %s\n" % m)
+            out.write("message\t%s\n" % m)
+        for key, text in items:
+            out.write("%s\t%s\n" % (key, text))
         out.write("dataset\t%s\n" % grid.GetClassName())
         if grid.IsA("vtkStructuredGrid"):
             out.write("dimensions\t%s\n" % "\t".join(str(d) for d in grid.GetDimensions()))
@@ -85,7 +115,11 @@ def main(path, report_path, values_path, cell_values_path=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (4, 5):
+    args = sys.argv[1:]
+    tecplot = bool(args) and args[0] == "--tecplot"
+    if tecplot:
+        args = args[1:]
+    if len(args) not in (3, 4):
         sys.stderr.write(__doc__)
         sys.exit(1)
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(main(*args, tecplot=tecplot) if len(args) == 4 else main(*args, None, tecplot=tecplot))
