@@ -32,6 +32,7 @@ Services unwiredServices() {
            {&s.concRijn, "concRijn"}, {&s.elasticStress, "elasticStress"},
            {&s.computeSlideLocation, "computeSlideLocation"}, {&s.morphology_tsc, "morphology_tsc"},
            {&s.computeF94Parameters, "computeF94Parameters"}, {&s.solveComponents, "solveComponents"},
+           {&s.solveComponentsStep, "solveComponentsStep"},
            {&s.componentSources, "componentSources"}, {&s.crossSectionProfile, "crossSectionProfile"},
            {&s.cornerWaterLevel, "cornerWaterLevel"},
            {&s.readTimei, "readTimei"}, {&s.bedinter, "bedinter"}, {&s.Unstructure, "Unstructure"}})

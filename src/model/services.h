@@ -63,9 +63,10 @@ struct Services {
   // the region levels of the cross-sections of block 1 (F 371) before a
   // surface update, and the water levels raised to them after it
   ServiceFn crossSectionProfile, cornerWaterLevel;
-  // water quality: the transport step of every component, and the sources
-  // of component Equation - 8 added to Cap and Csource over the range
-  ServiceFn solveComponents, componentSources;
+  // water quality: the transport step of every component, the component
+  // step inside the two-dimensional/hydrostatic driver, and the sources of
+  // component Equation - 8 added to Cap and Csource over the range
+  ServiceFn solveComponents, solveComponentsStep, componentSources;
   // time series and grid
   ServiceFn readTimei, bedinter, Unstructure;
   // the regeneration sequence every mover of the bed or the water surface runs

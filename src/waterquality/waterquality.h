@@ -17,6 +17,10 @@ int solveComponents(Model& m);
 using EquationSolver = std::function<void(Model&)>;
 int solveComponentsWith(Model& m, const EquationSolver& solve);
 
+// One pass of every component inside an outer iteration of the
+// two-dimensional/hydrostatic driver, on the flow of that iteration.
+int solveComponentsStep(Model& m);
+
 // The sources of component Equation - 8 added to the assembled equation:
 // the point loads of its surface-source areas, the inflow concentrations
 // of the inflow groups (with the group and by M data sets), and its

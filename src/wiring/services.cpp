@@ -58,6 +58,7 @@ Services realServices() {
   s.limitTimeStepForBlock = limitTimeStepForBlock;
   s.morphology_tsc = morphology_tsc;
   s.solveComponents = solveComponents;
+  s.solveComponentsStep = solveComponentsStep;
   s.componentSources = componentSources;
   s.readTimei = readTimei;
   s.bedinter = bedinter;

@@ -261,7 +261,7 @@ bool hydrostaticPass(Run& r) {
   lateralDefects(m);
   verticalFluxFromLateralDefects(m, c.F69Value4);
   if (c.NoComponents > 0) {
-    if (!r.done(m.services.solveComponents(m))) return false;
+    if (!r.done(m.services.solveComponentsStep(m))) return false;
     if (c.NumberedCon2res != 0 && isMultiple(m.flow.Iter, c.NumberedCon2res)) m.services.writeCompres(m);
   }
   return true;
