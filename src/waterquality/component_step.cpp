@@ -34,7 +34,7 @@ void addStorage(Model& m, const double* old) {
 // nested interfaces, the sources, then two solver passes. The sources add
 // over every cell, so every cell starts from zero; cells outside the range
 // would otherwise keep what earlier calls added.
-int assembleAndSolve(Model& m, int c) {
+int assembleAndSolve(Model& m, int c, const EquationSolver& solve) {
   const GridTopology& g = m.grid;
   if (!selectEquation(m, FirstQualityEquation + c)) {
     m.log.write("Water-quality component %d has no concentration array\n", c + 1);
@@ -45,14 +45,14 @@ int assembleAndSolve(Model& m, int c) {
   if (m.ctl.TimeStep > TransientLimit && m.Cf_old) addStorage(m, m.Cf_old);
   if (g.NoNestedElements > 0) nestedBlockInterfaces(m);
   if (const int r = componentSources(m); r < 0) return r;
-  solver(m);
-  solver(m);
+  solve(m);
+  solve(m);
   return 0;
 }
 
 }  // namespace
 
-int solveComponentsStep(Model& m) {
+int solveComponentsStepWith(Model& m, const EquationSolver& solve) {
   const GridTopology& g = m.grid;
   m.eq.Equation = FirstQualityEquation;
   EddyViscosity(m, g.FirstCell, g.LastCell);
@@ -60,8 +60,10 @@ int solveComponentsStep(Model& m) {
   DiffusionCoefficients(m, g.FirstSurface, g.LastSurface);
   if (m.flow.Iter <= 1) m.timei.IrradianceAbsentTold = m.timei.WeatherAbsentTold = 0;
   for (int c = 0; c < m.ctl.NoComponents; ++c)
-    if (const int r = assembleAndSolve(m, c); r < 0) return r;
+    if (const int r = assembleAndSolve(m, c, solve); r < 0) return r;
   return 0;
 }
+
+int solveComponentsStep(Model& m) { return solveComponentsStepWith(m, solver); }
 
 }  // namespace nivra

@@ -22,6 +22,8 @@ int solveComponentsWith(Model& m, const EquationSolver& solve);
 // face fluxes and coefficients anew, then each component assembled over the
 // driver's cell range and solved once. 0, or negative when a step failed.
 int solveComponentsStep(Model& m);
+// The same with the equation solver given (called twice per component).
+int solveComponentsStepWith(Model& m, const EquationSolver& solve);
 
 // The sources of component Equation - 8 added to the assembled equation:
 // the point loads of its surface-source areas, the inflow concentrations
