@@ -42,11 +42,13 @@ void QualityColumn::irradianceSeries() {
 
 namespace nivra::test {
 
-QualityPool::QualityPool(int columnsX, int columnsY, int cells, double depth, double dt, int components)
+QualityPool::QualityPool(int columnsX, int columnsY, int cells, double depth, double dt, int components,
+                         std::function<void(ControlVars&)> controls)
     : BoxChannel(boxShape(columnsX, columnsY, cells, 2.0, 1.0, depth, [=](ControlVars& c) {
         c.NoComponents = components;
         c.TimeStep = dt;
         c.F62Option = 1;
+        if (controls) controls(c);
       })) {
   GridTopology& g = m.grid;
   g.FirstCell = 1, g.LastCell = g.NoCells;

@@ -5,6 +5,7 @@
 // and 2.5 m below the surface), four components with distinct values in
 // every cell, and a time series of two records for the irradiance.
 #include <array>
+#include <functional>
 
 #include "model/model.h"
 #include "support/box_channel.h"
@@ -38,7 +39,8 @@ namespace nivra::test {
 // two-dimensional/hydrostatic driver steps them (the old values copied, as
 // F 62 = 1 has it, the time advanced, then the component step).
 struct QualityPool : BoxChannel {
-  QualityPool(int columnsX, int columnsY, int cells, double depth, double dt, int components);
+  QualityPool(int columnsX, int columnsY, int cells, double depth, double dt, int components,
+              std::function<void(ControlVars&)> controls = {});
   // One time step; the result of the component step.
   int step();
   // The weather of the time series: two records far apart with the same
