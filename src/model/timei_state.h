@@ -23,6 +23,7 @@ struct TimeiState {
   int TimeiVarStep = 0;        // 1: the time step comes from `TimeiTimeStep` (last of H, I = 0; J, M, N = 1)
   int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it: group discharges from the series
   int IrradianceAbsentTold = 0;  // 1 once this water-quality run logged that it has no irradiance series
+  int WeatherAbsentTold = 0;     // 1 once this water-quality run logged that it has no weather series
 };
 
 // Result codes of the reader beyond those of the file's own records.

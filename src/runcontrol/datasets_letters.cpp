@@ -155,6 +155,26 @@ const MonodConstants QMonodConstants[] = {
     {272, {5}},    {281, {6, 7}}, {291, {6, 7}}, {361, {4, 5}},    {371, {4, 5}},
 };
 
+// The real value n (1..10) of a record.
+double realValue(const WaterQualityRecord& rec, int n) { return rec.reals[static_cast<size_t>(n - 1)]; }
+
+// The light field of 6100 has five shading components and pairs; the
+// Stokes velocity of 81, 221 and 131 divides by the form factor; the bed
+// model of 2149 divides by p4 and p8 and keeps its state in rows i2, i3
+// and i4 of the bed table (F 79 value 1 rows).
+bool fitsItsArrays(const WaterQualityRecord& rec, int bedRows) {
+  switch (rec.type) {
+    case 6100: return rec.ints[0] <= 5;
+    case 81: return realValue(rec, 8) != 0.0;
+    case 221:
+    case 131: return realValue(rec, 2) != 0.0;
+    case 2149:
+      return rec.ints[1] < bedRows && rec.ints[2] < bedRows && rec.ints[3] < bedRows && realValue(rec, 4) != 0.0 &&
+             realValue(rec, 8) != 0.0;
+    default: return true;
+  }
+}
+
 // Whether the formulas of the record's type can take its values: the decay
 // factor (1 - |p1|)^(N dt - 1) of types 1 and 2 needs |p1| < 1, and a
 // Monod term a half-saturation constant that is not negative.
@@ -215,7 +235,7 @@ void readQ(ControlReader& r) {
   for (int n = 0; n < q->ints; ++n)
     if (rec.ints[n] < 0 || rec.ints[n] > intMax) failRecord();
   rec.type = t;
-  if (!computable(rec)) failRecord();
+  if (!computable(rec) || !fitsItsArrays(rec, c.F79Value1)) failRecord();
   if (c.NoQRecords >= L::QRecordsMax) failRecord();
   rec.component = comp;
   rec.type = t;

@@ -146,7 +146,7 @@ int missingOldValues(Model& m) {
 }  // namespace
 
 int solveComponentsWith(Model& m, const EquationSolver& solve) {
-  m.timei.IrradianceAbsentTold = 0;
+  m.timei.IrradianceAbsentTold = m.timei.WeatherAbsentTold = 0;
   if (transient(m) && m.ctl.NoComponents > 0 && m.Cquality_old.null()) return missingOldValues(m);
   if (const int r = prepareFlow(m); r < 0) return r;
   if (transient(m)) zeroComponents(m);

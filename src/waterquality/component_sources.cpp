@@ -4,12 +4,11 @@
 // a fixed order of passes (top cells, bed cells, all cells, the kinetics,
 // then the remaining reactions). A later pass sees what an earlier one
 // added.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "discretisation/equation/equation.h"
 #include "model/equation_state.h"
-#include "model/not_available.h"
 #include "waterquality/quality_terms.h"
 #include "waterquality/waterquality.h"
 
@@ -18,26 +17,6 @@ namespace nivra {
 using namespace quality;
 
 namespace {
-
-// The reactions whose routines this build does not have: the light-field,
-// colony, migration and relaxation types, the surface heat balance and the
-// bed exchange.
-constexpr int PendingTypes[] = {51, 81, 113, 131, 132, 133, 151, 161, 221, 282, 6100, 1060, 2149};
-
-int pendingReaction(Model& m, int c) {
-  const ControlVars& ctl = m.ctl;
-  for (int k = 0; k < ctl.NoQRecords; ++k) {
-    const WaterQualityRecord& r = ctl.QRecord[static_cast<size_t>(k)];
-    if (r.component != c) continue;
-    for (int t : PendingTypes)
-      if (r.type == t) {
-        char name[64];
-        std::snprintf(name, sizeof name, "Water-quality reaction type %d", t);
-        return notAvailable(m, name);
-      }
-  }
-  return 0;
-}
 
 // Calls fn(record) for every record of component c, in the order of the
 // control file.
@@ -242,10 +221,13 @@ void linearTransfer(Model& m, const QualityCell& q, const Reaction& r) {
 void laterPasses(Model& m, int c) {
   const QualityCell q{m, c};
   forRecordsOfType(m, c, 2030, [&](const Reaction& r) { bedErosion(m, q, r); });
+  forRecordsOfType(m, c, 1060, [&](const Reaction& r) { surfaceHeatBalance(m, q, r); });
   forRecordsOfType(m, c, 123, [&](const Reaction& r) { saturatingTransfer(m, q, r); });
   forRecordsOfType(m, c, 1102, [&](const Reaction& r) { turbulentSurfaceExchange(m, q, r); });
   forRecordsOfType(m, c, 122, [&](const Reaction& r) { secondOrderReaction(m, q, r); });
   forRecordsOfType(m, c, 11, [&](const Reaction& r) { linearTransfer(m, q, r); });
+  BedRunning run;
+  forRecordsOfType(m, c, 2149, [&](const Reaction& r) { bedExchange(m, q, r, run); });
 }
 
 }  // namespace
@@ -253,7 +235,6 @@ void laterPasses(Model& m, int c) {
 int componentSources(Model& m) {
   const int c = m.eq.Equation - FirstQualityEquation;
   if (c < 0 || c >= m.ctl.NoComponents || static_cast<size_t>(c) >= m.Cquality.rows()) return 0;
-  if (const int missing = pendingReaction(m, c); missing < 0) return missing;
   pointLoads(m, c);
   groupConcentrations(m, c);
   mConcentrations(m, c);

@@ -92,4 +92,31 @@ double secondOrderSource(const Model& m, int i, double p1, double theta, double 
 // (after the reactions of every cell, before the remaining ones).
 int waterQualityKinetics(Model& m);
 
+// The light fields, light histories, colony densities, relaxations and
+// vertical migrations among the kinetics (types 6100, 132, 133, 113, 151,
+// 161, 282, 81, 221, 131 and 51): whether `type` is one of them, and one
+// record of it over every cell.
+bool lightMigrationType(int type);
+void applyLightMigration(Model& m, const QualityCell& q, const Reaction& r);
+
+// The heat exchange of the water (component 0) with the atmosphere through
+// the top cells, from the weather of the time series (type 1060).
+void surfaceHeatBalance(Model& m, const QualityCell& q, const Reaction& r);
+
+// The state model of a component at the bed, one per bed column in three
+// rows of the bed table, solved by a fixed-point iteration (type 2149).
+// A and B are the running values that carry over from one column and one
+// record to the next within one assembly.
+struct BedRunning {
+  double A = 0.0, B = 0.0;
+};
+// One column's iteration from the iterate X with the sums S1, S2 and S3.
+struct BedIterate {
+  double X = 0.0;  // the last iterate
+  double D = 0.0;  // the exchange rate of the last iteration
+  int iterations = 0;
+};
+BedIterate bedIteration(const Reaction& r, double X, double S1, double S2, double S3, BedRunning& run);
+void bedExchange(Model& m, const QualityCell& q, const Reaction& r, BedRunning& run);
+
 }  // namespace nivra::quality

@@ -21,7 +21,8 @@ using namespace quality;
 namespace {
 
 // The types in the order in which they act.
-constexpr int KineticOrder[] = {152, 162, 42, 281, 361, 252, 291, 371, 261, 121, 272};
+constexpr int KineticOrder[] = {152, 162, 81,  42,  6100, 281, 361, 252, 291, 371, 261,
+                                121, 272, 151, 161, 282,  132, 133, 113, 221, 131, 51};
 
 bool usesIrradiance(int type) {
   return type == 42 || type == 152 || type == 162 || type == 272 || type == 281 || type == 291;
@@ -97,6 +98,7 @@ double uptakeRate(const CellView& v) {
 
 // One record over every cell.
 void applyRecord(Model& m, const QualityCell& q, const Reaction& r) {
+  if (lightMigrationType(r.r.type)) return applyLightMigration(m, q, r);
   const double I0 = usesIrradiance(r.r.type) ? surfaceIrradiance(m) : 0.0;
   for (int i = 1; i <= m.grid.NoCells; ++i) {
     const CellView v{m, q, r, i, I0};

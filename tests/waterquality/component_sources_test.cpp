@@ -264,21 +264,19 @@ TEST(ComponentSources, OnlyTheComponentsOwnRecordsAct) {
   }
 }
 
-// The reactions whose routines this build lacks say so and add nothing,
-// even beside a record that would.
-TEST(ComponentSources, ReactionTypesNotBuiltReportThemselves) {
+// Every reaction type of the records is built: each acts without a "not
+// available" line, beside a record that adds its own share.
+TEST(ComponentSources, EveryReactionTypeIsBuilt) {
   for (int type : {51, 81, 113, 131, 132, 133, 151, 161, 221, 282, 6100, 1060, 2149}) {
     QualityColumn col;
     Model& m = col.m;
+    m.ctl.TimeStep = 10.0;
     m.ctl.NoQRecords = 2;
     m.ctl.QRecord[0] = record(1001, {}, {0.3});
-    m.ctl.QRecord[1] = record(type, {}, {});
+    m.ctl.QRecord[1] = record(type, {}, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0});
     col.assemble(Self);
-    EXPECT_LT(componentSources(m), 0) << type;
-    EXPECT_NE(col.log().find("Water-quality reaction type " + std::to_string(type) + ": not available"),
-              std::string::npos)
-        << col.log();
-    for (int c : col.cells) EXPECT_EQ(m.Csource[c], 0.0) << type;
+    EXPECT_EQ(componentSources(m), 0) << type;
+    EXPECT_EQ(col.log().find("not available"), std::string::npos) << col.log();
   }
 }
 

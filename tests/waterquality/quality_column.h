@@ -5,6 +5,7 @@
 // and 2.5 m below the surface), four components with distinct values in
 // every cell, and a time series of two records for the irradiance.
 #include <array>
+#include <functional>
 
 #include "model/model.h"
 #include "support/box_channel.h"
@@ -26,6 +27,27 @@ struct QualityColumn : BoxChannel {
   void assemble(int c, double cap = 7.0);
   // The irradiance series: records at 0 s and 100 s with 200 and 400.
   void irradianceSeries();
+};
+
+}  // namespace nivra::test
+
+namespace nivra::test {
+
+// A closed pool of columnsX x columnsY columns of `cells` cells, 2 m x 1 m
+// in plan and `depth` deep, with time steps of `dt` and room for the values
+// of the step before: the water-quality components are stepped as the
+// two-dimensional/hydrostatic driver steps them (the old values copied, as
+// F 62 = 1 has it, the time advanced, then the component step).
+struct QualityPool : BoxChannel {
+  QualityPool(int columnsX, int columnsY, int cells, double depth, double dt, int components,
+              std::function<void(ControlVars&)> controls = {});
+  // One time step; the result of the component step.
+  int step();
+  // The weather of the time series: two records far apart with the same
+  // air temperature Ta, irradiance Is and wind function W.
+  void weather(double Ta, double Is, double W);
+  // The volume-weighted mean of component k.
+  double mean(int k) const;
 };
 
 }  // namespace nivra::test
