@@ -318,6 +318,9 @@ double tscTwoLayers(const TwoLayers& L, const SizeValues& P, double SP, double d
 // Other layer counts: the per-size changes laid on the stack as the full
 // layer model does, so the stack keeps its mass and its layer count.
 void tscStack(Model& m, int b, const SizeValues& dz) {
+  if (!require(m, !m.Bslide.null() && !m.Bsolidfraction.null(),
+               "Error in TSC1: %d bed layers need the layer stack of F 37 = 3\n", m.ctl.NoLayers))
+    return;
   for (int s = 1; s <= m.ctl.NoSizes; ++s) m.Bslide(s, b) = dz[s], m.Bsizework4(s, b) = 0.0;
   ChangeLayers(m, b, m.Bedmove[b]);
 }
