@@ -268,7 +268,14 @@ void severalSizeLayers(const TwoLayers& L, int c, SizeValues& dz, double u, int 
   checkTwoLayers(L, c, P, d, sum, thick2);
 }
 
+// The per-size work values of a column live on the stack.
+bool sizesInReach(Model& m, const char* function) {
+  return require(m, m.ctl.NoSizes <= MaxBedLayerSizes, "Error in function %s: %d sediment sizes, at most %d\n", function,
+                 m.ctl.NoSizes, MaxBedLayerSizes);
+}
+
 int twoLayerUpdate(Model& m, double u, Source from, int variant) {
+  if (!sizesInReach(m, variant == 1 ? "morphology1_fractions" : "morphology2_fractions")) return 0;
   sizeTallies(m);
   SizeValues dz{};
   double thick2 = 0.0;
@@ -436,6 +443,7 @@ int morphology1_fractions(Model& m, double u) { return twoLayerUpdate(m, u, Sour
 int morphology2_fractions(Model& m, double u) { return twoLayerUpdate(m, u, Source::BedFace, 2); }
 
 int TSC1(Model& m, double u) {
+  if (!sizesInReach(m, "TSC1")) return 0;
   sizeTallies(m);
   SizeValues dz{};
   double thick2 = 0.0;

@@ -20,6 +20,7 @@
 #include "model/invariant.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/region_failure.h"
 #include "sediment/sediment.h"
 #include "solvers/solvers.h"
 
@@ -348,6 +349,9 @@ int bedConcIterWith(Model& m, const ConcentrationSolvers& solve) {
 int sedimentIterFractionsWith(Model& m, const ConcentrationSolvers& solve) {
   const int N = m.ctl.ConcIterations;
   if (N < 1 || m.Cconc.null()) return 0;
+  if (!require(m, m.ctl.NoSizes <= MaxBedLayerSizes, "Error in function sedimentIterFractions: %d sediment sizes, at most %d\n",
+               m.ctl.NoSizes, MaxBedLayerSizes))
+    return 0;
   forBedCells(m, [&](int b, int) {
     m.Bedmove[b] = 0.0;
     for (int s = 1; s <= m.ctl.NoSizes; ++s) m.Bsizework3(s, b) = 0.0;
