@@ -1,5 +1,7 @@
 #pragma once
 // Sediment transport and morphology: the sediment time loop and its steps.
+#include <functional>
+
 namespace nivra {
 
 struct Model;
@@ -112,6 +114,47 @@ void scaleInflowByWettedArea(Model& m);
 // F 414: bed movement of a column whose layers stand more than two unit
 // thicknesses off the grid bed moved to the best neighbour.
 void checkBedSteps(Model& m);
+
+// ---- suspended-sediment concentration iterations (concentration_iterations.cpp) ----
+// The solvers the drivers call: perSize(m, s) on row s of Cconc with the
+// per-size tables (solver2), oneSize(m) on the shared ones (solver); Cf
+// points at the row being solved. Tests put doubles in their place.
+struct ConcentrationSolvers {
+  std::function<void(Model&, int)> perSize;
+  std::function<void(Model&)> oneSize;
+};
+ConcentrationSolvers realConcentrationSolvers();
+// The drivers with the given solvers (the plain forms below use the real ones).
+int sedimentIterTSCWith(Model& m, const ConcentrationSolvers& solve);
+int sedimentIterTSCOneSizeWith(Model& m, const ConcentrationSolvers& solve);
+int bedConcIterWith(Model& m, const ConcentrationSolvers& solve);
+int bedConcIterOneSizeWith(Model& m, const ConcentrationSolvers& solve);
+int sedimentIterFractionsWith(Model& m, const ConcentrationSolvers& solve);
+// Bed material of size s that column b can give in a step (kg, water
+// density): layer 1 (one size: its thickness), averaged over the neighbour
+// columns by F 160, with the deeper layers the shear reaches (NoLayers > 2).
+double availableBedMaterial(const Model& m, int b, int s);
+// Inflow into the bottom cell of column b from its neighbours at the present
+// concentrations of size s, plus the saved bed-cell source Bsizework1.
+double neighbourInflow(const Model& m, int b, int c, int s);
+// Sediment mode 1: the concentration imposed on the bottom cell of column b,
+// between the value of a bed that only takes sediment and the capped erosion.
+double imposedBedConcentration(const Model& m, int b, int s);
+// Sediment mode 2: the capped erosion flux of size s at column b (kg/s).
+double erosionFlux(const Model& m, int b, int s);
+// Sediment mode 3: the same with the mass ms of the size in reach of the
+// mixing depth and r = 1 / (sum of the masses in reach).
+double erosionFluxInReach(const Model& m, int b, int s, double ms, double r);
+// Whether the bed-slope transfer runs in iteration `it` of N for F 78 mode
+// `mode`, with the modes the driver honours.
+bool bedSlopeTransferDue(int mode, int it, int N, bool mode1, bool mode3);
+// Moves size s between neighbouring bottom cells across the flow, toward
+// the downslope side, as sources of the concentration equations.
+void bedSlopeTransfer(Model& m, int s);
+
+// ---- bed-layer fraction updates (bed_fraction_updates.cpp) ----
+// The per-column work of the full-stack update (sediment mode 3).
+void morphology3_cell(Model& m, int b, double u);
 
 // ---- steps of the sediment stage built elsewhere (pending until built) ----
 // Each returns 0, or a negative result when the step could not be taken.

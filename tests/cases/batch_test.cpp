@@ -35,11 +35,15 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"letter X", "F 2 X\n", 0},
       {"bad G 1", "G 1 3 300 11 1\n", 1},
       {"P 0", "P 0\n", shellCode(-1)},
-      // the sediment loop without water flow (F 68 2) reaches a step this build lacks
-      {"operation this build lacks", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 3},
+      // the sediment loop without water flow (F 68 2) reaches a step this
+      // build lacks (the flow of a moving slide block, F 236 2)
+      {"operation this build lacks", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nF 236 2 0 0 0\n", 3},
       // Letter X ends the run as planned, but not as a normal end when an
       // operation before it was not done.
-      {"letter X after an operation this build lacks", "F 2 SX\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 3},
+      {"letter X after an operation this build lacks", "F 2 SX\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nF 236 2 0 0 0\n",
+       3},
+      // the same loop now gets through its steps without grid movement
+      {"sediment loop without water flow", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 0},
       // a sediment run without a grain-size distribution on the bed
       {"sediment run without N data sets", "F 2 S\n", shellCode(-8)},
       // No inflow gives k its residual reference: the k equation ends the run.

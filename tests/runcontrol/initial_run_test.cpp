@@ -183,9 +183,10 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
   // Every water-flow driver is built; the sediment loop (letter S) still
-  // lacks steps of its time step (here without water flow, F 68 2).
+  // lacks steps of its time step (here without water flow, F 68 2: the
+  // flow of a moving slide block, F 236 2).
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 2 YS\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nK 1 1 5\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YS\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nF 236 2 0 0 0\nK 1 1 5\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);

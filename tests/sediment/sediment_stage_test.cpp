@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/not_available.h"
 #include "sediment/sediment.h"
 #include "sediment/time_loop.h"
 #include "support/box_channel.h"
@@ -220,7 +221,8 @@ TEST(SedimentStage, AStepThisBuildLacksEndsTheStageWithItsResult) {
   StageChannel t(1, 1);
   Calls calls;
   SedimentSteps steps = recordingSteps(calls);
-  steps.sedimentIterTSCOneSize = sedimentIterTSCOneSize;  // pending
+  // A step this build lacks answers as a pending one does.
+  steps.sedimentIterTSCOneSize = [](Model& m) { return notAvailable(m, "sedimentIterTSCOneSize"); };
   SedimentRun run;
   EXPECT_LT(sedimentStage(t.m, steps, run), 0);
   EXPECT_NE(t.log().find("sedimentIterTSCOneSize: not available in this build\n"), std::string::npos);

@@ -1,0 +1,266 @@
+// The bed-cell exchange of the suspended-sediment iterations: the material
+// the bed can give, the imposed bed concentration (mode 1), the capped
+// erosion flux (modes 2 and 3), the rounds of the drivers with a recording
+// solver in place of the real one, the bed-slope transfer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "bed_grid.h"
+#include "model/model.h"
+#include "sediment/sediment.h"
+
+namespace nivra {
+namespace {
+
+constexpr double Dt = 10.0;
+
+// A 3 x 3 plan of columns with two cells each over two bed layers of 0.5 m;
+// `sizes` grain sizes of 1 mm and 0.5 mm falling at 0.1 and 0.05 m/s.
+struct Bed : test::BedGrid {
+  explicit Bed(int sizes, int layers = 2, int mode = 1, const std::function<void(Model&)>& more = {})
+      : BedGrid(3, 3, 2, 1.0, [=](Model& mm) {
+          mm.ctl.NoSizes = sizes;
+          mm.ctl.NoLayers = layers;
+          mm.ctl.TransientSediment = mode;
+          mm.ctl.TimeStep = Dt;
+          mm.ctl.SedDiameter[2] = 0.0005;
+          mm.ctl.SedFallVelocity[2] = 0.05;
+          if (more) more(mm);
+        }) {
+    m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
+    if (!m.Bsolidfraction.null())
+      for (int b = 1; b <= 9; ++b)
+        for (int l = 0; l <= m.ctl.NoLayers; ++l) m.Bsolidfraction(l, b) = 0.5;
+    if (sizes > 1)
+      for (int b = 1; b <= 9; ++b) setFractions(b, {0.6, 0.4});
+  }
+};
+
+// ---- what the bed can give and what the bottom cell gets ----
+
+TEST(BedCellExchange, EdgeCases) {
+  const int b = 5;  // the middle column
+  {
+    SCOPED_TRACE("mode 1, empty bed (M = 0): never below the no-erosion value");
+    Bed g(1);
+    g.m.BSedDistrib(1, 0, b) = 0.0;
+    g.m.Bsizework1(1, b) = 3.0;  // inflow of the bed cell (kg/s x C)
+    g.m.Bsizework2(1, b) = 200.0;
+    g.m.Bconc(1, b) = 0.5;
+    const double S = 3.0, Cdep = S / (0.1 * 1000.0 * 1.0 + 200.0);
+    EXPECT_NEAR(availableBedMaterial(g.m, b, 1), 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(imposedBedConcentration(g.m, b, 1), S / 200.0);  // min(S/B2, cap) above Cdep
+    g.m.Bconc(1, b) = 0.001;                                            // cap below Cdep
+    EXPECT_DOUBLE_EQ(imposedBedConcentration(g.m, b, 1), Cdep);
+    g.m.Bconc(1, b) = 0.0;  // a zero cap
+    EXPECT_DOUBLE_EQ(imposedBedConcentration(g.m, b, 1), Cdep);
+    EXPECT_GT(Cdep, 0.0);
+  }
+  {
+    SCOPED_TRACE("mode 2, cohesion 5 Pa against 3 Pa and 6 Pa");
+    Bed g(2, 2, 2, [](Model& mm) { mm.ctl.CohesionPerSize[1] = 5.0; });
+    g.m.Bconc(1, b) = 0.01;
+    g.setShear(b, 3.0);
+    EXPECT_EQ(erosionFlux(g.m, b, 1), 0.0);
+    g.setShear(b, 6.0);
+    // cap: pickup 100 kg/s x f 0.6 x 0.01 below the supply 1000 x 0.6 x 0.5 x 0.5 / 10
+    EXPECT_DOUBLE_EQ(erosionFlux(g.m, b, 1), 100.0 * 0.6 * 0.01);
+  }
+  {
+    SCOPED_TRACE("erosion cap modes with the present concentration above the caps");
+    struct Case {
+      int mode;
+      double Cc, want;  // want: the cap concentration
+    };
+    for (const Case k : {Case{0, 0.02, 0.6 * 0.01}, Case{1, 0.008, 0.008}, Case{2, 0.02, 0.01}, Case{2, 0.008, 0.008}}) {
+      SCOPED_TRACE(k.mode);
+      Bed g(2, 2, 2, [&](Model& mm) { mm.ctl.F304Option = k.mode; });
+      g.m.Bconc(1, b) = 0.01;
+      g.m.Cconc(1, g.cell(b, 1)) = k.Cc;
+      EXPECT_DOUBLE_EQ(erosionFlux(g.m, b, 1), 100.0 * k.want);
+    }
+  }
+  {
+    SCOPED_TRACE("four layers: 5 % of the coarsest size in layer 2 shields the deeper layers at low shear");
+    Bed g(2, 4);
+    for (int l = 0; l <= 4; ++l)
+      g.m.BSedDistrib(l, 0, b) = 0.1 * (l + 1), g.m.BSedDistrib(l, 1, b) = 0.3, g.m.BSedDistrib(l, 2, b) = 0.7;
+    g.m.BSedDistrib(2, 1, b) = 0.05;
+    const auto layer = [&](int l) { return 1000.0 * g.m.BSedDistrib(l, 0, b) * g.m.BSedDistrib(l, 2, b); };
+    g.setShear(b, 0.5 * 485.595 * 0.001);
+    EXPECT_DOUBLE_EQ(availableBedMaterial(g.m, b, 2), layer(1));
+    g.setShear(b, 2.0 * 485.595 * 0.001);
+    EXPECT_NEAR(availableBedMaterial(g.m, b, 2), layer(1) + layer(2) + layer(3) + layer(4), 1e-9);
+  }
+  {
+    SCOPED_TRACE("F 160 at a corner: the own column 4, two side neighbours 2 each, one diagonal 1");
+    Bed g(2, 2, 1, [](Model& mm) { mm.ctl.F160Option = 1; });
+    for (int k = 1; k <= 9; ++k) g.m.BSedDistrib(1, 0, k) = 0.1 * k;  // thickness tells the column
+    const int corner = g.column(1, 1), e = g.column(2, 1), n = g.column(1, 2), ne = g.column(2, 2);
+    const auto t = [&](int k) { return 0.1 * k; };
+    const double want = 1000.0 * 0.4 * (4 * t(corner) + 2 * t(e) + 2 * t(n) + t(ne)) / 9.0;
+    EXPECT_NEAR(availableBedMaterial(g.m, corner, 2), want, 1e-12);
+  }
+  {
+    SCOPED_TRACE("mode 3: deposition beyond the mixing depth leaves nothing in reach");
+    Bed g(2, 2, 3);
+    const int c = g.cell(b, 1);
+    g.m.Bconc(1, b) = 0.01;
+    g.m.Cconc(1, c) = 0.004;
+    std::array<double, 3> mass{};
+    sumTopBedMass(g.m, b, mass.data(), 0.2 - 0.001);
+    EXPECT_EQ(mass[1] + mass[2], 0.0);
+    EXPECT_EQ(erosionFluxInReach(g.m, b, 1, mass[1], 1.0 / (mass[1] + mass[2] + 1e-30)), 0.0);
+  }
+}
+
+TEST(BedCellExchange, TransferIteration) {
+  struct Case {
+    int mode, N;
+    std::vector<int> due;  // iterations with a transfer
+  };
+  for (const Case& k : {Case{1, 1, {}}, Case{1, 5, {1}}, Case{3, 5, {2}}, Case{3, 1, {0}}, Case{2, 5, {}}}) {
+    std::vector<int> got;
+    for (int it = 0; it < k.N; ++it)
+      if (bedSlopeTransferDue(k.mode, it, k.N, true, true)) got.push_back(it);
+    EXPECT_EQ(got, k.due) << "mode " << k.mode << ", N " << k.N;
+  }
+  EXPECT_FALSE(bedSlopeTransferDue(1, 1, 5, false, true));  // a driver without mode 1
+  EXPECT_FALSE(bedSlopeTransferDue(3, 2, 5, true, false));  // a driver without mode 3
+}
+
+// ---- the drivers with a solver that records ----
+
+// Mode 1, one size, one column of three cells over an empty bed: the
+// solver double does an exact solve of the column (Gauss-Seidel to
+// convergence) and checks that the bed cell holds the value the previous
+// round imposed. With a high equilibrium concentration the bed cell
+// neither gives nor takes (what flows in flows out); with a low one the bed
+// takes the deposition.
+TEST(ConcentrationDrivers, OneColumnBedCellBalance) {
+  for (const double cap : {0.1, 1e-7}) {
+    SCOPED_TRACE(cap);
+    test::BedGrid g(1, 1, 3, 1.0, [](Model& mm) {
+      mm.ctl.TransientSediment = 1;
+      mm.ctl.TimeStep = Dt;
+      mm.ctl.ConcIterations = 4;
+    });
+    Model& m = g.m;
+    const int bot = g.cell(1, 1), mid = g.cell(1, 2), top = g.cell(1, 3);
+    const double a = 1000.0 * m.Cvol[bot] / Dt, mix = 50.0;  // transient and vertical mixing coefficients
+    for (int c : {bot, mid, top}) m.Cat[c] = m.Ccellt[c] ? mix : 0.0, m.Cab[c] = m.Ccellb[c] ? mix : 0.0;
+    for (int c : {bot, mid, top}) m.Cap[c] = a + m.Cat[c] + m.Cab[c], m.Csource[c] = a * 0.002;
+    m.Csource[top] += 100.0 * 0.004;  // an inflow into the top cell
+    m.Cap[top] += 100.0;
+    m.BSedDistrib(1, 0, 1) = 0.0;  // nothing to erode
+    m.Bsizework1(1, 1) = m.Csource[bot];
+    m.Bsizework2(1, 1) = a + mix;
+    m.Bconc(1, 1) = cap;
+    int solves = 0;
+    ConcentrationSolvers exact;
+    exact.oneSize = [&](Model& mm) {
+      if (solves++ > 0) {
+        EXPECT_EQ(mm.Cap[bot], 1e30);
+        EXPECT_DOUBLE_EQ(mm.Csource[bot] / mm.Cap[bot], mm.Cf[bot]);
+      }
+      EXPECT_EQ(mm.Cf, mm.Cconc.row(1));
+      for (int sweep = 0; sweep < 400; ++sweep)
+        for (int c : {bot, mid, top})
+          mm.Cf[c] = (mm.Cat[c] * mm.Cf[mm.Ccellt[c]] + mm.Cab[c] * mm.Cf[mm.Ccellb[c]] + mm.Csource[c]) / mm.Cap[c];
+    };
+    ASSERT_EQ(sedimentIterTSCOneSizeWith(m, exact), 0);
+    EXPECT_EQ(solves, 4);
+    const double Cb = m.Cconc(1, bot);
+    const double in = mix * m.Cconc(1, mid) + m.Bsizework1(1, 1);
+    const double out = m.Bsizework2(1, 1) + (cap > 0.01 ? 0.0 : 0.1 * 1000.0 * 1.0);  // + deposition
+    EXPECT_NEAR(Cb * out, in, 1e-12 * in);
+    EXPECT_GT(Cb, 0.0);
+    EXPECT_EQ(m.WarningText.get(), "Iter, 3   ");
+  }
+}
+
+// Mode 3: the second round sees the deposit of the first (deeper than the
+// mixing depth) and gives no erosion; a solver's -1e-12 is clipped to 0.
+TEST(ConcentrationDrivers, FractionsRoundsAndClipping) {
+  Bed g(2, 3, 3, [](Model& mm) { mm.ctl.ConcIterations = 2; });
+  Model& m = g.m;
+  const int b = 5, c = g.cell(b, 1);
+  for (int k = 1; k <= 9; ++k) m.Bnolayers[k] = 1;
+  for (int s = 1; s <= 2; ++s) m.Bconc(s, b) = 0.01, m.Bsizework1(s, b) = 7.0;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) m.Zgrid(i, j, 1) = 1.0, m.BedIJ(3, i, j) = 0.0;
+  std::vector<double> bedSource;
+  ConcentrationSolvers rec;
+  rec.perSize = [&](Model& mm, int s) {
+    EXPECT_EQ(mm.Cf, mm.Cconc.row(s));
+    if (s == 1) bedSource.push_back(mm.Csource_size(1, c));
+    for (int k = 1; k <= 18; ++k) mm.Cf[k] = s == 1 ? 0.5 : -1e-12;  // heavy deposition of size 1
+  };
+  ASSERT_EQ(sedimentIterFractionsWith(m, rec), 0);
+  ASSERT_EQ(bedSource.size(), 2u);
+  EXPECT_GT(bedSource[0], 7.0);  // first round: erosion of the mixing depth
+  EXPECT_EQ(bedSource[1], 7.0);  // second: the deposit is beyond reach
+  EXPECT_GT(m.Bedmove[b], 0.001);
+  for (int k = 1; k <= 18; ++k) EXPECT_EQ(m.Cconc(2, k), 0.0);
+  EXPECT_EQ(m.Bsizework3(1, b), 0.0);
+  EXPECT_DOUBLE_EQ(m.sed.SedBedChangeMass, m.sed.IterBedChangeMass);
+}
+
+// Mode 2: the last round leaves the erosion flux of the bed cell in
+// Bsizework1, the rounds before add it to the saved source.
+TEST(ConcentrationDrivers, ErosionSourcesOfModeTwo) {
+  Bed g(2, 2, 2, [](Model& mm) { mm.ctl.ConcIterations = 3; });
+  Model& m = g.m;
+  const int b = 5, c = g.cell(b, 1);
+  for (int s = 1; s <= 2; ++s) m.Bconc(s, b) = 0.01, m.Bsizework1(s, b) = 2.0;
+  std::vector<double> src;
+  ConcentrationSolvers rec;
+  rec.perSize = [&](Model& mm, int s) {
+    if (s == 1) src.push_back(mm.Csource_size(1, c));
+  };
+  ASSERT_EQ(bedConcIterWith(m, rec), 0);
+  const double E = 100.0 * 0.6 * 0.01;
+  EXPECT_EQ(src, (std::vector<double>{2.0 + E, 2.0 + E, 2.0 + E}));
+  EXPECT_DOUBLE_EQ(m.Bsizework1(1, b), E);
+  EXPECT_EQ(m.WarningText.get(), " Sediment iter 2         ");
+}
+
+// ---- bed-slope transfer ----
+
+// Flow along +y over a bed sloping down toward +x: sediment goes to the
+// east neighbour only, and what the bed cell loses its neighbour gains.
+TEST(BedSlopeTransfer, TowardTheDownslopeSideAndConserved) {
+  Bed g(1);
+  Model& m = g.m;
+  const int b = 5, c = g.cell(b, 1), e = g.cell(6, 1), w = g.cell(4, 1);
+  for (int k = 1; k <= 9; ++k) g.setShear(k, 2.0), g.setVelocity(k, 0.0, 1.0);
+  g.tiltBed(b, 0.2);
+  for (int k = 1; k <= 18; ++k) m.Cconc(1, k) = 0.01;
+  // Lateral faces of the bed cell, area vectors along the grid lines.
+  struct Face {
+    int d, f;
+    double ax, ay;
+  };
+  for (const Face k : {Face{MeshView::East, 101, 0.5, 0.0}, Face{MeshView::West, 102, 0.5, 0.0},
+                       Face{MeshView::North, 103, 0.0, 0.5}, Face{MeshView::South, 104, 0.0, 0.5}}) {
+    m.mesh.surf[k.d][c] = k.f;
+    m.Fareax[k.f] = k.ax, m.Fareay[k.f] = k.ay;
+  }
+  std::vector<double> before(19);
+  for (int k = 1; k <= 18; ++k) before[k] = m.Csource[k];
+  bedSlopeTransfer(m, 1);
+  double total = 0.0;
+  for (int k = 1; k <= 18; ++k) total += m.Csource[k] - before[k];
+  EXPECT_NEAR(total, 0.0, 1e-12);
+  {
+    EXPECT_GT(m.Csource[e] - before[e], 0.0);
+    EXPECT_LT(m.Csource[c] - before[c], 0.0);
+    EXPECT_EQ(m.Csource[w] - before[w], 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace nivra
