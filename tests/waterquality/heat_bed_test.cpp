@@ -90,9 +90,14 @@ TEST(SurfaceHeatBalance, TopCellsGetWhatTheTermsAddUpTo) {
     const double Qin = p[0] * k.Is + 0.0049 * (1.0 - p[3]) * (p[1] + 0.031 * std::sqrt(p[2])) * K4(k.Ta);
     const double Q = Qin - 0.0049 * p[4] * K4(Tw) - p[5] * k.W * (Tw - k.Ta) - k.W * (es(Tw) - p[2]);
     const double At = QualityColumn::Area;
-    if (k.nothing) EXPECT_NEAR(m.Csource[top], 0.0, 1e-9 * 1000.0 * At * 0.0049 * K4(Tw)) << k.name;
-    else EXPECT_NEAR(m.Csource[top], 1000.0 * At * Q, 1e-9 * std::fabs(1000.0 * At * Q)) << k.name;
-    if (k.p[0] == 0.0 && k.p[4] == 0.0 && !k.nothing) EXPECT_LT(m.Csource[top], 0.0) << k.name;
+    if (k.nothing) {
+      EXPECT_NEAR(m.Csource[top], 0.0, 1e-9 * 1000.0 * At * 0.0049 * K4(Tw)) << k.name;
+    } else {
+      EXPECT_NEAR(m.Csource[top], 1000.0 * At * Q, 1e-9 * std::fabs(1000.0 * At * Q)) << k.name;
+    }
+    if (k.p[0] == 0.0 && k.p[4] == 0.0 && !k.nothing) {
+      EXPECT_LT(m.Csource[top], 0.0) << k.name;
+    }
     EXPECT_EQ(m.Csource[col.cells[0]], 0.0) << k.name;
     EXPECT_EQ(m.Csource[col.cells[1]], 0.0) << k.name;
     EXPECT_EQ(m.Cap[top], 7.0) << k.name;
