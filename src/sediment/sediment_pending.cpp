@@ -25,7 +25,6 @@ int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
 int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
-int dredgeBed(Model& m) { return notAvailable(m, "dredgeBed"); }
 int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
 int braidingIndex(Model& m) { return notAvailable(m, "braidingIndex"); }
 
