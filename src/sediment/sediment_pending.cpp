@@ -26,6 +26,5 @@ int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
 int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
-int braidingIndex(Model& m) { return notAvailable(m, "braidingIndex"); }
 
 }  // namespace nivra
