@@ -25,6 +25,5 @@ int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
 int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
-int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
 
 }  // namespace nivra
