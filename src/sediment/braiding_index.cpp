@@ -77,7 +77,8 @@ int walkSection(const Model& m, int i, BraidTotals& t) {
   int thalweg = 0;
   double lowest = 1e20;
   for (int j = blk.jstart; j <= blk.jend; ++j) {
-    const int c = static_cast<int>(m.Zgrid(i, j, 0));
+    const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
+    const int c = m.mesh.isCell(bottom) ? bottom : 0;
     const double tau = c > 0 ? ShearPerKinen * m.Ckinen[c] : 0.0;
     counters[Depth].column(columnDepth(m, i, j) > 0.0, minWidth);
     for (int k = Shear1; k <= Shear4; ++k) counters[k].column(tau > thresholds[k], minWidth);

@@ -43,7 +43,8 @@ PointFlow pointFlow(const Model& m, int i, int j) {
   PointFlow f;
   double halfHeights = 0.0;
   int cells = 0;
-  for (int c = static_cast<int>(m.Zgrid(i, j, 0)); c > 0; c = m.Ccellt[c], ++cells) {
+  for (int c : cellsUp(m.mesh, static_cast<int>(m.Zgrid(i, j, 0)))) {
+    ++cells;
     f.velocity += std::hypot(m.Cxvel[c], m.Cyvel[c]);
     f.gamma += m.Cgamma[c];
     halfHeights += m.Ckdist[c];
