@@ -20,6 +20,7 @@
 #include "model/region_failure.h"
 #include "model/run_flags.h"
 #include "model/services.h"
+#include "model/side_model_state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_source.h"
 #include "model/timei_state.h"
@@ -119,6 +120,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   TimeiState timei;
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
+  SideModelState side;         // dredging plan and dune marks of the side models
   ResultFilesState results;    // state of the result writers
   std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 

@@ -6,7 +6,6 @@ namespace nivra {
 
 int slideMovement(Model& m) { return notAvailable(m, "slideMovement"); }
 int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater"); }
-int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
 int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
 int limitTimeStepForBlock(Model& m) { return notAvailable(m, "limitTimeStepForBlock"); }
 
@@ -16,8 +15,5 @@ int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
 int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
-int dredgeBed(Model& m) { return notAvailable(m, "dredgeBed"); }
-int duneModel(Model& m) { return notAvailable(m, "duneModel"); }
-int braidingIndex(Model& m) { return notAvailable(m, "braidingIndex"); }
 
 }  // namespace nivra
