@@ -17,7 +17,6 @@ bool QtMenuBinder::apply(const MenuModel& model) {
     QMenu* menu = bar_.addMenu(title(m.title));
     fill(*menu, m.items);
     menu->menuAction()->setEnabled(m.enabled);
-    menu->setEnabled(m.enabled);
   }
   bar_.addSeparator();
   shown_ = model;
