@@ -11,6 +11,10 @@ namespace nivra::gui {
 
 bool QtMenuBinder::apply(const MenuModel& model) {
   if (shown_ && *shown_ == model) return false;
+  // The old lists go once the event that changed the bar has returned: a
+  // command chosen from one of them may still be on its way out.
+  for (QAction* a : bar_.actions())
+    if (a->menu()) a->menu()->deleteLater();
   bar_.clear();
   for (int p = 0; p < model.size(); ++p) {
     const Menu& m = model.menu(p);
