@@ -4,7 +4,10 @@
 // and the copy to the clipboard as an image of the view's size.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPrinter>
@@ -113,6 +116,54 @@ TEST(Printing, APrinterThatCannotStartPrintsNothingAndSaysSo) {
   EXPECT_NE(win.w.m->WarningText.get().find("nothing printed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(win.w.dir.path() / "no-such-folder"));
   expectScreenGeometry(win.w.m->view);
+}
+
+// Closes the first modal dialog that opens, with `answer`.
+void answerModal(QDialog::DialogCode answer) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog->done(answer);
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(10);
+}
+
+TEST(Printing, ACancelledPrintDialogPrintsNothingAndSaysSo) {
+  Window win;
+  setScreenGeometry(win.w.m->view);
+  answerModal(QDialog::Rejected);
+  win.app.dispatch(57607);  // Print > Print... (Ctrl+P)
+  EXPECT_EQ(win.w.m->WarningText.get(), " Printing cancelled: nothing printed ");
+  expectScreenGeometry(win.w.m->view);
+}
+
+TEST(Printing, ThePreviewDrawsThePageAndLeavesTheScreenGeometry) {
+  Window win;
+  setScreenGeometry(win.w.m->view);
+  answerModal(QDialog::Accepted);
+  win.app.dispatch(57609);  // Print > Print Preview
+  expectScreenGeometry(win.w.m->view);
+  EXPECT_EQ(win.w.m->WarningText.get().find("nothing printed"), std::string::npos);
+
+  // the preview draws its page through the page drawing, at the page's height
+  struct Pages : PictureSource {
+    std::vector<double> heights;
+    void drawPage(Canvas& c, double pageHeight) override {
+      heights.push_back(pageHeight);
+      EXPECT_EQ(c.clientSize().height, static_cast<int>(pageHeight));
+    }
+    void drawCopy(Canvas&) override { ADD_FAILURE(); }
+    void printRefused(const char* why) override { ADD_FAILURE() << why; }
+  } pages;
+  QWidget view;
+  QtPrintService service(pages, view);
+  answerModal(QDialog::Accepted);
+  service.preview();
+  ASSERT_FALSE(pages.heights.empty());
+  EXPECT_GT(pages.heights[0], 100.0);
 }
 
 TEST(Clipboard, TheCopyIsAnImageOfTheClientSizeWithTheBlueResidualLines) {
