@@ -60,7 +60,14 @@ TEST(DisplayCommands, ViewModesActOnlyOnceTheControlFileIsReadAndNoFilesAreRead)
   runCases({
       {"map before the control file", noControl, {32771}, modeIs(3, 2), false},
       {"grid editor while files are read", reading, {32773}, modeIs(3, 2), false},
-      {"text always", [](Model& m) { m.flags.ControlFileRead = 0; m.view.ViewMode = 1; }, {32851}, modeIs(3, 2), true},
+      {"text always",
+       [](Model& m) {
+         m.flags.ControlFileRead = 0;
+         m.view.ViewMode = 1;
+       },
+       {32851},
+       modeIs(3, 2),
+       true},
       {"update only repaints", noControl, {32852}, modeIs(3, 2), true},
       {"map", nullptr, {32771}, modeIs(1, 2), true},
       {"profile I", nullptr, {32772}, modeIs(2, 0), true},
@@ -87,7 +94,14 @@ TEST(DisplayCommands, LettersAndTheirConditions) {
       {"vertical number of cells in the text view", mode(3), {32945}, letterIs('i'), true},
       {"surface and bed vectors only in the map", mode(2), {32935}, letterIs('g'), false},
       {"vegetation needs F 115", mode(1), {32954}, letterIs('g'), false},
-      {"vegetation", [](Model& m) { mode(1)(m); m.ctl.VegetationMode = 1; }, {32954}, letterIs('P'), true},
+      {"vegetation",
+       [](Model& m) {
+         mode(1)(m);
+         m.ctl.VegetationMode = 1;
+       },
+       {32954},
+       letterIs('P'),
+       true},
       {"residual letters need norm 1", [](Model& m) { m.ctl.ResidualNorm = 2; }, {32965}, letterIs('g'), false},
       {"residual pressure", nullptr, {32965}, letterIs('R'), true},
       {"water quality item 10",
@@ -110,7 +124,11 @@ TEST(DisplayCommands, LettersAndTheirConditions) {
       {"bed thickness outside the map does nothing", mode(3), {32936}, letterIs('g'), false},
       {"bed solid fraction needs its array", nullptr, {33043}, letterIs('g'), false},
       {"cohesion without F 385 only repaints", nullptr, {33115}, letterIs('g'), true},
-      {"groundwater with F 262 1 only repaints", [](Model& m) { m.ctl.GroundwaterMode = 1; }, {33103}, letterIs('g'), true},
+      {"groundwater with F 262 1 only repaints",
+       [](Model& m) { m.ctl.GroundwaterMode = 1; },
+       {33103},
+       letterIs('g'),
+       true},
       {"groundwater", [](Model& m) { m.ctl.GroundwaterMode = 2; }, {33103}, letterIs('G'), true},
       {"debug information without arrays only repaints", nullptr, {33015}, letterIs('g'), true},
       {"debug information from Cdebug", [](Model& m) { m.Cdebug.allocate(4); }, {33015}, letterIs('G'), true},
@@ -123,7 +141,11 @@ TEST(DisplayCommands, LettersAndTheirConditions) {
        letterIs('Q'),
        true},
       {"stresses need their array", [](Model& m) { m.ctl.StressMode = 1; }, {33039}, letterIs('g'), false},
-      {"angle of repose with F 274 1 only repaints", [](Model& m) { m.ctl.BedAngleMode = 1; }, {33076}, letterIs('g'), true},
+      {"angle of repose with F 274 1 only repaints",
+       [](Model& m) { m.ctl.BedAngleMode = 1; },
+       {33076},
+       letterIs('g'),
+       true},
       {"angle of repose limiter",
        [](Model& m) { m.ctl.BedAngleMode = 2; },
        {33076},
@@ -246,13 +268,21 @@ TEST(DisplayCommands, PanAndZoomPerView) {
        {32964, 32962},
        [&](const Model& m) { near(m.view.GridEditorZoom, 0.9975); },
        true},
-      {"Alt+PgUp then Alt+PgDn in the map", mode(1), {32964, 32962}, [&](const Model& m) { near(m.view.MapZoom, 0.9975); }, true},
+      {"Alt+PgUp then Alt+PgDn in the map",
+       mode(1),
+       {32964, 32962},
+       [&](const Model& m) { near(m.view.MapZoom, 0.9975); },
+       true},
       {"PgUp with vectors scales them too",
        mode(1, 'V'),
        {32777},
        [&](const Model& m) { near(m.view.VectorScale, 1.3); },
        true},
-      {"PgUp in the discharge editor", mode(5), {32777}, [&](const Model& m) { near(m.view.DischargeEditorZoom, 1.2); }, true},
+      {"PgUp in the discharge editor",
+       mode(5),
+       {32777},
+       [&](const Model& m) { near(m.view.DischargeEditorZoom, 1.2); },
+       true},
       {"up then down is not back",
        mode(1),
        {32781, 32782, 32784, 32783},
@@ -261,10 +291,14 @@ TEST(DisplayCommands, PanAndZoomPerView) {
          near(m.view.MapOffsetX, 0.2 - 0.18);
        },
        true},
-      {"fine moves", mode(9), {32957, 32956}, [&](const Model& m) {
+      {"fine moves",
+       mode(9),
+       {32957, 32956},
+       [&](const Model& m) {
          near(m.view.RoughnessEditorOffsetY, 0.02);
          near(m.view.RoughnessEditorOffsetX, -0.02);
-       }, true},
+       },
+       true},
       {"profile enlarge, then back keeps the vertical scale",
        mode(2),
        {32777, 32802},
@@ -281,7 +315,11 @@ TEST(DisplayCommands, PanAndZoomPerView) {
          near(m.view.ProfileVScale, 1.3);
        },
        true},
-      {"thick in the map changes nothing but repaints", mode(1), {32780}, [&](const Model& m) { near(m.view.ProfileHScale, 1.0); }, true},
+      {"thick in the map changes nothing but repaints",
+       mode(1),
+       {32780},
+       [&](const Model& m) { near(m.view.ProfileHScale, 1.0); },
+       true},
       {"home in the discharge editor keeps y",
        [](Model& m) {
          mode(5)(m);
@@ -316,8 +354,16 @@ TEST(DisplayCommands, PanAndZoomPerView) {
          near(m.view.ProfileVariableScale[0], 1.0);
        },
        true},
-      {"F7 on q in the profile", mode(2, 'q'), {32855}, [&](const Model& m) { near(m.view.ProfileVariableScale[8], 0.6); }, true},
-      {"F7 on q in the map changes no curve", mode(1, 'q'), {32855}, [&](const Model& m) { near(m.view.ProfileVariableScale[8], 1.0); }, true},
+      {"F7 on q in the profile",
+       mode(2, 'q'),
+       {32855},
+       [&](const Model& m) { near(m.view.ProfileVariableScale[8], 0.6); },
+       true},
+      {"F7 on q in the map changes no curve",
+       mode(1, 'q'),
+       {32855},
+       [&](const Model& m) { near(m.view.ProfileVariableScale[8], 1.0); },
+       true},
   });
 }
 
@@ -353,7 +399,9 @@ TEST(DisplayCommands, NestedBlocksShowOneKindAtATime) {
   m.grid.blocks[1].level = 0;
   m.grid.blocks[2].level = 1;
   m.grid.blocks[3].coarse = 1;  // never shown
-  auto visible = [&m] { return std::vector<int>{m.grid.blocks[1].visible, m.grid.blocks[2].visible, m.grid.blocks[3].visible}; };
+  auto visible = [&m] {
+    return std::vector<int>{m.grid.blocks[1].visible, m.grid.blocks[2].visible, m.grid.blocks[3].visible};
+  };
   w.app->dispatch(32984);  // 1: nested blocks
   EXPECT_EQ(visible(), (std::vector<int>{0, 1, 0}));
   w.app->dispatch(32984);  // 2: ordinary blocks

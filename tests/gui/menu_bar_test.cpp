@@ -2,6 +2,8 @@
 // every view mode, block count and component count; a paint that finds
 // the bar as it is leaves the widgets alone; every key reaches its
 // command, also those of hidden menus, and Ctrl+P prints.
+#include "gui/app/menu_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
 #include "gui/platform/main_window.h"
 #include "gui/platform/recording_canvas.h"
@@ -63,14 +64,23 @@ struct Layout {
 };
 
 const std::map<int, std::string> Resource = {
-    {2, "Compute"}, {5, "Level/Profile"}, {6, "Sediment variables"}, {7, "Variable"},
-    {8, "Blocks"},  {9, "Define"},        {10, "Generate"},          {11, "Side discharge"},
-    {12, "Surface source"}, {15, "Roughness"}};
+    {2, "Compute"}, {5, "Level/Profile"}, {6, "Sediment variables"}, {7, "Variable"},        {8, "Blocks"},
+    {9, "Define"},  {10, "Generate"},     {11, "Side discharge"},    {12, "Surface source"}, {15, "Roughness"}};
 
 std::vector<Layout> layouts() {
   auto plot = [](int mode, int blocks, const char* level, const char* blocksTitle) {
-    return Layout{mode, blocks, {{2, "Compute"}, {5, level}, {6, "Sediment variable"}, {7, "Variable"},
-                                 {8, blocksTitle}, {9, ""}, {10, ""}, {11, ""}, {12, ""}, {15, ""}}};
+    return Layout{mode,
+                  blocks,
+                  {{2, "Compute"},
+                   {5, level},
+                   {6, "Sediment variable"},
+                   {7, "Variable"},
+                   {8, blocksTitle},
+                   {9, ""},
+                   {10, ""},
+                   {11, ""},
+                   {12, ""},
+                   {15, ""}}};
   };
   std::vector<Layout> out;
   for (int blocks : {0, 1, 2}) {
@@ -78,12 +88,34 @@ std::vector<Layout> layouts() {
     out.push_back(plot(1, blocks, "Level", b));
     out.push_back(plot(2, blocks, "Profile", b));
     out.push_back(plot(3, blocks, "Profile", b));
-    out.push_back({4, blocks, {{2, ""}, {5, ""}, {6, ""}, {7, ""}, {8, "Blocks"}, {9, "Define"},
-                               {10, "Generate"}, {11, ""}, {12, ""}, {15, ""}}});
-    out.push_back({5, blocks, {{2, ""}, {5, ""}, {6, ""}, {7, ""}, {8, "Blocks"}, {9, ""}, {10, ""},
-                               {11, "Side discharge"}, {12, "Surface source"}, {15, ""}}});
-    out.push_back({9, blocks, {{2, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""},
-                               {12, ""}, {15, "Roughness"}}});
+    out.push_back({4,
+                   blocks,
+                   {{2, ""},
+                    {5, ""},
+                    {6, ""},
+                    {7, ""},
+                    {8, "Blocks"},
+                    {9, "Define"},
+                    {10, "Generate"},
+                    {11, ""},
+                    {12, ""},
+                    {15, ""}}});
+    out.push_back({5,
+                   blocks,
+                   {{2, ""},
+                    {5, ""},
+                    {6, ""},
+                    {7, ""},
+                    {8, "Blocks"},
+                    {9, ""},
+                    {10, ""},
+                    {11, "Side discharge"},
+                    {12, "Surface source"},
+                    {15, ""}}});
+    out.push_back(
+        {9,
+         blocks,
+         {{2, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}, {12, ""}, {15, "Roughness"}}});
     for (int other : {0, 7}) {  // as the text view's paint at the start left them, Roughness hidden
       Layout l = plot(other, blocks, "Profile", "Blocks");
       out.push_back(l);

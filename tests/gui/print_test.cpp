@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPrinter>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <regex>
 

@@ -21,8 +21,7 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-WindowApp::WindowApp(Model& m, ModalRunner& modal)
-    : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
+WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
   repaints_ = {[this] { repaint(); },
                [this] {

@@ -30,16 +30,16 @@ struct Commands {
   }
   // A change under a condition; a refused command does nothing or only repaints.
   void when(int id, std::function<bool()> condition, std::function<void()> change, Refused refused) {
-    r.add(T::Document, id,
-          [rp = &repaint, condition = std::move(condition), change = std::move(change), refused] {
-            const bool ok = condition();
-            if (ok) change();
-            if (ok || refused == Refused::OnlyRepaint) rp->soon();
-          });
+    r.add(T::Document, id, [rp = &repaint, condition = std::move(condition), change = std::move(change), refused] {
+      const bool ok = condition();
+      if (ok) change();
+      if (ok || refused == Refused::OnlyRepaint) rp->soon();
+    });
   }
   void letter(int id, char v, std::function<bool()> condition = {}, Refused refused = Refused::Nothing) {
     if (!condition) condition = [] { return true; };
-    when(id, std::move(condition), [&m = m, v] { m.view.PlotVariable = v; }, refused);
+    when(
+        id, std::move(condition), [&m = m, v] { m.view.PlotVariable = v; }, refused);
   }
 };
 
@@ -57,8 +57,14 @@ void addViewModes(Commands& c) {
   struct ModeCommand {
     int id, mode, direction;  // direction -1: unchanged
   };
-  for (ModeCommand mc : {ModeCommand{32771, 1, -1}, {32772, 2, 0}, {32833, 2, 1}, {32937, 7, 0}, {32938, 7, 1},
-                         {32773, 4, -1}, {32834, 5, -1}, {32948, 9, -1}})
+  for (ModeCommand mc : {ModeCommand{32771, 1, -1},
+                         {32772, 2, 0},
+                         {32833, 2, 1},
+                         {32937, 7, 0},
+                         {32938, 7, 1},
+                         {32773, 4, -1},
+                         {32834, 5, -1},
+                         {32948, 9, -1}})
     c.when(
         mc.id, open,
         [&m, mc] {
@@ -76,9 +82,22 @@ void addVariables(Commands& c) {
     int id;
     char v;
   };
-  for (Letter l : {Letter{32803, 'V'}, {32804, 'u'}, {32805, 'w'}, {32806, 'p'}, {32807, 'd'}, {32979, 'I'},
-                   {32808, 'k'}, {32809, 'e'}, {32810, 'g'}, {32811, 'n'}, {32812, 'm'}, {32813, 'r'},
-                   {32814, 'y'}, {32816, 'z'}, {32815, 'v'}, {32977, 'A'}})
+  for (Letter l : {Letter{32803, 'V'},
+                   {32804, 'u'},
+                   {32805, 'w'},
+                   {32806, 'p'},
+                   {32807, 'd'},
+                   {32979, 'I'},
+                   {32808, 'k'},
+                   {32809, 'e'},
+                   {32810, 'g'},
+                   {32811, 'n'},
+                   {32812, 'm'},
+                   {32813, 'r'},
+                   {32814, 'y'},
+                   {32816, 'z'},
+                   {32815, 'v'},
+                   {32977, 'A'}})
     c.letter(l.id, l.v);
   auto map = [&m] { return modeIs(m, {1}); };
   auto mapOrText = [&m] { return modeIs(m, {1, 3}); };
@@ -106,15 +125,27 @@ void addSedimentVariables(Commands& c) {
     int id;
     char v;
   };
-  for (Letter l : {Letter{32817, 'c'}, {32818, 's'}, {32819, 'b'}, {32822, 'f'}, {33030, 'O'}, {33029, 'C'},
-                   {33028, 'B'}, {32820, 't'}})
+  for (Letter l : {Letter{32817, 'c'},
+                   {32818, 's'},
+                   {32819, 'b'},
+                   {32822, 'f'},
+                   {33030, 'O'},
+                   {33029, 'C'},
+                   {33028, 'B'},
+                   {32820, 't'}})
     c.letter(l.id, l.v);
   struct Sieve {
     int id;
     double fraction;
   };
-  for (Sieve s : {Sieve{32867, 0.9}, {32868, 0.85}, {32869, 0.75}, {32870, 0.65}, {32871, 0.5}, {32872, 0.25},
-                  {32873, 0.15}, {33062, 0.1}})
+  for (Sieve s : {Sieve{32867, 0.9},
+                  {32868, 0.85},
+                  {32869, 0.75},
+                  {32870, 0.65},
+                  {32871, 0.5},
+                  {32872, 0.25},
+                  {32873, 0.15},
+                  {33062, 0.1}})
     c.always(s.id, [&m, s] {
       m.view.PlotVariable = 'a';
       m.view.SieveFraction = s.fraction;
@@ -123,7 +154,8 @@ void addSedimentVariables(Commands& c) {
   c.letter(32936, 'l', [&m] { return modeIs(m, {1}); });
   c.letter(32950, 'L', [&m] { return modeIs(m, {1, 3}); });
   c.letter(33043, 'N', [&m] { return !m.Bsolidfraction.null(); });
-  c.letter(33115, 'j', [&m] { return m.ctl.CohesionMode > 0; }, Refused::OnlyRepaint);
+  c.letter(
+      33115, 'j', [&m] { return m.ctl.CohesionMode > 0; }, Refused::OnlyRepaint);
   c.always(33015, [&m] {
     if (!m.Bdefect.null())
       m.view.PlotVariable = 'Q';
@@ -152,8 +184,10 @@ void addSedimentVariables(Commands& c) {
           m.view.AngleOfReposeKind = a.row;
         },
         Refused::OnlyRepaint);
-  c.letter(33101, 'M', [&m] { return m.ctl.SlideMode > 0; }, Refused::OnlyRepaint);
-  c.letter(33103, 'G', [&m] { return m.ctl.GroundwaterMode > 1; }, Refused::OnlyRepaint);
+  c.letter(
+      33101, 'M', [&m] { return m.ctl.SlideMode > 0; }, Refused::OnlyRepaint);
+  c.letter(
+      33103, 'G', [&m] { return m.ctl.GroundwaterMode > 1; }, Refused::OnlyRepaint);
 }
 
 // ---- sediment size and bed layer ----
@@ -172,7 +206,8 @@ void addSizesAndLayers(Commands& c) {
   c.always(33093, [&m] {
     if (m.ctl.PlotSize > 0) --m.ctl.PlotSize;
   });
-  for (int k = 0; k < 4; ++k) c.always(33045 + k, [&m, k] { m.view.PlotBedLayer = std::max(0, m.ctl.NoLayers - 1 - k); });
+  for (int k = 0; k < 4; ++k)
+    c.always(33045 + k, [&m, k] { m.view.PlotBedLayer = std::max(0, m.ctl.NoLayers - 1 - k); });
   c.always(33063, [&m] { m.view.PlotBedLayer = 0; });
   c.always(33049, [&m] { m.view.PlotBedLayer = std::max(0, m.view.PlotBedLayer - 1); });
   c.always(33050, [&m] { m.view.PlotBedLayer = std::min(m.ctl.NoLayers - 1, m.view.PlotBedLayer + 1); });
@@ -216,13 +251,19 @@ struct Pan {
 Pan panOf(Model& m) {
   WindowViewState& v = m.view;
   switch (m.view.ViewMode) {
-    case 1: return {&v.MapOffsetX, &v.MapOffsetY, &v.MapZoom, 1.3};
+    case 1:
+      return {&v.MapOffsetX, &v.MapOffsetY, &v.MapZoom, 1.3};
     case 2:
-    case 7: return {&v.ProfileOffsetX, &v.ProfileOffsetY, nullptr};
-    case 4: return {&v.GridEditorOffsetX, &v.GridEditorOffsetY, &v.GridEditorZoom};
-    case 5: return {&v.DischargeEditorOffsetX, &v.DischargeEditorOffsetY, &v.DischargeEditorZoom};
-    case 9: return {&v.RoughnessEditorOffsetX, &v.RoughnessEditorOffsetY, &v.RoughnessEditorZoom};
-    default: return {};
+    case 7:
+      return {&v.ProfileOffsetX, &v.ProfileOffsetY, nullptr};
+    case 4:
+      return {&v.GridEditorOffsetX, &v.GridEditorOffsetY, &v.GridEditorZoom};
+    case 5:
+      return {&v.DischargeEditorOffsetX, &v.DischargeEditorOffsetY, &v.DischargeEditorZoom};
+    case 9:
+      return {&v.RoughnessEditorOffsetX, &v.RoughnessEditorOffsetY, &v.RoughnessEditorZoom};
+    default:
+      return {};
   }
 }
 
@@ -261,12 +302,21 @@ void enlargeOrShrink(Model& m, bool enlarge) {
 
 void back(Model& m) {
   switch (m.view.ViewMode) {
-    case 1: m.view.MapZoom = 1.0; break;
+    case 1:
+      m.view.MapZoom = 1.0;
+      break;
     case 2:
-    case 7: m.view.ProfileHScale = 1.0; break;
-    case 4: m.view.GridEditorZoom = 1.0; break;
-    case 5: m.view.DischargeEditorZoom = 1.0; break;
-    default: break;
+    case 7:
+      m.view.ProfileHScale = 1.0;
+      break;
+    case 4:
+      m.view.GridEditorZoom = 1.0;
+      break;
+    case 5:
+      m.view.DischargeEditorZoom = 1.0;
+      break;
+    default:
+      break;
   }
 }
 
@@ -305,8 +355,14 @@ void addMoveAndScale(Commands& c) {
     int id;
     double dx, dy;
   };
-  for (Step s : {Step{32781, 0, 0.2}, {32782, 0, -0.18}, {32783, -0.18, 0}, {32784, 0.2, 0}, {32957, 0, 0.02},
-                 {32955, 0, -0.02}, {32956, -0.02, 0}, {32959, 0.02, 0}})
+  for (Step s : {Step{32781, 0, 0.2},
+                 {32782, 0, -0.18},
+                 {32783, -0.18, 0},
+                 {32784, 0.2, 0},
+                 {32957, 0, 0.02},
+                 {32955, 0, -0.02},
+                 {32956, -0.02, 0},
+                 {32959, 0.02, 0}})
     c.always(s.id, [&m, s] { move(m, s.dx, s.dy); });
   c.always(32932, [&m] { home(m); });
   c.always(32777, [&m] { enlargeOrShrink(m, true); });
@@ -320,8 +376,10 @@ void addMoveAndScale(Commands& c) {
     double* scale;
     double f;
   };
-  for (Axis a : {Axis{32779, &m.view.ProfileHScale, 0.7}, {32780, &m.view.ProfileHScale, 1.2},
-                 {32940, &m.view.ProfileVScale, 1.3}, {32941, &m.view.ProfileVScale, 0.7}})
+  for (Axis a : {Axis{32779, &m.view.ProfileHScale, 0.7},
+                 {32780, &m.view.ProfileHScale, 1.2},
+                 {32940, &m.view.ProfileVScale, 1.3},
+                 {32941, &m.view.ProfileVScale, 0.7}})
     c.always(a.id, [profile, a] {
       if (profile()) *a.scale *= a.f;
     });

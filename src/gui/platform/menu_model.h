@@ -11,8 +11,8 @@ namespace nivra::gui {
 
 struct MenuItem {
   enum Kind { Command, Separator, Submenu } kind = Command;
-  int id = 0;             // command number (Command)
-  std::string text;       // item text, a tab before the key label; submenu title
+  int id = 0;        // command number (Command)
+  std::string text;  // item text, a tab before the key label; submenu title
   bool enabled = true;
   std::vector<MenuItem> items;  // the nested list (Submenu)
   friend bool operator==(const MenuItem&, const MenuItem&) = default;
