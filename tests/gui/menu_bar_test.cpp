@@ -340,7 +340,8 @@ TEST(MenuCommands, ItemsReachTheirCommandsAndMissingStepsSaySo) {
   // File > Read alldata file is not in this build: it says so
   win.app.command(33117);
   ASSERT_EQ(win.w.modal.messages.size(), 1u);
-  EXPECT_NE(win.w.modal.messages[0].text.find("not available"), std::string::npos);
+  EXPECT_EQ(win.w.modal.messages[0].text, "Read alldata file: not available in this build");
+  EXPECT_NE(win.w.dir.read("boogie").find("Read alldata file: not available in this build"), std::string::npos);
   // keys without any handler do nothing
   win.app.command(57634);
   win.app.command(32939);

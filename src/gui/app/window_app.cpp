@@ -118,7 +118,9 @@ void WindowApp::command(int id) {
     if (id == none) return;
   for (int none : UnhandledMenuCommands)
     if (id == none) return;
-  run([this, id] { notBuilt(("command " + std::to_string(id)).c_str()); });
+  const MenuItem* item = menus_.item(id);
+  std::string name = item ? item->text.substr(0, item->text.find('\t')) : "command " + std::to_string(id);
+  run([this, name] { notBuilt(name.c_str()); });
 }
 
 void WindowApp::onDraw(Canvas& canvas) {

@@ -19,6 +19,7 @@ struct Repaint {
   std::function<void()> now;   // the view's own redraw at once
 };
 
+// The handlers keep `m` and `repaint`: both must live as long as `router`.
 void addDisplayCommands(CommandRouter& router, Model& m, const Repaint& repaint);
 
 }  // namespace nivra::gui
