@@ -19,11 +19,12 @@
 
 namespace {
 
+// Each view is chosen with its command, as from the menu.
 struct ViewShot {
-  int mode;
+  int command;
   const char* name;
 };
-constexpr ViewShot Views[] = {{3, "text"}};
+constexpr ViewShot Views[] = {{32851, "text"}};
 
 }  // namespace
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     if (model.flags.InitialRunEnded.load() == 0) return;
     poll.stop();
     for (const ViewShot& v : Views) {
-      model.view.ViewMode = v.mode;
+      window.command(v.command);
       frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();
       if (!frame.grab().save(QString::fromStdString(file)))

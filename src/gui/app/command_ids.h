@@ -13,6 +13,7 @@ inline constexpr int FilePrintSetup = 57606;
 inline constexpr int FilePrint = 57607;
 inline constexpr int FilePrintDirect = 57608;
 inline constexpr int FilePrintPreview = 57609;
+inline constexpr int CopyToClipboard = 32942;
 inline constexpr int AppAbout = 57664;
 inline constexpr int AppExit = 57665;
 inline constexpr int HelpFinder = 57667;

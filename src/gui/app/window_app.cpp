@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "gui/app/command_ids.h"
+#include "gui/app/menu_bar.h"
+#include "gui/app/picture_geometry.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
@@ -19,9 +21,15 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal) {
+WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
+  repaints_ = {[this] { repaint(); },
+               [this] {
+                 if (host_) host_->repaintNow();
+               }};
   addFrameCommands();
+  addPrintCommands();
+  addDisplayCommands(router_, m_, repaints_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
@@ -64,16 +72,66 @@ void WindowApp::addFileCommands() {
   router_.add(T::Application, cmd::FileOpen, [this] { fileOpen(); });
   router_.add(T::Document, cmd::FileSave, [this] { fileSave(); });
   router_.add(T::Document, cmd::FileSaveAs, [this] { fileSave(); });
-  router_.add(T::Application, cmd::FilePrintSetup, [this] { notBuilt("print setup"); });
-  for (int id : {cmd::FilePrint, cmd::FilePrintDirect, cmd::FilePrintPreview})
-    router_.add(T::View, id, [this] { notBuilt("printing"); });
   router_.add(T::Application, cmd::WaterflowParameters, [this] { notBuilt("the water-flow parameter dialog"); });
+}
+
+void WindowApp::addPrintCommands() {
+  router_.add(T::View, cmd::FilePrint, [this] { withPrinter(&PrintService::print); });
+  router_.add(T::View, cmd::FilePrintDirect, [this] { withPrinter(&PrintService::print); });
+  router_.add(T::View, cmd::FilePrintPreview, [this] { withPrinter(&PrintService::preview); });
+  router_.add(T::View, cmd::CopyToClipboard, [this] { withPrinter(&PrintService::copyToClipboard); });
+  router_.add(T::Application, cmd::FilePrintSetup, [this] { withPrinter(&PrintService::setup); });
+}
+
+void WindowApp::withPrinter(void (PrintService::*what)()) {
+  if (!print_) return notBuilt("printing");
+  (print_->*what)();
+}
+
+void WindowApp::drawPage(Canvas& canvas, double pageHeight) {
+  KeptPictureGeometry kept(m_.view);
+  m_.view.PrintExtent = pageHeight * 0.5;
+  drawPicture(canvas);
+}
+
+// The pictures of the map to the contour profile are drawn for the
+// clipboard; the roughness editor gives an empty picture.
+void WindowApp::drawCopy(Canvas& canvas) {
+  KeptPictureGeometry kept(m_.view);
+  const int mode = m_.view.ViewMode;
+  if ((mode >= 1 && mode <= 5) || mode == 7) {
+    m_.view.MetafileDrawing = 1;
+    drawPicture(canvas);
+  }
+}
+
+void WindowApp::printRefused(const char* why) {
+  m_.WarningText.set(why);
+  repaint();
+}
+
+void WindowApp::command(int id) {
+  if (router_.dispatch(id)) return;
+  // Keys and items that nothing handles do nothing; the rest are steps
+  // this build lacks.
+  for (int none : {57634, 57635, 57637, 57643, 57680, 57681})
+    if (id == none) return;
+  for (int none : UnhandledMenuCommands)
+    if (id == none) return;
+  const MenuItem* item = menus_.item(id);
+  std::string name = item ? item->text.substr(0, item->text.find('\t')) : "command " + std::to_string(id);
+  run([this, name] { notBuilt(name.c_str()); });
 }
 
 void WindowApp::onDraw(Canvas& canvas) {
   m_.view.PrintExtent = 0.0;
+  rewriteMenuBar(menus_, m_);
   if (rewriteMenus) rewriteMenus();
   editorGuard();
+  drawPicture(canvas);
+}
+
+void WindowApp::drawPicture(Canvas& canvas) {
   switch (m_.view.ViewMode) {
     case 3:
       drawTextView(m_, canvas);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "gui/commands/display_commands.h"
 #include "gui/platform/command_router.h"
+#include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
 #include "gui/platform/window_client.h"
 
@@ -26,7 +28,7 @@ inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
 inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
-class WindowApp : public WindowClient {
+class WindowApp : public WindowClient, public PictureSource {
  public:
   WindowApp(Model& m, ModalRunner& modal);
   WindowApp(const WindowApp&) = delete;
@@ -36,14 +38,28 @@ class WindowApp : public WindowClient {
   void setHost(ViewHost* host) override { host_ = host; }
   Model& model() { return m_; }
   const CommandRouter& router() const { return router_; }
+  CommandRouter& router() { return router_; }
   // A command of the menus or keys; false when no table has it.
   bool dispatch(int id) const { return router_.dispatch(id); }
 
   // The paint of the view: screen scale, the menu rewrite, the editor
   // guard and the renderer of the view mode.
   void onDraw(Canvas& canvas) override;
-  // Filled by the menu bar: rewrites the menus for the view mode.
+  // Filled by the window: shows the bar once the paint has rewritten it.
   std::function<void()> rewriteMenus;
+  const MenuModel& menuBar() const override { return menus_; }
+  const AcceleratorTable& keys() const override { return keys_; }
+  // A command of a menu or key; one that this build lacks says so.
+  void command(int id) override;
+  void setMenuHook(std::function<void()> hook) override { rewriteMenus = std::move(hook); }
+  void setPrintService(PrintService* service) override { print_ = service; }
+  PictureSource& pictureSource() override { return *this; }
+
+  // The picture of the view mode on a page or for the clipboard; the
+  // screen's picture geometry is kept.
+  void drawPage(Canvas& canvas, double pageHeight) override;
+  void drawCopy(Canvas& canvas) override;
+  void printRefused(const char* why) override;
 
   // The title-bar close button: the exit dialog.
   void onCloseRequest() override;
@@ -56,6 +72,9 @@ class WindowApp : public WindowClient {
   void addComputeCommands();
   void addPauseCommands();
   void addExportCommands();
+  void addPrintCommands();
+  void drawPicture(Canvas& canvas);
+  void withPrinter(void (PrintService::*what)());
   // Runs one command with the window thread marked.
   void run(const CommandRouter::Handler& handler);
   void editorGuard();
@@ -74,6 +93,10 @@ class WindowApp : public WindowClient {
   ModalRunner& modal_;
   ViewHost* host_ = nullptr;
   CommandRouter router_;
+  MenuModel menus_;
+  AcceleratorTable keys_;
+  Repaint repaints_;
+  PrintService* print_ = nullptr;
 };
 
 }  // namespace nivra::gui

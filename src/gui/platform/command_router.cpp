@@ -19,6 +19,7 @@ const CommandRouter::Handler* CommandRouter::find(int id, bool& found) const {
 }
 
 bool CommandRouter::dispatch(int id) const {
+  if (filter_ && !filter_(id)) return true;
   bool found = false;
   const Handler* handler = find(id, found);
   if (!found) return false;

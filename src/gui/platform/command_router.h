@@ -23,6 +23,10 @@ class CommandRouter {
   // An entry that does nothing.
   void addNoOp(CommandTarget target, int id) { add(target, id, Handler{}); }
   void setRunner(Runner runner) { runner_ = std::move(runner); }
+  // Sees every command first; a filter that answers false holds it back
+  // (tests watch the keys and menus with it).
+  using Filter = std::function<bool(int)>;
+  void setFilter(Filter filter) { filter_ = std::move(filter); }
   // Runs the command; false when no table has an entry for it.
   bool dispatch(int id) const;
   bool handles(int id) const;
@@ -31,6 +35,7 @@ class CommandRouter {
   const Handler* find(int id, bool& found) const;
   std::array<std::map<int, Handler>, 4> tables_;
   Runner runner_;
+  Filter filter_;
 };
 
 }  // namespace nivra::gui

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPainter>
@@ -26,19 +27,32 @@ void ViewWidget::postAfterPaint(std::function<void()> fn) {
 
 void ViewWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  ++paints_;
   painter.fillRect(rect(), Qt::white);
   QtCanvas canvas(painter, {width(), height()});
   app_.onDraw(canvas);
 }
 
-MainWindow::MainWindow(WindowClient& app) : app_(app), view_(new ViewWidget(app, this)) {
+MainWindow::MainWindow(WindowClient& app)
+    : app_(app),
+      view_(new ViewWidget(app, this)),
+      menus_(std::make_unique<QtMenuBinder>(*menuBar(), [this](int id) { app_.command(id); })),
+      printer_(std::make_unique<QtPrintService>(app.pictureSource(), *view_)) {
   setWindowTitle(QString::fromUtf8(app_.title()));
   setCentralWidget(view_);
+  menus_->bindKeys(*this, app_.keys());
+  menus_->apply(app_.menuBar());
+  app_.setMenuHook([this] { menus_->apply(app_.menuBar()); });
+  app_.setPrintService(printer_.get());
   app_.setHost(view_);
   resize(900, 650);
 }
 
-MainWindow::~MainWindow() { app_.setHost(nullptr); }
+MainWindow::~MainWindow() {
+  app_.setHost(nullptr);
+  app_.setMenuHook({});
+  app_.setPrintService(nullptr);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();

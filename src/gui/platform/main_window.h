@@ -4,8 +4,11 @@
 // touches these objects.
 #include <QMainWindow>
 #include <QWidget>
+#include <memory>
 
 #include "gui/platform/modal_runner.h"
+#include "gui/platform/qt_menu_binder.h"
+#include "gui/platform/qt_print_service.h"
 #include "gui/platform/window_client.h"
 
 namespace nivra::gui {
@@ -16,12 +19,14 @@ class ViewWidget : public QWidget, public ViewHost {
   void requestRepaint() override { update(); }
   void repaintNow() override { repaint(); }
   void postAfterPaint(std::function<void()> fn) override;
+  int paints() const { return paints_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   WindowClient& app_;
+  int paints_ = 0;
 };
 
 class MainWindow : public QMainWindow {
@@ -29,6 +34,8 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(WindowClient& app);
   ~MainWindow() override;
   ViewWidget* view() const { return view_; }
+  QtMenuBinder& menus() { return *menus_; }
+  QtPrintService& printer() { return *printer_; }
 
  protected:
   // The close button opens the exit dialog; the window stays.
@@ -37,6 +44,8 @@ class MainWindow : public QMainWindow {
  private:
   WindowClient& app_;
   ViewWidget* view_;
+  std::unique_ptr<QtMenuBinder> menus_;
+  std::unique_ptr<QtPrintService> printer_;
 };
 
 // The modal dialogs on Qt.

@@ -1,9 +1,15 @@
 #pragma once
 // What the main window asks of the program behind it: the title, the
-// paint of the view, the close request, and the view widget to ask for
-// repaints through.
+// paint of the view, the close request, the view widget to ask for
+// repaints through, the menu bar and keys with the commands they send,
+// and the printer and clipboard the print commands use.
+#include <functional>
+
+#include "gui/platform/accelerator_table.h"
 #include "gui/platform/canvas.h"
+#include "gui/platform/menu_model.h"
 #include "gui/platform/modal_runner.h"
+#include "gui/platform/print_service.h"
 
 namespace nivra::gui {
 
@@ -14,6 +20,16 @@ class WindowClient {
   virtual void onDraw(Canvas& canvas) = 0;
   virtual void onCloseRequest() = 0;
   virtual void setHost(ViewHost* host) = 0;
+  // The bar as the last paint left it, and the keys.
+  virtual const MenuModel& menuBar() const = 0;
+  virtual const AcceleratorTable& keys() const = 0;
+  // A command of a menu item or a key.
+  virtual void command(int id) = 0;
+  // Called by every paint once the bar is rewritten: shows it.
+  virtual void setMenuHook(std::function<void()> hook) = 0;
+  virtual void setPrintService(PrintService* service) = 0;
+  // What the printer and the clipboard draw.
+  virtual PictureSource& pictureSource() = 0;
 };
 
 }  // namespace nivra::gui
