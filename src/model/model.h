@@ -20,6 +20,7 @@
 #include "model/region_failure.h"
 #include "model/run_flags.h"
 #include "model/services.h"
+#include "model/slide_groundwater_state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_source.h"
 #include "model/timei_state.h"
@@ -120,6 +121,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
   ResultFilesState results;    // state of the result writers
+  SlideGroundwaterState slides;  // slide block and groundwater between calls
   std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----

@@ -4,11 +4,8 @@
 
 namespace nivra {
 
-int slideMovement(Model& m) { return notAvailable(m, "slideMovement"); }
-int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater"); }
 int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
 int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
-int limitTimeStepForBlock(Model& m) { return notAvailable(m, "limitTimeStepForBlock"); }
 
 
 // Steps of the sediment stage that later work builds.
