@@ -65,24 +65,6 @@ void forEachColumn(const Model& m, const GroundwaterBlock& g, Fn&& fn) {
     for (int i = g.blk.istart; i <= g.blk.iend; ++i) fn(i, j, columnAt(m, i, j));
 }
 
-// The solution aliases point at the groundwater levels while one call works,
-// at the model's own arrays when no equation has set them.
-class LevelAliases {
- public:
-  explicit LevelAliases(Model& m) : m_(m), cf_(m.Cf), cfOld_(m.Cf_old) {
-    if (!m.Cf) m.Cf = m.CfStorage.data();
-    if (!m.Cf_old) m.Cf_old = m.Cf_oldStorage.data();
-  }
-  ~LevelAliases() { m_.Cf = cf_, m_.Cf_old = cfOld_; }
-  LevelAliases(const LevelAliases&) = delete;
-  LevelAliases& operator=(const LevelAliases&) = delete;
-
- private:
-  Model& m_;
-  double* cf_;
-  double* cfOld_;
-};
-
 std::array<int, 8> blockLayout(const Model& m, int k) {
   const Block& blk = m.grid.blocks[std::max(k, 0)];
   return {k, m.grid.NoBlocks, blk.istart, blk.iend, blk.jstart, blk.jend, m.ctl.MaxI, m.ctl.MaxJ};
@@ -259,7 +241,7 @@ int computeGroundwater(Model& m) {
   const int k = lastExtraBlock(m);
   m.slides.groundwaterBlock = k > 0 ? k : -1;
   if (!m.slides.groundwaterReady || m.slides.groundwaterLayout != blockLayout(m, k)) setUpGroundwater(m, k);
-  LevelAliases aliases(m);
+  SolutionAliases aliases(m);
   groundwaterCoefficients(m);
   const GroundwaterBlock g = groundwaterBlock(m, k);
   for (int n = 1; n <= count; ++n) {

@@ -5,7 +5,6 @@
 namespace nivra {
 
 int elasticStress(Model& m) { return notAvailable(m, "elasticStress"); }
-int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
 
 
 // Steps of the sediment stage that later work builds.

@@ -63,6 +63,13 @@ int flowOfSlideBlock(Model& m, int k) {
 
 }  // namespace
 
+SolutionAliases::SolutionAliases(Model& m) : m_(m), cf_(m.Cf), cfOld_(m.Cf_old) {
+  if (!m.Cf) m.Cf = m.CfStorage.data();
+  if (!m.Cf_old) m.Cf_old = m.Cf_oldStorage.data();
+}
+
+SolutionAliases::~SolutionAliases() { m_.Cf = cf_, m_.Cf_old = cfOld_; }
+
 int limitTimeStepForBlock(Model& m) {
   double& original = m.slides.OriginalTimeStep;
   if (original < 0.0) original = m.ctl.TimeStep;
