@@ -110,12 +110,18 @@ double cornerSlope(const Model& m, int i, int j, bool alongI, double& length) {
   return SoilWeight * (Z(i, j) - Z(i - 1, j - 1) + si * (Z(i, j - 1) - Z(i - 1, j))) / length;
 }
 
+// Row 7 of BedIJ (the local safety factor) exists only in the slide and
+// groundwater configurations; the letter N of F 248 runs without it.
+void setLocalSafety(Model& m, int i, int j, double value) {
+  if (m.BedIJ.extent(0) > 7) m.BedIJ(7, i, j) = value;
+}
+
 void drivingStress(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
   const ControlVars& k = m.ctl;
   forEachColumn(m, s, [&](int b, int c) {
     const int i = m.Bkooi[b], j = m.Bkooj[b];
     if (m.Cap[c] >= HoldLimit) {
-      m.BedIJ(7, i, j) = 0.0;
+      setLocalSafety(m, i, j, 0.0);
       return;
     }
     double Li = 0.0, Lj = 0.0;
@@ -132,7 +138,7 @@ void drivingStress(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
     const double f = threeDAfterFirst && m.Bwork5a8[b] > m.Bwork5d4[b] + 0.01 ? k.F334Value2 : 1.0;
     const double cohesion = k.SlideValue3 * f / (D + Tiny);
     m.Csource[c] = k.SlideFactor * SoilWeight - G + cohesion;
-    m.BedIJ(7, i, j) = (k.SlideFactor * SoilWeight + cohesion) / G;
+    setLocalSafety(m, i, j, (k.SlideFactor * SoilWeight + cohesion) / G);
   });
 }
 
@@ -317,7 +323,7 @@ void pauseAtEnd(Model& m) {
 
 bool arraysPresent(const Model& m) {
   return !m.Bwork5a8.null() && !m.Bwork5d4.null() && !m.Bwork5bc.null() && !m.SlideColumnMap.null() &&
-         !m.BVal.null() && !m.BedIJ.null() && m.BedIJ.extent(0) > 7;
+         !m.BVal.null() && !m.BedIJ.null();
 }
 
 }  // namespace
@@ -352,7 +358,7 @@ int computeSlideLocation(Model& m) {
   const SlideBlockRef s = slideBlockOf(m);
   if (s.k <= 0) return 0;
   if (!arraysPresent(m))
-    fatal(m.log, -3, "computeSlideLocation: the slide arrays are missing (F 236 or F 248 value 1 is 0)\n");
+    fatal(m.log, 1, "computeSlideLocation: the slide arrays are missing (F 236 or F 248 value 1 is 0)\n");
   const bool threeDAfterFirst = m.slides.SlideStabilityStarted == 1 && s.threeD;
   SolutionAliases aliases(m);
   stiffness(m, s);
