@@ -21,6 +21,7 @@
 #include "model/run_flags.h"
 #include "model/services.h"
 #include "model/side_model_state.h"
+#include "model/slide_groundwater_state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_source.h"
 #include "model/timei_state.h"
@@ -122,6 +123,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   SedimentState sed;           // sediment values other subsystems read
   SideModelState side;         // dredging plan and dune marks of the side models
   ResultFilesState results;    // state of the result writers
+  SlideGroundwaterState slides;  // slide block and groundwater between calls
   std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----

@@ -4,10 +4,6 @@
 
 namespace nivra {
 
-int slideMovement(Model& m) { return notAvailable(m, "slideMovement"); }
-int computeGroundwater(Model& m) { return notAvailable(m, "computeGroundwater"); }
-int computeSlideLocation(Model& m) { return notAvailable(m, "computeSlideLocation"); }
-int limitTimeStepForBlock(Model& m) { return notAvailable(m, "limitTimeStepForBlock"); }
 
 
 // Steps of the sediment stage that later work builds.

@@ -9,6 +9,7 @@
 #include "model/not_available.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
+#include "sediment/slides.h"
 #include "sediment/time_loop.h"
 
 namespace nivra {
@@ -66,8 +67,7 @@ SedimentSteps realSedimentSteps() {
   t.writeTimeo = [](Model& m) { return m.services.writeTimeo(m); };
   t.adaptTimeStep = done(adaptTimeStep);
   t.regridAfterSlide = regridAfterSlide;
-  // The flow of the slide block belongs to the water flow, which does not have it yet.
-  t.computeSlideBlockFlow = [](Model& m) { return notAvailable(m, "computeSlideBlockFlow"); };
+  t.computeSlideBlockFlow = computeSlideBlockFlow;
   t.computeColumnAverages = done([](Model& m) {
     const Block& blk = m.grid.blocks[1];
     computeColumnAverages(m, blk.bedstart, blk.bedend);

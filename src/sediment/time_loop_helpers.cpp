@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "sediment/sediment.h"
+#include "sediment/slides.h"
 
 namespace nivra {
 
@@ -117,15 +118,59 @@ void accumulateBedMove(Model& m) {
   });
 }
 
+namespace {
+
+constexpr int ZonesReset = 1000;   // zones whose force sums are cleared before the slide is found again
+
+void clearZoneForces(Model& m) {
+  SlideTable& t = m.slides.table;
+  for (int z = 0; z < ZonesReset && !m.BVal.null() && m.BVal[z] != 0; ++z)
+    t.SlideGravityX[z] = t.SlideGravityY[z] = t.SlideGroundwaterX[z] = t.SlideGroundwaterY[z] = 0.0;
+}
+
+// The velocity of the soil of one slide zone: its driving force beyond the
+// resistance, along the plan normals of the faces of the cell above the
+// bottom cell, at most one cell (or the slide length) per time step.
+void zoneVelocities(Model& m, const Block& blk, int z) {
+  const SlideTable& t = m.slides.table;
+  const MeshView& v = m.mesh;
+  const int c0 = m.Bcellt[m.BVal[z]];
+  if (c0 <= 0) return;
+  const double Fx = t.SlideGravityX[z] + t.SlideGroundwaterX[z], Fy = t.SlideGravityY[z] + t.SlideGroundwaterY[z];
+  const double F = std::sqrt(Fx * Fx + Fy * Fy);
+  const double r = std::max(0.0, (F - t.SlideCohesion[z] - t.SlideFriction[z]) / (F + 1e-20));
+  const double L = t.SlideLength[z];
+  const double vmax = std::min({m.Cidist[c0], m.Cjdist[c0], L}) / m.ctl.TimeStep;
+  const double scale = 0.5 * L / (m.ctl.SlideParam2 + 1e-20);  // a viscosity of 0 moves at the bound
+  for (int b = blk.bedstart; b <= blk.bedend; ++b) {
+    if (m.SlideColumnMap[b] != m.BVal[z] || m.Bcellt[b] <= 0) continue;
+    const int bottom = m.Bcellt[b];
+    const int c = m.Ccellt[bottom] > 0 ? m.Ccellt[bottom] : bottom;
+    const auto n = [&](const Array<double>& comp, int d) { return comp[v.surf[d][c]]; };
+    const auto along = [&](const Array<double>& comp) {
+      return -((n(comp, MeshView::East) + n(comp, MeshView::West)) * Fx * r +
+               (n(comp, MeshView::South) + n(comp, MeshView::North)) * Fy * r) * scale;
+    };
+    const double u = std::clamp(along(m.Fvec_x), -vmax, vmax), w = std::clamp(along(m.Fvec_y), -vmax, vmax);
+    m.Cxvel[c] = u, m.Cyvel[c] = w;
+    m.Czvel[c] = -0.5 * n(m.Fvec_x, MeshView::Bottom) * u - 0.5 * n(m.Fvec_y, MeshView::Bottom) * w;
+  }
+}
+
+}  // namespace
+
 int regridAfterSlide(Model& m) {
+  clearZoneForces(m);
   if (m.ctl.GroundwaterMode == 2) {
     if (const int r = computeGroundwater(m); r < 0) return r;
   }
   if (const int r = computeSlideLocation(m); r < 0) return r;
   const RegenerationResult regenerated = m.services.regenerateGrid(m, GridChange::BedLevel);
   if (regenerated.status == Regenerated::NoGrid) return NotAvailable;
-  const Block& slide = m.grid.blocks[SlideBlock];
+  const int k = lastExtraBlock(m);
+  const Block& slide = m.grid.blocks[k > 0 ? k : SlideBlock];
   for (int c = std::max(slide.cellstart, 1); c <= slide.cellend; ++c) m.Cxvel[c] = m.Cyvel[c] = m.Czvel[c] = 0.0;
+  for (int z = 0; k > 0 && !m.BVal.null() && z < SlideZonesMax - 1 && m.BVal[z] != 0; ++z) zoneVelocities(m, slide, z);
   const double relax = m.ctl.RhieChowRelax;
   m.ctl.RhieChowRelax = 0.0;
   const int fluxes = RhieChowFluxes(m, slide.surfstart, slide.surfend);
