@@ -7,7 +7,7 @@
 // The slide level of every grid point is kept in plane 5 of BedIJ, at the
 // extra block's point and at block b's point, so the next build reads it
 // back; the slide computation leaves the levels of the previous grid's
-// columns in Bwork5a8 and SlideColumnMap, reached through BcellIJ.
+// columns in Bthixolevel and SlideColumnMap, reached through BcellIJ.
 //
 // The filled form (F 289 value 2) places the same block behind whatever was
 // generated last and fills each column from the non-erodible level to the
@@ -57,7 +57,7 @@ class ExtraBlockBuilder {
     return col > 0 && static_cast<size_t>(col) < m_.SlideColumnMap.size() ? col : 0;
   }
   double slideOf(int col) const {
-    return static_cast<size_t>(col) < m_.Bwork5a8.size() ? m_.Bwork5a8[col] : 0.0;
+    return static_cast<size_t>(col) < m_.Bthixolevel.size() ? m_.Bthixolevel[col] : 0.0;
   }
   // Mean slide level of the present columns around grid point (i, j), with
   // how many of them lie in a slide; `withBottom` counts only columns that

@@ -223,16 +223,16 @@ void slideBlocks(Model& m, Transfer& t) {
 
   // 1. Cells of the extra blocks below the slide level are marked as held.
   const auto cellSlots = static_cast<size_t>(t.cellEnd);
-  if (m.flow.Iter > 0 && !m.Bwork5a8.null() && m.Cmark.size() >= cellSlots && m.Cdebug.size() >= cellSlots) {
+  if (m.flow.Iter > 0 && !m.Bthixolevel.null() && m.Cmark.size() >= cellSlots && m.Cdebug.size() >= cellSlots) {
     for (int bl = 1; bl <= lastBlock; ++bl) {
       const Block& blk = g.blocks[bl];
       if (blk.extra <= 0) continue;
       for (int b = blk.bedstart; b <= blk.bedend; ++b) {
-        if (!columnInside(b) || static_cast<size_t>(b) >= m.Bwork5a8.size()) continue;
+        if (!columnInside(b) || static_cast<size_t>(b) >= m.Bthixolevel.size()) continue;
         const int c0 = m.Bcellt[b], n = m.Bnocells[b];
         if (!t.cellsInside(c0, n)) continue;
         for (int c = c0; c < c0 + n; ++c) {
-          const bool held = m.Czcenter[c] <= m.Bwork5a8[b];
+          const bool held = m.Czcenter[c] <= m.Bthixolevel[b];
           m.Cmark[c] = held ? -2 : m.ctl.InnerIterations / 2;
           m.Cdebug[c] = held ? 0.0 : 1.2;
         }

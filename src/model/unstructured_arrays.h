@@ -283,10 +283,9 @@ struct UnstructuredArrays {
   Array<double> Bedmove;       // bed-level change in the time step (m)
   Array<double> BgroupFlow;    // net water flow through the discharge-group faces of the bottom cell (kg/s, inflow > 0)
   Array<double> Barea;         // plan area (m2)
-  Array<double> Bwork5a8;      // slide routine values, also the extra slide block (F 236 or F 248)
+  Array<double> Bthixolevel;   // level of the failure surface of the sliding soil (m): the extra slide block and the slide stability (F 236 or F 248)
   Array<double> Bwork5d4;      // slide routine values (F 236 or F 248)
   Array<double> Bwork5bc;      // slide routine values (F 236 or F 248)
-  Array<double> Bthixolevel;   // level of the sliding layer (m) (F 236 or F 248)
   Array<double> BslideLevel;   // slide level of the column (m), under it the soil stays (F 236 or F 248)
   Array<double> Bwork5ac;      // surface computation values (F 233 = 6 or 7)
   Array3<double> BSedDistrib;  // [L][S][B]: size 0 layer thickness (m), size s volume fraction
@@ -565,10 +564,9 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("Bedmove", a.Bedmove);
   visit("BgroupFlow", a.BgroupFlow);
   visit("Barea", a.Barea);
-  visit("Bwork5a8", a.Bwork5a8);
+  visit("Bthixolevel", a.Bthixolevel);
   visit("Bwork5d4", a.Bwork5d4);
   visit("Bwork5bc", a.Bwork5bc);
-  visit("Bthixolevel", a.Bthixolevel);
   visit("BslideLevel", a.BslideLevel);
   visit("Bwork5ac", a.Bwork5ac);
   visit("BSedDistrib", a.BSedDistrib);

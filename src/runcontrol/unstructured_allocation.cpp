@@ -255,7 +255,7 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
                               &m.Barea}))
     return false;
   if ((c.SlideMode > 0 || c.StressMode > 0) &&
-      !makeAll<double>(a, b, {&m.Bwork5a8, &m.Bwork5d4, &m.Bwork5bc, &m.Bthixolevel, &m.BslideLevel}))
+      !makeAll<double>(a, b, {&m.Bthixolevel, &m.Bwork5d4, &m.Bwork5bc, &m.BslideLevel}))
     return false;
   if ((c.F233Option == 6 || c.F233Option == 7) && !a.make(m.Bwork5ac, b)) return false;
   if (!a.make(m.BSedDistrib, e.layers, e.sizes, b)) return false;

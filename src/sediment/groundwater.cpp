@@ -99,7 +99,7 @@ void setUpGroundwater(Model& m, int k) {
   forEachColumn(m, g, [&](int i, int j, int b) {
     if (b <= 0 || j - g.dj < 1) return;
     if (fromSurface) m.Bgroundwater[b] = cornerMean(m, i, j - g.dj, top);
-    m.Bwork5a8[b] = cornerMean(m, i, j - g.dj, 1);
+    m.Bthixolevel[b] = cornerMean(m, i, j - g.dj, 1);
   });
   computeBlockCellAreas(m);
   m.slides.groundwaterReady = true;
@@ -234,7 +234,7 @@ void assembleGroundwater(Model& m, int k) {
 
 int computeGroundwater(Model& m) {
   m.StatusText.set(" Groundwater ");
-  if (m.Bgroundwater.null() || m.Bwork5a8.null())
+  if (m.Bgroundwater.null() || m.Bthixolevel.null())
     fatal(m.log, -9, "Error in groundwater computation: the groundwater arrays are missing (F 262)\n");
   const bool standAlone = m.ctl.GroundwaterMode == StandAloneMode;
   const int count = standAlone ? m.ctl.iterGlobalMax : IterationsPerCall;

@@ -89,12 +89,12 @@ void startValues(Model& m, const SlideBlockRef& s) {
   const Block& blk = m.grid.blocks[s.k];
   forEachColumn(m, s, [&](int b, int c) {
     if (first) {
-      m.Bwork5a8[b] = m.Bwork5d4[b] = columnTopLevel(m, c);
+      m.Bthixolevel[b] = m.Bwork5d4[b] = columnTopLevel(m, c);
       m.Bwork5bc[b] = 0.0;
       if (solid) m.Bsolidfraction(1, b) = 0.5;
     }
-    m.Cf[c] = m.Bwork5a8[b];
-    if (!m.Cdebug.null()) m.Cdebug[c] = m.Bwork5a8[b];
+    m.Cf[c] = m.Bthixolevel[b];
+    if (!m.Cdebug.null()) m.Cdebug[c] = m.Bthixolevel[b];
     if (m.ctl.F408Option == 1 && borderColumn(m, blk, c)) m.Cap[c] = HoldCoefficient, m.Csource[c] = 0.0;
   });
 }
@@ -135,7 +135,7 @@ void drivingStress(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
     const double G = std::sqrt(gx * gx + gy * gy) + Tiny;
     const double top = columnTopLevel(m, c);
     const double D = std::max({thicknessAbove(m, c), 8.0 * k.SlideValue3 / CohesionDepthScale, top - m.Bwork5d4[b]});
-    const double f = threeDAfterFirst && m.Bwork5a8[b] > m.Bwork5d4[b] + 0.01 ? k.F334Value2 : 1.0;
+    const double f = threeDAfterFirst && m.Bthixolevel[b] > m.Bwork5d4[b] + 0.01 ? k.F334Value2 : 1.0;
     const double cohesion = k.SlideValue3 * f / (D + Tiny);
     m.Csource[c] = k.SlideFactor * SoilWeight - G + cohesion;
     setLocalSafety(m, i, j, (k.SlideFactor * SoilWeight + cohesion) / G);
@@ -145,13 +145,13 @@ void drivingStress(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
 void failureSurfaceEquation(Model& m, const SlideBlockRef& s) {
   forEachColumn(m, s, [&](int b, int c) {
     if (m.SlideColumnMap[b] < 1) {
-      hold(m, c, m.Bwork5a8[b]);
+      hold(m, c, m.Bthixolevel[b]);
     } else {
       lateral(m, c, 0.25, 0.25);
       m.Cap[c] = m.Cae[c] + m.Caw[c] + m.Can[c] + m.Cas[c];
       m.Csource[c] = 0.0;
     }
-    m.Cf[c] = m.Bwork5a8[b];
+    m.Cf[c] = m.Bthixolevel[b];
   });
 }
 
@@ -309,7 +309,7 @@ void keepFailureSurface(Model& m, const SlideBlockRef& s, const Correction& r) {
     return;
   }
   forEachColumn(m, s, [&](int b, int c) {
-    double& L = m.Bwork5a8[b];
+    double& L = m.Bthixolevel[b];
     L = std::min(L, m.Cf[c]);
     m.Bwork5d4[b] = std::min(m.Bwork5d4[b], L);
     L = std::max(m.Cf[c], nonErodibleMean(m, m.Bkooi[b], m.Bkooj[b]));
@@ -322,7 +322,7 @@ void pauseAtEnd(Model& m) {
 }
 
 bool arraysPresent(const Model& m) {
-  return !m.Bwork5a8.null() && !m.Bwork5d4.null() && !m.Bwork5bc.null() && !m.SlideColumnMap.null() &&
+  return !m.Bthixolevel.null() && !m.Bwork5d4.null() && !m.Bwork5bc.null() && !m.SlideColumnMap.null() &&
          !m.BVal.null() && !m.BedIJ.null();
 }
 
@@ -343,7 +343,7 @@ void dropStableSlides(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
     }
     if (sf <= limit && t.SlideLength[k] >= 1e-4) continue;
     forEachSlideColumn(m, s, k, [&](int b, int c) {
-      m.Bwork5a8[b] = columnTopLevel(m, c);
+      m.Bthixolevel[b] = columnTopLevel(m, c);
       m.SlideColumnMap[b] = 0;
     });
     if (m.ctl.SlideMode == SlideKeepsPlace) {
@@ -368,7 +368,7 @@ int computeSlideLocation(Model& m) {
   for (int n = 0; n < PotentialSweeps; ++n) boundedGaussSeidel3(m, m.Bwork5bc.data(), s.b0, s.b1, 0.0);
   const double minDepth = m.ctl.MinDepth;
   forEachColumn(m, s, [&](int b, int c) {
-    if (m.Bwork5bc[b] > StablePotential || waterColumn(m, c) < minDepth) hold(m, c, m.Bwork5a8[b]);
+    if (m.Bwork5bc[b] > StablePotential || waterColumn(m, c) < minDepth) hold(m, c, m.Bthixolevel[b]);
   });
   setSlideBoundaryCells(m);
   failureSurfaceEquation(m, s);

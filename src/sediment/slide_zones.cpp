@@ -235,7 +235,7 @@ void setSlideBoundaryCells(Model& m) {
   else if (m.ctl.F401Option < 3) widenSingleColumns(m, s);
   labelZones(m, s);
   for (int b = s.b0; b <= s.b1; ++b)
-    if (m.SlideColumnMap[b] <= 0 && m.Bcellt[b] > 0) hold(m, m.Bcellt[b], m.Bwork5a8[b]);
+    if (m.SlideColumnMap[b] <= 0 && m.Bcellt[b] > 0) hold(m, m.Bcellt[b], m.Bthixolevel[b]);
   listSlides(m, s);
   const double a = depthRatio(m);
   for (int k = 0; k < LastSlideEntry && m.BVal[k] > 0; ++k) slideGeometry(m, s, k, a);
@@ -285,7 +285,7 @@ void driving(const Model& m, int c, int bp, int bn, int dp, int dn, double ah, d
   const int np = m.mesh.nbr[dp][c], nn = m.mesh.nbr[dn][c];
   if (np <= 0 || nn <= 0) return;
   const double d = plan(m.Cxcenter[np] - m.Cxcenter[nn], m.Cycenter[np] - m.Cycenter[nn]);
-  F += SoilWeight * (m.Bwork5a8[bp] - m.Bwork5a8[bn]) * ah / d;
+  F += SoilWeight * (m.Bthixolevel[bp] - m.Bthixolevel[bn]) * ah / d;
   if (m.ctl.GroundwaterMode > 0) W += WaterWeight * (m.Bgroundwater[bp] - m.Bgroundwater[bn]) * ah / d;
 }
 
@@ -293,7 +293,7 @@ void addColumn(const Model& m, int i, int j, int b, bool threeD, ZoneSums& z) {
   const int c = m.Bcellt[b];
   const double a = m.Fareaz[m.Csurft[c]];
   const double zs = columnTopLevel(m, c);
-  const double zf = std::min(m.Bwork5a8[b], zs);
+  const double zf = std::min(m.Bthixolevel[b], zs);
   const double h = zs - zf;
   const double zg = m.ctl.GroundwaterMode > 0 ? std::min(m.Bgroundwater[b], zs) : zf;
   const double hw = std::max(zg - zf, 0.0), hd = std::max(h - hw, 0.0);
@@ -301,7 +301,7 @@ void addColumn(const Model& m, int i, int j, int b, bool threeD, ZoneSums& z) {
   driving(m, c, columnAtIJ(m, i + 1, j), columnAtIJ(m, i - 1, j), MeshView::East, MeshView::West, a * h, z.Fx, z.Wx);
   driving(m, c, columnAtIJ(m, i, j + 1), columnAtIJ(m, i, j - 1), MeshView::North, MeshView::South, a * h, z.Fy, z.Wy);
   z.R += m.ctl.SlideFactor * WaterWeight * a * (WetSoilFactor * hw + DrySoilFactor * hd);
-  const bool weakened = threeD && m.Bwork5a8[b] > m.Bwork5d4[b] + 0.01;
+  const bool weakened = threeD && m.Bthixolevel[b] > m.Bwork5d4[b] + 0.01;
   z.C += a * m.ctl.SlideValue3 * (weakened ? m.ctl.F334Value2 : 1.0);
 }
 

@@ -41,7 +41,7 @@ void assembleGroundwater(Model& m, int k);
 
 // ---- slide stability (slide_stability.cpp, slide_zones.cpp) ----
 // The soil of the slide block: per column b its failure-surface level
-// Bwork5a8[b] (the level the extra-block builder and the slide states
+// Bthixolevel[b] (the level the extra-block builder and the slide states
 // read), the lowest level it has had Bwork5d4[b], its stability potential
 // Bwork5bc[b] (0 stable, negative unstable) and its slide label
 // SlideColumnMap[b] (the smallest column number of the slide, 0 none); the

@@ -58,7 +58,7 @@ struct SlideBox : test::BoxChannel {
       for (int k = 0; k < Levels; ++k) m.Cmark[cell(b, k)] = marks[k];
   }
   void setLevel(double level) {
-    for (int b = 1; b <= 3; ++b) m.Bwork5a8[b] = level;
+    for (int b = 1; b <= 3; ++b) m.Bthixolevel[b] = level;
   }
 };
 
@@ -150,7 +150,7 @@ TEST(SlideStates, TransitionsOfTheStatesAndTheLevel) {
     for (int b = 1; b <= 3; ++b) {
       for (int level = 0; level < Levels; ++level)
         EXPECT_EQ(m.Cmark[box.cell(b, level)], k.expectedMark[level]) << "column " << b << ", level " << level;
-      EXPECT_NEAR(m.Bwork5a8[b], k.expectedLevel, 1e-9) << "column " << b;
+      EXPECT_NEAR(m.Bthixolevel[b], k.expectedLevel, 1e-9) << "column " << b;
     }
   }
 }
@@ -170,9 +170,9 @@ TEST(SlideStates, LevelSmoothingClipsPeaksAndFillsDips) {
     Model& m = box.m;
     box.setRatios({1, 1, 1, 1});
     box.setMarks({2, 2, 2, 2});
-    for (int b = 1; b <= 3; ++b) m.Bwork5a8[b] = k.level[b - 1];
+    for (int b = 1; b <= 3; ++b) m.Bthixolevel[b] = k.level[b - 1];
     updateSlideState0(m, 1);
-    for (int b = 1; b <= 3; ++b) EXPECT_NEAR(m.Bwork5a8[b], k.expected[b - 1], 1e-9) << b;
+    for (int b = 1; b <= 3; ++b) EXPECT_NEAR(m.Bthixolevel[b], k.expected[b - 1], 1e-9) << b;
   }
 }
 
@@ -297,7 +297,7 @@ TEST(SlideStates, Variant1SolvesOverTheBlocksCellsAndGivesBackRangeAndVariable) 
 TEST(SlideStates, WithoutTheSlideArraysTheComputationEnds) {
   test::BoxChannel box(test::boxShape(2, 1, 2, 1.0, 1.0, 1.0));  // F 236 = 0: no slide arrays
   EXPECT_EQ(test::exitCodeOf([&] { updateSlideState2(box.m, 1); }), 1);
-  EXPECT_NE(box.log().find("updateSlideState2: the slide arrays Cmark, Cdebug and Bwork5a8 were not made"),
+  EXPECT_NE(box.log().find("updateSlideState2: the slide arrays Cmark, Cdebug and Bthixolevel were not made"),
             std::string::npos)
       << box.log();
 }

@@ -81,7 +81,7 @@ TEST(ZeroVelocitiesOutsideSlide, RulesOnOneCell) {
     m.Cdebug[m.Ccelle[c]] = 0.5, m.Cdebug[m.Ccellw[c]] = 0.6;
     m.Cdebug[m.Ccells[c]] = 0.95, m.Cdebug[m.Ccelln[c]] = 0.7;
     m.Fflux[m.Csurfw[c]] = k.westFlux;
-    m.Bwork5a8[m.Cbedcell[c]] = k.level;
+    m.Bthixolevel[m.Cbedcell[c]] = k.level;
     zeroVelocitiesOutsideSlide(m);
     EXPECT_NEAR(box.factor(c), k.factor, 1e-15);
     EXPECT_TRUE(box.scaledAlike(c));

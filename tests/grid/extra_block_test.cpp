@@ -164,7 +164,7 @@ TEST(ExtraBlock, LaterBuildFillsTheColumnWithLayerAndSlideBody) {
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_GT(m.grid.NoColumns, 30);
   for (int col = 1; col <= m.grid.NoColumns; ++col) {
-    m.Bwork5a8[col] = 8.5;
+    m.Bthixolevel[col] = 8.5;
     m.SlideColumnMap[col] = 1;
   }
   ASSERT_EQ(Unstructure(m), 1) << t.log();
@@ -313,7 +313,7 @@ TEST(FilledBlock, LaterBuildTakesTheSlideLevelsAndFillsTheColumns) {
   ASSERT_EQ(m.grid.NoColumns, 60);
   for (int col = 1; col <= m.grid.NoColumns; ++col) {
     ASSERT_GE(m.Bcellt[col], 1) << col;
-    m.Bwork5a8[col] = 8.5;
+    m.Bthixolevel[col] = 8.5;
   }
   ASSERT_EQ(Unstructure(m), 1) << t.log();
   ASSERT_EQ(metric(m), 0) << t.log();

@@ -374,7 +374,7 @@ TEST(Transfer, ExtraBlockColumnsGetHydrostaticPressure) {
   g.twoBlocks(3, 3);
   m.flow.Iter = 1;
   m.ctl.InnerIterations = 5;
-  m.Bwork5a8[2] = -1.5;  // centres at -2.5, -1.5 and -0.5 m
+  m.Bthixolevel[2] = -1.5;  // centres at -2.5, -1.5 and -0.5 m
   ASSERT_EQ(extrapolateToNewGrid(m), 0);
   EXPECT_EQ(m.Cmark[3], -2);
   EXPECT_EQ(m.Cmark[4], -2);

@@ -183,10 +183,9 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
   // Every water-flow driver is built; the sediment loop (letter S) still
-  // lacks steps of its time step (here without water flow, F 68 2: the
-  // flow of a moving slide block, F 236 2).
+  // lacks a step of its time step: the bed change with grid movement (F 255 0).
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 2 YS\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\nF 236 2 0 0 0\nK 1 1 5\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);

@@ -219,8 +219,8 @@ const std::vector<Row>& unstructuredTable() {
       {"Bformheight", d8, {B}, Always}, {"Broughness", d8, {B}, Always}, {"BedD90", d8, {B}, Always},
       {"Bfroude", d8, {B}, Always}, {"Bedmove", d8, {B}, Always}, {"BgroupFlow", d8, {B}, Always},
       {"Barea", d8, {B}, Always},
-      {"Bwork5a8", d8, {B}, Cond}, {"Bwork5d4", d8, {B}, Cond}, {"Bwork5bc", d8, {B}, Cond},
-      {"Bthixolevel", d8, {B}, Cond}, {"BslideLevel", d8, {B}, Cond},
+      {"Bthixolevel", d8, {B}, Cond}, {"Bwork5d4", d8, {B}, Cond}, {"Bwork5bc", d8, {B}, Cond},
+      {"BslideLevel", d8, {B}, Cond},
       {"Bwork5ac", d8, {B}, Cond},
       {"BSedDistrib", d8, {L, S, B}, Always}, {"Bconc", d8, {S, B}, Always},
       {"Bsizework2", d8, {S, B}, Always}, {"Bsizework1", d8, {S, B}, Always},
@@ -472,7 +472,7 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
   const auto nestedFamily = {"NestDonorCell", "NestInt1", "NestInt2", "NestCell", "NestInt4", "NestVector",
                              "NestWeight", "NestFlux"};
   const auto stencil13 = {"Caee", "Caww", "Cass", "Cann", "Catt", "Cabb"};
-  const auto slideArrays = {"Bwork5a8",    "Bwork5d4", "Bwork5bc",    "Bthixolevel",
+  const auto slideArrays = {"Bthixolevel",    "Bwork5d4", "Bwork5bc",
                             "BslideLevel", "BVal",     "SlideCenter", "SlideZoneMeanChange"};
   const ConditionCase cases[] = {
       {"nothing set", [](ControlVars&) {}, [](Expected&) {}},

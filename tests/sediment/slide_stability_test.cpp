@@ -35,7 +35,7 @@ struct Slope : SlideGrid {
   void labelSlide(int i0, int i1, int j, double depth) {
     const int label = column(i0, j);
     m.BVal[0] = label;
-    for (int i = 1; i <= ni; ++i) m.Bwork5a8[column(i, j)] = top(i, j) - depth;
+    for (int i = 1; i <= ni; ++i) m.Bthixolevel[column(i, j)] = top(i, j) - depth;
     for (int i = i0; i <= i1; ++i) m.SlideColumnMap[column(i, j)] = label;
   }
 };
@@ -80,7 +80,7 @@ TEST(DropStableSlides, ASafetyFactorOfOneStaysAndAboveOneIsDropped) {
     EXPECT_EQ(s.m.BVal[0] != 0, c.stays) << c.cohesion;
     EXPECT_EQ(s.m.SlideColumnMap[s.column(4, 1)] != 0, c.stays);
     if (!c.stays) {
-      EXPECT_EQ(s.m.Bwork5a8[s.column(4, 1)], s.top(4, 1));  // back to the top
+      EXPECT_EQ(s.m.Bthixolevel[s.column(4, 1)], s.top(4, 1));  // back to the top
     }
   }
 }
@@ -92,7 +92,7 @@ TEST(ComputeSlideLocation, AFlatBlockFormsNoSlideAndHoldsEveryColumn) {
   for (int b = 1; b <= 24; ++b) {
     EXPECT_EQ(s.m.SlideColumnMap[b], 0);
     EXPECT_GE(s.m.Cap[b], 1e19) << b;
-    EXPECT_EQ(s.m.Bwork5a8[b], s.m.Czcenter[b] + s.m.Ckdist[b]);  // failure surface at the top
+    EXPECT_EQ(s.m.Bthixolevel[b], s.m.Czcenter[b] + s.m.Ckdist[b]);  // failure surface at the top
   }
 }
 

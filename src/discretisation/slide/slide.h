@@ -10,7 +10,7 @@ struct Model;
 // Which cells of the sliding block `block` move, by the variant of F 289
 // value 1: the stability ratio of each cell (driving over resisting stress)
 // in Cdebug, its state in Cmark (2 or more: moving) and the level of the
-// slide surface of each column in Bwork5a8. 0 walks the lateral pressure
+// slide surface of each column in Bthixolevel. 0 walks the lateral pressure
 // force down each column and counts the states up and down; 1 solves the
 // ratio as a potential over the block's cells (its face coefficients from
 // DiffusionCoefficients over the block's surfaces, the solve with `solver`

@@ -1,6 +1,6 @@
 // Which cells of a sliding block move: from the stability ratios, a state
 // per cell (Cmark, 2 or more moving) and the level of the slide surface per
-// column (Bwork5a8), the surface the moving sediment slides on.
+// column (Bthixolevel), the surface the moving sediment slides on.
 //
 //   variant 0   blended ratios; the states count up above a ratio of 1.1
 //               and down below 0.9
@@ -39,8 +39,8 @@ using enum MeshView::Direction;
 // The state, ratio and level arrays exist (made for F 236 or F 248 above
 // 0); when not, the computation ends with 1.
 bool slideArraysReady(Model& m, int variant) {
-  if (!m.Cmark.null() && !m.Cdebug.null() && !m.Bwork5a8.null()) return true;
-  endComputation(m, Failure{1, cformat("updateSlideState%d: the slide arrays Cmark, Cdebug and Bwork5a8 were not "
+  if (!m.Cmark.null() && !m.Cdebug.null() && !m.Bthixolevel.null()) return true;
+  endComputation(m, Failure{1, cformat("updateSlideState%d: the slide arrays Cmark, Cdebug and Bthixolevel were not "
                                        "made; they are made when F 236 is above 0 as the arrays are allocated\n",
                                        variant)});
   return false;
@@ -49,7 +49,7 @@ bool slideArraysReady(Model& m, int variant) {
 // The column of cell c, or 0 when it has none within the level array.
 int columnOf(const Model& m, int c) {
   const int b = m.Cbedcell[c];
-  return b > 0 && static_cast<size_t>(b) < m.Bwork5a8.size() ? b : 0;
+  return b > 0 && static_cast<size_t>(b) < m.Bthixolevel.size() ? b : 0;
 }
 
 // level = 0.9 level + 0.1 target.
@@ -59,9 +59,9 @@ void pullLevel(double& level, double target) { level = 0.9 * level + 0.1 * targe
 // the block's column range: no column higher than the higher of its two
 // neighbours, none lower than the lower of them less its bottom cell.
 void smoothLevels(Model& m, const SlideBlock& blk) {
-  double* L = m.Bwork5a8.data();
+  double* L = m.Bthixolevel.data();
   const int first = m.Cbedcell[blk.first] + 1;
-  const int last = std::min(m.Cbedcell[blk.last] - 1, static_cast<int>(m.Bwork5a8.size()) - 2);
+  const int last = std::min(m.Cbedcell[blk.last] - 1, static_cast<int>(m.Bthixolevel.size()) - 2);
   for (int b = std::max(first, 1); b <= last; ++b) L[b] = std::min(L[b], std::max(L[b - 1], L[b + 1]));
   for (int b = std::max(first, 1); b <= last; ++b) {
     const int bottom = m.Bcellt[b];
@@ -82,7 +82,7 @@ void countUp(int& mark, double by) {
 void countStates(Model& m, const SlideBlock& blk, bool byRatio) {
   int* mark = m.Cmark.data();
   const double *r = m.Cdebug.data(), *z = m.Czcenter.data();
-  const double* L = m.Bwork5a8.data();
+  const double* L = m.Bthixolevel.data();
   // 1. Up where the ratio is high and the cell above is over the slide
   //    surface, down where it is low; bed cells rest.
   const MeshView& v = m.mesh;
@@ -115,7 +115,7 @@ void countStates(Model& m, const SlideBlock& blk, bool byRatio) {
 void countedLevels(Model& m, const SlideBlock& blk, int movingAbove) {
   const int* mark = m.Cmark.data();
   const double* z = m.Czcenter.data();
-  double* L = m.Bwork5a8.data();
+  double* L = m.Bthixolevel.data();
   // 3. Toward the top of a resting top cell, or between a resting cell and
   //    the moving cell on it.
   for (int c = blk.first; c <= blk.last; ++c) {
@@ -135,7 +135,7 @@ void countedLevels(Model& m, const SlideBlock& blk, int movingAbove) {
 void statesFromLevels(Model& m, const SlideBlock& blk) {
   int* mark = m.Cmark.data();
   const double* z = m.Czcenter.data();
-  const double* L = m.Bwork5a8.data();
+  const double* L = m.Bthixolevel.data();
   for (int c = blk.first; c <= blk.last; ++c) {
     const double level = L[columnOf(m, c)];
     if (z[c] > level && mark[c] <= 1)
@@ -179,7 +179,7 @@ void clipPeaks(Model& m, const SlideBlock& blk) {
 void potentialLevels(Model& m, const SlideBlock& blk) {
   double* r = m.Cdebug.data();
   const double* z = m.Czcenter.data();
-  double* L = m.Bwork5a8.data();
+  double* L = m.Bthixolevel.data();
   const MeshView& v = m.mesh;
   // 2. No cell is more stable than the one under it: upwards from each bed
   //    cell of the block while the cells lie in the block.

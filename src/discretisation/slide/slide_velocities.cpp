@@ -52,7 +52,7 @@ double velocityFactor(const Model& m, int rule, int c) {
     }
     case BelowSurface: {
       const int b = m.Cbedcell[c];
-      return m.Czcenter[c] < m.Bwork5a8[b] ? 0.0 : 1.0;
+      return m.Czcenter[c] < m.Bthixolevel[b] ? 0.0 : 1.0;
     }
     case BedCell: return m.mesh.nbr[MeshView::Bottom][c] == 0 ? 0.0 : 1.0;
     default: return 1.0;
@@ -62,7 +62,7 @@ double velocityFactor(const Model& m, int rule, int c) {
 // The arrays the rule reads exist.
 bool ruleArraysExist(const Model& m, int rule) {
   if (rule == BedCell) return true;
-  if (rule == BelowSurface) return !m.Bwork5a8.null();
+  if (rule == BelowSurface) return !m.Bthixolevel.null();
   if (rule == RestingState) return !m.Cmark.null();
   return !m.Cdebug.null();
 }

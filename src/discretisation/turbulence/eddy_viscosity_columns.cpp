@@ -193,7 +193,7 @@ double slidingViscosity(const Model& m, const Block& blk) {
     S += std::fabs(m.Cxvel[c1]);
     double H = 0.0;
     for (int cell : cellsUp(v, c1)) H += m.Ckdist[cell];
-    const double slide = m.Bwork5a8.null() ? 0.0 : m.Bwork5a8[b];
+    const double slide = m.Bthixolevel.null() ? 0.0 : m.Bthixolevel[b];
     const double ground = m.Bgroundwater.null() ? 0.0 : m.Bgroundwater[b];
     const double g = std::max(0.0, slide - ground);
     const double d = std::max(0.0, 2.0 * H - g);
