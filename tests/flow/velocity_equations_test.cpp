@@ -138,5 +138,27 @@ TEST(WaterSolveVelocities, SlideBlockVelocitiesLimitedToOneCellPerTimeStep) {
   EXPECT_GT(clamped, 0);
 }
 
+// Without a second block there is no slide block to hold back: marked
+// columns and a slide level change none of the velocities.
+TEST(WaterSolveVelocities, NoSlideBlockWithoutAnExtraBlock) {
+  auto run = [](bool marked) {
+    auto b = flowingChannel([](ControlVars& c) { c.SlideMode = 1; });
+    Model& m = b->m;
+    m.flow.SlideBlockActive = 1;
+    for (int col = 1; col <= m.grid.NoColumns; ++col) {
+      m.SlideColumnMap[col] = marked ? 1 : 0;
+      m.Bthixolevel[col] = marked ? 0.149 : 0.0;
+    }
+    EXPECT_EQ(velocityEquations(m), 0);
+    return b;
+  };
+  const auto plain = run(false), marked = run(true);
+  for (int c = 1; c <= plain->m.grid.NoCells; ++c) {
+    EXPECT_EQ(marked->m.Cxvel[c], plain->m.Cxvel[c]) << c;
+    EXPECT_EQ(marked->m.Cyvel[c], plain->m.Cyvel[c]) << c;
+    EXPECT_EQ(marked->m.Czvel[c], plain->m.Czvel[c]) << c;
+  }
+}
+
 }  // namespace
 }  // namespace nivra
