@@ -16,6 +16,7 @@
 #include "model/grid_state.h"
 #include "model/log.h"
 #include "model/mesh_view.h"
+#include "model/point_files_state.h"
 #include "model/message_line.h"
 #include "model/region_failure.h"
 #include "model/run_flags.h"
@@ -120,6 +121,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   GeodataState geo;            // geodata points and their window
   SedimentState sed;           // sediment values other subsystems read
   ResultFilesState results;    // state of the result writers
+  PointFilesState pointFiles;  // points of "interpol" and profiles of "verify"
   std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
