@@ -71,6 +71,13 @@ SeamStart readKoordinaMpiM(Model& m);
 // created ends the run with -3 ("cannot open file '...' " in the message
 // line).
 int writeAlldata(Model& m);
+// Run letter K: the bed roughness of every column of block 1 from the bed
+// points over it (read first when none are loaded): their mean distance
+// from the plane of the column's bed face times F 295, columns without
+// points smoothed in from their neighbours; written as "bedrough.new" and
+// kept in Croughness, RoughnessIJ and Broughness. 0 when there are no bed
+// points; 1 otherwise, also when the file could not be written ("have not
+// used 'bedrough.new' file " in the message line).
 int writeBedroughNew(Model& m);
 
 // ---- state files of the transported quantities ----

@@ -7,6 +7,4 @@
 
 namespace nivra {
 
-int writeBedroughNew(Model& m) { return notAvailable(m, "writeBedroughNew"); }
-
 }  // namespace nivra
