@@ -70,9 +70,8 @@ TEST(FileCommands, ExportsWhileNoWorkerComputesAreWrittenAtOnce) {
   w.app.dispatch(cmd::WriteParaView3d);
   EXPECT_TRUE(w.r->dir.exists("ParaView3U.vtk"));
   EXPECT_EQ(w.r->m->flags.WriteRequest.load(), 0);
-  // the Tecplot writers are not in this build: they say so
   w.app.dispatch(cmd::WriteTecplot3d);
-  EXPECT_NE(w.r->dir.read("boogie").find("not available in this build"), std::string::npos);
+  EXPECT_TRUE(w.r->dir.exists("tecplfe.dat"));
 }
 
 TEST(FileCommands, ControlNewAndTheResultFile) {
