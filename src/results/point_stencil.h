@@ -6,6 +6,8 @@
 // neighbour of c2 or, missing that, the west neighbour of c1. Each present
 // cell weighs 1 / (plan distance from its centre to the point + 1e-6); a
 // missing cell weighs 0.
+#include <algorithm>
+
 #include "model/mesh_view.h"
 #include "model/model.h"
 
