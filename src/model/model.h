@@ -16,6 +16,7 @@
 #include "model/grid_state.h"
 #include "model/log.h"
 #include "model/mesh_view.h"
+#include "model/point_files_state.h"
 #include "model/message_line.h"
 #include "model/region_failure.h"
 #include "model/run_flags.h"
@@ -124,6 +125,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   SideModelState side;         // dredging plan and dune marks of the side models
   ResultFilesState results;    // state of the result writers
   SlideGroundwaterState slides;  // slide block and groundwater between calls
+  PointFilesState pointFiles;  // points of "interpol" and profiles of "verify"
   std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----

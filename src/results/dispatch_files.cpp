@@ -96,17 +96,19 @@ int writeCellPoints(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::CellPoints);
   ReplacingFile f(m.path(name));
   if (!f) cannotWrite(m, "VorkePtk.dat");
-  {
-    CLocaleScope cLocale;
-    const int last = std::min(m.grid.NoCells, slotsOf(m.Cxcenter) - 1);
-    for (int c = 1; c <= last; ++c)
-      std::fprintf(f.get(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %le\n", m.Cxcenter[c], valueAt(m.Cycenter, c),
-                   valueAt(m.Czcenter, c), valueAt(m.Cxvel, c), valueAt(m.Cyvel, c), valueAt(m.Czvel, c),
-                   valueAt(m.Pres, c), valueAt(m.Ckinen, c), valueAt(m.Cepsilon, c), valueAt(m.Cgamma, c),
-                   m.Cconc.null() ? 0.0 : m.Cconc(0, static_cast<size_t>(c) < m.Cconc.cols() ? c : 0));
-  }
+  writeCellPointLines(m, f.get());
   if (!f.commit()) cannotWrite(m, "VorkePtk.dat");
   return 0;
+}
+
+void writeCellPointLines(const Model& m, FILE* f) {
+  CLocaleScope cLocale;
+  const int last = std::min(m.grid.NoCells, slotsOf(m.Cxcenter) - 1);
+  for (int c = 1; c <= last; ++c)
+    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %le\n", m.Cxcenter[c], valueAt(m.Cycenter, c),
+                 valueAt(m.Czcenter, c), valueAt(m.Cxvel, c), valueAt(m.Cyvel, c), valueAt(m.Czvel, c),
+                 valueAt(m.Pres, c), valueAt(m.Ckinen, c), valueAt(m.Cepsilon, c), valueAt(m.Cgamma, c),
+                 m.Cconc.null() ? 0.0 : m.Cconc(0, static_cast<size_t>(c) < m.Cconc.cols() ? c : 0));
 }
 
 int writeBedPoints(Model& m) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the result writers and readers of this folder share (not part of
 // the subsystem's interface).
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ namespace nivra {
 // line says "cannot open file '<shown>' ", the log says the same, and the
 // run ends with -3.
 [[noreturn]] void cannotWrite(Model& m, const std::string& shown);
+
+// The lines of the cell-point file, one of eleven values per cell: centre,
+// velocity, pressure, k, epsilon, gamma and the concentration of row 0
+// (dispatch_files.cpp).
+void writeCellPointLines(const Model& m, FILE* f);
 
 // The case title as the files print it: the text of the T data set
 // (bounded by its buffer even when no zero ends it).

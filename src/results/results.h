@@ -1,11 +1,13 @@
 #pragma once
 // Result files and exports: grid and model-state readers and writers.
 #include <functional>
+#include <span>
 #include <string>
 
 namespace nivra {
 
 struct Model;
+class TextFile;
 struct OutputVarRec;
 
 // The model-state snapshot (alldata_reader.cpp, alldata_writer.cpp): the
@@ -69,6 +71,13 @@ SeamStart readKoordinaMpiM(Model& m);
 // created ends the run with -3 ("cannot open file '...' " in the message
 // line).
 int writeAlldata(Model& m);
+// Run letter K: the bed roughness of every column of block 1 from the bed
+// points over it (read first when none are loaded): their mean distance
+// from the plane of the column's bed face times F 295, columns without
+// points smoothed in from their neighbours; written as "bedrough.new" and
+// kept in Croughness, RoughnessIJ and Broughness. 0 when there are no bed
+// points; 1 otherwise, also when the file could not be written ("have not
+// used 'bedrough.new' file " in the message line).
 int writeBedroughNew(Model& m);
 
 // ---- state files of the transported quantities ----
@@ -327,9 +336,13 @@ int writeTecplotFE(Model& m, int mode);
 // line to "have written ParaCross file  ". 0 when written; a file that
 // cannot be written ends the run with -3 and leaves no file behind.
 int writeParaCross(Model& m, int B, int I);
-// Interpolation to the points of "interpol": reported as missing only when
-// the case has points or cross sections for it (an "interpol" file, or P 18);
-// otherwise it has nothing to write.
+// The results at the measuring points of "interpol" (read on the first
+// call; nothing at all when there is no such file): "interres" (numbered
+// interres.NNN with P 10, P 15 or a positive mode) in the record form F 48,
+// F 309 and F 329 value 11 choose, then the line output of F 48 = 12, 14,
+// 16 or 20 and the cross sections of the P 18 grid lines (block 1, and
+// block 2 when it is the extra block). 0; a file that cannot be written
+// ends the run with -3 and leaves no file behind.
 int writeInterres(Model& m, int mode);
 
 // Appends one line of the values the "timei" O records ask for to "timeo":
@@ -440,5 +453,42 @@ int writeWeirStl(Model& m);
 // "bedangle" (records "i j a1 a2 v a4", angles in degrees), after the
 // defaults of F 109 and the angle of repose; then F 274 becomes 2.
 void readBedangle(Model& m);
+
+// ---- measuring points, line sections and the small point files ----
+// (interpolated_points.cpp, line_sections.cpp, point_files.cpp)
+
+// Reads the measuring points of "interpol" (M x y starts a point, C ends a
+// line at the point before it; at most 10 000 points, 300 000 characters;
+// a point without both numbers ends the list) and says how many in
+// "boogie". No file: a warning in "boogie" and InterpolCount -2.
+void readInterpol(Model& m);
+// The same from a text already open (tests, fuzzing).
+void readInterpolText(Model& m, TextFile& file);
+// The value of a cell field at elevation z in the column of cell c: linear
+// between the centres of the two cells around z (found through the column
+// links), extrapolated beyond the top and bottom centres once the walk has
+// started, the cell's own value at its centre and for a lone cell.
+double interpolateInColumn(const Model& m, std::span<const double> field, int c, double z);
+
+// "VorkePkt.dat" (never numbered): one line of eleven values per cell, as
+// the dispatcher's cell-point file. A file that cannot be written ends the
+// run with -4 ("cannot open file 'VorkePtk.dat' ").
+void writeVorkePkt(Model& m);
+// The column roughness of the roughness editor as "bedrough.t", B records
+// of the blocks up to the first skipped one, columns without roughness
+// left out; nothing while the column roughness does not exist. A file that
+// cannot be written ends the run with -4.
+void writeBedroughT(Model& m);
+// The bed points as "geodata.new": the S window when it was read, E
+// records (every point scaled by F 363, or every F 356-th point not
+// deleted), the Z end line. Without loaded points, or when the file cannot
+// be written, a text in the message line and nothing written.
+void writeGeodataNew(Model& m);
+// The measured profiles of "verify" (P x y n with n lines of three values,
+// Q x y a b) into m.pointFiles.verify; nothing when there is no file, the
+// records before a faulty one when it is damaged.
+void readVerifyFile(Model& m);
+// The same from a text already open (tests, fuzzing).
+void readVerifyText(Model& m, TextFile& file);
 
 }  // namespace nivra

@@ -13,6 +13,7 @@
 
 #include "flow_fixture.h"
 #include "model/model.h"
+#include "model/not_available.h"
 #include "results/results.h"
 #include "support/box_channel.h"
 
@@ -240,7 +241,10 @@ TEST(ResultDispatch, AWriterThisBuildLacksIsReported) {
     r.dir.write("interpol", "M 1.0 1.0\n");
     if (c.value) r.m.ctl.F329List[static_cast<size_t>(c.value - 1)] = 1;
     r.m.ctl.ResultFormat = c.F48;
-    EXPECT_LT(writeResultFiles(r.m), 0);
+    // every writer of the dispatch is built: one stands in for a missing one
+    ResultWriters writers = resultWriters();
+    writers.writeInterres = [](Model& m, int) { return notAvailable(m, "writeInterres"); };
+    EXPECT_LT(writeResultFiles(r.m, writers), 0);
     EXPECT_NE(r.log().find(c.missing), std::string::npos) << r.log();
     EXPECT_TRUE(r.dir.exists("result"));
     EXPECT_TRUE(r.dir.exists("bedres.t"));
@@ -285,29 +289,32 @@ TEST(ResultDispatch, TheParaViewFilesAndTheBedLayerFile) {
   }
 }
 
-// Points of an "interpol" file, or cross sections of P 18, ask for the
-// interpolation even with the defaults; an interpolation print code
-// without either has nothing to write.
-TEST(ResultDispatch, PointsOrCrossSectionsAskForTheInterpolation) {
+// Every dispatch interpolates to the points of "interpol" into its own
+// numbered "interres", and writes the cross sections of P 18. Without the
+// file the first dispatch writes as for a list without points and says so
+// in "boogie"; later ones write nothing of it.
+TEST(ResultDispatch, TheInterpolationAtEveryDispatch) {
   struct Case {
     const char* what;
     bool interpol;
-    int crossSections, F48;
-    bool asked;
+    bool second;  // whether the second dispatch writes its interres
   };
   const Case cases[] = {
-      {"an interpol file", true, 0, 0, true},
-      {"cross sections", false, 1, 0, true},
-      {"a print code of the interpolation alone", false, 0, 2, false},
+      {"an interpol file", true, true},
+      {"no interpol file", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::BoxChannel r;
     if (c.interpol) r.dir.write("interpol", "M 1.0 1.0\n");
-    r.m.ctl.NoInterresLines = c.crossSections;
-    r.m.ctl.ResultFormat = c.F48;
-    EXPECT_EQ(writeResultFiles(r.m) < 0, c.asked);
-    EXPECT_EQ(r.log().find("writeInterres: not available in this build\n") != std::string::npos, c.asked);
+    r.m.ctl.NoInterresLines = 1, r.m.ctl.InterresLines[1] = 3;
+    EXPECT_EQ(writeResultFiles(r.m), 0) << r.log();
+    EXPECT_EQ(r.dir.read("interres.000"), "");  // the defaults ask for no point records
+    EXPECT_TRUE(r.dir.exists("ParaCross_1_3.vtk"));
+    EXPECT_EQ(writeResultFiles(r.m), 0) << r.log();
+    EXPECT_EQ(r.dir.exists("interres.001"), c.second);
+    EXPECT_EQ(r.log().find("not available"), std::string::npos) << r.log();
+    EXPECT_EQ(r.log().find("Warning: Have not been able to open interpol file") != std::string::npos, !c.interpol);
   }
 }
 
