@@ -168,7 +168,9 @@ TEST(Interres, GridCellFormsOfAPointFarFromTheGrid) {
     EXPECT_NE(text.find(std::string(letter) + " 50000.000000 10.000000 point is more than 10 000 meters outside grid\n"),
               std::string::npos)
         << text;
-    if (std::string(letter) == "SM") EXPECT_NE(text.find("Average slide movement: 0.000000\n"), std::string::npos);
+    if (std::string(letter) == "SM") {
+      EXPECT_NE(text.find("Average slide movement: 0.000000\n"), std::string::npos);
+    }
   }
 }
 

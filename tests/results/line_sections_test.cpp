@@ -189,7 +189,9 @@ TEST(LineSectionsInVtk, StructuredGridsFromTheSurfaceToTheBed) {
       const auto& last = vtk.values[static_cast<size_t>((p + 1) * k.levels - 1)];
       EXPECT_TRUE(near(top[2], 10.0, 1e-3)) << k.code << " point " << p << " surface " << top[2];
       EXPECT_TRUE(near(last[2], bed[static_cast<size_t>(p)], 1e-3)) << k.code << " point " << p << " bed " << last[2];
-      if (p > 0) EXPECT_NEAR(top[0] - vtk.values[static_cast<size_t>((p - 1) * k.levels)][0], Dy, 1e-3);
+      if (p > 0) {
+        EXPECT_NEAR(top[0] - vtk.values[static_cast<size_t>((p - 1) * k.levels)][0], Dy, 1e-3);
+      }
     }
   }
 }

@@ -1,23 +1,10 @@
 #include "gui/app/start_up.h"
 
-#include <filesystem>
-
 #include "model/model.h"
-#include "model/not_available.h"
+#include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra::gui {
-
-namespace {
-
-// The verify data of the map are read by a reader this build does not
-// have yet: a case that has the file hears so in "boogie".
-void readVerifyFile(Model& m) {
-  std::error_code ec;
-  if (std::filesystem::exists(m.path("verify"), ec)) notAvailable(m, "readVerifyFile");
-}
-
-}  // namespace
 
 void setWindowStartValues(Model& m) {
   static_cast<WindowViewState&>(m.view) = WindowViewState{};
