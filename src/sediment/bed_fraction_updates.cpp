@@ -78,21 +78,7 @@ double imbalance(const Model& m, int b, int c, int s, bool nested) {
   const double top = m.ctl.NoSizes == 1 ? m.Cat[c] : m.Cat_size(s, c);
   double R = m.Can[c] * at(V::North) + m.Cas[c] * at(V::South) + m.Caw[c] * at(V::West) + m.Cae[c] * at(V::East) +
              top * at(V::Top) + m.Bsizework1(s, b) - m.Bsizework2(s, b) * C[c];
-  if (!nested) return R;
-  struct Side {
-    const Array<int>& count;
-    const Array2<int>& cells;
-    const Array2<double>& coef;
-  };
-  const Side sides[4] = {{m.CnoEast, m.CeastList, m.CaeList},
-                         {m.CnoWest, m.CwestList, m.CawList},
-                         {m.CnoNorth, m.CnorthList, m.CanList},
-                         {m.CnoSouth, m.CsouthList, m.CasList}};
-  for (const Side& side : sides) {
-    if (side.count.null() || side.count[c] <= 0) continue;
-    const int first = side.cells(c, 0);
-    for (int k = 0; k < side.count[c]; ++k) R += side.coef(c, k) * C[first + k];
-  }
+  if (nested) addNestedNeighbours(m, C, c, R);
   return R;
 }
 

@@ -125,7 +125,11 @@ double neighbourInflow(const Model& m, int b, int c, int s) {
   const auto at = [&](int d) { return C[m.mesh.nbr[d][c]]; };
   double S = m.Cae[c] * at(V::East) + m.Caw[c] * at(V::West) + m.Can[c] * at(V::North) + m.Cas[c] * at(V::South) +
              top * at(V::Top) + m.Bsizework1(s, b);
-  if (m.ctl.NestedGrids <= 0) return S;
+  if (m.ctl.NestedGrids > 0) addNestedNeighbours(m, C, c, S);
+  return S;
+}
+
+void addNestedNeighbours(const Model& m, const double* C, int c, double& sum) {
   struct Side {
     const Array<int>& count;
     const Array2<int>& cells;
@@ -138,9 +142,8 @@ double neighbourInflow(const Model& m, int b, int c, int s) {
   for (const Side& side : sides) {
     if (side.count.null() || side.count[c] <= 0) continue;
     const int first = side.cells(c, 0);
-    for (int k = 0; k < side.count[c]; ++k) S += side.coef(c, k) * C[first + k];
+    for (int k = 0; k < side.count[c]; ++k) sum += side.coef(c, k) * C[first + k];
   }
-  return S;
 }
 
 // Sediment mode 1: the imposed concentration of the bottom cell.

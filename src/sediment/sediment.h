@@ -137,6 +137,9 @@ double availableBedMaterial(const Model& m, int b, int s);
 // Inflow into the bottom cell of column b from its neighbours at the present
 // concentrations of size s, plus the saved bed-cell source Bsizework1.
 double neighbourInflow(const Model& m, int b, int c, int s);
+// Adds to sum the coefficient times the value C of every cell of a side of
+// cell c that has several neighbour cells (nested grids).
+void addNestedNeighbours(const Model& m, const double* C, int c, double& sum);
 // Sediment mode 1: the concentration imposed on the bottom cell of column b,
 // between the value of a bed that only takes sediment and the capped erosion.
 double imposedBedConcentration(const Model& m, int b, int s);
