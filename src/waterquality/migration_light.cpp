@@ -45,18 +45,9 @@ double stokesVelocity(double d, double s, double rho, double nu) {
 // The relaxation weight of time scale T over a time step: 1 for T = 0.
 double relaxation(double dt, double T) { return std::min(dt / T, 1.0); }
 
-// What one record sees in cell i.
-struct At {
-  const Model& m;
-  const QualityCell& q;
-  const Reaction& r;
-  int i;
-  double I0;
-  double C() const { return q.C(i); }
-  double a(int n) const { return q.of(r.i(n), i); }
-  double light(double eps) const { return std::max(I0 * lightAttenuation(m, i, eps), 0.0); }
-  double mass() const { return WaterDensity * q.V(i); }
-  double dt() const { return m.ctl.TimeStep; }
+// What one record sees in cell i, with the density and flux of the
+// colony and migration types.
+struct At : RecordCell {
   // The density after one time step of the light term (saturating with
   // k), the constant loss and the loss `last`.
   double density(double gain, double k, double loss, double last, double I) const {
@@ -85,26 +76,26 @@ void lightOrDensity(Model& m, const At& x) {
     case 6100: add(m, i, shadedLight(x)); break;
     case 132: {
       const double b = relaxation(x.dt(), r.p(3));
-      assign(m, i, b * x.light(r.p(1) * x.a(1) + r.p(2)) + (1.0 - b) * x.C());
+      assign(m, i, b * x.positiveLight(r.p(1) * x.a(1) + r.p(2)) + (1.0 - b) * x.C());
       break;
     }
     case 133:
       m.Csource[i] +=
-          x.mass() * (x.light(r.p(1) * x.a(1) + r.p(2)) - x.C()) * relaxation(x.dt(), r.p(3)) / x.dt();
+          x.mass() * (x.positiveLight(r.p(1) * x.a(1) + r.p(2)) - x.C()) * relaxation(x.dt(), r.p(3)) / x.dt();
       break;
     case 113: m.Csource[i] += x.mass() * (x.a(1) - x.C()) * relaxation(x.dt(), r.p(1)) / x.dt(); break;
     case 151: {
-      const double I = x.light(r.p(1));
+      const double I = x.positiveLight(r.p(1));
       assign(m, i, clamp(x.density(r.p(2), r.p(5), r.p(4), r.p(3) * I, I), ColonyLower, ColonyUpper));
       break;
     }
     case 161: {
-      const double I = x.light(r.p(1) * x.a(1) + r.p(2));
+      const double I = x.positiveLight(r.p(1) * x.a(1) + r.p(2));
       assign(m, i, clamp(x.density(r.p(3), r.p(6), r.p(5), r.p(4) * I, I), ColonyLower, ColonyUpper));
       break;
     }
     case 282: {
-      const double I = x.light(r.p(1) * x.a(1) + r.p(2));
+      const double I = x.positiveLight(r.p(1) * x.a(1) + r.p(2));
       assign(m, i, clamp(x.density(r.p(3), r.p(6), r.p(5), r.p(4) * x.a(2), I), r.p(7), r.p(8)));
       break;
     }
@@ -116,7 +107,7 @@ void lightOrDensity(Model& m, const At& x) {
 // speed p4 (a scale p5 of 0 gives the full speed either way).
 double lightSteering(const At& x) {
   const Reaction& r = x.r;
-  const double d = r.p(3) - x.light(r.p(1) * x.C() + r.p(2));
+  const double d = r.p(3) - x.positiveLight(r.p(1) * x.C() + r.p(2));
   if (r.p(5) == 0.0) return d > 0.0 ? 1.0 : (d < 0.0 ? -1.0 : 0.0);
   return clamp(d / r.p(5), -1.0, 1.0);
 }
@@ -127,7 +118,7 @@ double migration(const At& x, double nu131) {
   const Reaction& r = x.r;
   switch (r.r.type) {
     case 81: {
-      const double I = x.light(r.p(1) * x.C() + r.p(2));
+      const double I = x.positiveLight(r.p(1) * x.C() + r.p(2));
       const double rho = clamp(x.density(r.p(3), r.p(6), r.p(5), r.p(4) * I, I), ColonyLower, ColonyUpper);
       const double nu = x.m.ctl.TemperatureComponent == 1 ? viscosity(x.q.of(0, x.i)) : 1e-6;
       return x.flux(stokesVelocity(r.p(7), r.p(8), rho, nu));
@@ -159,7 +150,7 @@ void applyLightMigration(Model& m, const QualityCell& q, const Reaction& r) {
   const double I0 = usesLight(r.r.type) ? surfaceIrradiance(m) : 0.0;
   const double nu131 = r.r.type == 131 ? viscosity(r.p(3)) : 0.0;
   for (int i = 1; i <= m.grid.NoCells; ++i) {
-    const At x{m, q, r, i, I0};
+    const At x{{m, q, r, i, I0}};
     if (migrates(r.r.type))
       verticalTransfer(m, i, migration(x, nu131));
     else

@@ -11,6 +11,7 @@
 // Rates are given per day and turned into rates per second with
 // RatePerDay; volumes and areas are turned into masses of water with the
 // water density, as in the storage term 1000 V / dt.
+#include <algorithm>
 #include <cmath>
 
 #include "model/controls_letters.h"
@@ -76,6 +77,23 @@ inline double lightSaturation(double I, double Is) { return 1.0 - std::exp(-I / 
 
 // theta^(T0 - 20) with F 67 = 1, 1 otherwise.
 double temperatureFactor(const Model& m, int i, double theta);
+
+// What one reaction record sees in cell i: the concentrations, the light
+// there from the surface irradiance I0, and the temperature factor.
+struct RecordCell {
+  const Model& m;
+  const QualityCell& q;
+  const Reaction& r;
+  int i;
+  double I0;
+  double C() const { return q.C(i); }
+  double a(int n) const { return q.of(r.i(n), i); }  // the component of i1, i2, i3
+  double light(double eps) const { return I0 * lightAttenuation(m, i, eps); }
+  double positiveLight(double eps) const { return std::max(light(eps), 0.0); }
+  double theta(int n) const { return temperatureFactor(m, i, r.p(n)); }
+  double mass() const { return WaterDensity * q.V(i); }
+  double dt() const { return m.ctl.TimeStep; }
+};
 
 // The growth of C in cell i at the rate mu per day over one inner iteration
 // of a time step, as a source (kg/s): (exp(mu K dt / N) - 1) C 1000 V / dt,

@@ -31,23 +31,8 @@ bool usesIrradiance(int type) {
 // mu limited first from below, then from above.
 double limited(double mu, double lower, double upper) { return std::min(std::max(mu, lower), upper); }
 
-// What a record sees in cell i: the light there (for the types that compute
-// it) and the concentrations.
-struct CellView {
-  const Model& m;
-  const QualityCell& q;
-  const Reaction& r;
-  int i;
-  double I0;
-  double C() const { return q.C(i); }
-  double a(int n) const { return q.of(r.i(n), i); }  // the component of i1, i2, i3
-  double light(double eps) const { return I0 * lightAttenuation(m, i, eps); }
-  double positiveLight(double eps) const { return std::max(light(eps), 0.0); }
-  double theta(int n) const { return temperatureFactor(m, i, r.p(n)); }
-};
-
 // The growth rate per day of a growth type (0 for the others).
-double growthRate(const CellView& v) {
+double growthRate(const RecordCell& v) {
   const Reaction& r = v.r;
   switch (r.r.type) {
     case 42: return r.p(3) * lightSaturation(v.positiveLight(r.p(1) * v.C() + r.p(2)), r.p(4));
@@ -76,7 +61,7 @@ double growthRate(const CellView& v) {
 }
 
 // The uptake rate per day of an uptake type, yield included (0 for the others).
-double uptakeRate(const CellView& v) {
+double uptakeRate(const RecordCell& v) {
   const Reaction& r = v.r;
   switch (r.r.type) {
     case 291: {
@@ -101,7 +86,7 @@ void applyRecord(Model& m, const QualityCell& q, const Reaction& r) {
   if (lightMigrationType(r.r.type)) return applyLightMigration(m, q, r);
   const double I0 = usesIrradiance(r.r.type) ? surfaceIrradiance(m) : 0.0;
   for (int i = 1; i <= m.grid.NoCells; ++i) {
-    const CellView v{m, q, r, i, I0};
+    const RecordCell v{m, q, r, i, I0};
     if (r.r.type == 121)
       m.Csource[i] += secondOrderSource(m, i, r.p(1), r.p(2), v.a(1), v.C());
     else
