@@ -50,4 +50,12 @@ double numberAfter(const std::string& output, const std::string& key, size_t fro
   return end == start ? std::nan("") : v;
 }
 
+BoxChannelShape slopingChannel() {
+  BoxChannelShape s;
+  s.columnsX = 4, s.columnsY = 5, s.cellsPerColumn = 2;
+  s.dx = 2.0, s.dy = 1.0;
+  s.bedLevel = 0.0, s.bedSlope = 0.05, s.waterLevel = 2.0;
+  return s;
+}
+
 }  // namespace nivra::test

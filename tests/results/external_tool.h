@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/box_channel.h"
+
 namespace nivra::test {
 
 // Whether a program of that name is on the search path.
@@ -23,5 +25,11 @@ ToolRun runTool(const std::filesystem::path& dir, const std::string& commandLine
 // The number that follows `key` in a tool's output (the first occurrence
 // at or after `from`); NaN when there is none.
 double numberAfter(const std::string& output, const std::string& key, size_t from = 0);
+
+// The channel the exports are read back on: 8 m long and 5 m wide in 4 x 5
+// columns of 2 cells, the bed falling 0.05 m per metre from 0 to -0.4 m
+// under a water level of 2 m. The inlet section is 5 m x 2 m = 10 m2 and
+// the water 40 m2 x 2.2 m = 88 m3.
+BoxChannelShape slopingChannel();
 
 }  // namespace nivra::test

@@ -26,16 +26,7 @@ namespace fs = std::filesystem;
 using test::BoxChannel;
 using test::BoxChannelShape;
 
-// A channel 8 m long and 5 m wide in 4 x 5 columns of 2 cells, the bed
-// falling 0.05 m per metre from 0 to -0.4 m under a water level of 2 m:
-// the inlet section is 5 m x 2 m = 10 m2 and the water 40 m2 x 2.2 m = 88 m3.
-BoxChannelShape slopingChannel() {
-  BoxChannelShape s;
-  s.columnsX = 4, s.columnsY = 5, s.cellsPerColumn = 2;
-  s.dx = 2.0, s.dy = 1.0;
-  s.bedLevel = 0.0, s.bedSlope = 0.05, s.waterLevel = 2.0;
-  return s;
-}
+using test::slopingChannel;
 
 constexpr const char* FoamHeader = "FoamFile\n{\n    version 2.0;\n    format ascii;\n    class dictionary;\n";
 

@@ -20,17 +20,10 @@ namespace fs = std::filesystem;
 using test::BoxChannel;
 using test::BoxChannelShape;
 
-// 8 m x 5 m in 4 x 5 columns of 2 cells, the bed falling 0.05 m per metre
-// from 0 to -0.4 m under water at 2 m: 88 m3 of water; the slab base lies
-// 1 m below the lowest point, at -1.4 m, under a bed of mean level -0.2 m,
-// so the slab holds 40 m2 x 1.2 m = 48 m3.
-BoxChannelShape slopingChannel() {
-  BoxChannelShape s;
-  s.columnsX = 4, s.columnsY = 5, s.cellsPerColumn = 2;
-  s.dx = 2.0, s.dy = 1.0;
-  s.bedLevel = 0.0, s.bedSlope = 0.05, s.waterLevel = 2.0;
-  return s;
-}
+// On the sloping channel (88 m3 of water) the slab base lies 1 m below the
+// lowest point, at -1.4 m, under a bed of mean level -0.2 m, so the slab
+// holds 40 m2 x 1.2 m = 48 m3.
+using test::slopingChannel;
 
 // What admesh says of a file (the figures of the file as read, before any
 // repair of its own).
