@@ -9,9 +9,8 @@
 #include <system_error>
 
 #include "gui/app/start_up.h"
-#include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
 #include "model/model.h"
+#include "window_program.h"
 #include "wiring/wiring.h"
 
 int main(int argc, char** argv) {
@@ -38,13 +37,7 @@ int main(int argc, char** argv) {
   if (!nivra::gui::startNumerics(model)) return 1;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
-  // The application's title is the window's; the program keeps no settings
-  // of its own under its organisation name.
-  QApplication::setApplicationName(nivra::gui::WindowTitle);
-  QApplication::setOrganizationName("NIVRA 2");
-  nivra::gui::QtModalRunner modal;
-  nivra::gui::WindowApp window(model, modal);
-  nivra::gui::MainWindow frame(window);
-  frame.show();
+  nivra::gui::nameApplication();
+  nivra::gui::WindowProgram program(model);
   return application.exec();
 }

@@ -12,9 +12,8 @@
 #include <system_error>
 
 #include "gui/app/start_up.h"
-#include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
 #include "model/model.h"
+#include "window_program.h"
 #include "wiring/wiring.h"
 
 namespace {
@@ -47,23 +46,17 @@ int main(int argc, char** argv) {
   if (!nivra::gui::startNumerics(model)) return 1;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
-  // The application's title is the window's; the program keeps no settings
-  // of its own under its organisation name.
-  QApplication::setApplicationName(nivra::gui::WindowTitle);
-  QApplication::setOrganizationName("NIVRA 2");
-  nivra::gui::QtModalRunner modal;
-  nivra::gui::WindowApp window(model, modal);
-  nivra::gui::MainWindow frame(window);
-  frame.show();
+  nivra::gui::nameApplication();
+  nivra::gui::WindowProgram program(model);
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (model.flags.InitialRunEnded.load() == 0) return;
     poll.stop();
     for (const ViewShot& v : Views) {
-      window.command(v.command);
-      frame.view()->repaint();
+      program.window.command(v.command);
+      program.frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();
-      if (!frame.grab().save(QString::fromStdString(file)))
+      if (!program.frame.grab().save(QString::fromStdString(file)))
         std::fprintf(stderr, "could not save %s\n", file.c_str());
       else
         std::printf("%s\n", file.c_str());
