@@ -1,5 +1,6 @@
 // Services of this subsystem that this build does not have yet.
 #include "sediment/sediment.h"
+#include "sediment/bed_change.h"
 #include "model/not_available.h"
 
 namespace nivra {
@@ -11,5 +12,15 @@ int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
 int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
+
+int finishBedChange(Model& m, const BedChangeEnd&) { return notAvailable(m, "finishBedChange"); }
+
+int bedAdjust(Model& m) { return notAvailable(m, "bedAdjust"); }
+
+int blockEdgeBedChange(Model& m) { return notAvailable(m, "blockEdgeBedChange"); }
+
+int sandSlide(Model& m) { return notAvailable(m, "sandSlide"); }
+
+int bankStability(Model& m) { return notAvailable(m, "bankStability"); }
 
 }  // namespace nivra
