@@ -139,8 +139,43 @@ double distribute(const Model& m, const CellColumn& k, const Quad& W, const Quad
   return R;
 }
 
+// The warning block of a column whose move could not be placed in full.
 void warnRemainder(Model& m, const CellColumn& k, const Quad& W, const Quad& L, const Quad& move, double R,
-                   int rounds);
+                   int rounds) {
+  const int c = k.c, b = k.b;
+  const double top = layerThickness(m, 1, b), bottom = layerThickness(m, 0, b);
+  double available = 0.0, eroded = 0.0, sumL = 0.0, sumMove = 0.0;
+  for (int q = 0; q < 4; ++q) {
+    available += 0.25 * W[q] * L[q];
+    eroded += 0.25 * move[q] * W[q];
+    sumL += L[q];
+    sumMove += move[q];
+  }
+  const auto flux = [&m, c](int d) {
+    const int s = m.mesh.surf[d][c];
+    return m.Fflux.null() ? 0.0 : m.Fflux[s];
+  };
+  std::string g = cformat("Warning in bed change, i,j,ii,l,rest,dz,area = %d %d %d %d %lg %lg %lg\n", k.i, k.j,
+                          c % 2 == 1 ? 3 : 5, rounds, R, k.d, k.A);
+  appendf(g, "Iter: %d, Thickness top: %lg bottom: %lg\n", m.flow.Iter, top, bottom);
+  appendf(g, "Volume available: %lg, eroded: %lg, supp_eroded: %lg, avl_box_2: %lg, avl_box_1: %lg\n", available,
+          eroded, k.A * k.d, 0.25 * sumL * k.A, top * k.A);
+  appendf(g, "Fluxes through cell (tenws): %e %e %e %e %e\n", flux(MeshView::Top), flux(MeshView::East),
+          flux(MeshView::North), flux(MeshView::West), flux(MeshView::South));
+  appendf(g, "Neighbour cell indexes (tenws): %d %d %d %d %d\n", m.Ccellt[c], m.Ccelle[c], m.Ccelln[c], m.Ccellw[c],
+          m.Ccells[c]);
+  appendf(g, "Distances: i: %lf j: %lf k: %lf\n", m.Cidist[c], m.Cjdist[c], m.Ckdist[c]);
+  appendf(g, "Barea: %lf, m_armap: %lf, Careaz: %lf\n", m.Barea[b], m.m_armap(k.i, k.j), m.Careaz[c]);
+  appendf(g,
+          "Distances: av_minmove: %lg, av_move: %lg, vaval/area: %lg, BSedDistrib[TOP]: %lg, BSedDistrib[BED]: %lg, "
+          "dz: %lg\n",
+          0.25 * sumL, 0.25 * sumMove, available / k.A, top, bottom, k.d);
+  for (int q = 0; q < 4; ++q) appendf(g, "Corner %d, move, factor, minmove = %lg %lg %lg\n", q + 1, move[q], W[q], L[q]);
+  for (int s = 1; s <= m.ctl.NoSizes; ++s)
+    appendf(g, "Cell P: Size %d, Conc: %lg, Fraction: %lg\n", s, m.Cconc.null() ? 0.0 : m.Cconc(s, c),
+            m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(1, s, b));
+  m.log.text(g);
+}
 
 // F 132: corners shallower than the depth of the Froude number F 132 get
 // their water level raised to that depth; with a held surface, deeper
@@ -189,49 +224,5 @@ void bedchangeCell(Model& m, int i, int j, int b, int istart, int iend, int jsta
   }
   froudeCheck(m, k);
 }
-
-namespace {
-
-double layerThickness(const Model& m, int l, int b) { return m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(l, 0, b); }
-
-// The warning block of a column whose move could not be placed in full.
-void warnRemainder(Model& m, const CellColumn& k, const Quad& W, const Quad& L, const Quad& move, double R,
-                   int rounds) {
-  const int c = k.c, b = k.b;
-  const double top = layerThickness(m, 1, b), bottom = layerThickness(m, 0, b);
-  double available = 0.0, eroded = 0.0, sumL = 0.0, sumMove = 0.0;
-  for (int q = 0; q < 4; ++q) {
-    available += 0.25 * W[q] * L[q];
-    eroded += 0.25 * move[q] * W[q];
-    sumL += L[q];
-    sumMove += move[q];
-  }
-  const auto flux = [&m, c](int d) {
-    const int s = m.mesh.surf[d][c];
-    return m.Fflux.null() ? 0.0 : m.Fflux[s];
-  };
-  std::string g = cformat("Warning in bed change, i,j,ii,l,rest,dz,area = %d %d %d %d %lg %lg %lg\n", k.i, k.j,
-                          c % 2 == 1 ? 3 : 5, rounds, R, k.d, k.A);
-  appendf(g, "Iter: %d, Thickness top: %lg bottom: %lg\n", m.flow.Iter, top, bottom);
-  appendf(g, "Volume available: %lg, eroded: %lg, supp_eroded: %lg, avl_box_2: %lg, avl_box_1: %lg\n", available,
-          eroded, k.A * k.d, 0.25 * sumL * k.A, top * k.A);
-  appendf(g, "Fluxes through cell (tenws): %e %e %e %e %e\n", flux(MeshView::Top), flux(MeshView::East),
-          flux(MeshView::North), flux(MeshView::West), flux(MeshView::South));
-  appendf(g, "Neighbour cell indexes (tenws): %d %d %d %d %d\n", m.Ccellt[c], m.Ccelle[c], m.Ccelln[c], m.Ccellw[c],
-          m.Ccells[c]);
-  appendf(g, "Distances: i: %lf j: %lf k: %lf\n", m.Cidist[c], m.Cjdist[c], m.Ckdist[c]);
-  appendf(g, "Barea: %lf, m_armap: %lf, Careaz: %lf\n", m.Barea[b], m.m_armap(k.i, k.j), m.Careaz[c]);
-  appendf(g,
-          "Distances: av_minmove: %lg, av_move: %lg, vaval/area: %lg, BSedDistrib[TOP]: %lg, BSedDistrib[BED]: %lg, "
-          "dz: %lg\n",
-          0.25 * sumL, 0.25 * sumMove, available / k.A, top, bottom, k.d);
-  for (int q = 0; q < 4; ++q) appendf(g, "Corner %d, move, factor, minmove = %lg %lg %lg\n", q + 1, move[q], W[q], L[q]);
-  for (int s = 1; s <= m.ctl.NoSizes; ++s)
-    appendf(g, "Cell P: Size %d, Conc: %lg, Fraction: %lg\n", s, m.Cconc.null() ? 0.0 : m.Cconc(s, c),
-            m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(1, s, b));
-  m.log.text(g);
-}
-
-}  // namespace
 
 }  // namespace nivra

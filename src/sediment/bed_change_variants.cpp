@@ -52,8 +52,6 @@ void forEachMovingBlock(const Model& m, bool withExtra, Fn&& fn) {
 
 // ---- timed driver ----
 
-double layerThickness(const Model& m, int l, int b) { return m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(l, 0, b); }
-
 // The pass (1 deposit, 2 strong erosion, 3 other erosion) of column b; 0
 // when it does not move.
 int timedPass(const Model& m, int b) {

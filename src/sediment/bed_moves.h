@@ -39,4 +39,9 @@ inline int diagonalCell(const Model& m, int d1, int d2, int c) {
   return x > 0 ? x : sideCell(m, d1, sideCell(m, d2, c));
 }
 
+// Thickness of bed layer l of column b (0 without layer tables).
+inline double layerThickness(const Model& m, int l, int b) {
+  return m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(l, 0, b);
+}
+
 }  // namespace nivra

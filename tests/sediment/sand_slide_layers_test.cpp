@@ -40,8 +40,9 @@ struct TwoSizes : BedPlan {
   // Whether every layer of some thickness has fractions summing to 1.
   void expectWholeLayers() const {
     for (int b = 1; b <= ni * nj; ++b)
-      for (int l = 0; l <= m.Bnolayers[b]; ++l)
+      for (int l = 0; l <= m.Bnolayers[b]; ++l) {
         if (t(b, l) > 1e-9) EXPECT_NEAR(f(b, l, 1) + f(b, l, 2), 1.0, 1e-12) << "column " << b << " layer " << l;
+      }
   }
 };
 
