@@ -41,7 +41,8 @@ struct TwoSizes : BedPlan {
   void expectWholeLayers() const {
     for (int b = 1; b <= ni * nj; ++b)
       for (int l = 0; l <= m.Bnolayers[b]; ++l) {
-        if (t(b, l) > 1e-9) EXPECT_NEAR(f(b, l, 1) + f(b, l, 2), 1.0, 1e-12) << "column " << b << " layer " << l;
+        if (t(b, l) <= 1e-9) continue;
+        EXPECT_NEAR(f(b, l, 1) + f(b, l, 2), 1.0, 1e-12) << "column " << b << " layer " << l;
       }
   }
 };
