@@ -8,12 +8,9 @@ namespace nivra {
 
 
 // Steps of the sediment stage that later work builds.
-int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
 int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
 int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
 int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
-
-int finishBedChange(Model& m, const BedChangeEnd&) { return notAvailable(m, "finishBedChange"); }
 
 int bedAdjust(Model& m) { return notAvailable(m, "bedAdjust"); }
 
