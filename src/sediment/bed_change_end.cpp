@@ -38,7 +38,7 @@ void copyPoint(Model& m, int i, int j, int i2, int j2, bool record) {
 // that coincide with a point of the finer level (ColumnPairIJ).
 void nestedPointsByPairs(Model& m) {
   const Array3<int>& pair = m.ColumnPairIJ;
-  if (pair.null() || m.grid.NoNestedElements <= 1) return;
+  if (pair.null() || pair.extent(2) < 2 || m.grid.NoNestedElements <= 1) return;
   for (int k = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); k >= 1; --k) {
     const Block& blk = m.grid.blocks[k];
     if (blk.level >= 2) continue;

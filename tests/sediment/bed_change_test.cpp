@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "grid/columns.h"
+#include "grid/geometry.h"
 #include "grid/generation.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "sediment/bed_change.h"
@@ -189,6 +191,94 @@ TEST(BedChange, LevelWeightingErodesHighAndFillsLowCorners) {
     for (int q = 0; q < 4; ++q)
       EXPECT_NEAR(m.Zgrid(corners[q][0], corners[q][1], 1) - z[q], d * sum / (16.0 * f[q]), 1e-14) << q;
   }
+}
+
+// Two blocks joined along a grid line: block 1 rows 2..5 (grid lines 1..5),
+// block 2 rows 7..9 (grid lines 6..9), line 6 of block 2 joined to line 5
+// of block 1, columns 5 m by 3 m on a flat bed. The points of the join are
+// held twice, once by each block, and both copies must move alike.
+struct JoinedChannel : test::SizedModel {
+  JoinedChannel()
+      : SizedModel({.maxI = 6, .maxJ = 11, .maxK = 5, .cells = 3000, .surfaces = 12000, .points = 8000},
+                   test::Arrays::Structured, [](Model& m) {
+                     m.ctl.MinDepth = 0.05;
+                     m.ctl.MinDepth2 = 0.1;
+                     m.log.create();
+                   }) {
+    addBlock(2, 4, 2, 5, [](int j) { return 3.0 * (j - 1); });
+    addBlock(2, 4, 7, 9, [](int j) { return 12.0 + 3.0 * (j - 6); });
+    for (int i = 1; i <= 4; ++i) EXPECT_GE(connectPoints(m, i, 6, i, 5), 0);
+    EXPECT_EQ(Unstructure(m), 1) << log();
+    EXPECT_EQ(metric(m), 0) << log();
+    EXPECT_GE(rebuildColumnTables(m), NotAvailable);
+    m.ctl.F222Option = 0;
+    m.ctl.F99Option = 1000;
+    m.flow.Iter = 2;
+  }
+  void addBlock(int istart, int iend, int jstart, int jend, const std::function<double(int)>& y) {
+    ASSERT_GT(appendBlock(m, istart, iend, jstart, jend, 0), 0);
+    m.grid.blocks[m.grid.NoBlocks].active = 1;
+    for (int i = istart - 1; i <= iend; ++i)
+      for (int j = jstart - 1; j <= jend; ++j) {
+        m.Xgrid(i, j) = 5.0 * (i - 1), m.Ygrid(i, j) = y(j);
+        m.Zgrid(i, j, 1) = 8.0, m.Zgrid(i, j, m.ctl.MaxK) = 10.0;
+        m.BedIJ(3, i, j) = Rock;
+      }
+  }
+};
+
+// Every column moves; the points of the join take the area-weighted mean
+// of the columns of both blocks around them, in both of their copies.
+TEST(BedChange, PointsOfAJoinBetweenBlocksMoveAlikeInBothBlocks) {
+  JoinedChannel t;
+  Model& m = t.m;
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  const auto move = [](int i, int j) { return 0.001 * (i + 3 * j); };
+  int moving = 0;
+  for (int b = 1; b <= m.grid.NoColumns; ++b) m.Bedmove[b] = move(m.Bkooi[b], m.Bkooj[b]), ++moving;
+  ASSERT_EQ(moving, 3 * 4 + 3 * 3);
+  // The join is crossed: block 1's last row has block 2's first row north of it.
+  const int c = static_cast<int>(m.Zgrid(3, 5, 0));
+  ASSERT_EQ(m.Cbedcell[columnBottom(m.mesh, m.Ccelln[c])], m.BcellIJ(3, 7)) << t.log();
+  ASSERT_EQ(bedchange(m), 0) << t.log();
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    double sum = 0.0;
+    int n = 0;
+    for (int ci : {i, i + 1})
+      if (ci >= 2 && ci <= 4) sum += move(ci, 5) + move(ci, 7), n += 2;
+    EXPECT_NEAR(m.Zgrid(i, 5, 1) - 8.0, sum / n, 1e-14);
+    EXPECT_EQ(m.Zgrid(i, 6, 1), m.Zgrid(i, 5, 1));
+    EXPECT_EQ(m.BedIJ(1, i, 6), m.BedIJ(1, i, 5));
+  }
+  // away from the join each block's points keep to their own columns
+  EXPECT_NEAR(m.Zgrid(2, 3, 1) - 8.0, 0.25 * (move(2, 3) + move(3, 3) + move(2, 4) + move(3, 4)), 1e-14);
+  EXPECT_NEAR(m.Zgrid(4, 9, 1) - 8.0, move(4, 9), 1e-14);
+}
+
+// A point that coincides with a point of the finer level takes its bed
+// level: the default driver by the point pairs, the others by the linked
+// columns, with or without the bed-change record.
+TEST(BedChange, NestedPointsTakeTheLevelOfTheirPair) {
+  for (const bool defaultDriver : {true, false})
+    for (const bool record : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "default " << defaultDriver << " record " << record);
+      BedChannel t(5, 4);
+      Model& m = t.m;
+      m.grid.NoNestedElements = 2;
+      m.Zgrid(4, 3, 1) = 0.7, m.BedIJ(1, 4, 3) = 0.2;
+      if (defaultDriver) {
+        ASSERT_TRUE(m.ColumnPairIJ.allocate(m.Zgrid.extent(0), m.Zgrid.extent(1), 2));
+        m.ColumnPairIJ(2, 2, 0) = 4, m.ColumnPairIJ(2, 2, 1) = 3;
+      } else {
+        ASSERT_TRUE(m.Bcolmark.allocate(static_cast<long long>(m.Bkooi.size())));
+        m.Bcolmark[t.column(4, 3)] = t.column(2, 2);  // the NE point of (2, 2) copies that of (4, 3)
+      }
+      ASSERT_EQ(finishBedChange(m, BedChangeEnd{.defaultDriver = defaultDriver, .recordNested = record}), 0);
+      EXPECT_EQ(m.Zgrid(2, 2, 1), 0.7);
+      EXPECT_EQ(m.BedIJ(1, 2, 2), defaultDriver || record ? 0.2 : 0.0);
+      EXPECT_EQ(m.Zgrid(3, 3, 1), 0.0);
+    }
 }
 
 // Every F 99 steps the grid is generated anew (steps 1, 4, 7 for F 99 = 3),
