@@ -4,7 +4,9 @@
 // grid is generated anew every F 99 steps with the suspended mass booked.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,129 @@ TEST(BedChange, LevelWeightingErodesHighAndFillsLowCorners) {
     for (int q = 0; q < 4; ++q)
       EXPECT_NEAR(m.Zgrid(corners[q][0], corners[q][1], 1) - z[q], d * sum / (16.0 * f[q]), 1e-14) << q;
   }
+}
+
+// The weightings of F 205 and the corner limit of F 163 on column (4, 3)
+// of 2 m x 1 m, all of whose neighbours have its area, each worked out by
+// hand. Seen from the column centre the corners lie at (+1, +0.5) NE,
+// (+1, -0.5) SE, (-1, -0.5) SW and (-1, +0.5) NW, all at the cosine
+// q = 1 / sqrt(1.25) to the x axis. Where the weights 4A are scaled by
+// factors f_k and brought back to their sum, corner k takes
+// |d| sum(f) / (16 f_k); where multipliers w_k scale the shares it takes
+// |d| w_k / 4.
+TEST(BedChange, WeightingsAndLimitsShiftTheSharesBetweenCorners) {
+  const double q = 1.0 / std::sqrt(1.25);
+  const auto weighted = [](double d, std::array<double, 4> f) {
+    const double sum = f[0] + f[1] + f[2] + f[3];
+    std::array<double, 4> mv;
+    for (int k = 0; k < 4; ++k) mv[k] = d * sum / (16.0 * f[k]);
+    return mv;
+  };
+  const auto multiplied = [](double d, std::array<double, 4> w) {
+    return std::array<double, 4>{d * w[0] / 4, d * w[1] / 4, d * w[2] / 4, d * w[3] / 4};
+  };
+  const double quarter = 0.25;
+  struct Case {
+    const char* name;
+    double d;
+    std::function<void(Model&, int)> setup;  // with the reference cell
+    std::array<double, 4> moves;             // NE, SE, SW, NW
+    double tolerance;
+  } cases[] = {
+      // the flow along +x: the corners upstream of the centre (SW, NW) weigh more, take less
+      {"mode 5, deposition", 0.01, [](Model& m, int c) { m.ctl.F205Value1 = 5, m.Cxvel[c] = 0.5; },
+       weighted(0.01, {1, 1, 1 + q, 1 + q}), 1e-15},
+      {"mode 6, erosion", -0.01, [](Model& m, int c) { m.ctl.F205Value1 = 6, m.Cxvel[c] = 0.5; },
+       weighted(-0.01, {1, 1, 1 + q, 1 + q}), 1e-15},
+      {"mode 6, deposition", 0.01, [](Model& m, int c) { m.ctl.F205Value1 = 6, m.Cxvel[c] = 0.5; },
+       {quarter * 0.01, quarter * 0.01, quarter * 0.01, quarter * 0.01}, 1e-15},
+      // the bed tilted with its plan normal along +x (0.3): deposition
+      // favours the corners the normal points to, erosion the others
+      {"mode 9, deposition", 0.01,
+       [](Model& m, int c) { m.ctl.F205Value1 = 9, m.Fvec_x[m.Csurfb[c]] = 0.3, m.Fvec_y[m.Csurfb[c]] = 0.0; },
+       multiplied(0.01, {1 + 0.3 / 1.23 * q, 1 + 0.3 / 1.23 * q, 1 - 0.3 / 1.23 * q, 1 - 0.3 / 1.23 * q}), 1e-15},
+      {"mode 9, erosion", -0.01,
+       [](Model& m, int c) { m.ctl.F205Value1 = 9, m.Fvec_x[m.Csurfb[c]] = 0.3, m.Fvec_y[m.Csurfb[c]] = 0.0; },
+       multiplied(-0.01, {1 - q, 1 - q, 1 + q, 1 + q}), 1e-15},
+      // mode 11 weights erosion by the levels only where the water is deep enough
+      {"mode 11, deep", -0.01,
+       [](Model& m, int) { m.ctl.F205Value1 = 11, m.Zgrid(4, 3, 1) = 0.2; },
+       weighted(-0.01, {2.0, 3.0, 3.0, 3.0}), 1e-15},
+      {"mode 11, shallow", -0.01,
+       [](Model& m, int) { m.ctl.F205Value1 = 11, m.Zgrid(4, 3, 1) = 0.2, m.ctl.MinDepth2 = 0.96; },
+       {-0.0025, -0.0025, -0.0025, -0.0025}, 1e-15},
+      // F 163 1: a dry corner takes no deposition, the other three share it
+      {"F 163 1, dry NE corner", 0.01,
+       [](Model& m, int) { m.ctl.F163Option = 1, m.Zgrid(4, 3, m.ctl.MaxK) = m.Zgrid(4, 3, 1); },
+       {0.0, 0.01 / 3, 0.01 / 3, 0.01 / 3}, 1e-9},
+  };
+  const int corners[4][2] = {{4, 3}, {4, 2}, {3, 2}, {3, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    BedChannel t(6, 5);
+    Model& m = t.m;
+    const int c = static_cast<int>(m.Zgrid(4, 3, 0));
+    k.setup(m, c);
+    double z[4];
+    for (int q2 = 0; q2 < 4; ++q2) z[q2] = m.Zgrid(corners[q2][0], corners[q2][1], 1);
+    t.setMoves([&](int i, int j) { return i == 4 && j == 3 ? k.d : 0.0; });
+    ASSERT_EQ(bedchange(m), 0) << t.log();
+    for (int q2 = 0; q2 < 4; ++q2)
+      EXPECT_NEAR(m.Zgrid(corners[q2][0], corners[q2][1], 1) - z[q2], k.moves[q2], k.tolerance) << "corner " << q2 + 1;
+  }
+}
+
+// A column whose erosion no corner can take is reported with F 1 S: its
+// position, remainder, move and area, and each corner's move, weight and
+// limit. Moves that are not numbers are reported with F 369 1.
+TEST(BedChange, RemaindersAndBrokenMovesAreReported) {
+  BedChannel t(6, 5);
+  Model& m = t.m;
+  const int corners[4][2] = {{4, 3}, {4, 2}, {3, 2}, {3, 3}};
+  for (const auto& p : corners) m.BedIJ(3, p[0], p[1]) = 0.0;
+  t.setMoves([&](int i, int j) { return i == 4 && j == 3 ? -0.01 : 0.0; });
+  m.ctl.RunLetter = 'N';
+  ASSERT_EQ(bedchange(m), 0);
+  EXPECT_EQ(t.log().find("Warning in bed change"), std::string::npos);
+  m.ctl.RunLetter = 'S';
+  ASSERT_EQ(bedchange(m), 0);
+  const std::string log = t.log();
+  const int c = static_cast<int>(m.Zgrid(4, 3, 0));
+  const std::string head = "Warning in bed change, i,j,ii,l,rest,dz,area = 4 3 " + std::to_string(c % 2 ? 3 : 5) +
+                           " 100 0.01 -0.01 2\n";
+  EXPECT_NE(log.find(head), std::string::npos) << log;
+  for (const char* line : {"Iter: 2, Thickness top: ", "Volume available: 0, eroded: 0, supp_eroded: -0.02,",
+                           "Corner 1, move, factor, minmove = 0 8 0\n", "Corner 4, move, factor, minmove = 0 8 0\n",
+                           "Cell P: Size 1, Conc: 0, Fraction: "})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+
+  m.ctl.F369Option = 1;
+  m.m_armap(5, 3) = std::nan("");  // the east neighbour's area: the NE and SE weights are no numbers
+  m.BedIJ(3, 4, 3) = m.BedIJ(3, 4, 2) = Rock;
+  ASSERT_EQ(bedchange(m), 0);
+  const std::string more = t.log().substr(log.size());
+  EXPECT_NE(more.find("Bug in bedchange: i,j=(4,3), move(1) = "), std::string::npos) << more;
+  EXPECT_NE(more.find("Bug in bedchange: i,j=(4,3), move(2) = "), std::string::npos) << more;
+  EXPECT_EQ(more.find("move(3)"), std::string::npos) << more;
+  EXPECT_EQ(more.find("This could be due to the F 205 data set"), std::string::npos) << more;
+}
+
+// With P 15 the results are written before and after a grid update once
+// the step counter has passed it.
+TEST(BedChange, DebugWritesAroundTheGridUpdate) {
+  BedChannel t(5, 4);
+  Model& m = t.m;
+  m.ctl.F99Option = 1;
+  m.ctl.DebugWriteIter = 2;
+  std::vector<std::string> labels;
+  m.services.writeResultFiles = [&](Model& mm) {
+    labels.push_back(mm.ResultLabel);
+    return 0;
+  };
+  m.services.regenerateGrid = [](Model&, GridChange) { return RegenerationResult{Regenerated::Complete, 1}; };
+  for (m.flow.Iter = 2; m.flow.Iter <= 3; ++m.flow.Iter) ASSERT_EQ(bedchange(m), 0);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Written from bedchange, before grid update",
+                                               "Written from bedchange, after grid update"}));
 }
 
 // Two blocks joined along a grid line: block 1 rows 2..5 (grid lines 1..5),
