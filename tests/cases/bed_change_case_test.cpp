@@ -53,12 +53,13 @@ std::string channelKoosurf(double height) {
 // A sediment run with the bed change moving the grid (F 255 0) every step,
 // the block edges left alone (F 222 0), clear water at the start and a
 // sediment-laden inflow.
-std::string channelControl(int steps, int sizes = 1, const std::string& extra = "") {
+std::string channelControl(int steps, int sizes = 1, const std::string& extra = "", double inflow = 0.0005,
+                           int variant = 0) {
   std::ostringstream c;
   c << "T bed change channel\nG 1 30 10 11 " << sizes << "\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 6\nF 237 2 6\n"
     << "K 1 " << steps << " 5\nF 37 1\n" << (sizes == 1 ? "N 0 1 1.0\n" : "N 0 1 0.5\nN 0 2 0.5\n")
-    << "S 1 0.0002 0.02\nF 33 30 20\nF 255 0\nF 222 0\nF 99 1\n"
-    << "F 10 R\nM 1 1 0.0005\nF 4 1 10\n"
+    << "S 1 0.0002 0.02\nF 33 30 20\nF 255 " << variant << "\nF 222 0\nF 99 1\n"
+    << "F 10 R\nM 1 1 " << inflow << "\nF 4 1 10\n"
     << extra;
   return c.str();
 }
@@ -148,6 +149,37 @@ TEST(BedChangeRun, TrenchAndBumpMoveDownstreamWithTheBedVolumeOfTheColumns) {
     EXPECT_EQ(m.sed.BedMoveDefAbs, 0.0);
     EXPECT_NEAR(m.sed.SuspVolumeChangeDefect, 0.0, 1e-9 * b.susp);
     EXPECT_LT(bed, b.in - b.out);
+  }
+}
+
+// A channel near the equilibrium of its suspended load (the inflow
+// concentration about what the flow carries): moving the bed and
+// generating the grid anew at every step must give the water the same
+// suspension as the run that changes the bed levels without moving the
+// grid (F 255 2): the same load leaving, the same mass in the water and
+// the same concentration profile in the columns.
+TEST(BedChangeRun, NearEquilibriumTheRegeneratedGridCarriesTheSameSuspension) {
+  test::ReachRun moved, fixed;
+  for (auto [run, variant] : {std::pair{&moved, 0}, std::pair{&fixed, 2}}) {
+    run->dir.write("koosurf", channelKoosurf(0.0));
+    test::runCase(*run, channelControl(60, 1, "", 0.00035, variant));
+    ASSERT_EQ(run->code, 0) << run->log.substr(run->log.size() > 3000 ? run->log.size() - 3000 : 0);
+  }
+  const Balance a = lastBalance(moved.log), b = lastBalance(fixed.log);
+  ASSERT_TRUE(a.found && b.found);
+  EXPECT_NEAR(a.out, b.out, 0.01 * b.out);
+  EXPECT_NEAR(a.susp, b.susp, 0.01 * b.susp);
+  // near equilibrium: the bed took little of what came in
+  EXPECT_LT(std::fabs(b.in - b.out - b.susp), 0.1 * b.in);
+  const Model &m = *moved.m, &n = *fixed.m;
+  for (int i : {4, 12, 20}) {
+    SCOPED_TRACE(i);
+    const int c0 = m.Bcellt[m.BcellIJ(i, 3)], n0 = n.Bcellt[n.BcellIJ(i, 3)];
+    ASSERT_EQ(m.Bnocells[m.BcellIJ(i, 3)], n.Bnocells[n.BcellIJ(i, 3)]);
+    const double bottom = n.Cconc(1, n0);
+    ASSERT_GT(bottom, 0.0);
+    for (int k = 0; k < n.Bnocells[n.BcellIJ(i, 3)]; ++k)
+      EXPECT_NEAR(m.Cconc(1, c0 + k), n.Cconc(1, n0 + k), 0.01 * bottom) << "cell " << k + 1 << " from the bed";
   }
 }
 
