@@ -5,17 +5,9 @@
 
 namespace nivra {
 
-
-
-// Steps of the sediment stage that later work builds.
-int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
-
-int finishBedChange(Model& m, const BedChangeEnd&) { return notAvailable(m, "finishBedChange"); }
-
+// Steps of the bed change that later work builds.
 int bedAdjust(Model& m) { return notAvailable(m, "bedAdjust"); }
 
 int blockEdgeBedChange(Model& m) { return notAvailable(m, "blockEdgeBedChange"); }
-
-
 
 }  // namespace nivra
