@@ -22,7 +22,15 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
+WindowApp::WindowApp(Model& m, ModalRunner& modal)
+    : m_(m),
+      modal_(modal),
+      menus_(startMenuBar()),
+      keys_(windowKeys()),
+      mouse_(m, {[this] {
+                   if (host_) host_->repaintNow();
+                 },
+                 [this](const std::string& text) { showMessage(text); }}) {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
   repaints_ = {[this] { repaint(); },
                [this] {
@@ -159,6 +167,14 @@ void WindowApp::editorGuard() {
 void WindowApp::showMessage(const std::string& text) {
   m_.WarningText.set(text);
   modal_.showMessage(MessageCaption, m_.WarningText.get());
+}
+
+void WindowApp::onLeftButtonDown(int x, int y, Size client) {
+  run([&] { mouse_.buttonDown(x, y, client); });
+}
+
+void WindowApp::onLeftButtonUp(int x, int y, Size client) {
+  run([&] { mouse_.buttonUp(x, y, client); });
 }
 
 void WindowApp::onCloseRequest() {

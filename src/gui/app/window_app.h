@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "gui/app/editor_mouse.h"
 #include "gui/commands/display_commands.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
@@ -61,6 +62,10 @@ class WindowApp : public WindowClient, public PictureSource {
   void drawCopy(Canvas& canvas) override;
   void printRefused(const char* why) override;
 
+  // The mouse editors.
+  void onLeftButtonDown(int x, int y, Size client) override;
+  void onLeftButtonUp(int x, int y, Size client) override;
+
   // The title-bar close button: the exit dialog.
   void onCloseRequest() override;
   // The message dialog with `text` in the message line (cut to fit it).
@@ -97,6 +102,7 @@ class WindowApp : public WindowClient, public PictureSource {
   AcceleratorTable keys_;
   Repaint repaints_;
   PrintService* print_ = nullptr;
+  EditorMouse mouse_;
 };
 
 }  // namespace nivra::gui
