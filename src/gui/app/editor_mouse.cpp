@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/app/editor_messages.h"
-#include "gui/app/window_app.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/views/grid_editor_view.h"
 #include "model/model.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/app/editor_messages.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/app/editor_mouse.h"
 #include "gui/platform/to_pixel.h"
 #include "gui/views/grid_editor_view.h"

@@ -9,6 +9,7 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
+#include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/grid_editor_view.h"
 #include "gui/views/text_view.h"
@@ -30,7 +31,8 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
       mouse_(m, {[this] {
                    if (host_) host_->repaintNow();
                  },
-                 [this](const std::string& text) { showMessage(text); }}) {
+                 [this](const std::string& text) { showMessage(text); }}),
+      editor_{m, modal, repaints_, [this](const std::string& text) { showMessage(text); }} {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
   repaints_ = {[this] { repaint(); },
                [this] {
@@ -39,6 +41,8 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addFrameCommands();
   addPrintCommands();
   addDisplayCommands(router_, m_, repaints_);
+  addEditorCommands(router_, editor_);
+  addGridDialogCommands(router_, editor_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();

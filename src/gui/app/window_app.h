@@ -9,6 +9,8 @@
 
 #include "gui/app/editor_mouse.h"
 #include "gui/commands/display_commands.h"
+#include "gui/commands/editor_commands.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
@@ -27,7 +29,6 @@ inline constexpr const char* ExitCaption = "Do you really want to exit?";
 inline constexpr const char* AboutCaption = "About nivra2w";
 inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
-inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
 class WindowApp : public WindowClient, public PictureSource {
  public:
@@ -103,6 +104,7 @@ class WindowApp : public WindowClient, public PictureSource {
   Repaint repaints_;
   PrintService* print_ = nullptr;
   EditorMouse mouse_;
+  EditorContext editor_;
 };
 
 }  // namespace nivra::gui

@@ -1,5 +1,12 @@
 #pragma once
 // The messages of the grid editor's clicks and commands, as the user reads them.
+namespace nivra::gui {
+
+// A command or click that would change what a running computation reads.
+inline constexpr const char* CommandRefused = " A computation is running, command refused ";
+
+}  // namespace nivra::gui
+
 namespace nivra::gui::editor_text {
 
 inline constexpr const char* WrongDirection = "Points given in the wrong direction, try again";
