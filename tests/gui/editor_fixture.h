@@ -23,10 +23,12 @@ struct EditorWindow : SizedModel {
   static constexpr int Lines = 20;
   static constexpr gui::Size Client{800, 600};
 
-  EditorWindow() : SizedModel({.maxI = Lines, .maxJ = Lines, .maxK = 5}, Arrays::Structured) {
+  // `linesJ` grid lines in j (the lattice covers them all).
+  explicit EditorWindow(int linesJ = Lines)
+      : SizedModel({.maxI = Lines, .maxJ = linesJ, .maxK = 5}, Arrays::Structured) {
     m.exitProcess = [](int) {};
     for (int i = 0; i <= Lines + 1; ++i)
-      for (int j = 0; j <= Lines + 1; ++j) {
+      for (int j = 0; j <= linesJ + 1; ++j) {
         m.Xgrid(i, j) = 10.0 * i;
         m.Ygrid(i, j) = 5.0 * j;
       }
