@@ -147,11 +147,15 @@ TEST(EditorCommands, TheCircleSectorPutsThePointsBetweenOnTheArcAtEqualSteps) {
     double step = -1;
     for (int i = 5; i <= 9; ++i) {
       EXPECT_NEAR(std::hypot(e.m.Xgrid(i, 10) - cx, e.m.Ygrid(i, 10) - cy), 30.0, 1e-9) << i;
-      if (i > 5 && i < 9) EXPECT_EQ(radius > 0, e.m.Ygrid(i, 10) < 50.0) << i;  // the arc bulges away from the centre
+      if (i > 5 && i < 9) {
+        EXPECT_EQ(radius > 0, e.m.Ygrid(i, 10) < 50.0) << i;  // the arc bulges away from the centre
+      }
       const double chord = std::hypot(e.m.Xgrid(i, 10) - e.m.Xgrid(i - 1, 10), e.m.Ygrid(i, 10) - e.m.Ygrid(i - 1, 10));
       // Equal steps from the start angle, which carries the rounding of its
       // quarter turns (pi to ten digits): a few nanometres along the arc.
-      if (i > 5 && step > 0) EXPECT_NEAR(chord, step, 1e-7);
+      if (i > 5 && step > 0) {
+        EXPECT_NEAR(chord, step, 1e-7);
+      }
       if (i > 5) step = chord;
     }
     EXPECT_EQ(e.m.Xgrid(5, 10), 50.0);
@@ -188,6 +192,18 @@ TEST(EditorCommands, TheCircleSectorNeedsTwoFixedPointsOnOneGridLine) {
     EXPECT_EQ(e.modal.messages[0].text, c.text);
     EXPECT_EQ(e.m.view.EditorMode, 10);
     EXPECT_EQ(e.m.Ygrid(6, 10), 50.0);
+  }
+}
+
+TEST(EditorCommands, ConnectPointsModeTogglesWithItsCheckMark) {
+  EditorWindow e;
+  e.m.view.SelectedBlock = 2;
+  for (int on : {1, 0}) {
+    e.app->command(32798);
+    EXPECT_EQ(e.m.view.ConnectPointsMode, on);
+    EXPECT_EQ(e.m.view.SelectedBlock, 0);
+    e.paint();
+    EXPECT_EQ(e.app->menuBar().item(32798)->checked, on == 1);
   }
 }
 
