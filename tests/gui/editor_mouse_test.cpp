@@ -292,3 +292,92 @@ TEST(EditorMouse, TheRoughnessBrushPaintsASquareCutAtTheGridEdge) {
 
 }  // namespace
 }  // namespace nivra::gui
+
+namespace nivra::gui {
+namespace {
+
+// A row of three columns of two cells along x, each column 5 m by 4 m with
+// its south and north sides open: top cells 2, 4, 6 over bottom cells 1,
+// 3, 5. Surface numbers: 100 + cell on the south side, 200 + cell north.
+struct SideRow : EditorWindow {
+  SideRow() {
+    for (Array<int>* a : {&m.Ccellt, &m.Ccellb, &m.Ccells, &m.Ccelle, &m.Ccelln, &m.Ccellw, &m.Csurfs, &m.Csurfe,
+                          &m.Csurfn, &m.Csurfw, &m.C2Dlayer, &m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4})
+      EXPECT_TRUE(a->allocate(7));
+    EXPECT_TRUE(m.Px.allocate(13) && m.Py.allocate(13));
+    for (int col = 0; col < 3; ++col) {
+      const int bottom = 2 * col + 1, top = bottom + 1;
+      m.Ccellt[bottom] = top;
+      m.Ccellb[top] = bottom;
+      for (int c : {bottom, top}) {
+        m.Ccelle[c] = col < 2 ? c + 2 : 0;
+        m.Ccellw[c] = col > 0 ? c - 2 : 0;
+        m.Csurfs[c] = 100 + c;
+        m.Csurfn[c] = 200 + c;
+      }
+      const double x[4] = {5.0 * col, 5.0 * col + 5, 5.0 * col + 5, 5.0 * col}, y[4] = {0, 0, 4, 4};
+      Array<int>* corners[4] = {&m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4};
+      for (int k = 0; k < 4; ++k) {
+        const int p = 4 * col + k + 1;
+        m.Px[p] = x[k];
+        m.Py[p] = y[k];
+        (*corners[k])[top] = p;
+      }
+    }
+    m.grid.NoCells = 6;
+    m.view.SideDischargeGroup = 1;
+    m.view.EditorMode = 101;
+    // The discharge editor's picture: 10 pixels a metre from (0, 0).
+    m.view.PlotScale = 10.0;
+    m.view.PlotOriginX = m.view.PlotOriginY = 0.0;
+  }
+  // A click d pixels above the midpoint of the south side of the first column.
+  void clickSouth(int d) { click({25, Client.height - d}); }
+  const DischargeGroup& group() const { return m.flow.groups[1]; }
+};
+
+TEST(EditorSides, APickedSideAddsItsMidpointAndTheSurfacesOfItsColumn) {
+  SideRow e;
+  e.clickSouth(2);
+  EXPECT_EQ(e.m.editor.PickedSideSurface, 102);
+  ASSERT_EQ(e.group().xyno, 1);
+  EXPECT_EQ(e.group().xPoint[1], 2.5);
+  EXPECT_EQ(e.group().yPoint[1], 0.0);
+  ASSERT_EQ(e.group().surfaces, 2);
+  EXPECT_EQ(e.group().surfaceList[1], 102);  // the top cell, then the one below
+  EXPECT_EQ(e.group().surfaceList[2], 101);
+}
+
+TEST(EditorSides, ASeriesWalksAlongTheBoundaryToTheEndOfTheRow) {
+  SideRow e;
+  e.m.view.AreaSeriesStep = 10;
+  e.clickSouth(0);
+  ASSERT_EQ(e.group().xyno, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(e.group().xPoint[k], 5.0 * k - 2.5) << k;
+  ASSERT_EQ(e.group().surfaces, 6);
+  EXPECT_EQ(e.group().surfaceList[6], 105);
+}
+
+TEST(EditorSides, AClickBeyondSevenPixelsOfEveryOpenSidePicksNothing) {
+  SideRow e;
+  e.clickSouth(8);
+  EXPECT_EQ(e.m.editor.PickedSideSurface, 0);
+  EXPECT_EQ(e.group().xyno, 0);
+  EXPECT_EQ(e.group().surfaces, 0);
+}
+
+TEST(EditorSides, AFullSurfaceListGivesOneMessagePerClick) {
+  SideRow e;
+  e.m.view.AreaSeriesStep = 10;
+  DischargeGroup& g = e.m.flow.groups[1];
+  g.surfaceList.resize(100001);
+  g.surfaces = 99998;
+  e.clickSouth(0);
+  EXPECT_EQ(g.surfaces, 99999);
+  ASSERT_EQ(e.modal.messages.size(), 1u);
+  EXPECT_EQ(e.modal.messages[0].text, "Too many points in section, recompile");
+  EXPECT_EQ(g.xyno, 3);
+}
+
+}  // namespace
+}  // namespace nivra::gui
