@@ -207,6 +207,40 @@ TEST(EditorCommands, ConnectPointsModeTogglesWithItsCheckMark) {
   }
 }
 
+TEST(EditorCommands, TheTriangleRemovesTheGeodataInsideItOnlyWhenGivenCounterClockwise) {
+  for (bool counterClockwise : {false, true}) {
+    EditorWindow e;  // geodata points (0, 0) and (200, 100)
+    auto& box = e.m.geo.GeodataBox;
+    const double x[3] = {-10, 50, -10}, y[3] = {-10, -10, 30};  // counter-clockwise around (0, 0)
+    for (int k = 1; k <= 3; ++k) {
+      const int q = counterClockwise ? k - 1 : 3 - k;
+      box.x[k] = x[q];
+      box.y[k] = y[q];
+    }
+    ASSERT_TRUE(e.m.geo.GeodataFlag.allocate(2));
+    e.app->command(33114);
+    EXPECT_EQ(e.m.geo.GeodataFlag[0], counterClockwise ? 1 : 0);
+    EXPECT_EQ(e.m.geo.GeodataFlag[1], 0);
+    EXPECT_EQ(e.modal.messages.size(), counterClockwise ? 0u : 1u);
+  }
+}
+
+TEST(EditorCommands, TheAddGeodataStateTakesItsLevelAndNeedsTheGeodataArrays) {
+  EditorWindow e;
+  e.modal.answers = {Answer{{{1005, "12.5"}}, true}, Answer{{{1005, "3"}}, true}};
+  e.app->command(32907);
+  EXPECT_EQ(e.m.view.NewPointLevel, 12.5);
+  EXPECT_EQ(e.m.view.EditorMode, 21);
+  e.m.view.EditorMode = 0;
+  e.m.geo.GeodataX = {};
+  e.app->command(32907);
+  EXPECT_EQ(e.m.view.NewPointLevel, 3.0);
+  EXPECT_EQ(e.m.view.EditorMode, 0);
+  ASSERT_EQ(e.modal.messages.size(), 1u);
+  EXPECT_EQ(e.modal.messages[0].text,
+            "A geodata file has to be read before it is possible to add geoedata points");
+}
+
 TEST(EditorCommands, TheTriangleCommandStepsThroughItsCornerStates) {
   EditorWindow e;
   std::vector<int> states;
