@@ -23,7 +23,7 @@ struct ViewShot {
   int command;
   const char* name;
 };
-constexpr ViewShot Views[] = {{32851, "text"}};
+constexpr ViewShot Views[] = {{32851, "text"}, {32773, "grid-editor"}};
 
 }  // namespace
 
