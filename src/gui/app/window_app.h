@@ -97,6 +97,7 @@ class WindowApp : public WindowClient, public PictureSource {
   AcceleratorTable keys_;
   Repaint repaints_;
   PrintService* print_ = nullptr;
+  Size screen_;  // client size of the view at the last screen paint
 };
 
 }  // namespace nivra::gui
