@@ -11,10 +11,12 @@
 #include <limits>
 #include <vector>
 
+#include "gui/app/window_app.h"
 #include "gui/platform/recording_canvas.h"
 #include "model/model.h"
 #include "support/box_channel.h"
 #include "support/test_case_dir.h"
+#include "window_fixture.h"
 
 namespace nivra::gui {
 namespace {
@@ -191,6 +193,73 @@ TEST(MapView, NotANumberVelocitiesDrawNoArrows) {
     EXPECT_EQ(c.lines.size(), 4u + 3u) << letter;  // the boundary sides and the scale bar
     EXPECT_TRUE(std::isfinite(b.m.view.VectorPixelScale));
   }
+}
+
+
+TEST(MapView, FieldPictureDrawsSquaresTitleLegendResidualsAndTimeInThatOrder) {
+  SmallBlock b;
+  Model& m = b.m;
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Cxvel[c] = 0.1 * c, m.Cyvel[c] = 0.0;
+  m.view.PlotVariable = 'u';
+  m.ctl.SquaresOrContour = 1;
+  m.view.LegendMode = 1;
+  m.view.ShowResiduals = 1;
+  m.ctl.FreeSurfaceAlgorithm = 9;
+  m.flow.stime = 3.0;
+  const RecordingCanvas c = b.draw();
+  // scale bar, title, "Legend" and its seven rows, six residual lines, time line
+  ASSERT_EQ(c.texts.size(), 1u + 1u + 8u + 6u + 1u);
+  EXPECT_EQ(c.texts[1].text.rfind("Horiz. velocity, level 2, min=", 0), 0u);
+  EXPECT_EQ(c.texts[1].colour, colours::Navy);
+  EXPECT_EQ((Point{c.texts[1].x, c.texts[1].y}), (Point{10, -20}));
+  EXPECT_EQ(c.texts[2].text, "Legend");
+  EXPECT_EQ(c.texts[10].text.rfind("Residual x-velocity", 0), 0u);
+  EXPECT_EQ(c.texts[16].text, "Time:     3.0000 sec.");
+  // four columns, four squares of four sides each after the outlines and the bar
+  const size_t squares = 16, legend = 7, frame = 4 + 3;
+  EXPECT_EQ(c.lines.size(), frame + squares + legend);
+  // the squares' scale is left in the contour values: speeds 0.1 .. 0.4
+  EXPECT_NEAR(m.ctl.ContourValues[0], 0.1 + 0.3 * 0.05, 1e-12);
+  EXPECT_EQ(m.view.ContourLevels, 7);
+}
+
+TEST(MapView, BedLettersWithoutTheColumnTableEndAfterTheFrame) {
+  SmallBlock b;
+  Model& m = b.m;
+  m.ctl.SquaresOrContour = 1;
+  m.Cbedcell = {};
+  m.ctl.ResultSieveFraction = 0.25;
+  for (char letter : {'b', 'f', 'j', 'a', 'h'}) {
+    m.view.PlotVariable = letter;
+    const RecordingCanvas c = b.draw();
+    EXPECT_EQ(c.texts.size(), 1u) << letter;  // the scale bar's text only
+    EXPECT_EQ(c.lines.size(), 4u + 3u) << letter;
+  }
+  EXPECT_EQ(m.view.SieveFraction, 0.25);  // letter a takes the writers' fraction
+}
+
+TEST(MapView, PrintAndCopyOfTheMapKeepTheScreenGeometry) {
+  test::WindowFixture w;
+  Model& m = *w.m;
+  m.view.ViewMode = 1;
+  m.view.PlotVariable = 'g';
+  RecordingCanvas screen({800, 600});
+  w.app->onDraw(screen);
+  const double scale = m.view.PlotScale;
+  ASSERT_EQ(screen.lines.size(), 3u);
+  EXPECT_EQ(screen.lines[0].pen.width, 1);
+  RecordingCanvas page({4000, 6000});
+  w.app->drawPage(page, 6000.0);
+  // half the page over the window's 600 units: pens 2.5 -> 2 wide
+  ASSERT_EQ(page.lines.size(), 3u);
+  EXPECT_EQ(page.lines[0].pen.width, 2);
+  EXPECT_EQ(page.origin, (Point{0, -3000}));
+  EXPECT_EQ(m.view.PlotScale, scale);
+  EXPECT_EQ(m.view.DrawHeight, 600.0);
+  RecordingCanvas copy({800, 600});
+  w.app->drawCopy(copy);
+  EXPECT_EQ(copy.lines.size(), 3u);
+  EXPECT_EQ(m.view.MetafileDrawing, 0);
 }
 
 }  // namespace
