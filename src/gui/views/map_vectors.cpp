@@ -61,7 +61,8 @@ void drawCellArrows(const Model& m, Canvas& c, const MapPens& pens, const MapTra
   for (int k = 1; k <= m.grid.NoBlocks && k <= BlockTable::MaxBlockNumber; ++k) {
     if (!mapShowsBlock(m, k)) continue;
     const Block& b = m.grid.blocks[k];
-    for (long long cell = b.cellstart; cell <= b.cellend; cell += stride) {
+    const int last = std::min(b.cellend, m.mesh.cellSlots - 1);
+    for (long long cell = b.cellstart; cell <= last; cell += stride) {
       const int ci = static_cast<int>(cell);
       if (!isShownCell(m, ci)) continue;
       if (const auto q = cellCorners(m, t, ci)) columnArrows(m, c, pens, ci, cellCentre(*q), f);

@@ -148,7 +148,8 @@ void drawOutlines(const Model& m, Canvas& c, const MapPens& pens, const MapTrans
   for (int k = 1; k <= lastBlock(m); ++k) {
     if (!mapShowsBlock(m, k)) continue;
     const Block& b = m.grid.blocks[k];
-    for (int cell = b.cellstart; cell <= b.cellend; ++cell) {
+    const int last = std::min(b.cellend, m.mesh.cellSlots - 1);
+    for (int cell = b.cellstart; cell <= last; ++cell) {
       if (!isShownCell(m, cell)) continue;
       if (const auto q = cellCorners(m, t, cell)) drawCellOutline(m, c, pens, cell, *q);
     }
@@ -271,6 +272,8 @@ bool isShownCell(const Model& m, int c) {
 int stepAlongColumn(const Model& m, int c, int direction, int steps) {
   const int* next = direction == MeshView::Top ? m.mesh.nbr[MeshView::Top] : m.mesh.nbr[MeshView::Bottom];
   if (!next || !m.mesh.isCell(c)) return c;
+  // no column holds more cells than there are: a looping link cannot hang the picture
+  steps = std::min(steps, m.mesh.cellSlots);
   for (int n = 0; n < steps; ++n) {
     const int up = next[c];
     if (!m.mesh.isCell(up)) break;
