@@ -221,5 +221,33 @@ TEST(MapSquares, EachDrawnSquareHasTheColourOfItsCellsClass) {
   }
 }
 
+
+TEST(MapSquares, KeysChooseTheMapAndItsVectors) {
+  SquaresWindow w;
+  Model& m = w.m;
+  m.view.ViewMode = 3;
+  m.view.PlotVariable = 'g';
+  m.flags.ControlFileRead = 1;
+  QTest::keyClick(&w.frame, Qt::Key_M, Qt::ControlModifier);  // View > Map
+  QTest::keyClick(&w.frame, Qt::Key_V, Qt::AltModifier);      // Variable > Velocity vectors
+  EXPECT_EQ(m.view.ViewMode, 1);
+  EXPECT_EQ(m.view.PlotVariable, 'V');
+  w.frame.view()->repaint();
+  const QImage image = w.frame.view()->grab().toImage();
+  // every cell's arrow starts in green at the mean of its corners
+  const MapTransform t = mapTransform(m);
+  const int height = static_cast<int>(m.view.DrawHeight);
+  int arrows = 0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    const auto q = cellCorners(m, t, c);
+    ASSERT_TRUE(q.has_value());
+    long long x = 0, y = 0;
+    for (const Point& p : *q) x += p.x, y += p.y;
+    const QColor pixel = image.pixelColor(static_cast<int>(x / 4), static_cast<int>(y / 4) + height);
+    arrows += Rgb{pixel.red(), pixel.green(), pixel.blue()} == colours::Green;
+  }
+  EXPECT_EQ(arrows, m.grid.NoCells);
+}
+
 }  // namespace
 }  // namespace nivra::gui
