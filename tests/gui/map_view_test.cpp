@@ -262,5 +262,28 @@ TEST(MapView, PrintAndCopyOfTheMapKeepTheScreenGeometry) {
   EXPECT_EQ(m.view.MetafileDrawing, 0);
 }
 
+
+TEST(MapView, GridAlgorithmNineOutlinesTheLevelAndMarksColumnLines) {
+  SmallBlock b;
+  Model& m = b.m;
+  m.ctl.GridAlgorithm = 9;
+  ASSERT_TRUE(m.ColumnWork1.allocate(m.ctl.MaxI + 2, m.ctl.MaxJ + 2));
+  ASSERT_TRUE(m.ColumnWork2.allocate(m.ctl.MaxI + 2, m.ctl.MaxJ + 2));
+  const int cell = 1, column = m.Cbedcell[cell];
+  m.ColumnWork1(m.Bkooi[column], m.Bkooj[column]) = 1;  // a column line on the east side of cell 1
+  const RecordingCanvas c = b.draw();
+  // one cell per column: the level cell is the shown cell, and its sides
+  // without a neighbour are the eight outer sides of the block
+  EXPECT_EQ(linesOf(c, colours::Cyan).size(), 8u);
+  const auto blue = linesOf(c, colours::Blue);
+  // the inflow sides, and the column line twice: as cell 1's east side
+  // and as the west side of its east neighbour
+  ASSERT_EQ(blue.size(), 2u + 2u);
+  const Point q2 = b.corner(m.Cpoint2, cell), q3 = b.corner(m.Cpoint3, cell);
+  int drawn = 0;
+  for (const auto& l : blue) drawn += (l.from == q2 && l.to == q3) || (l.from == q3 && l.to == q2);
+  EXPECT_EQ(drawn, 2);
+}
+
 }  // namespace
 }  // namespace nivra::gui
