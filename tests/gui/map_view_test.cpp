@@ -168,6 +168,7 @@ TEST(MapView, PrintingWidensThePensAndKeepsTheWindowsAspect) {
 TEST(MapView, NoCellsDrawsTheScaleBarAndTextsOnly) {
   test::CaseDir dir;
   Model m{dir.path()};
+  m.flags.ArraysReady = 1;  // made, and all of them empty
   for (char letter : {'V', 'U', 'u', 'g', 'n', 'z'})
     for (int squares : {0, 1}) {
       m.view.PlotVariable = letter;
@@ -283,6 +284,16 @@ TEST(MapView, GridAlgorithmNineOutlinesTheLevelAndMarksColumnLines) {
   int drawn = 0;
   for (const auto& l : blue) drawn += (l.from == q2 && l.to == q3) || (l.from == q3 && l.to == q2);
   EXPECT_EQ(drawn, 2);
+}
+
+
+TEST(MapView, ArraysStillBeingMadeGiveAnEmptyPicture) {
+  SmallBlock b;
+  b.m.flags.ArraysReady = 0;  // as while the initial run allocates them
+  const RecordingCanvas c = b.draw();
+  EXPECT_TRUE(c.shapes.empty());
+  EXPECT_EQ(c.lines.size(), 3u);  // the scale bar
+  EXPECT_EQ(b.m.view.PlotOriginX, 1e20);
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void drawCellLabel(const Model& m, Canvas& c, int shown, const std::array<Point,
 }
 
 void drawInflowLabels(const Model& m, Canvas& c, const MapTransform& t) {
-  if (m.Bkooi.null()) return;
+  // a grid file being read replaces the groups' surface lists: no labels meanwhile
+  if (m.Bkooi.null() || m.flags.ReadingFiles.load() == 1) return;
   c.setTextColour(m.view.LineStyle == 0 ? colours::Navy : Rgb{0, 64, 128});
   for (int k = 1; k <= 9; ++k) {
     const DischargeGroup& g = m.flow.groups[static_cast<size_t>(k)];

@@ -21,6 +21,10 @@ constexpr double SpeedGuard = 1e-5;    // m/s: the same for the vector length un
 constexpr double VectorShare = 0.2;    // the fastest top cell's vector: a fifth of the drawing height
 constexpr double ScaleBarShare = 0.4;  // the scale bar stands for 40 % of the drawing height
 
+// Whether the model's arrays exist: while the initial run is still making
+// them, the picture reads none of them and stays empty.
+bool arraysReady(const Model& m) { return m.flags.ArraysReady.load(std::memory_order_acquire) != 0; }
+
 // The blocks of the table, 1..NoBlocks, never past its last record.
 int lastBlock(const Model& m) { return std::clamp(m.grid.NoBlocks, 0, BlockTable::MaxBlockNumber); }
 
@@ -250,7 +254,7 @@ MapTransform layOutMap(Model& m, Size client) {
     v.DrawWidth = w;
     v.DrawHeight = h;
   }
-  const Extent e = mapExtent(m);
+  const Extent e = arraysReady(m) ? mapExtent(m) : Extent{};
   v.PlotOriginX = e.originX;
   v.PlotOriginY = e.originY;
   v.PlotScale = v.MapZoom * v.DrawHeight / (e.extent + ExtentGuard);
@@ -322,10 +326,12 @@ void drawMap(Model& m, Canvas& c, Size view) {
   const MapPens pens = makeMapPens(w);
   const MapTransform t = layOutMap(m, view);
   c.setOrigin(0, -toPixel(m.view.DrawHeight).value_or(0));
-  drawOutlines(m, c, pens, t);
+  const bool ready = arraysReady(m);
+  if (ready) drawOutlines(m, c, pens, t);
   if (letter == 'V' || letter == 'g' || letter == 'n') c.textOut(10, -20, cformat("Level %d", m.ctl.PlotLevel));
-  if (letter == 'n') drawInflowLabels(m, c, t);
+  if (letter == 'n' && ready) drawInflowLabels(m, c, t);
   drawScaleBar(m, c, pens);
+  if (!ready) return;
   if (m.ctl.TransientSediment > 0) {
     drawDryBlockEdges(m, c, pens, t);
     c.setPen(pens[MapPen::Black]);
