@@ -15,10 +15,6 @@ int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); 
 
 int finishBedChange(Model& m, const BedChangeEnd&) { return notAvailable(m, "finishBedChange"); }
 
-int bedAdjust(Model& m) { return notAvailable(m, "bedAdjust"); }
-
-int blockEdgeBedChange(Model& m) { return notAvailable(m, "blockEdgeBedChange"); }
-
 int sandSlide(Model& m) { return notAvailable(m, "sandSlide"); }
 
 int bankStability(Model& m) { return notAvailable(m, "bankStability"); }
