@@ -87,6 +87,9 @@ struct SedimentState {
   static constexpr int RegionPathLength = 10000;
   // Its columns in walking order; an entry 0 ends it (0 first: no path).
   std::array<int, RegionPathLength> RegionPath{};
+  // Per column 1..NoColumns: 1 once the walk has stood on it (kept from call
+  // to call so that a walk allocates nothing once the grid has its size).
+  std::vector<unsigned char> RegionPathWalked;
 };
 
 // ---- what the result writers keep from one dispatch to the next ----

@@ -7,6 +7,9 @@
 // direction times its discharge), or the deepest one where that is deeper
 // than F 420. A column on the path gets its mean bed level plus t as region
 // level and so is no longer free; a dead end steps back along the path.
+// With F 423 the side (and diagonal) neighbours of every path column are
+// raised as well; they stay free until the walk stands on them (were the
+// raised level to mark them as taken, the walk could never leave its start).
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +58,14 @@ struct Step {
   bool found = false;
 };
 
+// Whether column b may still take a place on the path: its region level
+// is unset. The neighbours that F 423 raises around the path stay free as
+// long as the walk has not stood on them.
+bool isFree(const Model& m, int b) {
+  if (m.ctl.F423Option > 0) return !m.sed.RegionPathWalked[b];
+  return m.BregionLevel[b] < OnPathBelow;
+}
+
 // The next column from (i, j) at path position k, among the free south,
 // east, north and west neighbours in block 1 (the lowest number on ties).
 Step nextColumn(const Model& m, int i, int j, int k) {
@@ -65,7 +76,7 @@ Step nextColumn(const Model& m, int i, int j, int k) {
   double bestScore = NoChoice, bestDepth = NoChoice;
   for (auto [ci, cj] : {std::pair{i, j - 1}, {i + 1, j}, {i, j + 1}, {i - 1, j}}) {
     const int b = columnAt(m, ci, cj);
-    if (!inBlock(blk, ci, cj) || b <= 0 || !(m.BregionLevel[b] < OnPathBelow)) continue;
+    if (!inBlock(blk, ci, cj) || b <= 0 || !isFree(m, b)) continue;
     const int cc = bottomCell(m, ci, cj);
     const double dir = (m.Cxcenter[cc] - m.Cxcenter[c]) * U + (m.Cycenter[cc] - m.Cycenter[c]) * V;
     const double score = std::min(dir, FlowAhead) * columnDischarge(m, ci, cj);
@@ -80,6 +91,7 @@ void takeColumn(Model& m, int i, int j, int k, double t) {
   auto& path = m.sed.RegionPath;
   const int b = columnAt(m, i, j);
   path[k] = b;
+  m.sed.RegionPathWalked[b] = 1;
   const double zc = meanCornerBed(m, i, j);
   m.BregionLevel[b] = zc + t;
   if (m.ctl.F423Option > 0) raiseAroundColumn(m, i, j, zc, t);
@@ -154,6 +166,7 @@ void mainFlowPath(Model& m, double t) {
   const int cleared = std::clamp(5 * blk.iend, 0, SedimentState::RegionPathLength);
   std::fill_n(path.begin(), cleared, 0);
   const int positions = std::clamp(blk.iend * blk.jend, 0, SedimentState::RegionPathLength);
+  m.sed.RegionPathWalked.assign(std::max<size_t>(m.BregionLevel.size(), 1), 0);
   int i = blk.istart, j = startColumn(m);
   int k = 0, reached = 0, steps = 0;
   bool lastLine = false;

@@ -232,6 +232,36 @@ TEST(RegionLevels, MethodEWalksDownTheMeanderingValley) {
   EXPECT_DOUBLE_EQ(m.ctl.F420Value, 0.5);
 }
 
+// F 423 raises the neighbours of every path column to at least 0.8 t over
+// its mean bed (with F 423 = 2 the diagonal ones too); they stay free, so the
+// walk takes the same path as without.
+TEST(RegionLevels, MethodERaisesTheNeighboursOfThePath) {
+  Valley plain([](ControlVars& c) { c.LevelRegions = 48; });
+  ASSERT_EQ(crossSectionProfile(plain.m), 0);
+  for (int f423 : {1, 2}) {
+    Valley v([f423](ControlVars& c) { c.LevelRegions = 48, c.F423Option = f423; });
+    Model& m = v.m;
+    ASSERT_EQ(crossSectionProfile(m), 0);
+    EXPECT_EQ(m.sed.RegionPath, plain.m.sed.RegionPath) << f423;
+    std::set<int> onPath;
+    for (int b : m.sed.RegionPath) onPath.insert(b);
+    for (int b : m.sed.RegionPath) {
+      if (b == 0) break;
+      const int i = m.Bkooi[b], j = m.Bkooj[b];
+      const double least = 0.8 * 0.05 + meanCornerBed(m, i, j);
+      for (int di = -1; di <= 1; ++di)
+        for (int dj = -1; dj <= 1; ++dj) {
+          const int n = v.column(i + di, j + dj);
+          const bool side = std::abs(di) + std::abs(dj) == 1, diagonal = std::abs(di) + std::abs(dj) == 2;
+          if (i + di < 2 || i + di > v.ni || j + dj < 2 || j + dj > v.nj || onPath.count(n)) continue;
+          if (side || (diagonal && f423 > 1)) {
+            EXPECT_GE(m.BregionLevel[n], least - 1e-12) << f423 << " around " << i << "," << j;
+          }
+        }
+    }
+  }
+}
+
 // Without the array of the path depth margins (F 351 = 2 given after the
 // arrays were made) the path is walked all the same and nothing else written.
 TEST(RegionLevels, MethodEWithoutPathMarginsWalksTheSamePath) {
