@@ -262,6 +262,41 @@ TEST(RegionLevels, MethodERaisesTheNeighboursOfThePath) {
   }
 }
 
+// F 407 = 1 on a flat channel 1 m deep whose water runs along x at speed u
+// through every east and west face: the path runs along the first row, and
+// each of its cross-sections (the columns along j) counts the faces under
+// the top cells, so Fr = u / sqrt(g A / B) with A the wetted area of those
+// cells and B the sum of the half widths of the top cells. A supercritical
+// section stands at bed + depth Fr^0.4; a subcritical one keeps its levels.
+TEST(RegionLevels, SupercriticalSectionsOfThePathAreRaised) {
+  for (double Fr : {2.0, 0.5}) {
+    BedChannel ch(6, 5, [](int, int) { return 0.0; }, 1.0, [](ControlVars& c) {
+      c.LevelRegions = 48;
+      c.F407Option = 1;
+    });
+    Model& m = ch.m;
+    const int c = ch.cell(3, 3), top = columnTop(m.mesh, c);
+    const double below = (m.Czcenter[top] - m.Ckdist[top]) - (m.Czcenter[c] - m.Ckdist[c]);  // under the top cell
+    ASSERT_GT(below, 0.1);
+    const double A = 4.0 * below, B = 4.0 * 0.5;  // four columns across, 1 m wide
+    const double u = Fr * std::sqrt(9.81 * A / B);
+    for (int i = 2; i <= ch.ni; ++i)
+      for (int j = 2; j <= ch.nj; ++j) {
+        ch.setVelocity(i, j, u, 0.0);
+        for (int x : cellsUp(m.mesh, ch.cell(i, j)))
+          for (int d : {MeshView::East, MeshView::West})
+            if (const int f = m.mesh.surf[d][x]; f > 0) m.Fflux[f] = 1000.0 * u * m.Farea[f];
+      }
+    ASSERT_EQ(crossSectionProfile(m), 0);
+    for (int i = 2; i <= ch.ni; ++i) ASSERT_EQ(m.sed.RegionPath[i - 2], ch.column(i, 2)) << "along the first row";
+    for (int i = 2; i <= ch.ni; ++i)
+      for (int j = 2; j <= ch.nj; ++j) {
+        const double expected = Fr > 1.0 ? below * std::pow(Fr, 0.4) : j == 2 ? 0.05 : Unset;
+        EXPECT_NEAR(m.BregionLevel[ch.column(i, j)], expected, 1e-9) << "Fr " << Fr << " at " << i << "," << j;
+      }
+  }
+}
+
 // Without the array of the path depth margins (F 351 = 2 given after the
 // arrays were made) the path is walked all the same and nothing else written.
 TEST(RegionLevels, MethodEWithoutPathMarginsWalksTheSamePath) {
