@@ -240,7 +240,10 @@ TEST(BedAdjust, SmoothingModesKeepTheSumOfLevels) {
   auto sums = [&t] {
     double s = 0.0, r = 0.0;
     for (int i = 2; i < t.ni; ++i)
-      for (int j = 2; j < t.nj; ++j) r += std::pow(t.bed(i, j) - 0.25 * (t.bed(i + 1, j) + t.bed(i - 1, j) + t.bed(i, j + 1) + t.bed(i, j - 1)), 2);
+      for (int j = 2; j < t.nj; ++j) {
+        const double around = t.bed(i + 1, j) + t.bed(i - 1, j) + t.bed(i, j + 1) + t.bed(i, j - 1);
+        r += std::pow(t.bed(i, j) - 0.25 * around, 2);
+      }
     for (int i = 1; i <= t.ni; ++i)
       for (int j = 1; j <= t.nj; ++j) s += t.bed(i, j);
     return std::pair{s, r};

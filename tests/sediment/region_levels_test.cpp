@@ -153,7 +153,9 @@ TEST(RegionLevels, MethodCAddsTheVelocityHeadOverSingleCellColumns) {
   for (int i = 2; i <= 5; ++i)
     for (int j = 2; j <= 5; ++j) {
       // reached from (i - 1, j) or (i, j - 1) or as a column of the scan i, j = 2..4
-      const bool reached = (i <= 4 && j <= 4) || (i == 5 && j <= 4 && Point{i - 1, j} != Point{4, 3}) || (j == 5 && i <= 4);
+      const bool scanned = i <= 4 && j <= 4;
+      const bool alongI = i == 5 && j <= 4 && Point{i - 1, j} != Point{4, 3};
+      const bool reached = scanned || alongI || (j == 5 && i <= 4);
       const bool dry = Point{i, j} == Point{4, 3};
       EXPECT_NEAR(m.BregionLevel[ch.column(i, j)], reached && !dry ? head : Unset, 1e-12) << i << "," << j;
     }
