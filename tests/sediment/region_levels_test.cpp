@@ -13,6 +13,7 @@
 #include "sediment/bed_channel.h"
 #include "sediment/bed_columns.h"
 #include "sediment/region_levels.h"
+#include "wiring/wiring.h"
 
 namespace nivra {
 namespace {
@@ -159,6 +160,18 @@ TEST(RegionLevels, MethodCAddsTheVelocityHeadOverSingleCellColumns) {
       const bool dry = Point{i, j} == Point{4, 3};
       EXPECT_NEAR(m.BregionLevel[ch.column(i, j)], reached && !dry ? head : Unset, 1e-12) << i << "," << j;
     }
+}
+
+// The free-surface code calls both through the service table.
+TEST(RegionLevels, TheServiceTableCarriesThem) {
+  VChannel ch(1);
+  ch.flow(Thalweg, 1.0, 1.0);
+  const Services s = realServices();
+  EXPECT_EQ(s.crossSectionProfile(ch.m), 0);
+  EXPECT_EQ(s.cornerWaterLevel(ch.m), 0);
+  EXPECT_NEAR(ch.level(3, 3), 0.2 + 0.075, 1e-12);
+  for (const char* name : {"crossSectionProfile", "cornerWaterLevel"})
+    EXPECT_EQ(ch.log().find(name), std::string::npos) << ch.log();
 }
 
 // ---- the path of the main flow down a meandering valley ----
