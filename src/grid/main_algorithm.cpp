@@ -327,12 +327,12 @@ BlockBuild generateMainAlgorithmBlock(Model& m, int blockNumber) {
   clearOutblockedColumns(m, b);
 
   // Block 1 keeps a cell wherever the region water level stands (F 371).
-  if (c.LevelRegions > 50 && t.NoColumns > 0 && blockNumber == 1 && !m.Bwork5e0.null() && !m.BcellIJ.null())
+  if (c.LevelRegions > 50 && t.NoColumns > 0 && blockNumber == 1 && !m.BregionLevel.null() && !m.BcellIJ.null())
     for (int j = b.jstart; j <= b.jend; ++j)
       for (int i = b.istart; i <= b.iend; ++i) {
         const int col = m.BcellIJ(i, j);
-        if (col > 0 && col <= t.NoColumns && static_cast<size_t>(col) < m.Bwork5e0.size() &&
-            m.Bwork5e0[col] > -10.0)
+        if (col > 0 && col <= t.NoColumns && static_cast<size_t>(col) < m.BregionLevel.size() &&
+            m.BregionLevel[col] > -10.0)
           m.NoCellsIJ(i, j) = std::max(m.NoCellsIJ(i, j), 1);
       }
 

@@ -83,6 +83,14 @@ struct SedimentState {
   // Wall-clock stamps (s) of the run, 1..53: 1 at the start, 35..37 in the
   // sediment stage, the others by the bed-change drivers.
   std::array<double, 54> SedTime{};
+
+  // ---- the path of the main flow through block 1 (F 371 from 48 on) ----
+  static constexpr int RegionPathLength = 10000;
+  // Its columns in walking order; an entry 0 ends it (0 first: no path).
+  std::array<int, RegionPathLength> RegionPath{};
+  // Per column 1..NoColumns: 1 once the walk has stood on it (kept from call
+  // to call so that a walk allocates nothing once the grid has its size).
+  std::vector<unsigned char> RegionPathWalked;
 };
 
 // ---- what the result writers keep from one dispatch to the next ----

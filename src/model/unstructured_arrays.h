@@ -304,10 +304,14 @@ struct UnstructuredArrays {
   Array<double> BLimiter;
   Array<double> BShieldsDown;
   Array<double> Bdefect;       // bed-change defect (m) (F 277)
-  Array<double> Bwork5dc;      // cross-section profile and surface field values (F 351)
-  Array<double> Bwork5e0;      // region-wise water levels, starts at -1000 (F 371)
+  Array<double> BpathDepthMargin;    // lowest level of the surface field solver: the floor of the column
+                                     // averages (F 351 = 1), or along the main-flow path of block 1 the
+                                     // margin less the water depth, -1000 elsewhere (F 351 = 2) (F 351)
+  Array<double> BregionLevel;        // region water level of block 1 (m), -1000 unset, -100 taken off the
+                                     // main-flow path (F 371)
   Array<int> Bgroupflag;       // 1 under the column list of discharge group 1 (F 394)
-  Array<double> Bwork5e4;      // cross-section profile and surface field values (F 371)
+  Array<double> BregionDepthMargin;  // lowest level of the surface field solver in block 1 from the
+                                     // cross-section profiles, -10 unset (F 371)
   Array<double> Bwork5e8;      // sediment time loop values (F 285 = 3)
   Array<double> Bwork5ec;
   Array4<double> Bveg;         // [B][VegdataSteps][VegdataParam1 + 1][VegdataParam2] vegetation (F 115)
@@ -585,10 +589,10 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("BLimiter", a.BLimiter);
   visit("BShieldsDown", a.BShieldsDown);
   visit("Bdefect", a.Bdefect);
-  visit("Bwork5dc", a.Bwork5dc);
-  visit("Bwork5e0", a.Bwork5e0);
+  visit("BpathDepthMargin", a.BpathDepthMargin);
+  visit("BregionLevel", a.BregionLevel);
   visit("Bgroupflag", a.Bgroupflag);
-  visit("Bwork5e4", a.Bwork5e4);
+  visit("BregionDepthMargin", a.BregionDepthMargin);
   visit("Bwork5e8", a.Bwork5e8);
   visit("Bwork5ec", a.Bwork5ec);
   visit("Bveg", a.Bveg);

@@ -270,10 +270,10 @@ bool columns(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e
   if (c.BedAngleMode > 0 && !makeAll<double>(a, b, {&m.BShieldsUp, &m.BSandslide, &m.BLimiter, &m.BShieldsDown}))
     return false;
   if (c.F277Option > 0 && !a.make(m.Bdefect, b)) return false;
-  if (c.SurfaceField2D > 0 && !a.make(m.Bwork5dc, b)) return false;
-  if (c.LevelRegions > 0 && !a.make(m.Bwork5e0, b)) return false;
+  if (c.SurfaceField2D > 0 && !a.make(m.BpathDepthMargin, b)) return false;
+  if (c.LevelRegions > 0 && !a.make(m.BregionLevel, b)) return false;
   if (c.F394Option > 0 && !a.make(m.Bgroupflag, b)) return false;
-  if (c.LevelRegions > 0 && !a.make(m.Bwork5e4, b)) return false;
+  if (c.LevelRegions > 0 && !a.make(m.BregionDepthMargin, b)) return false;
   if (c.F285Option == 3 && !makeAll<double>(a, b, {&m.Bwork5e8, &m.Bwork5ec})) return false;
   if (c.VegetationMode > 0) {
     if (!a.make(m.Bveg, b, c.VegdataSteps, c.VegdataParam1 + 1LL, c.VegdataParam2)) return false;
@@ -321,8 +321,8 @@ void initialiseUnstructuredArrays(Model& m) {
         for (long long b = 1; b < columns; ++b) m.BSedDistrib(l, s, b) = fraction;
       }
   }
-  if (!m.Bwork5e0.null())
-    for (size_t b = 1; b < m.Bwork5e0.size(); ++b) m.Bwork5e0[b] = -1000.0;
+  if (!m.BregionLevel.null())
+    for (size_t b = 1; b < m.BregionLevel.size(); ++b) m.BregionLevel[b] = -1000.0;
 }
 
 }  // namespace nivra

@@ -23,4 +23,37 @@ void forEachBedColumn(const Model& m, Fn&& fn) {
   }
 }
 
+// ---- the grid cells and points of the bed adjustments ----
+// A block whose bed the adjustments of a time step move: neither skipped nor
+// a coarse level, and active in the present flow pass.
+inline bool movesItsBed(const Block& b) { return b.skip == 0 && b.coarse == 0 && b.active == 1; }
+// Those blocks among 1..NoBlocks, in order:
+//   for (int k : bedMovingBlocks(m.grid)) { const Block& blk = m.grid.blocks[k]; ... }
+inline auto bedMovingBlocks(const BlockTable& t) {
+  const int last = std::min(t.NoBlocks, BlockTable::MaxBlockNumber);
+  return IndexRange(1, last, [&t](int k) { return movesItsBed(t.blocks[k]); });
+}
+
+// The column number BcellIJ of cell column (i, j); 0 where there is none or
+// (i, j) lies outside the structured arrays.
+inline int columnAt(const Model& m, int i, int j) {
+  if (m.BcellIJ.null() || i < 0 || j < 0 || static_cast<size_t>(i) >= m.BcellIJ.rows() ||
+      static_cast<size_t>(j) >= m.BcellIJ.cols())
+    return 0;
+  return m.BcellIJ(i, j);
+}
+
+// Water depth of the column of cell c from c upwards: twice the half
+// heights of c and of every cell above it.
+inline double depthFrom(const Model& m, int c) {
+  double d = 0.0;
+  for (int x : cellsUp(m.mesh, c)) d += 2.0 * m.Ckdist[x];
+  return d;
+}
+
+// Mean bed level of the four corner points of cell column (i, j).
+inline double meanCornerBed(const Model& m, int i, int j) {
+  return 0.25 * (m.Zgrid(i, j, 1) + m.Zgrid(i - 1, j, 1) + m.Zgrid(i, j - 1, 1) + m.Zgrid(i - 1, j - 1, 1));
+}
+
 }  // namespace nivra

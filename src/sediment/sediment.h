@@ -159,7 +159,7 @@ void bedSlopeTransfer(Model& m, int s);
 // The per-column work of the full-stack update (sediment mode 3).
 void morphology3_cell(Model& m, int b, double u);
 
-// ---- steps of the sediment stage built elsewhere (pending until built) ----
+// ---- steps of the sediment stage ----
 // Each returns 0, or a negative result when the step could not be taken.
 // Concentration iterations of the suspended sediment.
 int sedimentIterTSC(Model& m);

@@ -9,6 +9,7 @@
 #include "grid/generation.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
+#include "sediment/region_levels.h"
 #include "sediment/sediment.h"
 #include "waterquality/waterquality.h"
 #include "model/model.h"
@@ -57,6 +58,8 @@ Services realServices() {
   s.computeSlideLocation = computeSlideLocation;
   s.limitTimeStepForBlock = limitTimeStepForBlock;
   s.morphology_tsc = morphology_tsc;
+  s.crossSectionProfile = crossSectionProfile;
+  s.cornerWaterLevel = cornerWaterLevel;
   s.solveComponents = solveComponents;
   s.solveComponentsStep = solveComponentsStep;
   s.componentSources = componentSources;

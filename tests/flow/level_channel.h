@@ -25,7 +25,7 @@ struct LevelChannel : BoxChannel {
       : BoxChannel(boxShape(x, y, cells, 1.0, 1.0, level, [more](ControlVars& c) {
           c.FreeSurfaceAlgorithm = 8;  // the corner coefficients exist
           c.SurfaceField2D = 1;        // BlevelFloor
-          c.LevelRegions = 1;          // BsectionFloor
+          c.LevelRegions = 1;          // BregionDepthMargin
           if (more) more(c);
         })) {
     ComputeRange(m);

@@ -130,7 +130,7 @@ TEST(Solve2DSurfaceField, TheFloorCodesNeverGoBelowTheFloor) {
   for (int code : {43, 83}) {
     Chain t(code == 83);
     t.m.ctl.F345Value = 1e-14;
-    Array<double>& BlevelFloor = t.m.Bwork5dc;
+    Array<double>& BlevelFloor = t.m.BpathDepthMargin;
     for (int x = 1; x <= 5; ++x) BlevelFloor[t.m.Cbedcell[t.column(x)]] = -10.0;
     BlevelFloor[t.m.Cbedcell[t.column(3)]] = 0.8;  // above the profile's 0.5
     ASSERT_EQ(Solve2DSurfaceField(t.m, code), 0);
@@ -146,7 +146,7 @@ TEST(Solve2DSurfaceField, TheCrossSectionFloorRaisesBlockOneAfterEveryCode) {
   for (int code : {4, 8, 42, 0}) {
     Chain t(true);
     t.m.ctl.LevelRegions = 1;
-    Array<double>& BsectionFloor = t.m.Bwork5e4;
+    Array<double>& BsectionFloor = t.m.BregionDepthMargin;
     for (int x = 1; x <= 5; ++x) BsectionFloor[t.m.Cbedcell[t.column(x)]] = -10.0;
     BsectionFloor[t.m.Cbedcell[t.column(2)]] = 3.0;
     ASSERT_EQ(Solve2DSurfaceField(t.m, code), 0);

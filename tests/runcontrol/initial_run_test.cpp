@@ -181,17 +181,31 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 }
 
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
+  // Every operation of the sediment loop (letter S) on the reach is built:
+  // the run goes through its time steps, the bed change moving the grid,
+  // without a "not available" line. A service taken out of the table says so.
+  const char* control =
+      "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\n"
+      "F 33 20 20\nF 10 R\n";
+  {
+    test::CaseDir dir;
+    dir.write("koosurf", test::reachKoosurf());
+    dir.write("control", control);
+    Model m(dir.path());
+    wireServices(m);
+    initialRun(m);
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+    EXPECT_EQ(m.flags.ServicesMissing.load(), 0);
+  }
   test::CaseDir dir;
-  // Every water-flow driver is built; the sediment loop (letter S) still
-  // lacks a step of its time step: the bed change that places deposition
-  // before erosion (F 255 1).
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nF 255 1\n");
+  dir.write("control", control);
   Model m(dir.path());
   wireServices(m);
+  m.services.morphology_tsc = unwiredServices().morphology_tsc;
   initialRun(m);
-  std::string log = dir.read("boogie");
-  EXPECT_NE(log.find(": not available in this build"), std::string::npos) << log;
+  EXPECT_NE(dir.read("boogie").find("morphology_tsc: not available in this build"), std::string::npos);
   EXPECT_GE(m.flags.ServicesMissing.load(), 1);
 }
 

@@ -228,8 +228,8 @@ const std::vector<Row>& unstructuredTable() {
       {"Bslide", d8, {S, B}, Cond}, {"Bwork5a0", d8, {B}, Cond}, {"Bwork5a4", d8, {B}, Cond},
       {"Bgroundwater", d8, {B}, Cond}, {"BShieldsUp", d8, {B}, Cond}, {"BSandslide", d8, {B}, Cond},
       {"BLimiter", d8, {B}, Cond}, {"BShieldsDown", d8, {B}, Cond}, {"Bdefect", d8, {B}, Cond},
-      {"Bwork5dc", d8, {B}, Cond}, {"Bwork5e0", d8, {B}, Cond}, {"Bgroupflag", i4, {B}, Cond},
-      {"Bwork5e4", d8, {B}, Cond}, {"Bwork5e8", d8, {B}, Cond}, {"Bwork5ec", d8, {B}, Cond},
+      {"BpathDepthMargin", d8, {B}, Cond}, {"BregionLevel", d8, {B}, Cond}, {"Bgroupflag", i4, {B}, Cond},
+      {"BregionDepthMargin", d8, {B}, Cond}, {"Bwork5e8", d8, {B}, Cond}, {"Bwork5ec", d8, {B}, Cond},
       {"Bveg", d8, {B, VS, VP1, VP2}, Cond}, {"Bvegtime", d8, {VS1}, Cond},
       {"Bsizework4", d8, {S, B}, Always},
       // 15. slide zones
@@ -587,9 +587,9 @@ TEST(ModelArrays, EachConditionAddsItsArrays) {
       {"F 274", [](ControlVars& c) { c.BedAngleMode = 1; },
        [](Expected& e) { e.with({"BShieldsUp", "BSandslide", "BLimiter", "BShieldsDown"}); }},
       {"F 277", [](ControlVars& c) { c.F277Option = 1; }, [](Expected& e) { e.with({"Bdefect"}); }},
-      {"F 351", [](ControlVars& c) { c.SurfaceField2D = 1; }, [](Expected& e) { e.with({"Bwork5dc"}); }},
+      {"F 351", [](ControlVars& c) { c.SurfaceField2D = 1; }, [](Expected& e) { e.with({"BpathDepthMargin"}); }},
       {"F 371", [](ControlVars& c) { c.LevelRegions = 1; },
-       [](Expected& e) { e.with({"Bwork5e0", "Bwork5e4"}); }},
+       [](Expected& e) { e.with({"BregionLevel", "BregionDepthMargin"}); }},
       {"F 394", [](ControlVars& c) { c.F394Option = 1; }, [](Expected& e) { e.with({"Bgroupflag"}); }},
       {"F 285 3", [](ControlVars& c) { c.F285Option = 3; },
        [](Expected& e) { e.with({"Bwork5e8", "Bwork5ec"}); }},
@@ -872,10 +872,10 @@ TEST(ModelArrays, InitialBedComposition) {
 TEST(ModelArrays, RegionLevelsStartBelowAnyBed) {
   Allocated a = readAndAllocate(SmallCase, [](ControlVars& c) { c.LevelRegions = 1; });
   const Model& m = a.m();
-  ASSERT_EQ(m.Bwork5e0.size(), 9u * 8u);
-  EXPECT_EQ(m.Bwork5e0[0], 0.0);
-  for (size_t b = 1; b < m.Bwork5e0.size(); ++b) ASSERT_EQ(m.Bwork5e0[b], -1000.0) << b;
-  EXPECT_EQ(m.Bwork5e4[1], 0.0);
+  ASSERT_EQ(m.BregionLevel.size(), 9u * 8u);
+  EXPECT_EQ(m.BregionLevel[0], 0.0);
+  for (size_t b = 1; b < m.BregionLevel.size(); ++b) ASSERT_EQ(m.BregionLevel[b], -1000.0) << b;
+  EXPECT_EQ(m.BregionDepthMargin[1], 0.0);
 }
 
 TEST(ModelArrays, SolutionViewsPointAtTheirOwnArrays) {

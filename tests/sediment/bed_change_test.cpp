@@ -457,9 +457,6 @@ TEST(BedChange, RegenerationFailuresReachTheCaller) {
   EXPECT_LT(bedchange(m), 0);
   m.services.regenerateGrid = [](Model&, GridChange) { return RegenerationResult{Regenerated::Complete, 1}; };
   EXPECT_EQ(bedchange(m), 0);
-  m.ctl.F222Option = 1;  // the block edges, still missing
-  EXPECT_LT(bedchange(m), 0);
-  EXPECT_NE(t.log().find("blockEdgeBedChange: not available"), std::string::npos);
 }
 
 }  // namespace

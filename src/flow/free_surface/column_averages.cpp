@@ -34,7 +34,7 @@ double deepestCorner(const Model& m, int i, int j) {
 void levelFloor(Model& m, int b, int c0, double U, bool corners) {
   const double f = m.ctl.SurfaceField2DFactor;
   const double hv = U * U / (Gravity * f * f);
-  double& floor = m.Bwork5dc[b];
+  double& floor = m.BpathDepthMargin[b];
   const bool relax = m.flow.Iter >= 2;
   if (m.ctl.FreeSurfaceAlgorithm == 9) {
     const double e = m.Czcenter[c0] - m.Ckdist[c0] + hv;
@@ -54,7 +54,7 @@ void levelFloor(Model& m, int b, int c0, double U, bool corners) {
 void computeColumnAverages(Model& m, int first, int last) {
   const MeshView& v = m.mesh;
   const int columns = static_cast<int>(std::min({m.Bcellt.size(), m.Bdepth.size(), m.Bfroude.size()}));
-  const bool floors = m.ctl.SurfaceField2D == 1 && !m.Bwork5dc.null();
+  const bool floors = m.ctl.SurfaceField2D == 1 && !m.BpathDepthMargin.null();
   const bool pressures = (m.ctl.F233Option == 6 || m.ctl.F233Option == 7) && !m.Bwork5ac.null();
   for (int b = std::max(first, 1); b <= last && b < columns; ++b) {
     const int c0 = m.Bcellt[b];

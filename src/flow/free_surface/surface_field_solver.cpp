@@ -1,8 +1,8 @@
 // The solver of the two-dimensional water-level equation: point
 // Gauss-Seidel in place on Cf of the bottom cells, five or nine points, in
 // the sweep orders of the stencil codes, with the lower bounds of the
-// surface field (BlevelFloor) and of the cross-section profiles
-// (BsectionFloor).
+// surface field (BpathDepthMargin) and of the cross-section profiles
+// (BregionDepthMargin).
 #include <cmath>
 
 #include "flow/free_surface/free_surface.h"
@@ -17,9 +17,9 @@ namespace {
 
 // Stencil codes.
 constexpr int FivePoint = 4;         // stop rule, multigrid start
-constexpr int FivePointFloor = 43;   // the same, raised to BlevelFloor
+constexpr int FivePointFloor = 43;   // the same, raised to BpathDepthMargin
 constexpr int NinePoint = 8;         // F 239 #1 cycles of four sweeps
-constexpr int NinePointFloor = 83;   // the same, raised to BlevelFloor
+constexpr int NinePointFloor = 83;   // the same, raised to BpathDepthMargin
 constexpr int FivePointLines = 42;   // three cycles along the lines j
 constexpr int LineCycles = 3;        // the cycles of code 42
 constexpr int MultigridBelowCycles = 10;  // F 239 #2 below it lets the multigrid pass run
@@ -29,7 +29,10 @@ constexpr int MultigridAlways = 3;   // F 343 value that lets it run whatever F 
 class LevelSweeper {
  public:
   LevelSweeper(Model& m, bool ninePoint, bool floored)
-      : m_(m), v_(m.mesh), nine_(ninePoint), floor_(floored && !m.Bwork5dc.null() ? &m.Bwork5dc : nullptr) {}
+      : m_(m),
+        v_(m.mesh),
+        nine_(ninePoint),
+        floor_(floored && !m.BpathDepthMargin.null() ? &m.BpathDepthMargin : nullptr) {}
 
   // New value of bottom cell b; returns |new - old|.
   double update(int b) {
@@ -44,7 +47,7 @@ class LevelSweeper {
              side(m_.Cas, MeshView::South, b);
     }
     double x = sum / m_.Cap[b];
-    // BlevelFloor: the lowest value the surface field admits in the column.
+    // BpathDepthMargin: the lowest value the surface field admits in the column.
     if (floor_) x = std::max(x, (*floor_)[m_.Cbedcell[b]]);
     const double change = std::fabs(x - f[b]);
     f[b] = x;
@@ -148,14 +151,13 @@ void lineCycles(Model& m) {
 }
 
 // F 371: no column of block 1 below the lowest level of its cross-section
-// profile (BsectionFloor).
+// profile (BregionDepthMargin).
 void raiseToSectionFloor(Model& m) {
-  if (m.ctl.LevelRegions <= 0 || m.Bwork5e4.null() || m.grid.NoBlocks < 1) return;
-  const Array<double>& BsectionFloor = m.Bwork5e4;
+  if (m.ctl.LevelRegions <= 0 || m.BregionDepthMargin.null() || m.grid.NoBlocks < 1) return;
   const Block& blk = m.grid.blocks[1];
   for (int i = blk.istart; i <= blk.iend; ++i)
     for (int j = blk.jstart; j <= blk.jend; ++j)
-      if (const int b = bottomCell(m, i, j); b > 0) m.Cf[b] = std::max(m.Cf[b], BsectionFloor[m.Cbedcell[b]]);
+      if (const int b = bottomCell(m, i, j); b > 0) m.Cf[b] = std::max(m.Cf[b], m.BregionDepthMargin[m.Cbedcell[b]]);
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ int levelCoefficientsOption9b(Model& m);
 // ---- the solver (surface_field_solver.cpp) ----
 // Gauss-Seidel on Cf of the bottom cells of the taking-part columns:
 // 4 five-point with a stop rule (after the multigrid pass when F 168 asks
-// for it), 43 the same with every value raised to BlevelFloor, 8 nine-point
-// with F 239 #1 cycles of four sweeps, 83 the same raised to BlevelFloor, 42
+// for it), 43 the same with every value raised to BpathDepthMargin, 8 nine-point
+// with F 239 #1 cycles of four sweeps, 83 the same raised to BpathDepthMargin, 42
 // five-point with three line cycles; any other code sweeps nothing. After
-// every code F 371 raises the columns of block 1 to BsectionFloor.
+// every code F 371 raises the columns of block 1 to BregionDepthMargin.
 int Solve2DSurfaceField(Model& m, int code);
 
 // ---- the level equations of surfaceComputation's own route (surface_own_levels.cpp) ----
