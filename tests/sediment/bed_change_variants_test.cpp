@@ -27,15 +27,6 @@ struct ClosingRecorder {
   }
 };
 
-// Plan area a grid point stands for among the columns of one block.
-double tributary(const BedPlan& g, int p, int q) {
-  double A = 0.0;
-  for (int a = p; a <= p + 1; ++a)
-    for (int b = q; b <= q + 1; ++b)
-      if (a >= 1 && a <= g.ni && b >= 1 && b <= g.nj) A += g.m.m_armap(a, b);
-  return A;
-}
-
 // ---- timed driver (F 255 = 1) ----
 
 TEST(BedchangeTimed, EveryMoveIsPlacedWhereNoLimitBinds) {
@@ -59,7 +50,7 @@ TEST(BedchangeTimed, EveryMoveIsPlacedWhereNoLimitBinds) {
   double moved = 0.0;
   for (int i = 0; i <= 5; ++i)
     for (int j = 0; j <= 4; ++j) {
-      moved += 0.25 * tributary(g, i, j) * g.z(i, j);
+      moved += 0.25 * g.tributary(i, j) * g.z(i, j);
       EXPECT_EQ(g.m.BedIJ(1, i, j), g.z(i, j));
     }
   EXPECT_NEAR(moved, volume, 1e-12 * std::fabs(volume) + 1e-15);
