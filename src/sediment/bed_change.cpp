@@ -125,7 +125,7 @@ void copyAcrossBlocks(Model& m, const Block& blk, const ColumnNeighbours& n, con
   const double* mv = cm.mv;
   const auto to = [&](int cell, int di, int dj, double dz) {
     const int b = m.Cbedcell[cell];
-    movePoint(m, m.Bkooi[b] + di, m.Bkooj[b] + dj, dz);
+    moveBedPoint(m, m.Bkooi[b] + di, m.Bkooj[b] + dj, dz);
   };
   const bool west = i == blk.istart, east = i == blk.iend, south = j == blk.jstart, north = j == blk.jend;
   if (east && n.e) to(n.e, -1, 0, mv[NE]), to(n.e, -1, -1, mv[SE]);
@@ -140,12 +140,12 @@ void copyAcrossBlocks(Model& m, const Block& blk, const ColumnNeighbours& n, con
 
 // One column: weights, limits, rounds, accounting, warnings, point moves.
 void moveColumn(Model& m, const Block& blk, ColumnMove& cm) {
-  const ColumnNeighbours n = neighboursOf(m.mesh, cm.c);
+  const ColumnNeighbours n = neighbourColumns(m.mesh, cm.c);
   cm.A = m.m_armap(cm.i, cm.j) + Tiny;
   cornerWeights(m, blk, n, cm);
   weighting(m, n, cm);
   cornerLimits(m, cm);
-  distribute(m, cm, RoundsDone);
+  distributeMove(m, cm, RoundsDone);
   bookRemainder(m, cm);
   signMoves(cm);
   if (m.ctl.F369Option == 1) reportNotANumber(m, cm);
@@ -159,7 +159,7 @@ void columnLoop(Model& m) {
     const int b = m.Cbedcell[bottom];
     if (m.Bcellt[b] <= 0 || std::fabs(m.Bedmove[b]) <= SmallestMove) return;
     ColumnMove cm;
-    cm.i = i, cm.j = j, cm.b = b, cm.c = referenceCell(m, bottom), cm.d = m.Bedmove[b];
+    cm.i = i, cm.j = j, cm.b = b, cm.c = columnReferenceCell(m, bottom), cm.d = m.Bedmove[b];
     if (m.mesh.isCell(cm.c)) moveColumn(m, blk, cm);
   });
 }

@@ -75,12 +75,12 @@ void bedchangeCell(Model& m, int i, int j, int b, int istart, int iend, int jsta
   ColumnMove cm;
   cm.i = i, cm.j = j, cm.b = b, cm.d = m.Bedmove[b], cm.A = m.m_armap(i, j);
   const int bottom = bottomCellAt(m, i, j);
-  cm.c = bottom > 0 ? referenceCell(m, bottom) : 0;
+  cm.c = bottom > 0 ? columnReferenceCell(m, bottom) : 0;
   if (cm.c <= 0 || !(cm.A > 0.0)) return;  // a column without cells or without plan area takes no move
-  areaWeights(m, BlockRange{istart, iend, jstart, jend}, neighboursOf(m.mesh, cm.c), cm);
+  areaWeights(m, BlockRange{istart, iend, jstart, jend}, neighbourColumns(m.mesh, cm.c), cm);
   weightCorners(m, cm);
   cornerLimits(m, cm);
-  distribute(m, cm, cm.c % 2 == 1 ? RoundsDoneOdd : RoundsDoneEven);
+  distributeMove(m, cm, cm.c % 2 == 1 ? RoundsDoneOdd : RoundsDoneEven);
   bookRemainder(m, cm);
   signMoves(cm);
   applyMoves(m, cm);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double NoLimit = 1000.0;     // a corner limit that no step reaches (m)
 constexpr double RestReported = 1e-6;  // remainder that the warning block reports
-constexpr int CornerDi[4] = {0, 0, -1, -1}, CornerDj[4] = {0, -1, -1, 0};
 constexpr int CornerPoint[4] = {3, 2, 1, 4};  // lower-face point of a cell at each corner
 
 // Neighbour cell of c on side d, 0 for none.
@@ -74,13 +73,11 @@ void warnRemainder(Model& m, const ColumnMove& cm) {
 
 }  // namespace
 
-GridPoint ColumnMove::point(int k) const { return GridPoint{i + CornerDi[k], j + CornerDj[k]}; }
-
-int referenceCell(const Model& m, int bottom) {
+int columnReferenceCell(const Model& m, int bottom) {
   return m.ctl.SurfaceLevelFlag == 1 ? columnTop(m.mesh, bottom) : bottom;
 }
 
-ColumnNeighbours neighboursOf(const MeshView& v, int c) {
+ColumnNeighbours neighbourColumns(const MeshView& v, int c) {
   using D = MeshView::Direction;
   ColumnNeighbours n;
   n.e = across(v, c, D::East), n.s = across(v, c, D::South), n.w = across(v, c, D::West), n.n = across(v, c, D::North);
@@ -143,7 +140,7 @@ void cornerLimits(const Model& m, ColumnMove& cm) {
   }
 }
 
-void distribute(const Model& m, ColumnMove& cm, double enough) {
+void distributeMove(const Model& m, ColumnMove& cm, double enough) {
   const int most = std::max(m.ctl.F242Option, 1);
   cm.rest = std::fabs(cm.d);
   cm.code = cm.c % 2 != 0 ? 3 : 5;
@@ -173,14 +170,14 @@ void signMoves(ColumnMove& cm) {
     for (double& x : cm.mv) x = -x;
 }
 
-void movePoint(Model& m, int pi, int pj, double dz) {
+void moveBedPoint(Model& m, int pi, int pj, double dz) {
   if (!onGrid(m, pi, pj)) return;
   m.Zgrid(pi, pj, 1) += dz;
   m.BedIJ(1, pi, pj) += dz;
 }
 
 void applyMoves(Model& m, const ColumnMove& cm) {
-  for (int k = 0; k < 4; ++k) movePoint(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
+  for (int k = 0; k < 4; ++k) moveBedPoint(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
 }
 
 }  // namespace nivra

@@ -19,6 +19,8 @@
 namespace nivra {
 
 enum Corner { NE, SE, SW, NW };
+// Offsets of the corner points from (i, j), by corner.
+inline constexpr int CornerDi[4] = {0, 0, -1, -1}, CornerDj[4] = {0, -1, -1, 0};
 
 // The eight neighbour columns of a column by their bottom cells (0 = none).
 struct ColumnNeighbours {
@@ -39,14 +41,14 @@ struct ColumnMove {
   double rest = 0.0;               // undistributed remainder (m over A)
   int rounds = 0, code = 0;        // completed rounds; 3 odd, 5 even reference cell
   bool erosion() const { return d < 0.0; }
-  GridPoint point(int k) const;    // corner point k
+  GridPoint point(int k) const { return GridPoint{i + CornerDi[k], j + CornerDj[k]}; }
 };
 
 // The reference cell of a column with bottom cell `bottom`: the bottom
 // cell, the top cell for grid algorithms with surface reference cells.
-int referenceCell(const Model& m, int bottom);
+int columnReferenceCell(const Model& m, int bottom);
 // The eight neighbours of reference cell c, each walked down to its bottom cell.
-ColumnNeighbours neighboursOf(const MeshView& v, int c);
+ColumnNeighbours neighbourColumns(const MeshView& v, int c);
 // Corner weights from the plan areas of the columns sharing each corner:
 // inside the block from the grid's area map, beyond it from the bed cell.
 void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n, ColumnMove& cm);
@@ -64,7 +66,7 @@ void cornerLimits(const Model& m, ColumnMove& cm);
 // rounds are done: each round spreads the remainder over the corners by
 // their multipliers over their weights; what a corner takes beyond its
 // limit comes back as the remainder of the next round.
-void distribute(const Model& m, ColumnMove& cm, double enough);
+void distributeMove(const Model& m, ColumnMove& cm, double enough);
 // Books the remainder as defect mass and, for a run of letter S, writes
 // the warning block of a remainder above 1e-6.
 void bookRemainder(Model& m, const ColumnMove& cm);
@@ -74,6 +76,6 @@ void signMoves(ColumnMove& cm);
 // four corner points.
 void applyMoves(Model& m, const ColumnMove& cm);
 // A move of grid point (pi, pj): its bed level and its bed-change record.
-void movePoint(Model& m, int pi, int pj, double dz);
+void moveBedPoint(Model& m, int pi, int pj, double dz);
 
 }  // namespace nivra
