@@ -218,6 +218,31 @@ TEST(BedchangeTimed, TheColumnStepWeightsByItsOwnModes) {
   }
 }
 
+// The rounds of the timed driver's column step end below 1e-10 of
+// remainder for an odd reference cell and below 1e-9 for an even one. An
+// erosion of 0.01 whose NE corner (weight A, so it takes the whole
+// remainder each round) can give only 0.01 - 2e-9: the first round leaves
+// R = 0.25 x 2e-9 = 5e-10, the end for an even cell; an odd cell goes on,
+// each round leaving a quarter of the last, to 1.25e-10 and 3.125e-11.
+TEST(BedchangeTimed, TheRoundsEndByTheParityOfTheReferenceCell) {
+  struct Case {
+    int ni;     // columns in the row; the last one moves
+    double R;   // remainder booked as defect
+  };
+  for (const Case& k : {Case{1, 3.125e-11}, Case{2, 5e-10}}) {
+    SCOPED_TRACE(k.ni);
+    BedPlan g(k.ni, 1, 1.0, 1.0);
+    const int b = g.column(k.ni, 1);
+    ASSERT_EQ(b % 2, k.ni % 2);
+    g.m.BedIJ(3, k.ni, 1) = -(0.01 - 2e-9);
+    g.m.Bedmove[b] = -0.01;
+    bedchangeCell(g.m, k.ni, 1, b, 1, k.ni, 1, 1);
+    const double kg = 1000.0 * 2.65 * 0.5;  // per m3 of bed
+    EXPECT_NEAR(g.m.sed.BedMoveDefAbs, kg * k.R, 1e-6 * kg * k.R);
+    EXPECT_NEAR(g.m.sed.BedMoveMass, -kg * k.R, 1e-6 * kg * k.R);
+  }
+}
+
 // ---- simple driver (F 255 = 3) ----
 
 TEST(BedchangeSimple, PointsTakeTheMeanMoveAboveTheNonErodibleLevel) {
