@@ -97,15 +97,9 @@ int bankStability(Model& m) {
   StepOutcome out;
   if (m.ctl.GroundwaterMode > 0) out.keep(computeGroundwater(m));
   if (m.ctl.F266Value1 != TreatBankCells) return out.result;
-  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
-    const Block& blk = m.grid.blocks[k];
-    if (!bedMovesIn(blk)) continue;
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int c = bottomCellAt(m, i, j);
-        if (c > 0 && onGrid(m, i - 1, j - 1) && isBankCell(m, i, j)) flattenBankCell(m, i, j, c);
-      }
-  }
+  forEachMovingColumn(m, true, [&m](const Block&, int i, int j, int c) {
+    if (isBankCell(m, i, j)) flattenBankCell(m, i, j, c);
+  });
   return out.result;
 }
 

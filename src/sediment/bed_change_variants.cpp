@@ -42,14 +42,6 @@ int endDriver(Model& m, StepOutcome& out, bool simple, const BedChangeEnd& how, 
   return out.result;
 }
 
-template <class Fn>
-void forEachMovingBlock(const Model& m, bool withExtra, Fn&& fn) {
-  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
-    const Block& blk = m.grid.blocks[k];
-    if (bedMovesIn(blk) && (withExtra || blk.extra == 0)) fn(blk);
-  }
-}
-
 // ---- timed driver ----
 
 // The pass (1 deposit, 2 strong erosion, 3 other erosion) of column b; 0
@@ -64,12 +56,10 @@ int timedPass(const Model& m, int b) {
 
 void timedBlock(Model& m, const Block& blk) {
   for (int pass = 1; pass <= 3; ++pass)
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int b = bedCellOf(m, bottomCellAt(m, i, j));
-        if (b > 0 && onGrid(m, i - 1, j - 1) && timedPass(m, b) == pass)
-          bedchangeCell(m, i, j, b, blk.istart, blk.iend, blk.jstart, blk.jend);
-      }
+    forEachColumnIn(m, blk, [&](int i, int j, int c) {
+      const int b = bedCellOf(m, c);
+      if (b > 0 && timedPass(m, b) == pass) bedchangeCell(m, i, j, b, blk.istart, blk.iend, blk.jstart, blk.jend);
+    });
 }
 
 // ---- simple driver ----

@@ -1,7 +1,10 @@
 #pragma once
 // What the bed-moving steps (sand slides, bank stability and the bed-change
-// drivers) share: the blocks whose bed moves in this step, the cell column
-// under a grid position and the neighbours of a cell seen from the bed.
+// drivers) share: the blocks whose bed moves in this step and the walk over
+// their grid cells, the cell column under a grid position and the
+// neighbours of a cell seen from the bed.
+#include <algorithm>
+
 #include "model/mesh_view.h"
 #include "model/model.h"
 
@@ -10,6 +13,11 @@ namespace nivra {
 // A block takes part in a bed move when it is not skipped, not a coarse
 // level and belongs to the present computation pass.
 inline bool bedMovesIn(const Block& blk) { return blk.skip == 0 && blk.coarse == 0 && blk.active == 1; }
+
+// A grid point (i, j) of the structured arrays.
+struct GridPoint {
+  int i = 0, j = 0;
+};
 
 // Whether (i, j) is a position of the structured arrays.
 inline bool onGrid(const Model& m, int i, int j) {
@@ -37,6 +45,37 @@ inline int bedCellOf(const Model& m, int c) { return m.mesh.isCell(c) ? m.Cbedce
 inline int diagonalCell(const Model& m, int d1, int d2, int c) {
   const int x = sideCell(m, d2, sideCell(m, d1, c));
   return x > 0 ? x : sideCell(m, d1, sideCell(m, d2, c));
+}
+
+// Calls fn(blk) for every block whose bed moves, in block order; with
+// `withExtra` false the extra blocks are left out.
+template <class Fn>
+void forEachMovingBlock(const Model& m, bool withExtra, Fn&& fn) {
+  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
+    const Block& blk = m.grid.blocks[k];
+    if (bedMovesIn(blk) && (withExtra || blk.extra == 0)) fn(blk);
+  }
+}
+
+// Calls fn(i, j, c) for every grid cell (i, j) of block blk, i outer and j
+// inner, that has a cell column (bottom cell c) and whose four corner
+// points (i - 1 .. i, j - 1 .. j) lie in the arrays.
+template <class Fn>
+void forEachColumnIn(const Model& m, const Block& blk, Fn&& fn) {
+  for (int i = blk.istart; i <= blk.iend; ++i)
+    for (int j = blk.jstart; j <= blk.jend; ++j) {
+      const int c = bottomCellAt(m, i, j);
+      if (c > 0 && onGrid(m, i - 1, j - 1)) fn(i, j, c);
+    }
+}
+
+// The two walks together: fn(blk, i, j, c) for every such grid cell of
+// every block whose bed moves.
+template <class Fn>
+void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
+  forEachMovingBlock(m, withExtra, [&m, &fn](const Block& blk) {
+    forEachColumnIn(m, blk, [&blk, &fn](int i, int j, int c) { fn(blk, i, j, c); });
+  });
 }
 
 // Thickness of bed layer l of column b (0 without layer tables).

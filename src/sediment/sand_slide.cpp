@@ -88,16 +88,9 @@ void tiltCell(Model& m, int i, int j, double cA) {
 
 void tiltPlanes(Model& m, int mode) {
   const double readLimit = limitCosine(m.ctl.ReposeAngle);
-  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
-    const Block& blk = m.grid.blocks[k];
-    if (!bedMovesIn(blk)) continue;
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int c = bottomCellAt(m, i, j);
-        if (c <= 0 || !onGrid(m, i - 1, j - 1)) continue;
-        tiltCell(m, i, j, mode == FlowPlaneTilt ? flowLimitCosine(m, c) : planeLimitCosine(m, c, readLimit));
-      }
-  }
+  forEachMovingColumn(m, true, [&](const Block&, int i, int j, int c) {
+    tiltCell(m, i, j, mode == FlowPlaneTilt ? flowLimitCosine(m, c) : planeLimitCosine(m, c, readLimit));
+  });
 }
 
 // ---- layer slide between bed cells along i ----
@@ -131,9 +124,7 @@ bool layerSlideReady(const Model& m) {
 
 void layerSlideAlongI(Model& m) {
   if (!layerSlideReady(m)) return;
-  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
-    const Block& blk = m.grid.blocks[k];
-    if (!bedMovesIn(blk)) continue;
+  forEachMovingBlock(m, true, [&m](const Block& blk) {
     for (int i = blk.istart; i <= blk.iend - 1; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {
         if (!onGrid(m, i + 1, j) || !onGrid(m, i - 1, j - 1)) continue;
@@ -148,7 +139,7 @@ void layerSlideAlongI(Model& m) {
         else if (-dz > G)
           slideLayers(m, b2, b1, (-dz - G) * 0.5);
       }
-  }
+  });
 }
 
 // ---- point-level sweeps (one size) ----

@@ -11,15 +11,9 @@
 //   3. P2 (i - 1, j) with P3 (i - 1, j - 1), length 2 Cjdist   (west edge)
 //   4. P1 (i, j)     with P4 (i, j - 1),     length 2 Cjdist   (east edge)
 // They run on the sediment worker only: the slide store is one buffer.
-#include <algorithm>
-
 #include "sediment/bed_moves.h"
 
 namespace nivra {
-
-struct GridPoint {
-  int i = 0, j = 0;
-};
 
 // One edge of a grid cell in a sweep: its cell c (bottom cell of column
 // (i, j)), its two end points and its plan length.
@@ -34,20 +28,13 @@ struct SlideEdge {
 template <class Fn>
 void forEachSlideEdge(Model& m, Fn&& fn) {
   for (int sweep = 1; sweep <= m.ctl.SandSlideMode; ++sweep)
-    for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
-      const Block& blk = m.grid.blocks[k];
-      if (!bedMovesIn(blk)) continue;
-      for (int i = blk.istart; i <= blk.iend; ++i)
-        for (int j = blk.jstart; j <= blk.jend; ++j) {
-          const int c = bottomCellAt(m, i, j);
-          if (c <= 0 || !onGrid(m, i - 1, j - 1)) continue;
-          const double di = 2.0 * m.Cidist[c], dj = 2.0 * m.Cjdist[c];
-          fn(SlideEdge{blk, i, j, c, {i, j}, {i - 1, j}, di});
-          fn(SlideEdge{blk, i, j, c, {i, j - 1}, {i - 1, j - 1}, di});
-          fn(SlideEdge{blk, i, j, c, {i - 1, j}, {i - 1, j - 1}, dj});
-          fn(SlideEdge{blk, i, j, c, {i, j}, {i, j - 1}, dj});
-        }
-    }
+    forEachMovingColumn(m, true, [&m, &fn](const Block& blk, int i, int j, int c) {
+      const double di = 2.0 * m.Cidist[c], dj = 2.0 * m.Cjdist[c];
+      fn(SlideEdge{blk, i, j, c, {i, j}, {i - 1, j}, di});
+      fn(SlideEdge{blk, i, j, c, {i, j - 1}, {i - 1, j - 1}, di});
+      fn(SlideEdge{blk, i, j, c, {i - 1, j}, {i - 1, j - 1}, dj});
+      fn(SlideEdge{blk, i, j, c, {i, j}, {i, j - 1}, dj});
+    });
 }
 
 // Bed level of grid point p.

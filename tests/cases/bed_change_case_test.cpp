@@ -212,6 +212,66 @@ TEST(BedChangeRun, NearEquilibriumTheRegeneratedGridCarriesTheSameSuspension) {
   }
 }
 
+// The grid-point bed levels of "bedres.t" (two header lines, then a line
+// i j cell bed water rock change for each grid point, then the columns),
+// indexed [i][j].
+std::vector<std::vector<double>> bedResultLevels(const std::string& text) {
+  std::vector<std::vector<double>> z(PointsI + 1, std::vector<double>(PointsJ + 1, std::nan("")));
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  for (int n = 0; n < PointsI * PointsJ && std::getline(in, line); ++n) {
+    int i, j;
+    double cell, bed, water, rock, change;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf", &i, &j, &cell, &bed, &water, &rock, &change) != 7) break;
+    if (i >= 1 && i <= PointsI && j >= 1 && j <= PointsJ) z[i][j] = bed;
+  }
+  return z;
+}
+
+// A bump steeper than the angle of repose, under a sediment-laden inflow,
+// with ten sweeps of the point-level slide after every bed change: at the
+// end no grid edge of "bedres.t" is steeper than the limit by more than
+// 1 %, and the bed volume (level times the plan area each point stands
+// for) has grown by what the bed change placed, the slides moving none.
+TEST(BedChangeRun, SandSlidesLeaveNoEdgeSteeperThanReposeAndKeepTheVolume) {
+  constexpr double Repose = 0.05;  // the bump's flanks start at 0.15 m over 2 m
+  const double height = 0.3;
+  test::ReachRun r;
+  r.dir.write("koosurf", channelKoosurf(height));
+  test::runCase(r, channelControl(20, 1, "F 56 10 0.05\n"));
+  ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+  ASSERT_EQ(r.m->ctl.SandSlideMode, 10);
+  ASSERT_EQ(r.m->ctl.ReposeAngle, Repose);
+  const auto z = bedResultLevels(r.dir.read("bedres.t"));
+
+  const double printed = 1e-9;  // the levels carry fourteen decimals in the file
+  double steepest = 0.0;
+  for (int i = 1; i <= PointsI; ++i)
+    for (int j = 1; j <= PointsJ; ++j) {
+      ASSERT_FALSE(std::isnan(z[i][j])) << "point " << i << " " << j << " missing";
+      if (i < PointsI) steepest = std::max(steepest, std::fabs(z[i + 1][j] - z[i][j]) / Dx);
+      if (j < PointsJ) steepest = std::max(steepest, std::fabs(z[i][j + 1] - z[i][j]) / Dy);
+    }
+  EXPECT_LE(steepest, 1.01 * Repose + printed);
+  EXPECT_GT(steepest, 0.9 * Repose) << "the bump's flanks should have slid to the limit, not below it";
+
+  const Balance b = lastBalance(r.log);
+  ASSERT_TRUE(b.found);
+  double grown = 0.0;
+  for (int i = 1; i <= PointsI; ++i)
+    for (int j = 1; j <= PointsJ; ++j) {
+      const int columns = (i > 1 && j > 1) + (i < PointsI && j > 1) + (i > 1 && j < PointsJ) +
+                          (i < PointsI && j < PointsJ);
+      grown += (z[i][j] - startBed(i, height)) * 0.25 * columns * Dx * Dy;
+    }
+  const double placed = b.columns / (r.m->ctl.F26Value * 1000.0 * r.m->ctl.SedDensity);
+  ASSERT_GT(placed, 0.0);
+  EXPECT_NEAR(grown, placed, 1e-5 * placed + PointsI * PointsJ * printed * Dx * Dy);
+  EXPECT_EQ(r.m->sed.BedMoveDefAbs, 0.0);
+}
+
 std::vector<double> slots(const Array<double>& a, int n) { return {a.data() + 1, a.data() + 1 + n}; }
 double suspendedVolume(const Model& m, int s) {
   double v = 0.0;

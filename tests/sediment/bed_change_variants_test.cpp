@@ -3,7 +3,9 @@
 // each driver ends (the closing sequence is recorded here, not run).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,15 +26,6 @@ struct ClosingRecorder {
     };
   }
 };
-
-// Plan area a grid point stands for among the columns of one block.
-double tributary(const BedPlan& g, int p, int q) {
-  double A = 0.0;
-  for (int a = p; a <= p + 1; ++a)
-    for (int b = q; b <= q + 1; ++b)
-      if (a >= 1 && a <= g.ni && b >= 1 && b <= g.nj) A += g.m.m_armap(a, b);
-  return A;
-}
 
 // ---- timed driver (F 255 = 1) ----
 
@@ -57,7 +50,7 @@ TEST(BedchangeTimed, EveryMoveIsPlacedWhereNoLimitBinds) {
   double moved = 0.0;
   for (int i = 0; i <= 5; ++i)
     for (int j = 0; j <= 4; ++j) {
-      moved += 0.25 * tributary(g, i, j) * g.z(i, j);
+      moved += 0.25 * g.tributary(i, j) * g.z(i, j);
       EXPECT_EQ(g.m.BedIJ(1, i, j), g.z(i, j));
     }
   EXPECT_NEAR(moved, volume, 1e-12 * std::fabs(volume) + 1e-15);
@@ -154,6 +147,100 @@ TEST(BedchangeTimed, AColumnWithoutPlanAreaIsSkipped) {
   EXPECT_EQ(g.z(1, 1), 0.0);
   EXPECT_EQ(g.m.sed.BedMoveDefAbs, 0.0);
   EXPECT_EQ(rec.calls.size(), 1u);
+}
+
+// The weightings of the timed driver's column step differ from those of
+// the default bed change: F 205 value 1 alone picks the additive constant
+// (1.5, 2, 5, 10 for modes 1..4, value 2 unread) and weights deposition and
+// erosion alike; mode 5 gives the corners downstream of the centre the
+// larger weights; F 396 and modes 9 and 11 do not exist. Column (2, 2) of
+// 1 m x 1 m in a 3 x 3 grid, corners NE (2, 2), SE (2, 1), SW (1, 1),
+// NW (1, 2) at the bed levels 0.3, 0.2, 0, 0.1. Where the weights 4A are
+// scaled by factors f_k and brought back to their sum, corner k takes
+// d sum(f) / (16 f_k).
+TEST(BedchangeTimed, TheColumnStepWeightsByItsOwnModes) {
+  const double z[4] = {0.3, 0.2, 0.0, 0.1};
+  const int corners[4][2] = {{2, 2}, {2, 1}, {1, 1}, {1, 2}};
+  const auto weighted = [](double d, std::array<double, 4> f) {
+    const double sum = f[0] + f[1] + f[2] + f[3];
+    std::array<double, 4> mv;
+    for (int k = 0; k < 4; ++k) mv[k] = d * sum / (16.0 * f[k]);
+    return mv;
+  };
+  // Level factors with constant c: erosion by height below the top corner,
+  // deposition by height above the lowest.
+  const auto level = [&z](double d, double c) {
+    std::array<double, 4> f;
+    for (int k = 0; k < 4; ++k) f[k] = (d < 0.0 ? 0.3 - z[k] : z[k]) / 0.3 + c;
+    return f;
+  };
+  const double q = 1.0 / std::sqrt(2.0);  // cosine of each corner to the x axis
+  const std::array<double, 4> even = {0.0025, 0.0025, 0.0025, 0.0025};
+  struct Case {
+    const char* name;
+    double d;
+    std::function<void(Model&)> setup;
+    std::array<double, 4> moves;  // NE, SE, SW, NW
+  } cases[] = {
+      {"mode 1 deposition, value 2 unread", 0.01, [](Model& m) { m.ctl.F205Value1 = 1, m.ctl.F205Value2 = 7.0; },
+       weighted(0.01, level(0.01, 1.5))},
+      {"mode 2 weights deposition too", 0.01, [](Model& m) { m.ctl.F205Value1 = 2; },
+       weighted(0.01, level(0.01, 2.0))},
+      {"mode 3 without column signs", -0.01, [](Model& m) { m.ctl.F205Value1 = 3; },
+       weighted(-0.01, level(-0.01, 5.0))},
+      {"mode 4 weights erosion too", -0.01, [](Model& m) { m.ctl.F205Value1 = 4; },
+       weighted(-0.01, level(-0.01, 10.0))},
+      {"mode 5, flow along +x", 0.01, [](Model& m) { m.ctl.F205Value1 = 5, m.Cxvel[5] = 0.5; },
+       weighted(0.01, {1 + q, 1 + q, 1, 1})},
+      {"mode 6 deposition", 0.01, [](Model& m) { m.ctl.F205Value1 = 6, m.Cxvel[5] = 0.5; }, even},
+      {"mode 9 does not exist", 0.01, [](Model& m) { m.ctl.F205Value1 = 9, m.Fvec_x[5] = 0.3; }, even},
+      {"mode 11 does not exist", -0.01, [](Model& m) { m.ctl.F205Value1 = 11; }, {-0.0025, -0.0025, -0.0025, -0.0025}},
+      // the east column of 3 m2: the east corners weigh 6 A, the west ones
+      // 4 A, whatever F 396 says
+      {"F 396 unread", 0.01,
+       [](Model& m) { m.ctl.F396Option = 1, m.m_armap(3, 2) = m.Barea[6] = 3.0; },
+       {0.01 / 6, 0.01 / 6, 0.0025, 0.0025}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    BedPlan g(3, 3, 1.0, 1.0);
+    const int b = g.column(2, 2);
+    ASSERT_EQ(b, 5);
+    for (int c = 0; c < 4; ++c) g.z(corners[c][0], corners[c][1]) = z[c];
+    g.syncPoints();
+    k.setup(g.m);
+    double before[4];
+    for (int c = 0; c < 4; ++c) before[c] = g.z(corners[c][0], corners[c][1]);
+    g.m.Bedmove[b] = k.d;
+    bedchangeCell(g.m, 2, 2, b, 1, 3, 1, 3);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(g.z(corners[c][0], corners[c][1]) - before[c], k.moves[c], 1e-15) << "corner " << c + 1;
+  }
+}
+
+// The rounds of the timed driver's column step end below 1e-10 of
+// remainder for an odd reference cell and below 1e-9 for an even one. An
+// erosion of 0.01 whose NE corner (weight A, so it takes the whole
+// remainder each round) can give only 0.01 - 2e-9: the first round leaves
+// R = 0.25 x 2e-9 = 5e-10, the end for an even cell; an odd cell goes on,
+// each round leaving a quarter of the last, to 1.25e-10 and 3.125e-11.
+TEST(BedchangeTimed, TheRoundsEndByTheParityOfTheReferenceCell) {
+  struct Case {
+    int ni;     // columns in the row; the last one moves
+    double R;   // remainder booked as defect
+  };
+  for (const Case& k : {Case{1, 3.125e-11}, Case{2, 5e-10}}) {
+    SCOPED_TRACE(k.ni);
+    BedPlan g(k.ni, 1, 1.0, 1.0);
+    const int b = g.column(k.ni, 1);
+    ASSERT_EQ(b % 2, k.ni % 2);
+    g.m.BedIJ(3, k.ni, 1) = -(0.01 - 2e-9);
+    g.m.Bedmove[b] = -0.01;
+    bedchangeCell(g.m, k.ni, 1, b, 1, k.ni, 1, 1);
+    const double kg = 1000.0 * 2.65 * 0.5;  // per m3 of bed
+    EXPECT_NEAR(g.m.sed.BedMoveDefAbs, kg * k.R, 1e-6 * kg * k.R);
+    EXPECT_NEAR(g.m.sed.BedMoveMass, -kg * k.R, 1e-6 * kg * k.R);
+  }
 }
 
 // ---- simple driver (F 255 = 3) ----

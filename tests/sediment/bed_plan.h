@@ -51,6 +51,15 @@ struct BedPlan : SizedModel {
   int column(int i, int j) const { return (j - 1) * ni + i; }
   int point(int i, int j) const { return i * (nj + 1) + j + 1; }
   double& z(int i, int j) { return m.Zgrid(i, j, 1); }
+  // Plan area grid point (p, q) stands for: the columns of the block around
+  // it (four times its share of each).
+  double tributary(int p, int q) const {
+    double A = 0.0;
+    for (int a = p; a <= p + 1; ++a)
+      for (int b = q; b <= q + 1; ++b)
+        if (a >= 1 && a <= ni && b >= 1 && b <= nj) A += m.m_armap(a, b);
+    return A;
+  }
   // The mesh points take the bed levels of their grid points.
   void syncPoints() {
     for (int i = 0; i <= ni; ++i)

@@ -22,20 +22,10 @@ constexpr double Deg = std::numbers::pi / 180.0;
 
 // ---- point-level sweeps (one size) ----
 
-// Plan area a grid point of the single block stands for: the cells of the
-// grid around it.
-double tributary(const BedPlan& g, int p, int q) {
-  double A = 0.0;
-  for (int a = p; a <= p + 1; ++a)
-    for (int b = q; b <= q + 1; ++b)
-      if (a >= 1 && a <= g.ni && b >= 1 && b <= g.nj) A += g.m.m_armap(a, b);
-  return A;
-}
-
 double bedVolume(BedPlan& g) {
   double v = 0.0;
   for (int i = 0; i <= g.ni; ++i)
-    for (int j = 0; j <= g.nj; ++j) v += g.z(i, j) * tributary(g, i, j);
+    for (int j = 0; j <= g.nj; ++j) v += g.z(i, j) * g.tributary(i, j);
   return v;
 }
 
