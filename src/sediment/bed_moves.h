@@ -7,12 +7,9 @@
 
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "sediment/bed_columns.h"
 
 namespace nivra {
-
-// A block takes part in a bed move when it is not skipped, not a coarse
-// level and belongs to the present computation pass.
-inline bool bedMovesIn(const Block& blk) { return blk.skip == 0 && blk.coarse == 0 && blk.active == 1; }
 
 // A grid point (i, j) of the structured arrays.
 struct GridPoint {
@@ -51,9 +48,9 @@ inline int diagonalCell(const Model& m, int d1, int d2, int c) {
 // `withExtra` false the extra blocks are left out.
 template <class Fn>
 void forEachMovingBlock(const Model& m, bool withExtra, Fn&& fn) {
-  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
+  for (int k : bedMovingBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
-    if (bedMovesIn(blk) && (withExtra || blk.extra == 0)) fn(blk);
+    if (withExtra || blk.extra == 0) fn(blk);
   }
 }
 
