@@ -5,6 +5,7 @@
 // neighbours of a cell seen from the bed.
 #include <algorithm>
 
+#include "grid/structured_grid.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "sediment/bed_columns.h"
@@ -24,8 +25,7 @@ inline bool onGrid(const Model& m, int i, int j) {
 // The bottom cell of the cell column whose upper corner is grid point
 // (i, j) (Zgrid level 0, truncated); 0 for none or a position off the grid.
 inline int bottomCellAt(const Model& m, int i, int j) {
-  if (!onGrid(m, i, j)) return 0;
-  const int c = static_cast<int>(m.Zgrid(i, j, 0));
+  const int c = bottomCell(m, i, j);
   return m.mesh.isCell(c) ? c : 0;
 }
 
