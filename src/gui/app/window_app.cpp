@@ -30,6 +30,8 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus
   addFrameCommands();
   addPrintCommands();
   addDisplayCommands(router_, m_, repaints_);
+  documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
+  addDocumentCommands(router_, m_, documentHost_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/commands/display_commands.h"
+#include "gui/commands/document_commands.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
@@ -26,7 +27,6 @@ inline constexpr const char* ExitCaption = "Do you really want to exit?";
 inline constexpr const char* AboutCaption = "About nivra2w";
 inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
-inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
 class WindowApp : public WindowClient, public PictureSource {
  public:
@@ -96,6 +96,7 @@ class WindowApp : public WindowClient, public PictureSource {
   MenuModel menus_;
   AcceleratorTable keys_;
   Repaint repaints_;
+  DocumentHost documentHost_;
   PrintService* print_ = nullptr;
 };
 
