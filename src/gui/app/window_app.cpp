@@ -9,6 +9,8 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
+#include "gui/dialogs/contour_values_dialog.h"
+#include "gui/dialogs/parameter_dialogs.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
@@ -32,6 +34,12 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus
   addDisplayCommands(router_, m_, repaints_);
   documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
   addDocumentCommands(router_, m_, documentHost_);
+  runDialog_ = [this](Dialog&) {
+    notBuilt("field dialogs");
+    return false;
+  };
+  addContourValuesCommand(router_, m_, repaints_, runDialog_);
+  addParameterDialogCommands(router_, m_, runDialog_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
@@ -74,7 +82,6 @@ void WindowApp::addFileCommands() {
   router_.add(T::Application, cmd::FileOpen, [this] { fileOpen(); });
   router_.add(T::Document, cmd::FileSave, [this] { fileSave(); });
   router_.add(T::Document, cmd::FileSaveAs, [this] { fileSave(); });
-  router_.add(T::Application, cmd::WaterflowParameters, [this] { notBuilt("the water-flow parameter dialog"); });
 }
 
 void WindowApp::addPrintCommands() {

@@ -9,6 +9,7 @@
 
 #include "gui/commands/display_commands.h"
 #include "gui/commands/document_commands.h"
+#include "gui/dialogs/dialog_exchange.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
@@ -65,6 +66,9 @@ class WindowApp : public WindowClient, public PictureSource {
   void onCloseRequest() override;
   // The message dialog with `text` in the message line (cut to fit it).
   void showMessage(const std::string& text);
+  // The runner of the field dialogs (the window's Qt dialogs, or a script
+  // in tests); until one is set they report that they are not available.
+  void setDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
 
  private:
   void addFrameCommands();
@@ -97,6 +101,7 @@ class WindowApp : public WindowClient, public PictureSource {
   AcceleratorTable keys_;
   Repaint repaints_;
   DocumentHost documentHost_;
+  DialogRunner runDialog_;
   PrintService* print_ = nullptr;
 };
 
