@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "gui/app/window_app.h"
+#include "gui/dialogs/qt_field_dialog.h"
 #include "gui/platform/main_window.h"
 #include "model/model.h"
 
@@ -18,7 +19,10 @@ inline void nameApplication() {
 
 // The modal runner, the window's commands and paint, and its frame, shown.
 struct WindowProgram {
-  explicit WindowProgram(Model& m) : window(m, modal), frame(window) { frame.show(); }
+  explicit WindowProgram(Model& m) : window(m, modal), frame(window) {
+    window.setDialogRunner(runQtFieldDialog);
+    frame.show();
+  }
   QtModalRunner modal;
   WindowApp window;
   MainWindow frame;
