@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <map>
 
 namespace nivra::gui {
@@ -81,15 +83,26 @@ bool runQtFieldDialog(Dialog& dialog) {
   const std::map<int, std::string> shown = loadControls(dialog);
   QDialog q;
   q.setWindowTitle(QString::fromStdString(layout.caption));
+  // The small font the dialog units were laid out for (8 points at 96 dpi).
+  QFont font = q.font();
+  font.setPixelSize(11);
+  q.setFont(font);
   const QFontMetrics metrics(q.font());
-  const Units units{metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+  // Across, a tenth more room than the mean character width gives: the
+  // labels were fitted to a narrower face than this one.
+  const Units units{1.1 * metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
   FieldWidgets widgets;
+  QRect used(0, 0, static_cast<int>(layout.width * units.x), static_cast<int>(layout.height * units.y));
   for (const Control& c : layout.controls) {
     QWidget* w = makeControl(q, c, shown, widgets);
     w->setObjectName(QString::number(c.id));
     w->setGeometry(units.rect(c));
+    // Texts keep their start; one wider in this font than its place grows to the right.
+    if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+      w->resize(std::max(w->width(), w->sizeHint().width()), std::max(w->height(), w->sizeHint().height()));
+    used = used.united(w->geometry().adjusted(0, 0, 4, 4));
   }
-  q.setFixedSize(static_cast<int>(layout.width * units.x), static_cast<int>(layout.height * units.y));
+  q.setFixedSize(used.width(), used.height());
   while (q.exec() == QDialog::Accepted) {
     const DataExchange dx = saveControls(dialog, widgets.read());
     if (!dx.failed()) return true;
