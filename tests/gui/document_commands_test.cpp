@@ -152,6 +152,20 @@ TEST(DocumentCommands, GridChangesAndModelReadsAreRefusedWhileAComputationHoldsT
   w.m.flags.ComputeSlot.store(0);
 }
 
+// Before any control file has been read there are no arrays: every command
+// still ends (a fatal end of a reader is recorded, not taken).
+TEST(DocumentCommands, EveryCommandOnAModelWithoutAGridEnds) {
+  for (int cmdId : {id::SelectAll, id::SelectBlock1, id::DeleteLastBlock, id::RotatePlus, id::RotateMinus,
+                    id::Generate3dGrid, id::GenerateBedLevels, 32788, 32789, 32790, 32791, 33102, 33105,
+                    id::AddGeodata, id::GeodataInfo, id::ReadUnstruc, id::ReadResult, 32827, id::ReadAlldata, 33116,
+                    id::WriteFracres, id::WriteOpenFoam, id::WriteKoosurf}) {
+    test::WindowFixture w;
+    w.m->grid.NoBlocks = 1;
+    w.m->grid.blocks[1] = Block{2, 5, 2, 4};
+    EXPECT_TRUE(w.app->dispatch(cmdId)) << cmdId;
+  }
+}
+
 // ---- Generate ----
 
 // Turning the plan grid moves the cells but keeps the water they hold.
