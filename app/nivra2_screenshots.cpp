@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gui/app/start_up.h"
 #include "model/model.h"
@@ -18,12 +19,21 @@
 
 namespace {
 
-// Each view is chosen with its command, as from the menu.
+// Each view is chosen with its commands, as from the menu, in this order.
 struct ViewShot {
-  int command;
+  std::vector<int> commands;
   const char* name;
 };
-constexpr ViewShot Views[] = {{32851, "text"}};
+// The text page; the map of the speed at the bed level as coloured squares
+// with the legend, moved up and right clear of the texts (View > Map,
+// Variable > u, Level > Decrease, View > Squares/Contour, View > Legend,
+// Move > Up, Move > Right); the map of the velocity vectors at level 2 with
+// the reference arrow, the vectors shortened three times (Variable > V,
+// Level > Increase, Scale > Variable scale down).
+const ViewShot Views[] = {{{32851}, "text"},
+                          {{32771, 32804, 32923, 33071, 32985, 32781, 32784}, "map-u"},
+                          {{32803, 32922, 32855, 32855, 32855}, "map-V"},
+                          {{32773}, "grid-editor"}};
 
 }  // namespace
 
@@ -53,7 +63,7 @@ int main(int argc, char** argv) {
     if (model.flags.InitialRunEnded.load() == 0) return;
     poll.stop();
     for (const ViewShot& v : Views) {
-      program.window.command(v.command);
+      for (int id : v.commands) program.window.command(id);
       program.frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();
       if (!program.frame.grab().save(QString::fromStdString(file)))

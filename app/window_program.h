@@ -4,7 +4,6 @@
 #include <QApplication>
 
 #include "gui/app/window_app.h"
-#include "gui/dialogs/qt_field_dialog.h"
 #include "gui/platform/main_window.h"
 #include "model/model.h"
 
@@ -20,7 +19,6 @@ inline void nameApplication() {
 // The modal runner, the window's commands and paint, and its frame, shown.
 struct WindowProgram {
   explicit WindowProgram(Model& m) : window(m, modal), frame(window) {
-    window.setDialogRunner(runQtFieldDialog);
     frame.show();
   }
   QtModalRunner modal;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gui/dialogs/contour_values_dialog.h"
-#include "gui/dialogs/dialog_exchange.h"
 #include "gui/dialogs/parameter_dialogs.h"
+#include "gui/platform/dialog_exchange.h"
 #include "model/model.h"
 #include "window_fixture.h"
 
@@ -20,15 +20,13 @@ constexpr int ContourCommand = 32951, WaterflowCommand = 32928, SedimentCommand 
 // A window whose field dialogs answer from a script. The roughness of F 16
 // is given (without it the value -2 lies outside what the dialog accepts).
 struct DialogWindow : test::WindowFixture {
-  ScriptedDialogs dialogs;
   DialogWindow() : test::WindowFixture(false) {
-    app->setDialogRunner(dialogs.runner());
     m->ctl.Roughness = 0.05;
   }
   ControlVars& c() { return m->ctl; }
   // One dialog run with `typed` over the loaded controls, then OK.
   void okWith(int command, std::map<int, std::string> typed = {}) {
-    dialogs.answers.push_back({std::move(typed), true});
+    modal.answers.push_back({std::move(typed), true});
     app->dispatch(command);
   }
 };
@@ -43,9 +41,19 @@ TEST(DataExchange, NumbersShowFifteenDigitsAndReadBackTheirText) {
   for (const char* bad : {"", "abc", "1.5x", "1,5", "nan", "inf"}) EXPECT_FALSE(parseNumber(bad, v)) << bad;
   ASSERT_TRUE(parseNumber(" -1.25e2 ", v));
   EXPECT_EQ(v, -125.0);
+  for (const char* bad : {"", "-1", "1.0", "3x", "4294967296"}) {
+    DataExchange dx(true);
+    dx.controls[7] = bad;
+    unsigned u = 5;
+    dx.positive(7, u);
+    EXPECT_EQ(dx.refusalText(), refusal::PositiveInteger) << bad;
+    EXPECT_EQ(u, 5u) << bad;
+  }
+  DataExchange dx(true);
+  dx.controls[7] = " 4294967295 ";
   unsigned u = 0;
-  for (const char* bad : {"", "-1", "1.0", "+3", "4294967296"}) EXPECT_FALSE(parseUnsigned(bad, u)) << bad;
-  ASSERT_TRUE(parseUnsigned("4294967295", u));
+  dx.positive(7, u);
+  EXPECT_FALSE(dx.failed());
   EXPECT_EQ(u, 4294967295u);
 }
 
@@ -98,12 +106,12 @@ TEST(ContourValuesDialog, AutomaticKeepsTheValuesTypedRowsReplaceThem) {
 
 TEST(ContourValuesDialog, TextThatIsNoNumberKeepsTheDialogOpenAndCancelStoresNothing) {
   DialogWindow w;
-  w.dialogs.answers.push_back({{{1048, "1"}, {1007, "x"}, {1009, "y"}}, true});
-  w.dialogs.answers.push_back({{}, false});
+  w.modal.answers.push_back({{{1048, "1"}, {1007, "x"}, {1009, "y"}}, true});
+  w.modal.answers.push_back({{}, false});
   w.app->dispatch(ContourCommand);
-  ASSERT_EQ(w.dialogs.runs.size(), 1u);
+  ASSERT_EQ(w.modal.fieldDialogs.size(), 1u);
   // rows 6, 5, 4 come before row 2 in the exchange
-  EXPECT_EQ(w.dialogs.runs[0].refusals, (std::vector<std::pair<int, std::string>>{{1007, "Please enter a number."}}));
+  EXPECT_EQ(w.modal.fieldDialogs[0].refusals, (std::vector<std::pair<int, std::string>>{{1007, "Please enter a number."}}));
   EXPECT_EQ(w.c().ContourCount, 0);
   EXPECT_EQ(w.host.repaints, 1);  // repainted after Cancel too
 }
@@ -118,7 +126,7 @@ TEST(WaterflowDialog, FlagsShowCheckedOnlyForOneAndAnOkWritesOneOrZero) {
   w.c().SecondNeighbourStencil[4] = 7;  // the pressure has no box
   w.c().MultigridEq[2] = 1;
   w.okWith(WaterflowCommand);
-  const auto& shown = w.dialogs.runs.at(0).loaded;
+  const auto& shown = w.modal.fieldDialogs.at(0).loaded;
   EXPECT_EQ(shown.at(1044), "0");
   EXPECT_EQ(shown.at(1045), "1");
   EXPECT_EQ(shown.at(1033), "0");
@@ -133,7 +141,7 @@ TEST(WaterflowDialog, FlagsShowCheckedOnlyForOneAndAnOkWritesOneOrZero) {
 TEST(WaterflowDialog, CancelLeavesEveryValue) {
   DialogWindow w;
   w.c().F70Option = 5;
-  w.dialogs.answers.push_back({{{1040, "7"}}, false});
+  w.modal.answers.push_back({{{1040, "7"}}, false});
   w.app->dispatch(WaterflowCommand);
   EXPECT_EQ(w.c().F70Option, 5);
   EXPECT_EQ(w.c().iterGlobalMax, ControlVars{}.iterGlobalMax);
@@ -164,7 +172,7 @@ TEST(WaterflowDialog, RangesAtTheirBoundsAndJustBeyond) {
                         {1014, "abc", "Please enter a number."}}) {
     DialogWindow w;
     w.okWith(WaterflowCommand, {{k.control, k.text}});
-    const auto& run = w.dialogs.runs.at(0);
+    const auto& run = w.modal.fieldDialogs.at(0);
     if (k.refusal.empty()) {
       EXPECT_TRUE(run.ok) << k.control << " " << k.text;
       EXPECT_TRUE(run.refusals.empty()) << k.control << " " << k.text;
@@ -190,8 +198,8 @@ TEST(WaterflowDialog, TheFirstFailingControlIsTheFirstInTheExchangeOrder) {
                         {{{1021, "x"}, {1024, "x"}}, 1024}}) {
     DialogWindow w;
     w.okWith(WaterflowCommand, k.typed);
-    ASSERT_EQ(w.dialogs.runs.at(0).refusals.size(), 1u);
-    EXPECT_EQ(w.dialogs.runs[0].refusals[0].first, k.first);
+    ASSERT_EQ(w.modal.fieldDialogs.at(0).refusals.size(), 1u);
+    EXPECT_EQ(w.modal.fieldDialogs[0].refusals[0].first, k.first);
   }
 }
 
@@ -211,11 +219,11 @@ TEST(WaterflowDialog, ASteadyRunSetUpWithoutTheTransientArraysRefusesATimeStep) 
   DialogWindow w;
   w.m->flags.ArraysReady.store(1);  // set up steady: no old-value arrays
   w.okWith(WaterflowCommand, {{1036, "5"}});
-  EXPECT_EQ(w.dialogs.runs.at(0).refusals,
+  EXPECT_EQ(w.modal.fieldDialogs.at(0).refusals,
             (std::vector<std::pair<int, std::string>>{{1036, TransientArraysMissing}}));
   EXPECT_LE(w.c().TimeStep, 1e-8);
   w.okWith(WaterflowCommand, {{1036, "0"}});  // steady stays allowed
-  EXPECT_TRUE(w.dialogs.runs.at(1).ok);
+  EXPECT_TRUE(w.modal.fieldDialogs.at(1).ok);
 }
 
 // ---- sediment data ----
@@ -230,11 +238,11 @@ TEST(SedimentDialog, ShowsTheFirstFractionsAndStoresNothing) {
       w.c().IValues[k] = 10.0 * k;
     }
     w.okWith(SedimentCommand, {{1000, "7"}});
-    const auto& shown = w.dialogs.runs.at(0).loaded;
+    const auto& shown = w.modal.fieldDialogs.at(0).loaded;
     EXPECT_EQ(shown.at(1009), sizes >= 3 ? "0.003" : "0");  // size of row 3
     EXPECT_EQ(shown.at(1013), sizes >= 4 ? "0.4" : "0");    // fall velocity of row 4
     EXPECT_EQ(shown.at(1023), sizes >= 7 ? "70" : "0");     // inflow of row 7
-    EXPECT_TRUE(w.dialogs.runs[0].ok);
+    EXPECT_TRUE(w.modal.fieldDialogs[0].ok);
     EXPECT_EQ(w.c().SedDiameter[1], 0.001);
   }
 }
@@ -242,15 +250,22 @@ TEST(SedimentDialog, ShowsTheFirstFractionsAndStoresNothing) {
 TEST(SedimentDialog, ChecksFallVelocitiesBeforeInflowsBeforeSizes) {
   DialogWindow w;
   w.okWith(SedimentCommand, {{1000, "x"}, {1005, "x"}, {1022, "x"}});
-  EXPECT_EQ(w.dialogs.runs.at(0).refusals,
+  EXPECT_EQ(w.modal.fieldDialogs.at(0).refusals,
             (std::vector<std::pair<int, std::string>>{{1022, "Please enter a number."}}));
 }
 
-TEST(FieldDialogs, WithoutARunnerTheDialogSaysItIsNotAvailable) {
+// The three commands run their dialogs on the window's own modal runner,
+// the one the grid editor's dialogs use; unanswered, each ends as a Cancel.
+TEST(FieldDialogs, TheCommandsShowTheirDialogsOnTheWindowsRunner) {
   test::WindowFixture w(false);
-  w.app->dispatch(WaterflowCommand);
-  ASSERT_EQ(w.modal.messages.size(), 1u);
-  EXPECT_EQ(w.modal.messages[0].text, "field dialogs: not available in this build");
+  for (int command : {ContourCommand, WaterflowCommand, SedimentCommand}) w.app->dispatch(command);
+  std::vector<std::string> captions;
+  for (const auto& run : w.modal.fieldDialogs) {
+    captions.push_back(run.caption);
+    EXPECT_FALSE(run.ok) << run.caption;
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Contour line values", "Waterflow Calculation Parameters", "Sediment data"}));
+  EXPECT_TRUE(w.modal.messages.empty());
 }
 
 }  // namespace

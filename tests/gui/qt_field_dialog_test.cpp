@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/dialogs/contour_values_dialog.h"
-#include "gui/dialogs/qt_field_dialog.h"
+#include "gui/platform/main_window.h"
 #include "model/model.h"
 
 namespace nivra::gui {
@@ -49,7 +49,7 @@ TEST(QtFieldDialog, TypedValuesAreReadBackOnOk) {
     control<QCheckBox>(d, 32966)->setChecked(true);
     control<QPushButton>(d, 1)->click();
   }});
-  ASSERT_TRUE(runQtFieldDialog(dialog));
+  ASSERT_TRUE(QtModalRunner().runDialog(dialog));
   EXPECT_EQ(shownRow1, "1.5");
   EXPECT_EQ(dialog.value[7], 12.0);
   EXPECT_EQ(dialog.interpolate, 1);
@@ -72,7 +72,7 @@ TEST(QtFieldDialog, ARefusalIsShownAndTheDialogStaysOpenUntilCancel) {
             focused = d->focusWidget() == control<QLineEdit>(d, 1007);
             control<QPushButton>(d, 2)->click();
           }});
-  EXPECT_FALSE(runQtFieldDialog(dialog));
+  EXPECT_FALSE(QtModalRunner().runDialog(dialog));
   EXPECT_EQ(refusal, "Please enter a number.");
   EXPECT_TRUE(focused);
 }

@@ -10,8 +10,11 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
 #include "gui/dialogs/contour_values_dialog.h"
+#include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/dialogs/parameter_dialogs.h"
 #include "gui/platform/canvas.h"
+#include "gui/views/grid_editor_view.h"
+#include "gui/views/map_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -23,7 +26,16 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
+WindowApp::WindowApp(Model& m, ModalRunner& modal)
+    : m_(m),
+      modal_(modal),
+      menus_(startMenuBar()),
+      keys_(windowKeys()),
+      mouse_(m, {[this] {
+                   if (host_) host_->repaintNow();
+                 },
+                 [this](const std::string& text) { showMessage(text); }}),
+      editor_{m, modal, repaints_, [this](const std::string& text) { showMessage(text); }} {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
   repaints_ = {[this] { repaint(); },
                [this] {
@@ -34,12 +46,10 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus
   addDisplayCommands(router_, m_, repaints_);
   documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
   addDocumentCommands(router_, m_, documentHost_);
-  runDialog_ = [this](Dialog&) {
-    notBuilt("field dialogs");
-    return false;
-  };
-  addContourValuesCommand(router_, m_, repaints_, runDialog_);
-  addParameterDialogCommands(router_, m_, runDialog_);
+  addContourValuesCommand(router_, m_, repaints_, modal_);
+  addParameterDialogCommands(router_, m_, modal_);
+  addEditorCommands(router_, editor_);
+  addGridDialogCommands(router_, editor_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
@@ -134,6 +144,7 @@ void WindowApp::command(int id) {
 
 void WindowApp::onDraw(Canvas& canvas) {
   m_.view.PrintExtent = 0.0;
+  screen_ = canvas.clientSize();
   rewriteMenuBar(menus_, m_);
   if (rewriteMenus) rewriteMenus();
   editorGuard();
@@ -141,9 +152,17 @@ void WindowApp::onDraw(Canvas& canvas) {
 }
 
 void WindowApp::drawPicture(Canvas& canvas) {
+  // A print or a copy sizes the plan pictures from the screen view.
+  const Size view = screen_.height > 0 ? screen_ : canvas.clientSize();
   switch (m_.view.ViewMode) {
+    case 1:
+      drawMap(m_, canvas, view);
+      break;
     case 3:
       drawTextView(m_, canvas);
+      break;
+    case 4:
+      drawGridEditor(m_, canvas);
       break;
     default:
       break;  // the other views draw nothing in this build
@@ -164,6 +183,14 @@ void WindowApp::editorGuard() {
 void WindowApp::showMessage(const std::string& text) {
   m_.WarningText.set(text);
   modal_.showMessage(MessageCaption, m_.WarningText.get());
+}
+
+void WindowApp::onLeftButtonDown(int x, int y, Size client) {
+  run([&] { mouse_.buttonDown(x, y, client); });
+}
+
+void WindowApp::onLeftButtonUp(int x, int y, Size client) {
+  run([&] { mouse_.buttonUp(x, y, client); });
 }
 
 void WindowApp::onCloseRequest() {

@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "gui/app/editor_mouse.h"
 #include "gui/commands/display_commands.h"
 #include "gui/commands/document_commands.h"
-#include "gui/dialogs/dialog_exchange.h"
+#include "gui/commands/editor_commands.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
@@ -62,13 +64,14 @@ class WindowApp : public WindowClient, public PictureSource {
   void drawCopy(Canvas& canvas) override;
   void printRefused(const char* why) override;
 
+  // The mouse editors.
+  void onLeftButtonDown(int x, int y, Size client) override;
+  void onLeftButtonUp(int x, int y, Size client) override;
+
   // The title-bar close button: the exit dialog.
   void onCloseRequest() override;
   // The message dialog with `text` in the message line (cut to fit it).
   void showMessage(const std::string& text);
-  // The runner of the field dialogs (the window's Qt dialogs, or a script
-  // in tests); until one is set they report that they are not available.
-  void setDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
 
  private:
   void addFrameCommands();
@@ -101,8 +104,10 @@ class WindowApp : public WindowClient, public PictureSource {
   AcceleratorTable keys_;
   Repaint repaints_;
   DocumentHost documentHost_;
-  DialogRunner runDialog_;
   PrintService* print_ = nullptr;
+  EditorMouse mouse_;
+  EditorContext editor_;
+  Size screen_;  // client size of the view at the last screen paint
 };
 
 }  // namespace nivra::gui

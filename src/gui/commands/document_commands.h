@@ -16,6 +16,7 @@
 #include <string>
 
 #include "gui/commands/display_commands.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/platform/command_router.h"
 
 namespace nivra {
@@ -23,9 +24,6 @@ struct Model;
 }
 
 namespace nivra::gui {
-
-// The message line of a command refused while a computation runs.
-inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
 // One rotation step of Blocks > Rotate+ and Rotate- (5 degrees), in radians.
 inline constexpr double RotationStep = 0.087266463;

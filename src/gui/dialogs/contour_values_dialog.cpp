@@ -68,10 +68,10 @@ void Ccont_val::store(Model& m) const {
   count = 7;
 }
 
-void addContourValuesCommand(CommandRouter& router, Model& m, const Repaint& repaint, const DialogRunner& runDialog) {
-  router.add(CommandTarget::View, 32951, [&m, rp = &repaint, run = &runDialog] {
+void addContourValuesCommand(CommandRouter& router, Model& m, const Repaint& repaint, ModalRunner& modal) {
+  router.add(CommandTarget::View, 32951, [&m, rp = &repaint, &modal] {
     Ccont_val dialog(m);
-    if ((*run)(dialog)) dialog.store(m);
+    if (modal.runDialog(dialog)) dialog.store(m);
     rp->now();
   });
 }

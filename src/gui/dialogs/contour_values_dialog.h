@@ -7,8 +7,9 @@
 #include <array>
 
 #include "gui/commands/display_commands.h"
-#include "gui/dialogs/dialog_exchange.h"
+#include "gui/platform/dialog_exchange.h"
 #include "gui/platform/command_router.h"
+#include "gui/platform/modal_runner.h"
 
 namespace nivra {
 struct Model;
@@ -38,7 +39,7 @@ class Ccont_val : public Dialog {
 
 // Command 32951 of the view: the dialog, the answer stored after OK, and
 // the view repainted at once after OK and Cancel alike. `m`, `repaint` and
-// `runDialog` must live as long as `router`.
-void addContourValuesCommand(CommandRouter& router, Model& m, const Repaint& repaint, const DialogRunner& runDialog);
+// `modal` must live as long as `router`.
+void addContourValuesCommand(CommandRouter& router, Model& m, const Repaint& repaint, ModalRunner& modal);
 
 }  // namespace nivra::gui

@@ -196,14 +196,14 @@ void CSedidata::exchange(DataExchange& dx) {
 
 // ---- the commands ----
 
-void addParameterDialogCommands(CommandRouter& router, Model& m, const DialogRunner& runDialog) {
-  router.add(CommandTarget::Application, 32928, [&m, run = &runDialog] {
+void addParameterDialogCommands(CommandRouter& router, Model& m, ModalRunner& modal) {
+  router.add(CommandTarget::Application, 32928, [&m, &modal] {
     Cwaterpar dialog(m);
-    if ((*run)(dialog)) dialog.store(m);
+    if (modal.runDialog(dialog)) dialog.store(m);
   });
-  router.add(CommandTarget::View, 32929, [&m, run = &runDialog] {
+  router.add(CommandTarget::View, 32929, [&m, &modal] {
     CSedidata dialog(m);
-    (*run)(dialog);  // shown and checked; nothing is stored
+    modal.runDialog(dialog);  // shown and checked; nothing is stored
   });
 }
 

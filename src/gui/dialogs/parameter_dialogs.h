@@ -8,8 +8,9 @@
 //   of the first seven sediment fractions, shown and checked, never stored.
 #include <array>
 
-#include "gui/dialogs/dialog_exchange.h"
+#include "gui/platform/dialog_exchange.h"
 #include "gui/platform/command_router.h"
+#include "gui/platform/modal_runner.h"
 
 namespace nivra {
 struct Model;
@@ -57,8 +58,8 @@ class CSedidata : public Dialog {
   std::array<double, 8> size{}, fallVelocity{}, inflow{};
 };
 
-// Commands 32928 (application) and 32929 (view). `m` and `runDialog` must
+// Commands 32928 (application) and 32929 (view). `m` and `modal` must
 // live as long as `router`.
-void addParameterDialogCommands(CommandRouter& router, Model& m, const DialogRunner& runDialog);
+void addParameterDialogCommands(CommandRouter& router, Model& m, ModalRunner& modal);
 
 }  // namespace nivra::gui

@@ -2,16 +2,13 @@
 // The modal dialogs with fields: a dialog is a list of controls (static
 // texts, edit fields, check boxes, OK and Cancel) and one exchange routine
 // that moves its fields to the controls and back. The same routine runs in
-// both directions: loading shows the fields (doubles with 15 significant
-// digits, check boxes "1" or "0"), saving reads the controls back with
-// their type and range checks in the dialog's own order. The first control
-// that fails stops the saving with its standard refusal; the dialog then
-// stays open with the focus on that control, and nothing is stored.
-#include <deque>
-#include <functional>
+// both directions: loading shows the fields (numbers of type double with 15
+// significant digits, check boxes "1" or "0"), saving reads the controls back with their type and
+// range checks in the dialog's own order. The first control that fails
+// stops the saving with its standard refusal; the dialog then stays open
+// with the focus on that control, and nothing is stored.
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace nivra::gui {
@@ -22,7 +19,7 @@ enum class ControlKind { Label, Edit, CheckBox, Button };
 struct Control {
   int id = -1;  // -1: a static text nothing reads; 1 OK, 2 Cancel
   ControlKind kind = ControlKind::Label;
-  std::string text;  // the initial text (a check box's or button's label)
+  std::string text;  // the initial text (a check box's label)
   int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -32,12 +29,14 @@ struct DialogLayout {
   std::vector<Control> controls;
 };
 
-// The standard refusals of the exchange; %1 and %2 are the bounds.
+// The standard refusals of the exchange.
 namespace refusal {
 inline constexpr const char* Number = "Please enter a number.";
+inline constexpr const char* Integer = "Please enter an integer.";
 inline constexpr const char* PositiveInteger = "Please enter a positive integer.";
 inline constexpr const char* NumberBetween = "Please enter a number between %1 and %2.";
 inline constexpr const char* IntegerBetween = "Please enter an integer between %1 and %2.";
+inline constexpr const char* TooLong = "Please enter no more than %1 characters.";
 }  // namespace refusal
 
 class DataExchange {
@@ -45,14 +44,18 @@ class DataExchange {
   explicit DataExchange(bool saving) : saving_(saving) {}
   bool saving() const { return saving_; }
 
-  // The contents of the controls by id.
+  // The contents of the controls by id (check boxes "1" or "0").
   std::map<int, std::string> controls;
 
+  // A text field; `limit` > 0 refuses a longer text.
+  void text(int id, std::string& field, size_t limit = 0);
+  void integer(int id, int& field);
   void positive(int id, unsigned& field);
   void number(int id, double& field);
   // A check box: checked exactly when the field is 1; read back as 1 or 0.
   void check(int id, int& field);
   // Range checks of a field just exchanged (saving only).
+  void range(int id, int value, int low, int high);
   void range(int id, unsigned value, unsigned low, unsigned high);
   void range(int id, double value, double low, double high);
   // A refusal of the dialog's own (saving only; the first failure stays).
@@ -85,36 +88,9 @@ std::map<int, std::string> loadControls(Dialog& dialog);
 DataExchange saveControls(Dialog& dialog, const std::map<int, std::string>& controls);
 
 // Text to number in the C locale, the whole text (blanks around allowed).
-bool parseUnsigned(const std::string& text, unsigned& value);
+bool parseInteger(const std::string& text, long long& value);
 bool parseNumber(const std::string& text, double& value);
 // A double as the exchange shows it: 15 significant digits.
 std::string showNumber(double value);
-
-// Runs a field dialog modally: loaded, shown, and on OK read back until
-// its exchange accepts the controls. True when it ended with OK.
-using DialogRunner = std::function<bool(Dialog&)>;
-
-// Answers field dialogs from a script (tests): the texts typed over the
-// loaded controls, then OK or Cancel; keeps what each run showed.
-class ScriptedDialogs {
- public:
-  struct Answer {
-    std::map<int, std::string> typed;
-    bool ok = true;
-  };
-  struct Run {
-    std::string caption;
-    std::map<int, std::string> loaded;
-    std::vector<std::pair<int, std::string>> refusals;  // the failing control and the text
-    bool ok = false;
-  };
-  bool run(Dialog& dialog);
-  DialogRunner runner() {
-    return [this](Dialog& d) { return run(d); };
-  }
-
-  std::deque<Answer> answers;  // used up in order; a dialog whose answers run out is cancelled
-  std::vector<Run> runs;
-};
 
 }  // namespace nivra::gui
