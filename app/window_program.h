@@ -18,7 +18,9 @@ inline void nameApplication() {
 
 // The modal runner, the window's commands and paint, and its frame, shown.
 struct WindowProgram {
-  explicit WindowProgram(Model& m) : window(m, modal), frame(window) { frame.show(); }
+  explicit WindowProgram(Model& m) : window(m, modal), frame(window) {
+    frame.show();
+  }
   QtModalRunner modal;
   WindowApp window;
   MainWindow frame;

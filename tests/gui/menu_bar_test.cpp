@@ -337,11 +337,11 @@ TEST(MenuCommands, ItemsReachTheirCommandsAndMissingStepsSaySo) {
   ASSERT_NE(map, nullptr);
   map->trigger();
   EXPECT_EQ(win.w.m->view.ViewMode, 1);
-  // File > Read alldata file is not in this build: it says so
-  win.app.command(33117);
+  // File > Write geometry STL files is not in this build: it says so
+  win.app.command(33031);
   ASSERT_EQ(win.w.modal.messages.size(), 1u);
-  EXPECT_EQ(win.w.modal.messages[0].text, "Read alldata file: not available in this build");
-  EXPECT_NE(win.w.dir.read("boogie").find("Read alldata file: not available in this build"), std::string::npos);
+  EXPECT_EQ(win.w.modal.messages[0].text, "Write geometry STL files: not available in this build");
+  EXPECT_NE(win.w.dir.read("boogie").find("Write geometry STL files: not available in this build"), std::string::npos);
   // keys without any handler do nothing
   win.app.command(57634);
   win.app.command(32939);

@@ -54,7 +54,7 @@ inline constexpr int WriteControlNew = 32824;
 inline constexpr int WriteResult = 32826;
 inline constexpr int WriteCompresCon2res = 32828;
 
-// ---- dialogs not built yet ----
+// ---- dialogs ----
 inline constexpr int WaterflowParameters = 32928;
 
 }  // namespace nivra::gui::cmd

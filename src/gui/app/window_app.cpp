@@ -9,7 +9,9 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
+#include "gui/dialogs/contour_values_dialog.h"
 #include "gui/dialogs/grid_dialog_commands.h"
+#include "gui/dialogs/parameter_dialogs.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/grid_editor_view.h"
 #include "gui/views/map_view.h"
@@ -42,6 +44,10 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addFrameCommands();
   addPrintCommands();
   addDisplayCommands(router_, m_, repaints_);
+  documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
+  addDocumentCommands(router_, m_, documentHost_);
+  addContourValuesCommand(router_, m_, repaints_, modal_);
+  addParameterDialogCommands(router_, m_, modal_);
   addEditorCommands(router_, editor_);
   addGridDialogCommands(router_, editor_);
   addFileCommands();
@@ -86,7 +92,6 @@ void WindowApp::addFileCommands() {
   router_.add(T::Application, cmd::FileOpen, [this] { fileOpen(); });
   router_.add(T::Document, cmd::FileSave, [this] { fileSave(); });
   router_.add(T::Document, cmd::FileSaveAs, [this] { fileSave(); });
-  router_.add(T::Application, cmd::WaterflowParameters, [this] { notBuilt("the water-flow parameter dialog"); });
 }
 
 void WindowApp::addPrintCommands() {

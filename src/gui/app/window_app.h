@@ -9,6 +9,7 @@
 
 #include "gui/app/editor_mouse.h"
 #include "gui/commands/display_commands.h"
+#include "gui/commands/document_commands.h"
 #include "gui/commands/editor_commands.h"
 #include "gui/commands/editor_messages.h"
 #include "gui/platform/command_router.h"
@@ -102,6 +103,7 @@ class WindowApp : public WindowClient, public PictureSource {
   MenuModel menus_;
   AcceleratorTable keys_;
   Repaint repaints_;
+  DocumentHost documentHost_;
   PrintService* print_ = nullptr;
   EditorMouse mouse_;
   EditorContext editor_;

@@ -24,9 +24,9 @@ std::string replaced(std::string text, const std::string& low, const std::string
   return text;
 }
 
-std::string shown(double v) { return cformat("%.15g", v); }
-
 }  // namespace
+
+std::string showNumber(double value) { return cformat("%.15g", value); }
 
 bool parseInteger(const std::string& text, long long& value) {
   std::string t = trimmed(text);
@@ -45,6 +45,7 @@ bool parseNumber(const std::string& text, double& value) {
 }
 
 void DataExchange::fail(int id, std::string text) {
+  if (!saving_ || failed()) return;
   failedControl_ = id;
   refusal_ = std::move(text);
 }
@@ -88,7 +89,7 @@ void DataExchange::positive(int id, unsigned& field) {
 
 void DataExchange::number(int id, double& field) {
   if (!saving_) {
-    controls[id] = shown(field);
+    controls[id] = showNumber(field);
     return;
   }
   if (!reading()) return;
@@ -117,7 +118,8 @@ void DataExchange::range(int id, unsigned value, unsigned low, unsigned high) {
 }
 
 void DataExchange::range(int id, double value, double low, double high) {
-  if (reading() && (value < low || value > high)) fail(id, replaced(refusal::NumberBetween, shown(low), shown(high)));
+  if (reading() && !(value >= low && value <= high))
+    fail(id, replaced(refusal::NumberBetween, showNumber(low), showNumber(high)));
 }
 
 std::map<int, std::string> loadControls(Dialog& dialog) {

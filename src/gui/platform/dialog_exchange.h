@@ -3,7 +3,7 @@
 // texts, edit fields, check boxes, OK and Cancel) and one exchange routine
 // that moves its fields to the controls and back. The same routine runs in
 // both directions: loading shows the fields (numbers of type double with 15
-// significant digits), saving reads the controls back with their type and
+// significant digits, check boxes "1" or "0"), saving reads the controls back with their type and
 // range checks in the dialog's own order. The first control that fails
 // stops the saving with its standard refusal; the dialog then stays open
 // with the focus on that control, and nothing is stored.
@@ -52,11 +52,14 @@ class DataExchange {
   void integer(int id, int& field);
   void positive(int id, unsigned& field);
   void number(int id, double& field);
+  // A check box: checked exactly when the field is 1; read back as 1 or 0.
   void check(int id, int& field);
   // Range checks of a field just exchanged (saving only).
   void range(int id, int value, int low, int high);
   void range(int id, unsigned value, unsigned low, unsigned high);
   void range(int id, double value, double low, double high);
+  // A refusal of the dialog's own (saving only; the first failure stays).
+  void fail(int id, std::string text);
 
   bool failed() const { return failedControl_ != 0; }
   int failedControl() const { return failedControl_; }
@@ -64,7 +67,6 @@ class DataExchange {
 
  private:
   bool reading() const { return saving_ && !failed(); }
-  void fail(int id, std::string text);
 
   bool saving_;
   int failedControl_ = 0;
@@ -88,5 +90,7 @@ DataExchange saveControls(Dialog& dialog, const std::map<int, std::string>& cont
 // Text to number in the C locale, the whole text (blanks around allowed).
 bool parseInteger(const std::string& text, long long& value);
 bool parseNumber(const std::string& text, double& value);
+// A double as the exchange shows it: 15 significant digits.
+std::string showNumber(double value);
 
 }  // namespace nivra::gui

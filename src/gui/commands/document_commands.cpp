@@ -1,0 +1,275 @@
+// The grid, block and file commands of the document, as tables of command
+// number and effect.
+#include "gui/commands/document_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "grid/geometry.h"
+#include "grid/structured_grid.h"
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "results/results.h"
+#include "runcontrol/runcontrol.h"
+
+namespace nivra::gui {
+
+namespace {
+
+using T = CommandTarget;
+
+// The command numbers of the Blocks, Generate, Define and File menus.
+namespace id {
+constexpr int SelectAll = 32888;
+constexpr int SelectBlock1 = 32889;  // blocks 1..9: 32889..32897
+constexpr int DeleteLastBlock = 33027;
+constexpr int RotatePlus = 32990;
+constexpr int RotateMinus = 32991;
+constexpr int GenerateBoundary = 32788;
+constexpr int GenerateElliptic = 32789;
+constexpr int GenerateTransfiniteI = 32790;
+constexpr int GenerateTransfiniteJ = 32791;
+constexpr int GenerateCircleSector = 33102;
+constexpr int GenerateNoMovePLine = 33105;
+constexpr int GenerateBedLevels = 32944;
+constexpr int Generate3dGrid = 32792;
+constexpr int AddGeodataPoints = 33007;
+constexpr int ViewGeodataPointInfo = 33008;
+constexpr int ReadUnstruc = 32774;
+constexpr int ReadResult = 32825;
+constexpr int ReadCompresCon2res = 32827;
+constexpr int ReadAlldata = 33117;
+constexpr int WriteAlldata = 33116;
+constexpr int WriteFracres = 33086;
+constexpr int WriteOpenFoam = 33087;
+constexpr int WriteKoosurf = 33106;
+}  // namespace id
+
+// The editor modes of the Define menu's geodata commands.
+constexpr int AddGeodataMode = 22;
+constexpr int GeodataInfoMode = 24;
+
+// Results of the grid generator that stop Generate > 3D Grid.
+constexpr int NoArrays = -1;             // its arrays could not be had (it said so itself)
+constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit F 65
+
+struct Commands {
+  CommandRouter& r;
+  Model& m;
+  const DocumentHost& host;
+
+  void redraw() const { host.repaint.soon(); }
+
+  // While a computation holds the compute slot a command that changes the
+  // arrays it computes on says so in the message line and does nothing.
+  bool refused() const {
+    if (m.flags.ComputeSlot.load() == 0) return false;
+    m.WarningText.set(CommandRefused);
+    redraw();
+    return true;
+  }
+
+  // Calls a service of the table; false when this build lacks it: the
+  // service has said so in "boogie", the message line says so too, and
+  // the command goes no further.
+  bool serve(const ServiceFn& fn, const char* name, int* result = nullptr) const {
+    const int missingBefore = m.flags.ServicesMissing.load();
+    const int r = fn(m);
+    if (result) *result = r;
+    if (m.flags.ServicesMissing.load() == missingBefore) return true;
+    m.WarningText.set(std::string(name) + ": not available in this build");
+    redraw();
+    return false;
+  }
+
+  void add(int cmdId, std::function<void()> fn) const { r.add(T::Document, cmdId, std::move(fn)); }
+  // A command that changes the grid: refused while a computation runs.
+  void addGridChange(int cmdId, std::function<void()> fn) const {
+    add(cmdId, [c = *this, fn = std::move(fn)] {
+      if (!c.refused()) fn();
+    });
+  }
+};
+
+// ---- Blocks ----
+
+int lastBlock(const Model& m) { return std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); }
+
+void selectBlock(Model& m, int n) {
+  BlockTable& t = m.grid;
+  m.view.SelectedBlock = n;
+  if (n == 0) {
+    for (int b = 1; b <= lastBlock(m); ++b) t.blocks[b].visible = 1;
+  } else if (n <= 3) {
+    // Blocks 1 to 3 are shown alone; a higher number only selects.
+    for (int b = 1; b <= lastBlock(m); ++b) t.blocks[b].visible = 0;
+    t.blocks[n].visible = 1;
+  }
+}
+
+void addBlockCommands(const Commands& c) {
+  Model& m = c.m;
+  c.add(id::SelectAll, [c, &m] {
+    selectBlock(m, 0);
+    c.redraw();
+  });
+  for (int n = 1; n <= 9; ++n)
+    c.add(id::SelectBlock1 + n - 1, [c, &m, n] {
+      selectBlock(m, n);
+      c.redraw();
+    });
+  c.addGridChange(id::DeleteLastBlock, [&m] { deleteLastBlock(m); });
+  for (double angle : {RotationStep, -RotationStep})
+    c.addGridChange(angle > 0 ? id::RotatePlus : id::RotateMinus, [c, &m, angle] {
+      const int b = m.view.SelectedBlock == 0 ? 1 : m.view.SelectedBlock;
+      if (rotateBlock(m, b, angle)) c.redraw();
+    });
+}
+
+// ---- Generate ----
+
+// Generate > 3D Grid: the unstructured grid from the blocks, then the plan
+// areas of the columns, the boundary surfaces of the discharge groups and
+// the geometry. A grid over the capacities of F 65 is told and left
+// empty; the plan grid stays for the user to shrink or save.
+void generate3dGrid(const Commands& c) {
+  Model& m = c.m;
+  int r = 0;
+  if (!c.serve(m.services.Unstructure, "Unstructure", &r)) return;
+  if (r == NoArrays) return;
+  if (r == NestedElementsFull || r < NoArrays) {
+    const std::string line = r == NestedElementsFull
+                                 ? std::string("Error: increase nested elements on the F 65 data set\n")
+                                 : cformat("Error: too many elements %d, increase arrays on F 65 data set", -r);
+    m.log.tryText(line);
+    GridTopology& g = m.grid;
+    g.NoCells = g.NoSurfaces = g.NoPoints = g.NoColumns = 0;
+    g.FirstCell = g.LastCell = g.FirstSurface = g.LastSurface = 0;
+    refreshMeshView(m);
+    c.host.showMessage(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+    return;
+  }
+  computeBlockCellAreas(m);
+  if (!c.serve(m.services.InterpolateBoundary, "InterpolateBoundary")) return;
+  metric(m);
+  c.redraw();
+}
+
+void addGenerateCommands(const Commands& c) {
+  Model& m = c.m;
+  struct Kernel {
+    int cmdId;
+    void (*fn)(Model&);
+  };
+  for (Kernel k : {Kernel{id::GenerateBoundary, interpolateBlockGrid},
+                   {id::GenerateElliptic, ellipticBlockGrid},
+                   {id::GenerateTransfiniteI, transfiniteI},
+                   {id::GenerateTransfiniteJ, transfiniteJ},
+                   {id::GenerateCircleSector, circleSectorGrid},
+                   {id::GenerateNoMovePLine, noMovePointLine}})
+    c.addGridChange(k.cmdId, [c, &m, fn = k.fn] {
+      fn(m);
+      c.redraw();
+    });
+  c.addGridChange(id::GenerateBedLevels, [c, &m] {
+    if (c.serve(m.services.bedinter, "bedinter")) c.redraw();
+  });
+  c.addGridChange(id::Generate3dGrid, [c] { generate3dGrid(c); });
+}
+
+// ---- Define ----
+
+void addDefineCommands(const Commands& c) {
+  Model& m = c.m;
+  for (auto [cmdId, mode] : {std::pair{id::AddGeodataPoints, AddGeodataMode}, {id::ViewGeodataPointInfo, GeodataInfoMode}})
+    c.add(cmdId, [c, &m, mode] {
+      m.view.EditorMode = mode;
+      c.redraw();
+    });
+}
+
+// ---- File ----
+
+// The line File > Read unstruc file leaves in "boogie" for a failed read.
+std::string unstrucReadError(int r) {
+  switch (r) {
+    case -58: return " Error in koomin file\n";
+    case -54: return " Error on 2nd integer, G 1 data set\n ";
+    case -55: return " Error on 1st integer, G 1 data set\n ";
+    default: return " Error reading unstruc file\n";
+  }
+}
+
+void readUnstruc(const Commands& c) {
+  Model& m = c.m;
+  int r = 0;
+  if (!c.serve(m.services.ReadUnstructure, "ReadUnstructure", &r)) return;
+  if (r < 0) m.log.text(unstrucReadError(r));
+  c.redraw();
+}
+
+void addFileCommands(const Commands& c) {
+  Model& m = c.m;
+  c.addGridChange(id::ReadUnstruc, [c] { readUnstruc(c); });
+  struct Read {
+    int cmdId;
+    ServiceFn Services::*fn;
+    const char* name;
+  };
+  for (Read rd : {Read{id::ReadResult, &Services::readres, "readres"},
+                  {id::ReadCompresCon2res, &Services::readCompresCon2resFracres, "readCompresCon2resFracres"},
+                  {id::ReadAlldata, &Services::readAlldata, "readAlldata"}})
+    c.addGridChange(rd.cmdId, [c, &m, rd] {
+      if (c.serve(m.services.*rd.fn, rd.name)) c.redraw();
+    });
+  c.add(id::WriteAlldata, [c, &m] {
+    if (c.serve(m.services.writeAlldata, "writeAlldata")) c.redraw();
+  });
+  c.add(id::WriteFracres, [&m] { writeFracresNew(m, 0); });
+  // With F 354 the command reads the water level back from the OpenFOAM
+  // volume fractions into the grid instead of writing the case.
+  c.add(id::WriteOpenFoam, [c, &m] {
+    if (m.ctl.OpenFoamLevels <= 0)
+      writeOpenFoamCase(m);
+    else if (!c.refused())
+      readAlpha1(m);
+  });
+  c.add(id::WriteKoosurf, [&m] { writeKoosurf(m); });
+}
+
+}  // namespace
+
+bool rotateBlock(Model& m, int b, double angle) {
+  if (b < 1 || b > lastBlock(m)) return false;
+  const Block& B = m.grid.blocks[b];
+  const long long rows = static_cast<long long>(std::min(m.Xgrid.rows(), m.Ygrid.rows()));
+  const long long cols = static_cast<long long>(std::min(m.Xgrid.cols(), m.Ygrid.cols()));
+  if (B.istart < 1 || B.jstart < 1 || B.iend >= rows || B.jend >= cols) return false;
+  const int ip = B.iend / 2 + 1, jp = B.jend / 2 + 1;
+  if (ip >= rows || jp >= cols) return false;
+  const double x0 = m.Xgrid(ip, jp), y0 = m.Ygrid(ip, jp);
+  for (int i = B.istart - 1; i <= B.iend; ++i)
+    for (int j = B.jstart - 1; j <= B.jend; ++j) {
+      const double dx = m.Xgrid(i, j) - x0 + 1e-20, dy = m.Ygrid(i, j) - y0;
+      const double radius = std::sqrt(dx * dx + dy * dy);
+      double a = std::atan2(dy, dx);
+      if (a < 0.0) a += 2.0 * std::numbers::pi;
+      a += angle;
+      m.Xgrid(i, j) = x0 + radius * std::cos(a);
+      m.Ygrid(i, j) = y0 + radius * std::sin(a);
+    }
+  return true;
+}
+
+void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& host) {
+  // The handlers copy the context: references to the router, the model
+  // and the host, which outlive them.
+  const Commands c{router, m, host};
+  addBlockCommands(c);
+  addGenerateCommands(c);
+  addDefineCommands(c);
+  addFileCommands(c);
+}
+
+}  // namespace nivra::gui

@@ -1,0 +1,345 @@
+// The grid, block and file commands of the document: block selection and
+// rotation, the grid generation of the Generate menu on a real reach, the
+// log lines of a failed grid read, and the refusal of every grid change
+// while a computation holds the compute slot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/commands/document_commands.h"
+#include "gui/app/window_app.h"
+#include "model/model.h"
+#include "support/reach_case.h"
+#include "support/recording_services.h"
+#include "window_fixture.h"
+
+namespace nivra::gui {
+namespace {
+
+namespace id {
+constexpr int SelectAll = 32888, SelectBlock1 = 32889, DeleteLastBlock = 33027, RotatePlus = 32990,
+              RotateMinus = 32991, Generate3dGrid = 32792, GenerateBedLevels = 32944, AddGeodata = 33007,
+              GeodataInfo = 33008, ReadUnstruc = 32774, ReadResult = 32825, ReadAlldata = 33117,
+              WriteFracres = 33086, WriteOpenFoam = 33087, WriteKoosurf = 33106;
+}
+
+// The straight reach with its grid generated and its groups read, in a
+// window on scripted dialogs; exits are recorded, not taken.
+struct ReachWindow {
+  std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
+  Model& m = *r->m;
+  ScriptedModalRunner modal;
+  test::RecordingHost host;
+  WindowApp app{m, modal};
+  std::vector<int> exits;
+  ReachWindow() {
+    m.exitProcess = [this](int code) { exits.push_back(code); };
+    app.setHost(&host);
+  }
+  std::string log() const { return r->dir.read("boogie"); }
+};
+
+struct PlanPoints {
+  std::vector<double> x, y, z;
+};
+PlanPoints planPoints(const Model& m) {
+  PlanPoints p;
+  for (size_t i = 0; i < m.Xgrid.rows(); ++i)
+    for (size_t j = 0; j < m.Xgrid.cols(); ++j) {
+      p.x.push_back(m.Xgrid(i, j));
+      p.y.push_back(m.Ygrid(i, j));
+      p.z.push_back(m.Zgrid(i, j, 1));
+    }
+  return p;
+}
+
+double totalVolume(const Model& m) {
+  double v = 0.0;
+  for (int c = 1; c <= m.grid.NoCells; ++c) v += m.Cvol[c];
+  return v;
+}
+
+// ---- blocks ----
+
+TEST(BlockCommands, SelectionShowsBlocksOneToThreeAloneAndOnlySelectsTheHigherOnes) {
+  test::WindowFixture w(false);
+  w.m->grid.NoBlocks = 3;
+  auto visible = [&] {
+    return std::vector<int>{w.m->grid.blocks[1].visible, w.m->grid.blocks[2].visible, w.m->grid.blocks[3].visible};
+  };
+  w.app->dispatch(id::SelectBlock1 + 1);
+  EXPECT_EQ(w.m->view.SelectedBlock, 2);
+  EXPECT_EQ(visible(), (std::vector<int>{0, 1, 0}));
+  w.app->dispatch(id::SelectBlock1 + 4);
+  EXPECT_EQ(w.m->view.SelectedBlock, 5);
+  EXPECT_EQ(visible(), (std::vector<int>{0, 1, 0}));
+  w.app->dispatch(id::SelectAll);
+  EXPECT_EQ(w.m->view.SelectedBlock, 0);
+  EXPECT_EQ(visible(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(w.m->grid.blocks[4].visible, 1);  // beyond the last block: untouched
+  EXPECT_EQ(w.host.repaints, 3);
+}
+
+TEST(BlockCommands, DeleteLastBlockLowersTheCountDownToZeroAndKeepsTheRecord) {
+  test::WindowFixture w(false);
+  w.m->grid.NoBlocks = 2;
+  w.m->grid.blocks[2].iend = 17;
+  for (int expected : {1, 0, 0}) {
+    w.app->dispatch(id::DeleteLastBlock);
+    EXPECT_EQ(w.m->grid.NoBlocks, expected);
+  }
+  EXPECT_EQ(w.m->grid.blocks[2].iend, 17);
+  EXPECT_EQ(w.host.repaints, 0);
+}
+
+TEST(BlockCommands, RotationTurnsEveryPointAboutTheMiddlePointAndBack) {
+  ReachWindow w;
+  w.m.view.SelectedBlock = 0;  // all blocks: block 1 turns
+  const Block& b = w.m.grid.blocks[1];
+  const int ip = b.iend / 2 + 1, jp = b.jend / 2 + 1;
+  const double x0 = w.m.Xgrid(ip, jp), y0 = w.m.Ygrid(ip, jp);
+  const PlanPoints before = planPoints(w.m);
+  w.app.dispatch(id::RotatePlus);
+  EXPECT_EQ(w.host.repaints, 1);
+  const double c = std::cos(RotationStep), s = std::sin(RotationStep);
+  for (int i = b.istart - 1; i <= b.iend; ++i)
+    for (int j = b.jstart - 1; j <= b.jend; ++j) {
+      const size_t k = i * w.m.Xgrid.cols() + j;
+      const double dx = before.x[k] - x0, dy = before.y[k] - y0;
+      EXPECT_NEAR(w.m.Xgrid(i, j), x0 + c * dx - s * dy, 1e-9) << i << " " << j;
+      EXPECT_NEAR(w.m.Ygrid(i, j), y0 + s * dx + c * dy, 1e-9) << i << " " << j;
+    }
+  EXPECT_EQ(planPoints(w.m).z, before.z);  // levels stay
+  w.app.dispatch(id::RotateMinus);
+  const PlanPoints after = planPoints(w.m);
+  for (size_t k = 0; k < before.x.size(); ++k) {
+    EXPECT_NEAR(after.x[k], before.x[k], 1e-9);
+    EXPECT_NEAR(after.y[k], before.y[k], 1e-9);
+  }
+}
+
+TEST(BlockCommands, RotationOfABlockNotInTheTableChangesNothing) {
+  ReachWindow w;
+  w.m.view.SelectedBlock = 5;
+  const PlanPoints before = planPoints(w.m);
+  w.app.dispatch(id::RotatePlus);
+  EXPECT_EQ(planPoints(w.m).x, before.x);
+  EXPECT_EQ(w.host.repaints, 0);
+}
+
+// ---- the compute slot ----
+
+TEST(DocumentCommands, GridChangesAndModelReadsAreRefusedWhileAComputationHoldsTheSlot) {
+  ReachWindow w;
+  test::RecordingServices services;
+  w.m.services = services.services();
+  w.m.flags.ComputeSlot.store(1);
+  const PlanPoints before = planPoints(w.m);
+  const int cells = w.m.grid.NoCells, blocks = w.m.grid.NoBlocks;
+  for (int cmdId : {id::RotatePlus, id::RotateMinus, id::Generate3dGrid, id::GenerateBedLevels, id::DeleteLastBlock,
+                    id::ReadUnstruc, id::ReadResult, id::ReadAlldata}) {
+    w.m.WarningText.set("");
+    w.app.dispatch(cmdId);
+    EXPECT_EQ(w.m.WarningText.get(), CommandRefused) << cmdId;
+  }
+  EXPECT_TRUE(services.calls().empty());
+  EXPECT_EQ(planPoints(w.m).x, before.x);
+  EXPECT_EQ(planPoints(w.m).y, before.y);
+  EXPECT_EQ(w.m.grid.NoCells, cells);
+  EXPECT_EQ(w.m.grid.NoBlocks, blocks);
+  w.m.flags.ComputeSlot.store(0);
+}
+
+// Before any control file has been read there are no arrays: every command
+// still ends (a fatal end of a reader is recorded, not taken).
+TEST(DocumentCommands, EveryCommandOnAModelWithoutAGridEnds) {
+  for (int cmdId : {id::SelectAll, id::SelectBlock1, id::DeleteLastBlock, id::RotatePlus, id::RotateMinus,
+                    id::Generate3dGrid, id::GenerateBedLevels, 32788, 32789, 32790, 32791, 33102, 33105,
+                    id::AddGeodata, id::GeodataInfo, id::ReadUnstruc, id::ReadResult, 32827, id::ReadAlldata, 33116,
+                    id::WriteFracres, id::WriteOpenFoam, id::WriteKoosurf}) {
+    test::WindowFixture w;
+    w.m->grid.NoBlocks = 1;
+    w.m->grid.blocks[1] = Block{2, 5, 2, 4};
+    EXPECT_TRUE(w.app->dispatch(cmdId)) << cmdId;
+  }
+}
+
+// ---- Generate ----
+
+// Turning the plan grid moves the cells but keeps the water they hold.
+TEST(GenerateCommands, ThreeDimensionalGridOfATurnedReachHoldsTheSameWater) {
+  ReachWindow w;
+  const int cells = w.m.grid.NoCells;
+  const double volume = totalVolume(w.m);
+  ASSERT_GT(cells, 0);
+  ASSERT_GT(volume, 0.0);
+  w.app.dispatch(id::RotatePlus);
+  w.app.dispatch(id::Generate3dGrid);
+  EXPECT_EQ(w.m.grid.NoCells, cells);
+  EXPECT_NEAR(totalVolume(w.m), volume, 1e-9 * volume);
+  EXPECT_EQ(w.m.grid.BoundaryInterpolationNeeded, 0);  // the groups found their surfaces anew
+  EXPECT_TRUE(w.exits.empty());
+  EXPECT_TRUE(w.modal.messages.empty());
+}
+
+TEST(GenerateCommands, ThreeDimensionalGridDoesNotWaitAtAPausePointOnTheWindowThread) {
+  ReachWindow w;
+  w.m.flags.PauseFlag.store(1);
+  w.app.dispatch(id::Generate3dGrid);  // a wait here would never end
+  EXPECT_EQ(w.m.flags.PauseFlag.load(), 1);
+  EXPECT_GT(w.m.grid.NoCells, 0);
+}
+
+TEST(GenerateCommands, AFaultyLevelMetByTheGeneratorStopsTheCommandWithItsMessage) {
+  ReachWindow w;
+  w.m.ctl.F369Option = 1;
+  w.m.Zgrid(2, 2, 1) = 20000.0;  // far above any river
+  w.app.dispatch(id::Generate3dGrid);
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, "Bug in grid found");
+  EXPECT_EQ(w.m.flags.PauseFlag.load(), 0);  // no halt for Go to end
+  EXPECT_TRUE(w.exits.empty());
+}
+
+TEST(GenerateCommands, AGridOverTheCapacitiesIsToldAndLeftEmptyWhileTheProgramGoesOn) {
+  ReachWindow w;
+  const PlanPoints before = planPoints(w.m);
+  w.m.ctl.MaxCeller = 4;  // room for three cells
+  const std::string logBefore = w.log();
+  w.app.dispatch(id::Generate3dGrid);
+  EXPECT_TRUE(w.exits.empty());
+  const std::string added = w.log().substr(logBefore.size());
+  const std::string tail = "increase arrays on F 65 data set";
+  ASSERT_GE(added.size(), tail.size());
+  EXPECT_EQ(added.substr(added.size() - tail.size()), tail);  // no line end
+  const size_t at = added.rfind("Error: too many elements ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = added.substr(at);
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, line);
+  // the count is the largest of the counts the generator reached
+  const int count = std::stoi(line.substr(std::string("Error: too many elements ").size()));
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(w.m.grid.NoCells, 0);
+  EXPECT_EQ(w.m.grid.NoColumns, 0);
+  EXPECT_EQ(planPoints(w.m).x, before.x);
+  EXPECT_EQ(planPoints(w.m).z, before.z);
+}
+
+TEST(GenerateCommands, TheGeneratorsResultDecidesTheStepsAfterIt) {
+  struct Case {
+    int result;
+    std::string logLine;  // appended to "boogie"
+    bool repaint;
+  };
+  for (const Case& k : {Case{1, "", true}, Case{-1, "", false},
+                        Case{-46, "Error: increase nested elements on the F 65 data set\n", false},
+                        Case{-12, "Error: too many elements 12, increase arrays on F 65 data set", false}}) {
+    ReachWindow w;
+    test::RecordingServices services;
+    services.setResult("Unstructure", k.result);
+    w.m.services = services.services();
+    const std::string before = w.log();
+    w.app.dispatch(id::Generate3dGrid);
+    EXPECT_EQ(w.log().substr(before.size()), k.logLine) << k.result;
+    EXPECT_EQ(w.host.repaints, k.repaint ? 1 : 0) << k.result;
+    EXPECT_EQ(w.modal.messages.size(), k.logLine.empty() ? 0u : 1u) << k.result;
+    EXPECT_TRUE(w.exits.empty());
+  }
+}
+
+TEST(GenerateCommands, BedLevelsCallTheBedInterpolation) {
+  ReachWindow w;
+  test::RecordingServices services;
+  w.m.services = services.services();
+  w.app.dispatch(id::GenerateBedLevels);
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"bedinter"});
+  EXPECT_EQ(w.host.repaints, 1);
+}
+
+TEST(GenerateCommands, AServiceThisBuildLacksIsToldAndTheCommandStops) {
+  test::WindowFixture w(false);  // every service "not available"
+  w.app->dispatch(id::Generate3dGrid);
+  EXPECT_EQ(w.m->WarningText.get(), "Unstructure: not available in this build");
+  EXPECT_NE(w.dir.read("boogie").find("Unstructure: not available in this build\n"), std::string::npos);
+  EXPECT_EQ(w.m->grid.NoCells, 0);
+  w.app->dispatch(id::ReadAlldata);
+  EXPECT_EQ(w.m->WarningText.get(), "readAlldata: not available in this build");
+}
+
+// ---- Define ----
+
+TEST(DefineCommands, GeodataModesOfTheMouse) {
+  test::WindowFixture w(false);
+  w.app->dispatch(id::AddGeodata);
+  EXPECT_EQ(w.m->view.EditorMode, 22);
+  w.app->dispatch(id::GeodataInfo);
+  EXPECT_EQ(w.m->view.EditorMode, 24);
+  EXPECT_EQ(w.host.repaints, 2);
+}
+
+// ---- File ----
+
+TEST(FileReadCommands, AFailedUnstrucReadLeavesItsLineInTheLogAndRedraws) {
+  struct Case {
+    int result;
+    std::string line;
+  };
+  for (const Case& k : {Case{-58, " Error in koomin file\n"},
+                        {-54, " Error on 2nd integer, G 1 data set\n "},
+                        {-55, " Error on 1st integer, G 1 data set\n "},
+                        {-1, " Error reading unstruc file\n"},
+                        {-7, " Error reading unstruc file\n"},
+                        {0, ""},
+                        {1, ""}}) {
+    ReachWindow w;
+    test::RecordingServices services;
+    services.setResult("ReadUnstructure", k.result);
+    w.m.services = services.services();
+    const std::string before = w.log();
+    w.app.dispatch(id::ReadUnstruc);
+    EXPECT_EQ(w.log().substr(before.size()), k.line) << k.result;
+    EXPECT_EQ(w.host.repaints, 1) << k.result;
+    EXPECT_TRUE(w.exits.empty());
+  }
+}
+
+TEST(FileReadCommands, ReadUnstrucWithoutTheFileKeepsTheProgramRunning) {
+  ReachWindow w;
+  std::filesystem::remove(w.r->dir / "unstruc");
+  w.app.dispatch(id::ReadUnstruc);
+  EXPECT_TRUE(w.exits.empty());
+  EXPECT_EQ(w.m.WarningText.get(), "have not read 'unstruc' file");
+  EXPECT_EQ(w.host.repaints, 1);
+}
+
+TEST(FileWriteCommands, FracresAndKoosurfAreWrittenAtOnceWithoutARedraw) {
+  ReachWindow w;
+  w.app.dispatch(id::WriteFracres);
+  w.app.dispatch(id::WriteKoosurf);
+  EXPECT_TRUE(w.r->dir.exists("fracres.new"));
+  EXPECT_TRUE(w.r->dir.exists("koosurf.1"));
+  EXPECT_EQ(w.host.repaints, 0);
+  EXPECT_TRUE(w.exits.empty());
+}
+
+TEST(FileWriteCommands, OpenFoamWritesTheCaseOrWithF354ReadsTheVolumeFractions) {
+  {
+    ReachWindow w;
+    w.app.dispatch(id::WriteOpenFoam);
+    EXPECT_TRUE(w.r->dir.exists("blockMeshDict"));
+    EXPECT_TRUE(w.exits.empty());
+  }
+  {
+    ReachWindow w;
+    w.m.ctl.OpenFoamLevels = 1;
+    w.app.dispatch(id::WriteOpenFoam);  // no "alpha1": the reader ends the run
+    EXPECT_FALSE(w.r->dir.exists("blockMeshDict"));
+    EXPECT_EQ(w.exits, std::vector<int>{-88});
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui
