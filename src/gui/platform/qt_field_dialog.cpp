@@ -40,7 +40,7 @@ Units smallFace(QWidget& w) {
 std::map<int, std::string> read(const std::map<int, QWidget*>& widgets, std::map<int, std::string> controls) {
   for (const auto& [id, w] : widgets) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) controls[id] = edit->text().toStdString();
-    if (auto* box = qobject_cast<QCheckBox*>(w)) controls[id] = box->isChecked() ? "1" : "0";
+    if (auto* box = qobject_cast<QCheckBox*>(w)) controls[id].assign(1, box->isChecked() ? '1' : '0');
   }
   return controls;
 }
