@@ -29,6 +29,7 @@ struct ReaderViewState {
   int PlotBedLayer = 1;        // bed layer of the bed-layer variables, 0 the lowest
   int OutputVarIndex1 = 1;
   int OutputVarIndex2 = 1;
+  int PlotOption100 = 0;       // field of letter Z: 100 slide movement, 101 diagnostic, 102 size share
   int AngleOfReposeKind = 0;   // term shown for letter S (1..4)
   int InterpolCount = -1;
   char PlotVariable = 'g';     // letter of the variable shown
@@ -48,6 +49,7 @@ struct WindowViewState {
   double DischargeEditorOffsetX = 0.0, DischargeEditorOffsetY = 0.0, DischargeEditorZoom = 1.0;
   double RoughnessEditorOffsetX = 0.0, RoughnessEditorOffsetY = 0.0, RoughnessEditorZoom = 1.0;
   double VectorPixelScale = 0.0;  // device units per m/s of a vector, left by the map and profile
+  double ProfileExtentMax = 0.0;  // largest plan extent a profile has shown (m); never shrinks
   std::array<double, ProfileScales> ProfileVariableScale = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 
   // ---- contours, legends and styles ----

@@ -10,6 +10,7 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
 #include "gui/platform/canvas.h"
+#include "gui/views/contour_profile_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -135,6 +136,9 @@ void WindowApp::drawPicture(Canvas& canvas) {
   switch (m_.view.ViewMode) {
     case 3:
       drawTextView(m_, canvas);
+      break;
+    case 7:
+      drawContourProfile(m_, canvas);
       break;
     default:
       break;  // the other views draw nothing in this build
