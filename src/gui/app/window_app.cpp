@@ -11,6 +11,7 @@
 #include "gui/app/picture_geometry.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/contour_profile_view.h"
+#include "gui/views/profile_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -134,6 +135,9 @@ void WindowApp::onDraw(Canvas& canvas) {
 
 void WindowApp::drawPicture(Canvas& canvas) {
   switch (m_.view.ViewMode) {
+    case 2:
+      drawProfile(m_, canvas);
+      break;
     case 3:
       drawTextView(m_, canvas);
       break;
