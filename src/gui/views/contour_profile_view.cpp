@@ -174,7 +174,8 @@ void nodeValues(Model& m, const Section& s, double& lo, double& hi) {
       for (int c : {r, l})
         if (v.isCell(c)) sum += sectionCellValue(m, letter, c), ++count;
       if (v.isCell(rb) && v.isCell(lb)) sum += sectionCellValue(m, letter, rb) + sectionCellValue(m, letter, lb), count += 2;
-      const double value = sum / (count + 1e-10);
+      // the mean of the cells there (0 where there is none)
+      const double value = count > 0 ? sum / count : 0.0;
       m.ContourValue(col, L) = value;
       lo = std::min(lo, value), hi = std::max(hi, value);
       if (L < K) l = lb, r = rb;
