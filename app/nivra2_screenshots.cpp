@@ -18,12 +18,14 @@
 
 namespace {
 
-// Each view is chosen with its command, as from the menu.
+// Each view is chosen with its command, as from the menu, after the
+// display variable of its Variable command (0: the one in force).
 struct ViewShot {
+  int variable;
   int command;
   const char* name;
 };
-constexpr ViewShot Views[] = {{32851, "text"}};
+constexpr ViewShot Views[] = {{0, 32851, "text"}, {0, 32833, "profile"}, {32804, 32938, "contour-profile"}};
 
 }  // namespace
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     if (model.flags.InitialRunEnded.load() == 0) return;
     poll.stop();
     for (const ViewShot& v : Views) {
+      if (v.variable != 0) program.window.command(v.variable);
       program.window.command(v.command);
       program.frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();

@@ -163,6 +163,59 @@ TEST(ProfileView, DisplayWindowFixesTheLineAndEndsItAfterItsLastGridLine) {
         << j;
 }
 
+TEST(ProfileView, VectorsAlongTheLineAndTheirLegend) {
+  SlopingChannel ch;
+  for (int c = 1; c <= ch.m.grid.NoCells; ++c) ch.m.Cxvel[c] = 0.0, ch.m.Cyvel[c] = 1.0, ch.m.Czvel[c] = 0.0;
+  ch.m.view.PlotVariable = 'V';
+  ch.m.view.LegendMode = 1;
+  const RecordingCanvas c = ch.draw();
+  // curve unit 0.5 W / MaxI with MaxI 6; a speed of 1 m/s, the largest, is one unit long
+  const double C = 0.5 * 800 / 6;
+  const int length = static_cast<int>(C);
+  int arrows = 0;
+  for (size_t k = 0; k + 2 < c.lines.size(); ++k) {
+    const Line& shaft = c.lines[k];
+    if (shaft.pen.colour != colours::Green) continue;
+    ++arrows;
+    EXPECT_EQ(shaft.to.x - shaft.from.x, length);  // north along the J line
+    EXPECT_EQ(shaft.to.y, shaft.from.y);
+    // the head 3/8 of the arrow back from the tip, 1/8 of it to either side
+    EXPECT_NEAR(c.lines[k + 1].to.x, shaft.to.x - 3 * length / 8.0, 1.0);
+    EXPECT_NEAR(c.lines[k + 1].to.y, shaft.to.y + length / 8.0, 1.0);
+    EXPECT_EQ(c.lines[k + 2].to, shaft.to);
+    EXPECT_NEAR(c.lines[k + 2].from.y, shaft.to.y - length / 8.0, 1.0);
+    k += 2;
+  }
+  EXPECT_EQ(arrows, 11 * cellsAbove(ch.m.mesh, ch.middleCell()));
+  ASSERT_EQ(c.texts.size(), 3u);
+  EXPECT_EQ(c.texts[2].text, "       0.9 m/s");  // 60 / C: the speed of a 60-unit arrow
+  EXPECT_EQ((Point{c.texts[2].x, c.texts[2].y}), (Point{10, -180}));
+  EXPECT_DOUBLE_EQ(ch.m.view.VectorPixelScale, 0.2 * 600 / (1.0 + 1e-5));
+}
+
+TEST(ProfileView, CurvesOverTheDepthOnTheFirstMaxIMinusOneColumns) {
+  SlopingChannel ch;
+  for (int c = 1; c <= ch.m.grid.NoCells; ++c) ch.m.Ckinen[c] = 0.01;
+  ch.m.view.PlotVariable = 'k';
+  const RecordingCanvas c = ch.draw();
+  const Expected e(800.0, 100.0, bedLevel(0, 120.0));
+  const int offset = static_cast<int>(0.5 * 800 / 6);  // the largest k is one curve unit
+  const int cells = cellsAbove(ch.m.mesh, ch.middleCell());
+  for (int j = 2; j <= 12; ++j) {
+    const int xm = (e.x(j - 2) + e.x(j - 1)) / 2;
+    int segments = 0, axis = 0;
+    for (const Line& l : c.lines) {
+      if (l.pen.colour != colours::Green) continue;
+      segments += l.from.x == xm + offset && l.to.x == xm + offset && l.from.y != l.to.y;
+      axis += l.from.x == xm && l.to.x == xm;
+    }
+    const bool curve = j <= 6;  // columns k = 2..MaxI
+    // one segment between each two cells, and the frame down to the bed
+    EXPECT_EQ(segments, curve ? cells : 0) << j;
+    EXPECT_EQ(axis, curve ? 1 : 0) << j;  // the axis from the bed to the surface
+  }
+}
+
 TEST(ProfileView, WindowShowsTheRedBedAndTheBlueSurfaceOnTheirRows) {
   SlopingChannel ch;
   ScriptedModalRunner modal;
