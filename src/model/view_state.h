@@ -29,9 +29,10 @@ struct ReaderViewState {
   int PlotBedLayer = 1;        // bed layer of the bed-layer variables, 0 the lowest
   int OutputVarIndex1 = 1;
   int OutputVarIndex2 = 1;
-  int PlotOption100 = 0;       // field of letter Z: 100 slide movement, 101 diagnostic, 102 size share
   int AngleOfReposeKind = 0;   // term shown for letter S (1..4)
   int InterpolCount = -1;
+  int PlotOption100 = 0;       // field of letter Z: 100 slide movement, 101 BedIJ row 7,
+                               // 102 a size's share of the concentration
   char PlotVariable = 'g';     // letter of the variable shown
   double VectorScale = 1.0;    // length factor of the velocity vectors
 };
