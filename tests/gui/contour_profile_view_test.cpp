@@ -204,6 +204,20 @@ TEST(ContourProfile, TitlesAndLegendOfTheLetters) {
   }
 }
 
+TEST(ContourProfile, PrintedPageGrowsWidthAndHeightByOneFactorWithWiderPens) {
+  FlatChannel ch;
+  ch.m.view.PrintExtent = 3000.0;  // client 800 x 600: five times larger
+  const RecordingCanvas c = ch.draw();
+  EXPECT_EQ(c.origin, (Point{0, -3000}));
+  int right = 0, bed = 0;
+  for (const Line& l : c.lines) {
+    EXPECT_EQ(l.pen.width, 2) << l.to.x;  // trunc(max(0.5 x 3000 / 600, 1))
+    if (l.pen.colour == colours::Red && l.from.y == 0 && l.to.y == 0) ++bed, right = std::max(right, l.to.x);
+  }
+  EXPECT_EQ(bed, 11);
+  EXPECT_EQ(right, 11 * static_cast<int>(10.0 * 4000 / 100));  // 4000 device units over 100 m
+}
+
 TEST(ContourProfile, LettersWithoutASectionAndIndicesOutsideTheGridDrawNothing) {
   FlatChannel ch;
   ch.m.view.LegendMode = 1;
