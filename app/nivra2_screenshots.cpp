@@ -25,7 +25,10 @@ struct ViewShot {
   int command;
   const char* name;
 };
-constexpr ViewShot Views[] = {{0, 32851, "text"}, {0, 32833, "profile"}, {32804, 32938, "contour-profile"}};
+constexpr ViewShot Views[] = {{0, 32851, "text"},
+                              {0, 32773, "grid-editor"},
+                              {0, 32833, "profile"},
+                              {32804, 32938, "contour-profile"}};
 
 }  // namespace
 

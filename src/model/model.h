@@ -10,6 +10,7 @@
 
 #include "model/arrays.h"
 #include "model/control_vars.h"
+#include "model/editor_state.h"
 #include "model/equation_state.h"
 #include "model/flow_state.h"
 #include "model/geodata_state.h"
@@ -115,6 +116,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
 
   // ---- shared state of the subsystems ----
   ViewState view;
+  EditorRecords editor;        // the grid editor's click records
   FlowState flow;
   EquationState eq;            // the equation in hand and the residual record
   GridState grid;

@@ -53,6 +53,11 @@ struct SlideGroundwaterState {
   int SlideStabilityStarted = 0;   // 1 after the first stability computation
   SlideTable table;
   std::vector<int> labelSlide;     // [B] work: slide index of a label, -1 none
+
+  // ---- sand slides ----
+  // Volume of each grain size taken by one slide of the layer-tracking
+  // sweeps (entry 0 their sum), then the deposit's fractions; sized once.
+  std::vector<double> SlideStore;
 };
 
 }  // namespace nivra

@@ -5,22 +5,9 @@
 
 namespace nivra {
 
-
-
-// Steps of the sediment stage that later work builds.
-int bedchange(Model& m) { return notAvailable(m, "bedchange"); }
-int bedchangeTimed(Model& m) { return notAvailable(m, "bedchangeTimed"); }
-int bedchangeSimple(Model& m) { return notAvailable(m, "bedchangeSimple"); }
-int bedchangeRegrid(Model& m, int) { return notAvailable(m, "bedchangeRegrid"); }
-
-int finishBedChange(Model& m, const BedChangeEnd&) { return notAvailable(m, "finishBedChange"); }
-
+// Steps of the bed change that later work builds.
 int bedAdjust(Model& m) { return notAvailable(m, "bedAdjust"); }
 
 int blockEdgeBedChange(Model& m) { return notAvailable(m, "blockEdgeBedChange"); }
-
-int sandSlide(Model& m) { return notAvailable(m, "sandSlide"); }
-
-int bankStability(Model& m) { return notAvailable(m, "bankStability"); }
 
 }  // namespace nivra

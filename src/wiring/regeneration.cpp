@@ -10,15 +10,16 @@
 //   4. rebuild the column tables, which move the kept field onto the new
 //      cells between pause points 5 and 6 and find the boundary surfaces of
 //      the discharge groups anew;
-//   5. compute the face fluxes of the new surfaces; after a bed change the
-//      momentum coefficients of the computation range are forgotten first;
+//   5. compute the face fluxes of the new surfaces;
 //   6. after a surface move, rebuild the multigrid levels.
 //
-// A surface move keeps 1/Ap with the rest of the field, moved by the
-// transfer. Without it the face fluxes lose their pressure-smoothing term at every
-// surface move: the fluxes of a converged field jump by a few per cent, k
-// and epsilon follow, and a steady run whose surface moves every few outer
-// iterations never reaches its convergence limit.
+// A surface move and a bed change both keep 1/Ap with the rest of the
+// field, moved by the transfer. Without it the face fluxes lose their
+// pressure-smoothing term at every regeneration: the fluxes of a converged
+// field jump by a few per cent, k and epsilon follow, and a steady run whose
+// surface moves every few outer iterations never reaches its convergence
+// limit (a sediment run that regenerates after every bed change, F 99 = 1,
+// would lose it at every time step).
 //
 // The result says whether all of it was done: a step that this build does
 // not have yet reports "not available" in the log and leaves the sequence
@@ -101,14 +102,14 @@ class BorrowedOldValues {
   bool lent_ = false;
 };
 
-// Step 5, after a bed change: 1/Ap of cells first..last back to 0.
+// 1/Ap of cells first..last back to 0.
 void clearInverseCentreCoefficients(Model& m, int first, int last) {
   const long long hi = std::min<long long>(last, static_cast<long long>(m.CinvAp.size()) - 1);
   const long long lo = std::max(first, 1);
   if (hi >= lo) std::fill(m.CinvAp.data() + lo, m.CinvAp.data() + hi + 1, 0.0);
 }
 
-// After a surface move 1/Ap stays with the field: the transfer moves it.
+// After a regeneration 1/Ap stays with the field: the transfer moves it.
 // Only where a steady run could not borrow the old-value arrays does every
 // value stay with its cell number, which is right only while every column
 // keeps its cells. When a column
@@ -156,9 +157,7 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   borrowed.reset();
 
   const GridTopology& t = m.grid;
-  if (change == GridChange::BedLevel)
-    clearInverseCentreCoefficients(m, t.FirstCell, t.LastCell);
-  else if (!transferred && !inverseCoefficientsFollowCells(m, cellsBefore))
+  if (!transferred && !inverseCoefficientsFollowCells(m, cellsBefore))
     clearInverseCentreCoefficients(m, 1, t.NoCells);
   step(RhieChowFluxes(m, t.FirstSurface, t.LastSurface));
 

@@ -36,12 +36,13 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"bad G 1", "G 1 3 300 11 1\n", 1},
       {"P 0", "P 0\n", shellCode(-1)},
       // the sediment loop on the reach (its grid from "koosurf") reaches a
-      // step this build lacks (the bed change with grid movement, F 255 0)
-      {"operation this build lacks", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n", 3},
+      // step this build lacks (the bed change that places deposition before
+      // erosion, F 255 1)
+      {"operation this build lacks", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nF 255 1\n", 3},
       // Letter X ends the run as planned, but not as a normal end when an
       // operation before it was not done.
       {"letter X after an operation this build lacks",
-       "G 1 10 20 11 1\nF 2 YHUSX\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n", 3},
+       "G 1 10 20 11 1\nF 2 YHUSX\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nF 255 1\n", 3},
       // the same loop now gets through its steps without grid movement
       {"sediment loop without water flow", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 0},
       // a sediment run without a grain-size distribution on the bed

@@ -70,5 +70,61 @@ TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
   }
 }
 
+// The bed-level change of the grid points ("bedres.t", last column) in a
+// run without a bed-change driver (F 255 2): each step adds a quarter of
+// every column's bed move to each of its four corners, so on columns of
+// equal plan area A the points together hold the bed change exactly, as
+// A x their sum. The volume of the continuity table weighs each point by
+// the columns around it instead (a quarter of the area of each), which is
+// exact where every point of a column is shared by four columns, as the
+// bed-change driver spreads a move by those areas; on the points of the
+// outer edge, which the quarter shares reach from one or two columns only,
+// it counts a half or a quarter of the move: on this reach of 4 x 3
+// columns that volume comes out a fifth short.
+TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
+  test::ReachRun r;
+  r.dir.write("koosurf", test::reachKoosurf());
+  test::runCase(r,
+                "T sediment reach\nG 1 10 20 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 200 5\n"
+                "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 255 2\nF 10 R\nM 1 1 0.0005\nF 4 1 10\n");
+  ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+  double bedKg = 0.0, volume = 0.0;
+  const size_t at = r.log.rfind("Continuity: Bedchange ");
+  const size_t table = r.log.rfind("Volume bed change ");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(table, std::string::npos);
+  ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Continuity: Bedchange %lg", &bedKg), 1);
+  ASSERT_EQ(std::sscanf(r.log.c_str() + table, "Volume bed change %lg", &volume), 1);
+
+  constexpr double A = 10.0 * 5.0;                          // plan area of every column (m2)
+  constexpr double KgPerM3 = 0.5 * 1000.0 * 2.65;            // F 26 x 1000 x relative density
+  const int lastI = test::Reach::PointsI, lastJ = test::Reach::PointsJ;
+  std::istringstream in(r.dir.read("bedres.t"));
+  std::string line;
+  double sum = 0.0, byArea = 0.0;
+  int points = 0;
+  // the two header lines, then the grid-point lines
+  std::getline(in, line);
+  std::getline(in, line);
+  while (points < lastI * lastJ && std::getline(in, line)) {
+    int i, j;
+    double cell, bed, water, rock, change;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf", &i, &j, &cell, &bed, &water, &rock, &change) != 7)
+      break;
+    ++points;
+    sum += change;
+    // the columns (i..i+1, j..j+1) of 2..lastI x 2..lastJ that share the point
+    const int n = (i > 1 && i < lastI ? 2 : 1) * (j > 1 && j < lastJ ? 2 : 1);
+    byArea += 0.25 * n * A * change;
+  }
+  ASSERT_EQ(points, lastI * lastJ);
+  const double trueVolume = bedKg / KgPerM3;
+  ASSERT_GT(trueVolume, 1.0);
+  // six decimals per point in the file
+  EXPECT_NEAR(A * sum, trueVolume, points * 5e-7 * A + 1e-9 * trueVolume);
+  EXPECT_NEAR(volume, byArea, points * 5e-7 * A);
+  EXPECT_LT(volume, 0.9 * trueVolume);
+}
+
 }  // namespace
 }  // namespace nivra

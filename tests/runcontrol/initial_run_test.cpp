@@ -183,9 +183,10 @@ TEST(InitialRun, SecondAllocationEndsTheProcess) {
 TEST(InitialRun, MissingServicesSayPlainlyTheyAreNotAvailable) {
   test::CaseDir dir;
   // Every water-flow driver is built; the sediment loop (letter S) still
-  // lacks a step of its time step: the bed change with grid movement (F 255 0).
+  // lacks a step of its time step: the bed change that places deposition
+  // before erosion (F 255 1).
   dir.write("koosurf", test::reachKoosurf());
-  dir.write("control", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n");
+  dir.write("control", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nF 255 1\n");
   Model m(dir.path());
   wireServices(m);
   initialRun(m);

@@ -348,6 +348,7 @@ void nameComponents(MenuModel& bar, const Model& m) {
 
 void rewriteMenuBar(MenuModel& bar, const Model& m) {
   bar.item(32934)->text = m.view.LineStyle < 3 ? "Black/grey lines" : "Colour lines";
+  bar.item(32798)->checked = m.view.ConnectPointsMode != 0;
   const int mode = m.view.ViewMode;
   layoutForViewMode(bar, mode, m.grid.NoBlocks);
   if (mode >= 1 && mode <= 3) nameComponents(bar, m);

@@ -9,8 +9,10 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
+#include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/contour_profile_view.h"
+#include "gui/views/grid_editor_view.h"
 #include "gui/views/profile_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
@@ -23,7 +25,16 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus_(startMenuBar()), keys_(windowKeys()) {
+WindowApp::WindowApp(Model& m, ModalRunner& modal)
+    : m_(m),
+      modal_(modal),
+      menus_(startMenuBar()),
+      keys_(windowKeys()),
+      mouse_(m, {[this] {
+                   if (host_) host_->repaintNow();
+                 },
+                 [this](const std::string& text) { showMessage(text); }}),
+      editor_{m, modal, repaints_, [this](const std::string& text) { showMessage(text); }} {
   router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
   repaints_ = {[this] { repaint(); },
                [this] {
@@ -32,6 +43,8 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal) : m_(m), modal_(modal), menus
   addFrameCommands();
   addPrintCommands();
   addDisplayCommands(router_, m_, repaints_);
+  addEditorCommands(router_, editor_);
+  addGridDialogCommands(router_, editor_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
@@ -141,6 +154,9 @@ void WindowApp::drawPicture(Canvas& canvas) {
     case 3:
       drawTextView(m_, canvas);
       break;
+    case 4:
+      drawGridEditor(m_, canvas);
+      break;
     case 7:
       drawContourProfile(m_, canvas);
       break;
@@ -163,6 +179,14 @@ void WindowApp::editorGuard() {
 void WindowApp::showMessage(const std::string& text) {
   m_.WarningText.set(text);
   modal_.showMessage(MessageCaption, m_.WarningText.get());
+}
+
+void WindowApp::onLeftButtonDown(int x, int y, Size client) {
+  run([&] { mouse_.buttonDown(x, y, client); });
+}
+
+void WindowApp::onLeftButtonUp(int x, int y, Size client) {
+  run([&] { mouse_.buttonUp(x, y, client); });
 }
 
 void WindowApp::onCloseRequest() {

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "gui/app/editor_mouse.h"
 #include "gui/commands/display_commands.h"
+#include "gui/commands/editor_commands.h"
+#include "gui/commands/editor_messages.h"
 #include "gui/platform/command_router.h"
 #include "gui/platform/print_service.h"
 #include "gui/platform/modal_runner.h"
@@ -26,7 +29,6 @@ inline constexpr const char* ExitCaption = "Do you really want to exit?";
 inline constexpr const char* AboutCaption = "About nivra2w";
 inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
-inline constexpr const char* CommandRefused = " A computation is running, command refused ";
 
 class WindowApp : public WindowClient, public PictureSource {
  public:
@@ -60,6 +62,10 @@ class WindowApp : public WindowClient, public PictureSource {
   void drawPage(Canvas& canvas, double pageHeight) override;
   void drawCopy(Canvas& canvas) override;
   void printRefused(const char* why) override;
+
+  // The mouse editors.
+  void onLeftButtonDown(int x, int y, Size client) override;
+  void onLeftButtonUp(int x, int y, Size client) override;
 
   // The title-bar close button: the exit dialog.
   void onCloseRequest() override;
@@ -97,6 +103,8 @@ class WindowApp : public WindowClient, public PictureSource {
   AcceleratorTable keys_;
   Repaint repaints_;
   PrintService* print_ = nullptr;
+  EditorMouse mouse_;
+  EditorContext editor_;
 };
 
 }  // namespace nivra::gui

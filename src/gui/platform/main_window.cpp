@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,6 +32,18 @@ void ViewWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   QtCanvas canvas(painter, {width(), height()});
   app_.onDraw(canvas);
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  app_.onLeftButtonDown(p.x(), p.y(), {width(), height()});
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  app_.onLeftButtonUp(p.x(), p.y(), {width(), height()});
 }
 
 MainWindow::MainWindow(WindowClient& app)

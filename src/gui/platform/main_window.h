@@ -23,6 +23,9 @@ class ViewWidget : public QWidget, public ViewHost {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The left button only; y counts from the top of the view.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   WindowClient& app_;
@@ -54,6 +57,7 @@ class QtModalRunner : public ModalRunner {
   void showMessage(const std::string& caption, const std::string& text) override;
   void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) override;
   std::optional<std::string> askFileName(const std::string& caption, bool forSaving) override;
+  bool runDialog(Dialog& dialog) override;
 };
 
 }  // namespace nivra::gui

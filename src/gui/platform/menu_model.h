@@ -15,6 +15,7 @@ struct MenuItem {
   std::string text;  // item text, a tab before the key label; submenu title
   bool enabled = true;
   std::vector<MenuItem> items;  // the nested list (Submenu)
+  bool checked = false;         // a check mark before the item
   friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 

@@ -3,11 +3,15 @@
 // box, a dialog of push buttons and lines of static text, and the choice
 // of a file name. The window runs them with Qt; tests run the scripted
 // form, which answers from a script and keeps what was shown.
+#include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "gui/platform/dialog_exchange.h"
 
 namespace nivra::gui {
 
@@ -27,6 +31,9 @@ class ModalRunner {
   virtual void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) = 0;
   // A file name from the user, or none when the choice was cancelled.
   virtual std::optional<std::string> askFileName(const std::string& caption, bool forSaving) = 0;
+  // A dialog with fields: loaded, shown, and on OK read back until its
+  // exchange accepts the controls. True when it ended with OK.
+  virtual bool runDialog(Dialog& dialog) = 0;
 };
 
 // Answers from a script: the buttons pressed in each dialog and the file
@@ -54,6 +61,39 @@ class ScriptedModalRunner : public ModalRunner {
     return name;
   }
 
+  // One answer to a field dialog: the texts typed over the loaded
+  // controls (by id), then OK or Cancel.
+  struct Answer {
+    std::map<int, std::string> typed;
+    bool ok = true;
+  };
+  // One run of a field dialog: what it showed and the refusals it gave.
+  struct DialogRun {
+    std::string caption;
+    std::map<int, std::string> loaded;
+    std::vector<std::pair<int, std::string>> refusals;  // the failing control and the text
+    bool ok = false;
+  };
+  bool runDialog(Dialog& dialog) override {
+    DialogRun run{dialog.layout().caption, loadControls(dialog), {}, false};
+    std::map<int, std::string> controls = run.loaded;
+    while (!answers.empty() && !run.ok) {
+      Answer a = answers.front();
+      answers.pop_front();
+      if (!a.ok) break;
+      for (const auto& [id, text] : a.typed) controls[id] = text;
+      const DataExchange dx = saveControls(dialog, controls);
+      if (dx.failed())
+        run.refusals.emplace_back(dx.failedControl(), dx.refusalText());
+      else
+        run.ok = true;
+    }
+    fieldDialogs.push_back(run);
+    return run.ok;
+  }
+
+  std::deque<Answer> answers;          // answers to field dialogs, used up in order
+  std::vector<DialogRun> fieldDialogs; // every field dialog run
   std::vector<int> presses;            // button numbers, used up in order
   std::vector<std::string> fileNames;  // answers to askFileName, used up in order
   std::vector<Shown> messages;         // every message shown

@@ -40,6 +40,10 @@ void QtMenuBinder::fill(QMenu& menu, const std::vector<MenuItem>& items) {
       case MenuItem::Command: {
         QAction* action = menu.addAction(QString::fromStdString(it.text));
         action->setEnabled(it.enabled);
+        if (it.checked) {
+          action->setCheckable(true);
+          action->setChecked(true);
+        }
         action->setData(it.id);
         QObject::connect(action, &QAction::triggered, &menu, [this, id = it.id] { dispatch_(id); });
         break;

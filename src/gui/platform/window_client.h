@@ -19,6 +19,10 @@ class WindowClient {
   virtual const char* title() const = 0;
   virtual void onDraw(Canvas& canvas) = 0;
   virtual void onCloseRequest() = 0;
+  // The left mouse button went down or up at client pixel (x, y), y from
+  // the top, in a client area of `client`.
+  virtual void onLeftButtonDown(int /*x*/, int /*y*/, Size /*client*/) {}
+  virtual void onLeftButtonUp(int /*x*/, int /*y*/, Size /*client*/) {}
   virtual void setHost(ViewHost* host) = 0;
   // The bar as the last paint left it, and the keys.
   virtual const MenuModel& menuBar() const = 0;

@@ -1,0 +1,188 @@
+// Sand slides that carry the grain sizes: the take and the deposit of the
+// layer-tracking slide worked by hand, every size kept by the sweeps and by
+// the layer slide along i, and the fractions of every layer they touch
+// summing to 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bed_plan.h"
+#include "sediment/bed_change.h"
+#include "sediment/sand_slide.h"
+#include "sediment/sediment.h"
+
+namespace nivra::test {
+namespace {
+
+// A plan of two grain sizes.
+struct TwoSizes : BedPlan {
+  TwoSizes(int ni, int nj, const std::function<void(Model&)>& more = {})
+      : BedPlan(ni, nj, 1.0, 1.0, [&more](Model& m) {
+          m.ctl.NoSizes = 2;
+          m.ctl.F26Value = 0.6;
+          if (more) more(m);
+        }) {
+    m.slides.SlideStore.assign(3, 0.0);
+  }
+  double t(int b, int l) const { return m.BSedDistrib(l, 0, b); }
+  double f(int b, int l, int s) const { return m.BSedDistrib(l, s, b); }
+  // Bulk volume of size s in the layers 0..NoLayers of every column
+  // (times the packing when `solids`).
+  double sizeVolume(int s, bool solids = false) const {
+    double v = 0.0;
+    for (int b = 1; b <= ni * nj; ++b)
+      for (int l = 0; l <= m.ctl.NoLayers; ++l)
+        v += m.Barea[b] * t(b, l) * f(b, l, s) * (solids ? m.Bsolidfraction(l, b) : 1.0);
+    return v;
+  }
+  // Whether every layer of some thickness has fractions summing to 1.
+  void expectWholeLayers() const {
+    for (int b = 1; b <= ni * nj; ++b)
+      for (int l = 0; l <= m.Bnolayers[b]; ++l) {
+        if (t(b, l) <= 1e-9) continue;
+        EXPECT_NEAR(f(b, l, 1) + f(b, l, 2), 1.0, 1e-12) << "column " << b << " layer " << l;
+      }
+  }
+};
+
+TEST(SlideLayers, TakeRefillsLayerOneFromLayerZero) {
+  struct Case {
+    const char* name;
+    double T0, d;
+    double store1, T1, f11, T0after;
+  };
+  // Layer 1: 0.2 m of size 1; layer 0: T0 of size 2.
+  for (const Case& k : {Case{"full refill", 1.0, 0.05, 0.05, 0.2, 0.15 / 0.2, 0.95},
+                        Case{"layer 0 nearly empty", 0.02, 0.05, 0.05, 0.17, 0.15 / 0.17, 0.0},
+                        Case{"more than layer 1 holds", 1.0, 0.5, 0.2, 0.2, 0.0, 0.8}}) {
+    SCOPED_TRACE(k.name);
+    TwoSizes g(1, 1);
+    g.layer(1, 1, 0.2, {1.0, 0.0});
+    g.layer(1, 0, k.T0, {0.0, 1.0});
+    const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
+    slideTake(g.m, 1, k.d);
+    const std::vector<double>& store = g.m.slides.SlideStore;
+    EXPECT_NEAR(store[1], k.store1, 1e-15);
+    EXPECT_EQ(store[2], 0.0);
+    EXPECT_NEAR(g.t(1, 1), k.T1, 1e-15);
+    EXPECT_NEAR(g.f(1, 1, 1), k.f11, 1e-12);
+    EXPECT_NEAR(g.t(1, 0), k.T0after, 1e-15);
+    EXPECT_NEAR(g.sizeVolume(1) + store[1], v1, 1e-15);
+    EXPECT_NEAR(g.sizeVolume(2) + store[2], v2, 1e-15);
+    g.expectWholeLayers();
+  }
+}
+
+TEST(SlideLayers, DepositJoinsLayerOneAndTheDepositToLayerZero) {
+  TwoSizes g(1, 1);
+  g.layer(1, 0, 0.5, {1.0, 0.0});
+  g.layer(1, 1, 0.1, {0.0, 1.0});
+  g.m.slides.SlideStore = {1.0, 0.5, 0.5};  // the deposit's fractions
+  slideDeposit(g.m, 1, 0.2);
+  EXPECT_NEAR(g.t(1, 0), 0.8, 1e-15);
+  EXPECT_NEAR(g.f(1, 0, 1), 0.6 / 0.8, 1e-15);
+  EXPECT_NEAR(g.f(1, 0, 2), 0.2 / 0.8, 1e-15);
+  EXPECT_EQ(g.t(1, 1), 0.0);
+  EXPECT_EQ(g.f(1, 1, 1), 0.5);
+  EXPECT_EQ(g.f(1, 1, 2), 0.5);
+}
+
+TEST(SlideLayers, AMoveKeepsEverySize) {
+  // Cells of unequal area and layers of unequal make-up around both points.
+  TwoSizes g(3, 3);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0.05, 1.0);
+  for (int b = 1; b <= 9; ++b) {
+    g.m.Barea[b] = 0.5 + u(rng);
+    const double a = u(rng), c = u(rng);
+    g.layer(b, 1, 0.1 * u(rng), {a, 1.0 - a});
+    g.layer(b, 0, u(rng), {c, 1.0 - c});
+  }
+  const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
+  const double high = g.z(2, 2), low = g.z(1, 2);
+  slideMove(g.m, 0.3, {.a1 = 5, .a2 = 8, .a3 = 6, .a4 = 9, .d3 = 4, .d4 = 7}, {2, 2}, {1, 2});
+  EXPECT_NEAR(g.sizeVolume(1), v1, 1e-12 * v1);
+  EXPECT_NEAR(g.sizeVolume(2), v2, 1e-12 * v2);
+  EXPECT_EQ(g.z(2, 2), high - 0.3);
+  EXPECT_GT(g.z(1, 2), low);
+  g.expectWholeLayers();
+}
+
+TEST(SlideLayers, SweepsKeepEverySizeAndLowerTheSpike) {
+  TwoSizes g(6, 5, [](Model& m) {
+    m.ctl.SandSlideMode = 3;
+    m.ctl.ReposeAngle = 0.5;
+  });
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int b = 1; b <= 30; ++b) {
+    const double a = u(rng), c = u(rng);
+    g.layer(b, 1, 0.3 + u(rng), {a, 1.0 - a});
+    g.layer(b, 0, 1.0 + u(rng), {c, 1.0 - c});
+  }
+  g.z(3, 3) = 2.0;
+  const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
+  EXPECT_EQ(sandSlide(g.m), 0);
+  EXPECT_LT(g.z(3, 3), 1.0);
+  EXPECT_NEAR(g.sizeVolume(1), v1, 1e-12 * v1);
+  EXPECT_NEAR(g.sizeVolume(2), v2, 1e-12 * v2);
+  g.expectWholeLayers();
+}
+
+TEST(SlideLayers, AHighPointOnItsNonErodibleLevelDoesNotSlide) {
+  for (const double room : {0.0, 5e-13}) {
+    SCOPED_TRACE(room);
+    TwoSizes g(3, 3, [](Model& m) { m.ctl.SandSlideMode = 2; });
+    g.z(1, 1) = 2.0;
+    g.m.BedIJ(3, 1, 1) = 2.0 - room;
+    const double t = g.t(1, 1);
+    sandSlide(g.m);
+    EXPECT_EQ(g.z(1, 1), 2.0);
+    EXPECT_EQ(g.t(1, 1), t);
+  }
+}
+
+// ---- layer slide along i (mode 204) ----
+
+struct LayerSlideI : TwoSizes {
+  LayerSlideI()
+      : TwoSizes(3, 2, [](Model& m) {
+          m.ctl.SandSlideMode = 204;
+          m.ctl.ReposeAngle = 0.5;  // limit 0.5 x (4 dx) / 2 = 1 m between neighbours
+          m.ctl.TransientSediment = 3;
+        }) {
+    // Column (1, 1) stands 2 m above its neighbours: 1 m of sizes
+    // 0.3 / 0.7 over 2 m of 0.6 / 0.4.
+    layer(column(1, 1), 1, 1.0, {0.3, 0.7});
+    layer(column(1, 1), 0, 2.0, {0.6, 0.4});
+    // Left over from earlier steps: must not enter the erosion.
+    for (int b = 1; b <= 6; ++b) m.Bslide(1, b) = 0.3, m.Bslide(2, b) = -0.1;
+  }
+  double stack(int b) const { return t(b, 0) + t(b, 1) + t(b, 2); }
+};
+
+TEST(SlideLayers, LayerSlideMovesTheTopOfTheHigherColumnAlongI) {
+  LayerSlideI g;
+  const int b1 = g.column(1, 1), b2 = g.column(2, 1);
+  const double s1 = g.sizeVolume(1, true), s2 = g.sizeVolume(2, true);
+  EXPECT_EQ(sandSlide(g.m), 0);
+  // Half the excess (3 - 1 - 1) / 2 = 0.5 m leaves b1 with the make-up of
+  // its top layer and lies on b2.
+  EXPECT_NEAR(g.stack(b1), 2.5, 1e-12);
+  EXPECT_NEAR(g.stack(b2), 1.5, 1e-12);
+  const int top = g.m.Bnolayers[b2];
+  EXPECT_NEAR(g.t(b2, top), 0.5, 1e-12);
+  EXPECT_NEAR(g.f(b2, top, 1), 0.3, 1e-12);
+  EXPECT_NEAR(g.sizeVolume(1, true), s1, 1e-12 * s1);
+  EXPECT_NEAR(g.sizeVolume(2, true), s2, 1e-12 * s2);
+  g.expectWholeLayers();
+  // The slope along j (b1 against (1, 2)) is not reduced, and the next pair
+  // along i stays within the limit.
+  EXPECT_NEAR(g.stack(g.column(1, 2)), 1.0, 1e-15);
+  EXPECT_NEAR(g.stack(g.column(3, 1)), 1.0, 1e-15);
+}
+
+}  // namespace
+}  // namespace nivra::test
