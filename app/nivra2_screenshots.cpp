@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gui/app/start_up.h"
 #include "model/model.h"
@@ -18,17 +19,25 @@
 
 namespace {
 
-// Each view is chosen with its command, as from the menu, after the
-// display variable of its Variable command (0: the one in force).
+// Each view is chosen with its commands, as from the menu, in this order.
 struct ViewShot {
-  int variable;
-  int command;
+  std::vector<int> commands;
   const char* name;
 };
-constexpr ViewShot Views[] = {{0, 32851, "text"},
-                              {0, 32773, "grid-editor"},
-                              {0, 32833, "profile"},
-                              {32804, 32938, "contour-profile"}};
+// The text page; the map of the speed at the bed level as coloured squares
+// with the legend, moved up and right clear of the texts (View > Map,
+// Variable > u, Level > Decrease, View > Squares/Contour, View > Legend,
+// Move > Up, Move > Right); the map of the velocity vectors at level 2 with
+// the reference arrow, the vectors shortened three times (Variable > V,
+// Level > Increase, Scale > Variable scale down); the J profile with those
+// vectors (View > Profile J); the contour profile of the speed along the
+// J line (Variable > u, View > ContourProfile J).
+const ViewShot Views[] = {{{32851}, "text"},
+                          {{32771, 32804, 32923, 33071, 32985, 32781, 32784}, "map-u"},
+                          {{32803, 32922, 32855, 32855, 32855}, "map-V"},
+                          {{32773}, "grid-editor"},
+                          {{32833}, "profile"},
+                          {{32804, 32938}, "contour-profile"}};
 
 }  // namespace
 
@@ -58,8 +67,7 @@ int main(int argc, char** argv) {
     if (model.flags.InitialRunEnded.load() == 0) return;
     poll.stop();
     for (const ViewShot& v : Views) {
-      if (v.variable != 0) program.window.command(v.variable);
-      program.window.command(v.command);
+      for (int id : v.commands) program.window.command(id);
       program.frame.view()->repaint();
       const std::string file = (out / (std::string("nivra2-") + v.name + ".png")).string();
       if (!program.frame.grab().save(QString::fromStdString(file)))

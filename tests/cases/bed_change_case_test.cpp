@@ -53,36 +53,54 @@ std::string channelKoosurf(double height) {
 // A sediment run with the bed change moving the grid (F 255 0) every step,
 // the block edges left alone (F 222 0), clear water at the start and a
 // sediment-laden inflow.
+// The sediment balance of a step holds only as far as the step's equations
+// are solved. With 30 s steps on cells 2 m long the concentration front
+// crosses several cells per step and needs the full 50 concentration
+// iterations (with 10 the interior cells keep a residual that loses 2-6 kg
+// a step, 1.5-4 % of the inflow over the run); and the flow, which starts
+// far from steady, needs 100 inner iterations a step to carry the water
+// without a continuity defect in the first steps (with 20, the
+// concentration times that defect loses another 60-130 kg in the first
+// three steps).
 std::string channelControl(int steps, int sizes = 1, const std::string& extra = "", double inflow = 0.0005,
                            int variant = 0) {
   std::ostringstream c;
   c << "T bed change channel\nG 1 30 10 11 " << sizes << "\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 6\nF 237 2 6\n"
     << "K 1 " << steps << " 5\nF 37 1\n" << (sizes == 1 ? "N 0 1 1.0\n" : "N 0 1 0.5\nN 0 2 0.5\n")
-    << "S 1 0.0002 0.02\nF 33 30 20\nF 255 " << variant << "\nF 222 0\nF 99 1\n"
-    << "F 10 R\nM 1 1 " << inflow << "\nF 4 1 10\n"
+    << "S 1 0.0002 0.02\nF 33 30 100\nF 255 " << variant << "\nF 222 0\nF 99 1\n"
+    << "F 10 R\nM 1 1 " << inflow << "\nF 4 1 50\n"
     << extra;
   return c.str();
 }
 
-// The last per-size line of the continuity table: inflow, outflow and the
-// suspension now (kg; clear water at the start, so that is its change),
-// and the bed change of the columns before it.
+// The continuity table of a step: inflow, outflow and the bed change of the
+// columns (Bedmove x area x F 26 x 1000 x SedDensity) since the start from
+// its head line, and the suspension now from the per-size line (kg; clear
+// water at the start, so that is its change).
 struct Balance {
   double in = 0, out = 0, susp = 0;
-  double columns = 0;  // bed change of the columns (Bedmove x area x F 26 x 1000 x SedDensity)
+  double columns = 0;
   bool found = false;
 };
-Balance lastBalance(const std::string& log) {
-  Balance b;
-  const size_t at = log.rfind("Size  Inflow (kg)");
-  if (at == std::string::npos) return b;
+// The tables of the log, one a step, in order.
+std::vector<Balance> balances(const std::string& log) {
+  std::vector<Balance> all;
   const std::string key = "Continuity: Bedchange ";
-  const size_t v = log.rfind(key, at);
-  if (v == std::string::npos) return b;
-  b.columns = std::strtod(log.c_str() + v + key.size(), nullptr);
-  int s = 0;
-  b.found = std::sscanf(log.c_str() + log.find('\n', at) + 1, "%d %lg %lg %lg", &s, &b.in, &b.out, &b.susp) == 4;
-  return b;
+  for (size_t v = log.find(key); v != std::string::npos; v = log.find(key, v + 1)) {
+    const size_t at = log.find("Size  Inflow (kg)", v);
+    if (at == std::string::npos) break;
+    Balance b;
+    int s = 0;
+    b.found = std::sscanf(log.c_str() + v, "Continuity: Bedchange %lg kg, Inflow %lg kg, Outflow %lg kg", &b.columns,
+                          &b.in, &b.out) == 3 &&
+              std::sscanf(log.c_str() + log.find('\n', at) + 1, "%d %*g %*g %lg", &s, &b.susp) == 2;
+    all.push_back(b);
+  }
+  return all;
+}
+Balance lastBalance(const std::string& log) {
+  const std::vector<Balance> all = balances(log);
+  return all.empty() ? Balance{} : all.back();
 }
 
 // Mean bed level of grid line i.
@@ -148,7 +166,18 @@ TEST(BedChangeRun, TrenchAndBumpMoveDownstreamWithTheBedVolumeOfTheColumns) {
     EXPECT_NEAR(bed, b.columns, 1e-5 * b.columns);
     EXPECT_EQ(m.sed.BedMoveDefAbs, 0.0);
     EXPECT_NEAR(m.sed.SuspVolumeChangeDefect, 0.0, 1e-9 * b.susp);
-    EXPECT_LT(bed, b.in - b.out);
+    // What came in and did not leave lies in the bed or in the water.
+    EXPECT_NEAR(bed + b.susp, b.in - b.out, 0.02 * b.in)
+        << "in " << b.in << " out " << b.out << " suspension " << b.susp << " bed " << bed;
+    // Once the flow has settled, every step keeps the mass: over the second
+    // half of the run the bed and the water gain what the inflow less the
+    // outflow brought, to a thousandth of that inflow.
+    const std::vector<Balance> steps = balances(r.log);
+    ASSERT_EQ(steps.size(), 60u);
+    const Balance& half = steps[29];
+    const double in = b.in - half.in, out = b.out - half.out;
+    const double kept = b.columns - half.columns + b.susp - half.susp;
+    EXPECT_NEAR(kept, in - out, 1e-3 * in) << "in " << in << " out " << out;
   }
 }
 
@@ -162,7 +191,7 @@ TEST(BedChangeRun, NearEquilibriumTheRegeneratedGridCarriesTheSameSuspension) {
   test::ReachRun moved, fixed;
   for (auto [run, variant] : {std::pair{&moved, 0}, std::pair{&fixed, 2}}) {
     run->dir.write("koosurf", channelKoosurf(0.0));
-    test::runCase(*run, channelControl(60, 1, "", 0.00035, variant));
+    test::runCase(*run, channelControl(60, 1, "", 0.0004, variant));
     ASSERT_EQ(run->code, 0) << run->log.substr(run->log.size() > 3000 ? run->log.size() - 3000 : 0);
   }
   const Balance a = lastBalance(moved.log), b = lastBalance(fixed.log);

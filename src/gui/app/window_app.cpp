@@ -13,6 +13,7 @@
 #include "gui/platform/canvas.h"
 #include "gui/views/contour_profile_view.h"
 #include "gui/views/grid_editor_view.h"
+#include "gui/views/map_view.h"
 #include "gui/views/profile_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
@@ -140,6 +141,7 @@ void WindowApp::command(int id) {
 
 void WindowApp::onDraw(Canvas& canvas) {
   m_.view.PrintExtent = 0.0;
+  screen_ = canvas.clientSize();
   rewriteMenuBar(menus_, m_);
   if (rewriteMenus) rewriteMenus();
   editorGuard();
@@ -147,7 +149,12 @@ void WindowApp::onDraw(Canvas& canvas) {
 }
 
 void WindowApp::drawPicture(Canvas& canvas) {
+  // A print or a copy sizes the plan pictures from the screen view.
+  const Size view = screen_.height > 0 ? screen_ : canvas.clientSize();
   switch (m_.view.ViewMode) {
+    case 1:
+      drawMap(m_, canvas, view);
+      break;
     case 2:
       drawProfile(m_, canvas);
       break;

@@ -105,6 +105,7 @@ class WindowApp : public WindowClient, public PictureSource {
   PrintService* print_ = nullptr;
   EditorMouse mouse_;
   EditorContext editor_;
+  Size screen_;  // client size of the view at the last screen paint
 };
 
 }  // namespace nivra::gui
