@@ -29,11 +29,15 @@ struct ViewShot {
 // Variable > u, Level > Decrease, View > Squares/Contour, View > Legend,
 // Move > Up, Move > Right); the map of the velocity vectors at level 2 with
 // the reference arrow, the vectors shortened three times (Variable > V,
-// Level > Increase, Scale > Variable scale down).
+// Level > Increase, Scale > Variable scale down); the J profile with those
+// vectors (View > Profile J); the contour profile of the speed along the
+// J line (Variable > u, View > ContourProfile J).
 const ViewShot Views[] = {{{32851}, "text"},
                           {{32771, 32804, 32923, 33071, 32985, 32781, 32784}, "map-u"},
                           {{32803, 32922, 32855, 32855, 32855}, "map-V"},
-                          {{32773}, "grid-editor"}};
+                          {{32773}, "grid-editor"},
+                          {{32833}, "profile"},
+                          {{32804, 32938}, "contour-profile"}};
 
 }  // namespace
 

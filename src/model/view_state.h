@@ -50,6 +50,7 @@ struct WindowViewState {
   double DischargeEditorOffsetX = 0.0, DischargeEditorOffsetY = 0.0, DischargeEditorZoom = 1.0;
   double RoughnessEditorOffsetX = 0.0, RoughnessEditorOffsetY = 0.0, RoughnessEditorZoom = 1.0;
   double VectorPixelScale = 0.0;  // device units per m/s of a vector, left by the map and profile
+  double ProfileExtentMax = 0.0;  // largest plan extent a profile has shown (m); never shrinks
   std::array<double, ProfileScales> ProfileVariableScale = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 
   // ---- contours, legends and styles ----

@@ -13,8 +13,10 @@
 #include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/dialogs/parameter_dialogs.h"
 #include "gui/platform/canvas.h"
+#include "gui/views/contour_profile_view.h"
 #include "gui/views/grid_editor_view.h"
 #include "gui/views/map_view.h"
+#include "gui/views/profile_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -158,11 +160,17 @@ void WindowApp::drawPicture(Canvas& canvas) {
     case 1:
       drawMap(m_, canvas, view);
       break;
+    case 2:
+      drawProfile(m_, canvas);
+      break;
     case 3:
       drawTextView(m_, canvas);
       break;
     case 4:
       drawGridEditor(m_, canvas);
+      break;
+    case 7:
+      drawContourProfile(m_, canvas);
       break;
     default:
       break;  // the other views draw nothing in this build
