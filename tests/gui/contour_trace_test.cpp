@@ -78,7 +78,9 @@ TEST(SectionContours, FieldRisingAlongTheLineGivesOneVerticalLineFromBedToSurfac
     EXPECT_EQ(line.back(), (Point{x, -60}));
     for (size_t k = 0; k < line.size(); ++k) {
       EXPECT_NEAR(line[k].x, 10 * v, 1.0) << v << " point " << k;
-      if (k > 0) EXPECT_LE(line[k].y, line[k - 1].y) << v << " point " << k;
+      if (k > 0) {
+        EXPECT_LE(line[k].y, line[k - 1].y) << v << " point " << k;
+      }
     }
   }
 }
