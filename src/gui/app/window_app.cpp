@@ -10,6 +10,7 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
 #include "gui/commands/flow_editor_commands.h"
+#include "gui/dialogs/flow_dialog_commands.h"
 #include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/discharge_editor_view.h"
@@ -48,6 +49,7 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addEditorCommands(router_, editor_);
   addGridDialogCommands(router_, editor_);
   addFlowEditorCommands(router_, editor_);
+  addFlowDialogCommands(router_, editor_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gui/dialogs/flow_dialogs.h"
 #include "model/model.h"
 
 namespace nivra::gui {
@@ -10,37 +9,6 @@ namespace nivra::gui {
 using T = CommandTarget;
 
 namespace {
-
-DischargeGroup* groupRecord(Model& m, int g) {
-  if (g < 0 || g >= static_cast<int>(m.flow.groups.size())) return nullptr;
-  return &m.flow.groups[g];
-}
-
-// CDischarg for the current group; on OK with a group number of at most 9
-// the values go to that record, which becomes the current group. True when
-// the dialog was shown.
-bool dischargeValues(EditorContext& c) {
-  Model& m = c.m;
-  const DischargeGroup* shown = groupRecord(m, m.view.SideDischargeGroup);
-  if (!shown) return false;
-  CDischarg dialog(*shown, m.view.SideDischargeGroup);
-  if (!c.modal.runDialog(dialog)) return true;
-  DischargeGroup* target = dialog.group <= 9 ? groupRecord(m, static_cast<int>(dialog.group)) : nullptr;
-  if (!target || c.refusedWhileComputing()) return true;
-  dialog.store(*target);
-  m.view.SideDischargeGroup = static_cast<int>(dialog.group);
-  return true;
-}
-
-// Group no. g: a group without a discharge asks for its values and then
-// waits for its boundary sides.
-void selectGroup(EditorContext& c, int g) {
-  Model& m = c.m;
-  m.view.SideDischargeGroup = g;
-  const DischargeGroup* d = groupRecord(m, g);
-  if (d && !(d->discharge >= 1e-20) && dischargeValues(c)) m.view.EditorMode = 101;
-  c.repaint.soon();
-}
 
 void addAreas(EditorContext& c, int seriesStep) {
   c.m.view.EditorMode = 101;
@@ -66,22 +34,6 @@ void removeAreas(EditorContext& c, bool all) {
   c.repaint.now();
 }
 
-SurfaceSource* currentSource(Model& m) {
-  const int k = m.view.SurfaceSourceComponent;
-  return k >= 0 && k < SurfaceSource::Areas ? &m.SurfaceSources[k] : nullptr;
-}
-
-void surfaceSourceValues(EditorContext& c) {
-  Model& m = c.m;
-  m.view.EditorMode = 103;
-  CSurfDis dialog;
-  if (!c.modal.runDialog(dialog)) return;
-  SurfaceSource* s = currentSource(m);
-  if (!s || c.refusedWhileComputing()) return;
-  s->value = dialog.discharge;
-  s->component = static_cast<int>(std::min<unsigned>(dialog.component, INT32_MAX));
-}
-
 void removeLastSurfaceCell(EditorContext& c) {
   Model& m = c.m;
   SurfaceSource* s = currentSource(m);
@@ -89,20 +41,7 @@ void removeLastSurfaceCell(EditorContext& c) {
   c.repaint.now();
 }
 
-void setRoughness(EditorContext& c) {
-  Model& m = c.m;
-  CRough dialog(m.view.RoughnessBrushValue);
-  if (c.modal.runDialog(dialog)) {
-    m.view.RoughnessBrushValue = dialog.centimetres * 0.01;
-    m.view.EditorMode = 303;
-  }
-  c.repaint.now();
-}
-
 void addSideDischarge(CommandRouter& r, EditorContext& c) {
-  const int groupIds[9] = {32840, 32841, 32842, 32843, 32844, 32845, 32846, 32847, 32926};
-  for (int g = 1; g <= 9; ++g) r.add(T::Document, groupIds[g - 1], [&c, g] { selectGroup(c, g); });
-  r.add(T::View, 32837, [&c] { dischargeValues(c); });
   for (auto [id, step] : {std::pair{32838, 0}, {32980, 10}, {33005, 100}})
     r.add(T::View, id, [&c, step = step] { addAreas(c, step); });
   r.add(T::View, 32839, [&c] { removeAreas(c, false); });
@@ -110,18 +49,26 @@ void addSideDischarge(CommandRouter& r, EditorContext& c) {
 }
 
 void addSurfaceSource(CommandRouter& r, EditorContext& c) {
-  r.add(T::View, 32848, [&c] { surfaceSourceValues(c); });
   r.add(T::View, 32849, [&c] { c.m.view.EditorMode = 103; });
   r.add(T::View, 32850, [&c] { removeLastSurfaceCell(c); });
 }
 
 void addRoughness(CommandRouter& r, EditorContext& c) {
-  r.add(T::View, 32949, [&c] { setRoughness(c); });
   for (auto [id, size] : {std::pair{33065, 1}, {33066, 2}, {33067, 3}, {33068, 4}, {33069, 5}, {33070, 7}})
     r.add(T::Document, id, [&c, size = size] { c.m.view.RoughnessBrushSize = size; });
 }
 
 }  // namespace
+
+DischargeGroup* groupRecord(Model& m, int g) {
+  if (g < 0 || g >= static_cast<int>(m.flow.groups.size())) return nullptr;
+  return &m.flow.groups[g];
+}
+
+SurfaceSource* currentSource(Model& m) {
+  const int k = m.view.SurfaceSourceComponent;
+  return k >= 0 && k < SurfaceSource::Areas ? &m.SurfaceSources[k] : nullptr;
+}
 
 void addFlowEditorCommands(CommandRouter& r, EditorContext& c) {
   addSideDischarge(r, c);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/views/geodata_diamond.h"
+#include "gui/views/flow_editor_plan.h"
 #include "gui/views/grid_editor_plan.h"
 #include "model/model.h"
 
@@ -14,15 +15,11 @@ namespace nivra::gui {
 namespace {
 
 using namespace editor_picture;
+using namespace flow_editor_plan;
 
 constexpr Pen Black1{colours::Black, 1}, Red2{colours::Red, 2}, Green2{colours::Green, 2}, Blue2{colours::Blue, 2};
-constexpr Pen Cyan2{colours::Cyan, 2}, Magenta2{Rgb{255, 0, 255}, 2}, LightRed2{colours::LightRed, 2};
+constexpr Pen Cyan2{colours::Cyan, 2}, Magenta2{Rgb{255, 0, 255}, 2};
 constexpr Rgb Magenta{255, 0, 255};
-
-template <class A>
-bool inside(const A& a, long long k) {
-  return !a.null() && k >= 0 && static_cast<size_t>(k) < a.size();
-}
 
 // The plan position of point p of the unstructured grid.
 std::optional<Point> pointAt(const Model& m, const PlanTransform& t, long long p) {
@@ -34,20 +31,6 @@ void line(Canvas& c, std::optional<Point> a, std::optional<Point> b) {
   if (!a || !b) return;
   c.moveTo(a->x, a->y);
   c.lineTo(b->x, b->y);
-}
-
-// The blocks a page draws: the selected one, or all up to the first skipped.
-template <class Each>
-void eachShownBlock(const Model& m, Each&& each) {
-  const BlockTable& t = m.grid;
-  if (t.NoBlocks < 1) return;
-  const int sel = m.view.SelectedBlock;
-  const int first = sel == 0 ? 1 : sel;
-  const int last = std::min(sel == 0 ? t.NoBlocks : sel, BlockTable::MaxBlockNumber);
-  for (int k = std::max(first, 1); k <= last; ++k) {
-    if (t.blocks[k].skip > 0) return;
-    each(t.blocks[k]);
-  }
 }
 
 void drawGrid(const Plan& p, Canvas& c) {
@@ -62,15 +45,6 @@ void drawGrid(const Plan& p, Canvas& c) {
   });
 }
 
-Pen geodataClassPen(const WindowViewState& v, double z) {
-  const double step = (v.GeodataZMax - v.GeodataZMin) / 5;
-  if (z < v.GeodataZMin + step) return Red2;
-  if (z < v.GeodataZMin + 2 * step) return LightRed2;
-  if (z < v.GeodataZMin + 3 * step) return Green2;
-  if (z < v.GeodataZMin + 4 * step) return Cyan2;
-  return Blue2;
-}
-
 // Every stored point in use, whatever the map's point interval.
 void drawGeodata(const Model& m, const PlanTransform& t, Canvas& c) {
   const GeodataState& g = m.geo;
@@ -81,7 +55,7 @@ void drawGeodata(const Model& m, const PlanTransform& t, Canvas& c) {
     if (inside(g.GeodataFlag, k) && g.GeodataFlag[k] != 0) continue;
     const auto x = t.x(g.GeodataX[k]), h = t.h(g.GeodataY[k]);
     if (!x || !h || *x <= 0 || *x >= 3000 || *h <= 0 || *h >= 3000) continue;
-    c.setPen(geodataClassPen(m.view, g.GeodataZ[k]));
+    c.setPen(geodataClassPen(m.view, g.GeodataZ[k], 2));
     drawGeodataDiamond(c, *x, -*h);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "grid/columns.h"
 #include "gui/views/discharge_editor_view.h"
+#include "gui/views/flow_editor_plan.h"
 #include "gui/views/grid_editor_plan.h"
 #include "model/model.h"
 
@@ -13,27 +14,10 @@ namespace nivra::gui {
 namespace {
 
 using namespace editor_picture;
+using namespace flow_editor_plan;
 
-constexpr Pen Black1{colours::Black, 1}, Red1{colours::Red, 1}, LightRed1{colours::LightRed, 1};
-constexpr Pen Green1{colours::Green, 1}, Cyan1{colours::Cyan, 1}, Blue1{colours::Blue, 1};
-
-template <class A>
-bool inside(const A& a, long long k) {
-  return !a.null() && k >= 0 && static_cast<size_t>(k) < a.size();
-}
-
-template <class Each>
-void eachShownBlock(const Model& m, Each&& each) {
-  const BlockTable& t = m.grid;
-  if (t.NoBlocks < 1) return;
-  const int sel = m.view.SelectedBlock;
-  const int first = sel == 0 ? 1 : sel;
-  const int last = std::min(sel == 0 ? t.NoBlocks : sel, BlockTable::MaxBlockNumber);
-  for (int k = std::max(first, 1); k <= last; ++k) {
-    if (t.blocks[k].skip > 0) return;
-    each(t.blocks[k]);
-  }
-}
+constexpr Pen Black1{colours::Black, 1}, Red1{colours::Red, 1};
+constexpr Pen Green1{colours::Green, 1}, Blue1{colours::Blue, 1};
 
 // Outlines every position of the blocks, column or not.
 void drawGrid(const Plan& p, Canvas& c) {
@@ -78,15 +62,6 @@ void drawMarks(const Plan& p, Canvas& c) {
   });
 }
 
-Pen geodataClassPen(const WindowViewState& v, double z) {
-  const double step = (v.GeodataZMax - v.GeodataZMin) / 5;
-  if (z < v.GeodataZMin + step) return Red1;
-  if (z < v.GeodataZMin + 2 * step) return LightRed1;
-  if (z < v.GeodataZMin + 3 * step) return Green1;
-  if (z < v.GeodataZMin + 4 * step) return Cyan1;
-  return Blue1;
-}
-
 // One polyline through the points in their order; a level below -1000000
 // starts a new line there.
 void drawGeodataLine(const Model& m, const PlanTransform& t, Canvas& c) {
@@ -103,7 +78,7 @@ void drawGeodataLine(const Model& m, const PlanTransform& t, Canvas& c) {
       c.moveTo(q->x, q->y);
       continue;
     }
-    c.setPen(geodataClassPen(m.view, g.GeodataZ[k]));
+    c.setPen(geodataClassPen(m.view, g.GeodataZ[k], 1));
     c.lineTo(q->x, q->y);
   }
 }
