@@ -1,6 +1,7 @@
 #include "gui/dialogs/flow_dialog_commands.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gui/commands/flow_editor_commands.h"
 #include "gui/dialogs/flow_dialogs.h"

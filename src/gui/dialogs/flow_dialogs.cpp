@@ -1,5 +1,8 @@
 #include "gui/dialogs/flow_dialogs.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "model/model.h"
 
 namespace nivra::gui {
