@@ -31,13 +31,18 @@ struct ViewShot {
 // the reference arrow, the vectors shortened three times (Variable > V,
 // Level > Increase, Scale > Variable scale down); the J profile with those
 // vectors (View > Profile J); the contour profile of the speed along the
-// J line (Variable > u, View > ContourProfile J).
+// J line (Variable > u, View > ContourProfile J); the grid editor, the
+// discharge editor with the sides of the inflow and outflow groups, and the
+// roughness editor, both moved up and right clear of their texts (Move > Up,
+// Move > Right).
 const ViewShot Views[] = {{{32851}, "text"},
                           {{32771, 32804, 32923, 33071, 32985, 32781, 32784}, "map-u"},
                           {{32803, 32922, 32855, 32855, 32855}, "map-V"},
                           {{32773}, "grid-editor"},
                           {{32833}, "profile"},
-                          {{32804, 32938}, "contour-profile"}};
+                          {{32804, 32938}, "contour-profile"},
+                          {{32834, 32781, 32784}, "discharge-editor"},
+                          {{32948, 32781, 32784}, "roughness-editor"}};
 
 }  // namespace
 

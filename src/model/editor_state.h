@@ -32,6 +32,8 @@ struct EditorRecords {
   // ---- the last circle-sector answer ----
   double SectorRadius = 0.0;   // m
   int SectorFixedPoints = 0;   // 1: the arc points become fixed points
+  // ---- roughness editor: its missing-array message was shown since the page was entered ----
+  int RoughnessMessageShown = 0;
   // ---- the largest j the Add-block reader took from a partition grid file ----
   int PartitionMaxJ = 0;
 };

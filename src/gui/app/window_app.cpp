@@ -9,14 +9,18 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
+#include "gui/commands/flow_editor_commands.h"
 #include "gui/dialogs/contour_values_dialog.h"
+#include "gui/dialogs/flow_dialog_commands.h"
 #include "gui/dialogs/grid_dialog_commands.h"
 #include "gui/dialogs/parameter_dialogs.h"
 #include "gui/platform/canvas.h"
 #include "gui/views/contour_profile_view.h"
+#include "gui/views/discharge_editor_view.h"
 #include "gui/views/grid_editor_view.h"
 #include "gui/views/map_view.h"
 #include "gui/views/profile_view.h"
+#include "gui/views/roughness_editor_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -52,6 +56,8 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addParameterDialogCommands(router_, m_, modal_);
   addEditorCommands(router_, editor_);
   addGridDialogCommands(router_, editor_);
+  addFlowEditorCommands(router_, editor_);
+  addFlowDialogCommands(router_, editor_);
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
@@ -156,6 +162,7 @@ void WindowApp::onDraw(Canvas& canvas) {
 void WindowApp::drawPicture(Canvas& canvas) {
   // A print or a copy sizes the plan pictures from the screen view.
   const Size view = screen_.height > 0 ? screen_ : canvas.clientSize();
+  if (m_.view.ViewMode != 9) m_.editor.RoughnessMessageShown = 0;
   switch (m_.view.ViewMode) {
     case 1:
       drawMap(m_, canvas, view);
@@ -172,8 +179,16 @@ void WindowApp::drawPicture(Canvas& canvas) {
     case 7:
       drawContourProfile(m_, canvas);
       break;
+    case 5:
+      drawDischargeEditor(m_, canvas);
+      break;
+    case 9:
+      drawRoughnessPage(m_, canvas, [this](const std::string& text) {
+        if (host_) host_->postAfterPaint([this, text] { showMessage(text); });
+      });
+      break;
     default:
-      break;  // the other views draw nothing in this build
+      break;  // no other view mode has a picture
   }
 }
 
