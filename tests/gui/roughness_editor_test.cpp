@@ -208,6 +208,22 @@ TEST(RoughnessEditor, WithoutColumnTablesAPausedOrBusyModelGetsTheGridAlone) {
   }
 }
 
+TEST(RoughnessEditor, AFaultyGridMetWhileTheColumnTablesAreMadeIsToldAndTheProgramGoesOn) {
+  RoughnessWindow w;
+  Model& m = w.m;
+  m.grid.NoColumns = 0;
+  m.grid.blocks[1].iend = 1000;  // beyond the structured arrays
+  w.frame.view()->repaint();      // returns: the fault ends the tables, not the program
+  QTest::qWait(20);
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, RoughnessGridFaultText);
+  EXPECT_NE(w.channel.log().find("Error in column tables"), std::string::npos) << w.channel.log();
+  EXPECT_EQ(m.grid.NoColumns, 0);
+  w.frame.view()->repaint();  // once per entry into the page
+  QTest::qWait(20);
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+}
+
 TEST(RoughnessEditor, TheBrushCommandsSetTheHalfWidthAlone) {
   test::EditorWindow e;
   Model& m = e.m;

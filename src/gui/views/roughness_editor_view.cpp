@@ -7,7 +7,9 @@
 #include "gui/views/discharge_editor_view.h"
 #include "gui/views/flow_editor_plan.h"
 #include "gui/views/grid_editor_plan.h"
+#include "model/fatal.h"
 #include "model/model.h"
+#include "model/pause_point.h"
 
 namespace nivra::gui {
 
@@ -91,31 +93,42 @@ void drawTexts(const Model& m, Canvas& c) {
 
 // The column tables, when they are missing and the window may make them:
 // never while a computation works on the grid or a pause at 5 or 6 is asked.
-bool columnTablesReady(Model& m) {
-  if (m.grid.NoColumns > 0) return true;
+// A fault of the grid met there ends the tables only, never the program.
+RoughnessPicture columnTablesReady(Model& m) {
+  if (m.grid.NoColumns > 0) return RoughnessPicture::Drawn;
   const int pause = m.flags.PauseFlag.load();
-  if (pause == 5 || pause == 6 || m.flags.ComputeSlot.load() != 0) return false;
-  return rebuildColumnTables(m, PausePoints::Pass) >= 0 && m.grid.NoColumns > 0;
+  if (pause == 5 || pause == 6 || m.flags.ComputeSlot.load() != 0) return RoughnessPicture::GridOnly;
+  try {
+    WindowThreadScope windowThread;
+    const bool made = rebuildColumnTables(m, PausePoints::Pass) >= 0 && m.grid.NoColumns > 0;
+    return made ? RoughnessPicture::Drawn : RoughnessPicture::GridOnly;
+  } catch (const FatalExit&) {
+  } catch (const FaultHalt&) {
+  }
+  return RoughnessPicture::GridFault;
 }
 
 }  // namespace
 
 RoughnessPicture drawRoughnessEditor(Model& m, Canvas& canvas) {
   if (m.Broughness.null()) return RoughnessPicture::NoRoughnessArray;
-  const bool tables = columnTablesReady(m);
+  const RoughnessPicture tablesState = columnTablesReady(m);
+  const bool tables = tablesState == RoughnessPicture::Drawn;
   const WindowViewState& v = m.view;
   const Plan p{m, flowEditorGeometry(m, canvas, v.RoughnessEditorZoom, v.RoughnessEditorOffsetX, v.RoughnessEditorOffsetY)};
   drawGrid(p, canvas);
   if (tables) drawMarks(p, canvas);
   drawGeodataLine(m, p.t, canvas);
   drawTexts(m, canvas);
-  return tables ? RoughnessPicture::Drawn : RoughnessPicture::GridOnly;
+  return tablesState;
 }
 
 void drawRoughnessPage(Model& m, Canvas& canvas, const std::function<void(const std::string&)>& showAfterPaint) {
-  if (drawRoughnessEditor(m, canvas) != RoughnessPicture::NoRoughnessArray || m.editor.RoughnessMessageShown) return;
+  const RoughnessPicture picture = drawRoughnessEditor(m, canvas);
+  const bool fault = picture == RoughnessPicture::GridFault;
+  if ((picture != RoughnessPicture::NoRoughnessArray && !fault) || m.editor.RoughnessMessageShown) return;
   m.editor.RoughnessMessageShown = 1;
-  m.WarningText.set(RoughnessMissingText);
+  m.WarningText.set(fault ? RoughnessGridFaultText : RoughnessMissingText);
   showAfterPaint(m.WarningText.get());
 }
 

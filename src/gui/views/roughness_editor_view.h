@@ -24,13 +24,18 @@ inline constexpr const char* RoughnessMissingText =
     "For the Roughness Editor to work, at least one of the following data sets has to be specified in the "
     "'control' file: F 36, F 37, F 90, F 112, F 115";
 
-enum class RoughnessPicture { Drawn, GridOnly, NoRoughnessArray };
+// A faulty grid met while the column tables are made: the page draws the
+// grid alone and shows this (the fault's own lines are in "boogie").
+inline constexpr const char* RoughnessGridFaultText =
+    "The column tables of the roughness editor could not be made on this grid, see 'boogie'";
+
+enum class RoughnessPicture { Drawn, GridOnly, GridFault, NoRoughnessArray };
 
 RoughnessPicture drawRoughnessEditor(Model& m, Canvas& canvas);
 
 // The page as the window paints it: the picture, and without the roughness
-// array the message, put into the message line and handed to `showAfterPaint`
-// once until another page has been painted.
+// array (or on a faulty grid) the message, put into the message line and
+// handed to `showAfterPaint` once until another page has been painted.
 void drawRoughnessPage(Model& m, Canvas& canvas, const std::function<void(const std::string&)>& showAfterPaint);
 
 }  // namespace nivra::gui
