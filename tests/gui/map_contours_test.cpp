@@ -9,7 +9,9 @@
 #include "gui/platform/recording_canvas.h"
 #include "gui/views/contour_trace.h"
 #include "gui/views/map_view.h"
+#include "model/mesh_view.h"
 #include "model/model.h"
+#include "support/box_channel.h"
 #include "support/test_case_dir.h"
 
 namespace nivra::gui {
@@ -135,6 +137,40 @@ TEST(MapContours, EightValuesOrALineStyleDrawBlackAndTheClipboardDrawsStraight) 
   EXPECT_FALSE(straight.lines.empty());
   for (const auto& s : straight.shapes) EXPECT_EQ(s.kind, RecordingCanvas::Shape::Polyline);
   EXPECT_EQ(straight.lines.front().pen, contourPen(0, 2, 0, 1));
+}
+
+// Eight by four columns of three cells, 10 m square, the pressure rising
+// eastward and by 1000 per cell up the column: p = 0.1 x + 1000 n at the
+// centre of the n-th cell from the bed. The generator's columns have
+// MaxK - 2 cells, so level 4 walks from the top one cell down: n = 2.
+TEST(MapContours, CellLettersAreMeanedOverTheFourColumnsAtTheShownLevel) {
+  test::BoxChannel channel{test::boxShape(8, 4, 3, 10.0, 10.0, 1.0)};
+  Model& m = channel.m;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    int n = 1;
+    for (int below = m.mesh.nbr[MeshView::Bottom][c]; below != 0; below = m.mesh.nbr[MeshView::Bottom][below]) ++n;
+    m.Pres[c] = 0.1 * m.Cxcenter[c] + 1000.0 * n;
+  }
+  m.view.PlotVariable = 'p';
+  m.ctl.PlotLevel = m.ctl.MaxK - 1;
+  m.ctl.P8Option = 0;
+  m.ctl.ContourCount = 3;
+  // equal cells: the value at an inner grid point is the mean of the four
+  // cells around it, linear in x, so the levels cross at x = 23, 41, 57 m
+  const double xs[3] = {23.0, 41.0, 57.0};
+  for (int n = 0; n < 3; ++n) m.ctl.ContourValues[size_t(n)] = 2000.0 + 0.1 * xs[n];
+  const MapTransform t{0.0, 0.0, Scale, 0.0, 0.0, 1000.0, 1000.0};
+  RecordingCanvas c;
+  drawContourLines(m, c, makeMapPens(1), t);
+  std::vector<const RecordingCanvas::Shape*> tails;
+  for (const auto& s : c.shapes)
+    if (s.kind == RecordingCanvas::Shape::Polyline) tails.push_back(&s);
+  ASSERT_EQ(tails.size(), 3u);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(tails[size_t(n)]->pen, contourPen(n, 3, 0, 1));
+    for (const Point& q : tails[size_t(n)]->points) EXPECT_NEAR(q.x, xs[n] * Scale, 1.0) << xs[n];
+  }
+  EXPECT_EQ(m.ctl.PlotLevel, m.ctl.MaxK - 1);  // a water letter keeps the level
 }
 
 TEST(MapContours, BedLettersShowTheBedLevel) {
