@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "gui/platform/recording_canvas.h"
@@ -171,6 +172,43 @@ TEST(MapContours, CellLettersAreMeanedOverTheFourColumnsAtTheShownLevel) {
     for (const Point& q : tails[size_t(n)]->points) EXPECT_NEAR(q.x, xs[n] * Scale, 1.0) << xs[n];
   }
   EXPECT_EQ(m.ctl.PlotLevel, m.ctl.MaxK - 1);  // a water letter keeps the level
+}
+
+// A refined block (the last one, grid lines 7..16) beside a hidden coarse
+// one whose corner values are 1000 + 100 i + j: the refined block's edge
+// corners take the coarse values just outside the window 2..3 x 2..3.
+TEST(MapContours, ARefinedBlockTakesItsEdgeValuesFromTheCoarseGrid) {
+  struct Case {
+    int i, j, fromI, fromJ;
+  };
+  const Case cases[] = {{8, 7, 0, 0},   {7, 8, 0, 0},   {14, 15, 4, 4}, {15, 14, 4, 4}, {8, 15, 0, 4},
+                        {7, 14, 0, 4},  {15, 8, 4, 0},  {14, 7, 4, 0},  {10, 6, 1, 0},  {9, 7, 1, 0},
+                        {11, 6, 2, 0},  {12, 7, 2, 0},  {10, 16, 1, 4}, {9, 15, 1, 4},  {11, 16, 2, 4},
+                        {12, 15, 2, 4}, {6, 10, 0, 1},  {7, 9, 0, 1},   {6, 11, 0, 2},  {7, 12, 0, 2},
+                        {16, 10, 4, 1}, {15, 9, 4, 1},  {16, 11, 4, 2}, {15, 12, 4, 2}};
+  auto refined = [](int a) {
+    auto g = std::make_unique<ContourBlock>(16, 16, [](double x, double) { return x; });
+    Model& m = g->m;
+    for (size_t i = 0; i < 18; ++i)
+      for (size_t j = 0; j < 18; ++j) m.ContourValue(i, j) = 1000.0 + 100.0 * double(i) + double(j);
+    m.grid.blocks[1].visible = 0;
+    m.grid.NoBlocks = 2;
+    m.view.SelectedBlock = 0;
+    Block& b = m.grid.blocks[2];
+    b.istart = 7, b.iend = 16, b.jstart = 7, b.jend = 16, b.cellstart = 1, b.cellend = 100, b.visible = 1;
+    m.view.PlotVariable = 'p';  // no pressures: the block's own corner values are 0
+    m.ctl.ModifyGridParams = {a, 3, 2, 3};
+    g->lines();
+    return g;
+  };
+  const auto g = refined(2);
+  for (const Case& k : cases)
+    EXPECT_EQ(g->m.ContourValue(size_t(k.i), size_t(k.j)), 1000.0 + 100.0 * k.fromI + k.fromJ) << k.i << ", " << k.j;
+  EXPECT_EQ(g->m.ContourValue(11, 11), 0.0);  // inside: the block's own value
+  // a = 1 puts the coarse column a - 2 outside the table: those copies are skipped
+  const auto h = refined(1);
+  EXPECT_EQ(h->m.ContourValue(8, 7), 0.0);
+  EXPECT_EQ(h->m.ContourValue(14, 15), 1404.0);
 }
 
 TEST(MapContours, BedLettersShowTheBedLevel) {
