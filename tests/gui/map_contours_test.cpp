@@ -3,6 +3,7 @@
 // nothing, and the bed letters pin the shown level to the bed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -142,17 +143,52 @@ TEST(MapContours, EightValuesOrALineStyleDrawBlackAndTheClipboardDrawsStraight) 
 
 // Eight by four columns of three cells, 10 m square, the pressure rising
 // eastward and by 1000 per cell up the column: p = 0.1 x + 1000 n at the
-// centre of the n-th cell from the bed. The generator's columns have
-// MaxK - 2 cells, so level 4 walks from the top one cell down: n = 2.
-TEST(MapContours, CellLettersAreMeanedOverTheFourColumnsAtTheShownLevel) {
+// centre of the n-th cell from the bed.
+struct LayeredChannel {
   test::BoxChannel channel{test::boxShape(8, 4, 3, 10.0, 10.0, 1.0)};
   Model& m = channel.m;
-  for (int c = 1; c <= m.grid.NoCells; ++c) {
-    int n = 1;
-    for (int below = m.mesh.nbr[MeshView::Bottom][c]; below != 0; below = m.mesh.nbr[MeshView::Bottom][below]) ++n;
-    m.Pres[c] = 0.1 * m.Cxcenter[c] + 1000.0 * n;
+  MapTransform t{0.0, 0.0, Scale, 0.0, 0.0, 1000.0, 1000.0};
+  LayeredChannel() {
+    for (int c = 1; c <= m.grid.NoCells; ++c) {
+      int n = 1;
+      for (int below = m.mesh.nbr[MeshView::Bottom][c]; below != 0; below = m.mesh.nbr[MeshView::Bottom][below]) ++n;
+      m.Pres[c] = 0.1 * m.Cxcenter[c] + 1000.0 * n;
+    }
+    m.view.PlotVariable = 'p';
   }
-  m.view.PlotVariable = 'p';
+  // The tails of the lines drawn for the given values.
+  std::vector<RecordingCanvas::Shape> tails(const std::vector<double>& values) {
+    m.ctl.ContourCount = static_cast<int>(values.size());
+    std::copy(values.begin(), values.end(), m.ctl.ContourValues.begin());
+    RecordingCanvas c;
+    drawContourLines(m, c, makeMapPens(1), t);
+    std::vector<RecordingCanvas::Shape> out;
+    for (const auto& s : c.shapes)
+      if (s.kind == RecordingCanvas::Shape::Polyline) out.push_back(s);
+    return out;
+  }
+};
+
+// Averaged over the upper MaxK - PlotLevel + 1 cells: two cells (n = 3, 2)
+// give 2500 + 0.1 x; four cells are more than any column holds, so every
+// weight is 0, every corner value is not a number and nothing is drawn.
+TEST(MapContours, TheUpperAverageMeansTheTopCellsOfFullColumnsOnly) {
+  LayeredChannel g;
+  g.m.ctl.P8Option = 1;
+  g.m.ctl.PlotLevel = g.m.ctl.MaxK - 1;
+  const auto lines = g.tails({2500.0 + 0.1 * 33.0});
+  ASSERT_EQ(lines.size(), 1u);
+  for (const Point& q : lines[0].points) EXPECT_NEAR(q.x, 33.0 * Scale, 1.0);
+  g.m.ctl.PlotLevel = g.m.ctl.MaxK - 3;
+  EXPECT_TRUE(g.tails({2500.0 + 0.1 * 33.0, 2000.0 + 0.1 * 33.0}).empty());
+  EXPECT_TRUE(std::isnan(g.m.ContourValue(4, 3)));
+}
+
+// The generator's columns have MaxK - 2 cells, so level MaxK - 1 walks
+// from the top one cell down: n = 2.
+TEST(MapContours, CellLettersAreMeanedOverTheFourColumnsAtTheShownLevel) {
+  LayeredChannel channel;
+  Model& m = channel.m;
   m.ctl.PlotLevel = m.ctl.MaxK - 1;
   m.ctl.P8Option = 0;
   m.ctl.ContourCount = 3;
