@@ -27,7 +27,8 @@ struct ViewShot {
 // The text page; the map of the speed at the bed level as coloured squares
 // with the legend, moved up and right clear of the texts (View > Map,
 // Variable > u, Level > Decrease, View > Squares/Contour, View > Legend,
-// Move > Up, Move > Right); the map of the velocity vectors at level 2 with
+// Move > Up, Move > Right); the same speed as contour lines (View >
+// Squares/Contour); the map of the velocity vectors at level 2 with
 // the reference arrow, the vectors shortened three times (Variable > V,
 // Level > Increase, Scale > Variable scale down); the J profile with those
 // vectors (View > Profile J); the contour profile of the speed along the
@@ -37,6 +38,7 @@ struct ViewShot {
 // Move > Right).
 const ViewShot Views[] = {{{32851}, "text"},
                           {{32771, 32804, 32923, 33071, 32985, 32781, 32784}, "map-u"},
+                          {{33071}, "map-u-contours"},
                           {{32803, 32922, 32855, 32855, 32855}, "map-V"},
                           {{32773}, "grid-editor"},
                           {{32833}, "profile"},

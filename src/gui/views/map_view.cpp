@@ -196,9 +196,9 @@ void drawFields(Model& m, Canvas& c, const MapPens& pens, const MapTransform& t)
     if (letter == 'Z') return;
   } else if (letter == 'Z') {
     return;
+  } else {
+    drawContourLines(m, c, pens, t);
   }
-  // With SquaresOrContour 0 the letter's contour lines belong here; this
-  // build draws none, and the picture keeps its frame and texts.
   drawGeodataPoints(m, c, pens, t);
   if (m.view.LineStyle == 0) c.setTextColour(colours::Navy);
   const std::string title = mapTitle(m);

@@ -119,6 +119,11 @@ void drawMap(Model& m, Canvas& canvas, Size view);
 // Coloured squares of all drawn blocks; leaves the last block's scale in
 // ContourValues (squares mode).
 void drawSquares(Model& m, Canvas& c, const MapPens& pens, const MapTransform& t);
+// Contour lines of all drawn blocks (SquaresOrContour 0): the corner
+// values in ContourValue (bed letters set PlotLevel to 1 first), the
+// contour values, then every line of each value traced through the
+// triangles of each block and drawn with contourPen.
+void drawContourLines(Model& m, Canvas& c, const MapPens& pens, const MapTransform& t);
 // The seven legend rows of ContourValues[0..6].
 void drawLegend(const Model& m, Canvas& c, const MapPens& pens);
 // Velocity vectors of letters U and V, the reference arrow and the
