@@ -7,6 +7,7 @@
 
 #include "gui/platform/to_pixel.h"
 #include "gui/views/array_entry.h"
+#include "gui/views/contour_trace.h"
 #include "gui/views/map_values.h"
 #include "model/c_locale.h"
 #include "model/model.h"
@@ -226,9 +227,8 @@ int mapPenWidth(double printExtent, int clientHeight) {
 }
 
 Rgb classColour(int n) {
-  static constexpr Rgb Classes[ColourClasses] = {colours::Navy,     colours::Blue, colours::Cyan,   colours::Green,
-                                                 colours::LightRed, colours::Red,  colours::DarkRed};
-  return Classes[std::clamp(n, 0, ColourClasses - 1)];
+  static_assert(ClassColours.size() == ColourClasses);
+  return ClassColours[std::clamp(n, 0, ColourClasses - 1)];
 }
 
 // ---- picture geometry ----
