@@ -19,6 +19,7 @@
 #include "model/plan_vector.h"
 #include "sediment/bed_change.h"
 #include "sediment/bed_columns.h"
+#include "sediment/bed_moves.h"
 
 namespace nivra {
 
@@ -34,12 +35,6 @@ constexpr double StillMovement = 1e-12;      // mode 5: a column moving less sta
 // ---- grid points and columns ----
 
 double& bed(Model& m, int i, int j) { return m.Zgrid(i, j, 1); }
-
-// Moves the bed of point (i, j) by dz and records it in the bed change.
-void moveBedPoint(Model& m, int i, int j, double dz) {
-  m.Zgrid(i, j, 1) += dz;
-  m.BedIJ(1, i, j) += dz;
-}
 
 double planSpeed(const Model& m, int c) { return std::hypot(m.Cxvel[c], m.Cyvel[c]); }
 
@@ -157,21 +152,15 @@ double slopeShift(const Model& m, int c) {
 }
 
 void slopeTransport(Model& m) {
-  for (int k : bedMovingBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[k];
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int c = bottomCell(m, i, j);
-        if (c <= 0) continue;
-        const double M = slopeShift(m, c);
-        const int s = m.Csurfb[c];
-        for (auto [pi, pj] : {std::pair{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}}) {
-          const double a = vectorCosine(m.Fvec_x[s], m.Fvec_y[s], m.Xgrid(pi, pj) - m.Cxcenter[c],
-                                        m.Ygrid(pi, pj) - m.Cycenter[c]);
-          moveBedPoint(m, pi, pj, a * M);
-        }
-      }
-  }
+  forEachMovingColumn(m, true, [&m](const Block&, int i, int j, int c) {
+    const double M = slopeShift(m, c);
+    const int s = m.Csurfb[c];
+    for (auto [pi, pj] : {std::pair{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}}) {
+      const double a = vectorCosine(m.Fvec_x[s], m.Fvec_y[s], m.Xgrid(pi, pj) - m.Cxcenter[c],
+                                    m.Ygrid(pi, pj) - m.Cycenter[c]);
+      moveBedPoint(m, pi, pj, a * M);
+    }
+  });
 }
 
 // ---- modes 9 to 12: peaks and smoothing ----

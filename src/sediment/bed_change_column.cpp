@@ -170,12 +170,6 @@ void signMoves(ColumnMove& cm) {
     for (double& x : cm.mv) x = -x;
 }
 
-void moveBedPoint(Model& m, int pi, int pj, double dz) {
-  if (!onGrid(m, pi, pj)) return;
-  m.Zgrid(pi, pj, 1) += dz;
-  m.BedIJ(1, pi, pj) += dz;
-}
-
 void applyMoves(Model& m, const ColumnMove& cm) {
   for (int k = 0; k < 4; ++k) moveBedPoint(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
 }

@@ -75,7 +75,5 @@ void signMoves(ColumnMove& cm);
 // Adds the corner moves to the bed levels and the bed-change record of the
 // four corner points.
 void applyMoves(Model& m, const ColumnMove& cm);
-// A move of grid point (pi, pj): its bed level and its bed-change record.
-void moveBedPoint(Model& m, int pi, int pj, double dz);
 
 }  // namespace nivra

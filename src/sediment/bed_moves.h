@@ -75,6 +75,14 @@ void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
   });
 }
 
+// A move of grid point (i, j): its bed level and its bed-change record
+// (BedIJ row 1); nothing for a position off the grid.
+inline void moveBedPoint(Model& m, int i, int j, double dz) {
+  if (!onGrid(m, i, j)) return;
+  m.Zgrid(i, j, 1) += dz;
+  m.BedIJ(1, i, j) += dz;
+}
+
 // Thickness of bed layer l of column b (0 without layer tables).
 inline double layerThickness(const Model& m, int l, int b) {
   return m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(l, 0, b);

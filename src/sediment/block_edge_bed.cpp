@@ -13,6 +13,7 @@
 #include "model/mesh_view.h"
 #include "sediment/bed_change.h"
 #include "sediment/bed_columns.h"
+#include "sediment/bed_moves.h"
 
 namespace nivra {
 
@@ -90,22 +91,16 @@ int blockEdgeBedChange(Model& m) {
   const int mode = m.ctl.F222Option;
   if (mode < 1 || mode > 3) return 0;
   const MeshView& v = m.mesh;
-  for (int k : bedMovingBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[k];
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int c = bottomCell(m, i, j);
-        if (c <= 0) continue;
-        const Sides n{v.nbr[MeshView::East][c], v.nbr[MeshView::West][c], v.nbr[MeshView::North][c],
-                      v.nbr[MeshView::South][c]};
-        if (mode == 1)
-          deepenOutflowSide(m, blk, i, j, c, n);
-        else if (mode == 2)
-          resetOpenSides(m, blk, i, j, c, n);
-        else
-          resetOutflowColumn(m, i, j, c);
-      }
-  }
+  forEachMovingColumn(m, true, [&](const Block& blk, int i, int j, int c) {
+    const Sides n{v.nbr[MeshView::East][c], v.nbr[MeshView::West][c], v.nbr[MeshView::North][c],
+                  v.nbr[MeshView::South][c]};
+    if (mode == 1)
+      deepenOutflowSide(m, blk, i, j, c, n);
+    else if (mode == 2)
+      resetOpenSides(m, blk, i, j, c, n);
+    else
+      resetOutflowColumn(m, i, j, c);
+  });
   return 0;
 }
 

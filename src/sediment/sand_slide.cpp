@@ -80,10 +80,7 @@ void tiltCell(Model& m, int i, int j, double cA) {
   // The clamp at the non-erodible level may have lifted a corner: the whole
   // plane shifts back to the old mean level.
   const double shift = zc - mean;
-  for (int k = 0; k < 4; ++k) {
-    bedLevel(m, P[k]) += shift;
-    m.BedIJ(1, P[k].i, P[k].j) += shift;
-  }
+  for (int k = 0; k < 4; ++k) moveBedPoint(m, P[k].i, P[k].j, shift);
 }
 
 void tiltPlanes(Model& m, int mode) {
