@@ -29,7 +29,7 @@ nivra_install_packages() {
 # What the normal build and the tests need.
 nivra_install_missing() {
   nivra_install_packages cmake=cmake g++=g++ ninja=ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-    qt6-base-dev fonts-dejavu-core xvfb=xvfb
+    qt6-base-dev fonts-dejavu-core Xvfb=xvfb
 }
 
 # VTK's Python module for Debian's own interpreter /usr/bin/python3: the
