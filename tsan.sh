@@ -10,8 +10,9 @@
 #   ./tsan.sh [CTEST ARGUMENTS...]     e.g. ./tsan.sh -R Solver
 #
 # The build folder is build-tsan/ (NIVRA_TSAN_BUILD to choose another);
-# NIVRA_JOBS sets the build's parallel jobs (default: all cores). The window
-# (Qt, which is not instrumented) is left out of this build.
+# NIVRA_JOBS sets the build's parallel jobs (default: all cores). The
+# window's Qt layer (Qt is not instrumented) is left out of this build; the
+# window's Qt-free library and its tests (tests/gui) are in it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

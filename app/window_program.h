@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "model/model.h"
 
 namespace nivra::gui {

@@ -44,8 +44,8 @@ struct EditBlock {
 // The selected block, or false when it names no block whose grid points
 // lie in the structured arrays (nothing is then changed).
 bool selectedBlock(Model& m, EditBlock& e) {
-  int& selected = m.view.SelectedBlock;
-  if (selected == 0) selected = 1;  // all blocks selected: the kernels work on block 1
+  if (m.view.SelectedBlock == 0) m.view.SelectedBlock = 1;  // all blocks selected: the kernels work on block 1
+  const int selected = m.view.SelectedBlock;
   const GridState& g = m.grid;
   if (m.Xgrid.null() || m.Ygrid.null() || m.Zgrid.null() || selected < 1 || selected > g.NoBlocks ||
       selected > BlockTable::MaxBlockNumber)

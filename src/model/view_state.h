@@ -2,8 +2,7 @@
 // The display state: what the window shows and how. One copy, reached by
 // the window's commands and renderers and by the workers (the control
 // reader lays down its part, the unstruc reader and the result writers
-// read and write a few fields). Every field is one aligned scalar or an
-// array of them, written in one store.
+// read and write a few fields).
 //
 // Two parts with two owners:
 // - ReaderViewState: the control reader stores these defaults as it starts
@@ -16,30 +15,63 @@
 // fraction of the result writers (F 265) and the geodata interval (F 356)
 // stay in the control variables, where the reader and the control.new
 // writer keep them.
+//
+// Threads. The window thread paints and runs the commands; the initial run
+// and each computation run on one worker at a time (the compute slot). The
+// fields that both sides touch are Relaxed (model/relaxed.h): every field of
+// ReaderViewState (the control reader on the initial-run worker writes them
+// all, the grid readers and the grid completion write SelectedBlock and
+// PlotVariable, the interpolation-point reader InterpolCount, while the
+// window reads and sets them) and StressComponent (set by the window, read
+// by the result writers on a worker). Each is a value complete in itself:
+// a paint that meets the old value or the new one draws a whole picture of
+// either, and the next paint draws the new one. The rest of WindowViewState
+// is the window thread's alone and stays plain.
+//
+// The model's arrays are shared without a lock as well: a worker writes the
+// fields of the flow, the sediment and the water quality (and, at a
+// free-surface regeneration, the grid levels) while a paint reads them. Their
+// memory stays put while the window reads it: the initial run makes them
+// before it sets ArraysReady (release; the views load it with acquire), and
+// only the initial run and the window's grid-changing commands free or
+// remake them, which a computation holding the compute slot refuses. Their
+// values are not ordered: a paint that reads a cell while the worker writes
+// it meets the value of one iteration or of the next (an aligned double or
+// int is loaded and stored in one access on every machine we build for),
+// draws a whole if not current picture, and the next paint draws the new
+// state; the renderers test every index against the array's present extent
+// (gui/views/array_entry.h). By the letter of the language those element
+// reads race with the worker's writes. The program accepts that for the
+// arrays alone, where an atomic access in every inner loop of the numerics
+// would cost too much; the tests that drive a live computation look at the
+// picture only while the worker waits at a pause point or after it ended,
+// so the thread-sanitizer leg (./tsan.sh) meets no such pair.
 #include <algorithm>
 #include <array>
+
+#include "model/relaxed.h"
 
 namespace nivra {
 
 struct ReaderViewState {
-  int ViewMode = 3;            // 1 map, 2 profile, 3 text, 4 grid editor, 5 discharge editor,
-                               // 7 contour profile, 9 roughness editor
-  int ShowResiduals = 0;       // 1 shows the six residual lines in the map
-  int SelectedBlock = 1;       // grid block worked on and shown, 0 all
-  int PlotBedLayer = 1;        // bed layer of the bed-layer variables, 0 the lowest
-  int OutputVarIndex1 = 1;
-  int OutputVarIndex2 = 1;
-  int AngleOfReposeKind = 0;   // term shown for letter S (1..4)
-  int InterpolCount = -1;
-  int PlotOption100 = 0;       // field of letter Z: 100 slide movement, 101 BedIJ row 7,
-                               // 102 a size's share of the concentration
-  char PlotVariable = 'g';     // letter of the variable shown
-  double VectorScale = 1.0;    // length factor of the velocity vectors
+  Relaxed<int> ViewMode = 3;            // 1 map, 2 profile, 3 text, 4 grid editor, 5 discharge editor,
+                                        // 7 contour profile, 9 roughness editor
+  Relaxed<int> ShowResiduals = 0;       // 1 shows the six residual lines in the map
+  Relaxed<int> SelectedBlock = 1;       // grid block worked on and shown, 0 all
+  Relaxed<int> PlotBedLayer = 1;        // bed layer of the bed-layer variables, 0 the lowest
+  Relaxed<int> OutputVarIndex1 = 1;
+  Relaxed<int> OutputVarIndex2 = 1;
+  Relaxed<int> AngleOfReposeKind = 0;   // term shown for letter S (1..4)
+  Relaxed<int> InterpolCount = -1;
+  Relaxed<int> PlotOption100 = 0;       // field of letter Z: 100 slide movement, 101 BedIJ row 7,
+                                        // 102 a size's share of the concentration
+  Relaxed<char> PlotVariable = 'g';     // letter of the variable shown
+  Relaxed<double> VectorScale = 1.0;    // length factor of the velocity vectors
 };
 
 struct WindowViewState {
   static constexpr int ProfileScales = 9;
-  int StressComponent = 0;     // row of Cstress shown for letter T (0 Sxx .. 5 Tyx)
+  Relaxed<int> StressComponent = 0;  // row of Cstress shown for letter T (0 Sxx .. 5 Tyx)
   int WqComponent = 0;         // water-quality component shown for letter q
   double SieveFraction = 0.0;  // fraction of the bed grain-size curve for letter a
 

@@ -13,9 +13,9 @@
 // serial pass, one relaxed atomic 64-bit access per element where other
 // threads of a region update the same array during the pass.
 #include <algorithm>
-#include <atomic>
 
 #include "model/model.h"
+#include "model/relaxed.h"
 
 namespace nivra::stencil {
 
@@ -25,10 +25,8 @@ struct Plain {
   static void store(double* p, double v) { *p = v; }
 };
 struct Shared {
-  static double load(const double* p) {
-    return std::atomic_ref<double>(*const_cast<double*>(p)).load(std::memory_order_relaxed);
-  }
-  static void store(double* p, double v) { std::atomic_ref<double>(*p).store(v, std::memory_order_relaxed); }
+  static double load(const double* p) { return relaxedLoad(*p); }
+  static void store(double* p, double v) { relaxedStore(*p, v); }
 };
 
 // ---- one horizontal side of a nested grid ----

@@ -1,60 +1,31 @@
 // The profile of a sloping channel along its middle J line: the bed and
 // surface lines at the rows the vertical transform gives for the levels
 // of the grid, the scale bars worked out by hand, the letters that draw
-// nothing, a scale that never shrinks, and the same lines on the pixels
-// of the real window.
+// nothing and a scale that never shrinks.
 #include "gui/views/profile_view.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <string>
 
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
 #include "gui/platform/modal_runner.h"
 #include "gui/platform/recording_canvas.h"
+#include "sloping_channel.h"
 #include "support/generated_channel.h"
 
 namespace nivra::gui {
 namespace {
 
 using Line = RecordingCanvas::Line;
-
-constexpr double Dy = 10.0, Surface = 2.0;
-double bedLevel(double, double y) { return 1.0 - 0.005 * y; }
-
-// Grid columns i = 2..4 by j = 2..nj: plan extent max(2 x 2, 10 (nj - 2)).
-struct SlopingChannel : test::Channel {
-  explicit SlopingChannel(int nj = 12) : Channel(4, nj, 5, 2.0, Dy, bedLevel, Surface) {
-    generate();
-    m.exitProcess = [](int) {};
-    m.view.PlotVariable = 'g';
-    m.view.ProfileVScale = 20.0;
-    m.ctl.ProfileDirection = 1;
-    m.ctl.ProfileIndex = middleCell();
-  }
-  // A cell of the middle column i = 3 (its bottom-cell number in Zgrid).
-  int middleCell() const { return static_cast<int>(m.Zgrid(3, 5, 0)); }
-  RecordingCanvas draw(Size client = {800, 600}) {
-    RecordingCanvas c(client);
-    drawProfile(m, c);
-    return c;
-  }
-};
-
-// The transform worked here: S = W / extent per metre along the line, the
-// vertical scale 20 times that, z0 the lowest bed point of the block.
-struct Expected {
-  double S, Sv, z0;
-  Expected(double W, double extent, double z0_) : S(W / extent), Sv(20.0 * W / extent), z0(z0_) {}
-  int y(double z) const { return -static_cast<int>(std::trunc((z - z0) * Sv)); }
-  int x(int columnsBefore) const { return static_cast<int>(std::trunc(columnsBefore * S * Dy)); }
-};
+using test::bedLevel;
+using test::Dy;
+using test::Expected;
+using test::SlopingChannel;
+using test::Surface;
 
 bool hasLine(const RecordingCanvas& c, Point a, Point b, Rgb colour) {
   for (const Line& l : c.lines)
@@ -213,34 +184,6 @@ TEST(ProfileView, CurvesOverTheDepthOnTheFirstMaxIMinusOneColumns) {
     // one segment between each two cells, and the frame down to the bed
     EXPECT_EQ(segments, curve ? cells : 0) << j;
     EXPECT_EQ(axis, curve ? 1 : 0) << j;  // the axis from the bed to the surface
-  }
-}
-
-TEST(ProfileView, WindowShowsTheRedBedAndTheBlueSurfaceOnTheirRows) {
-  SlopingChannel ch;
-  ScriptedModalRunner modal;
-  WindowApp app(ch.m, modal);
-  MainWindow frame(app);
-  frame.resize(900, 700);
-  frame.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-  ch.m.view.ViewMode = 2;
-  frame.view()->repaint();
-  const QImage image = frame.view()->grab().toImage();
-  const int W = frame.view()->width(), H = frame.view()->height();
-  const Expected e(W, 100.0, bedLevel(0, 120.0));
-  auto colourNear = [&](int x, int y, QRgb colour) {
-    for (int row = y - 1; row <= y + 1; ++row)
-      if (row >= 0 && row < image.height() && image.pixel(x, row) == colour) return true;
-    return false;
-  };
-  for (int j = 3; j <= 11; j += 4) {
-    const int xp = e.x(j - 2), xn = e.x(j - 1), x = xp + (xn - xp) / 4;
-    if (xn >= W) continue;
-    const double yp = e.y(bedLevel(0, Dy * (j - 1))), yn = e.y(bedLevel(0, Dy * j));
-    const int bedRow = static_cast<int>(std::lround(yp + (yn - yp) * (x - xp) / (xn - xp))) + H;
-    EXPECT_TRUE(colourNear(x, bedRow, qRgb(255, 0, 0))) << "bed of column " << j << " at row " << bedRow;
-    EXPECT_TRUE(colourNear(x, e.y(Surface) + H, qRgb(0, 0, 255))) << "surface of column " << j;
   }
 }
 

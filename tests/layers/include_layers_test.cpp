@@ -32,7 +32,7 @@ const std::vector<std::string> Layers = {"model", "runcontrol", "grid",        "
 const std::map<std::string, std::vector<std::string>> SubLayers = {
     {"discretisation", {"equation", "convection", "walls", "turbulence", "momentum", "pressure", "slide", "coupled"}},
     {"flow", {"field", "boundaries", "free_surface", "steps", "drivers"}},
-    {"gui", {"platform", "views", "editors", "commands", "dialogs", "app"}},
+    {"gui", {"platform", "views", "editors", "commands", "dialogs", "app", "qt"}},
 };
 
 // Position of a folder ("flow" or "flow/steps") in the table: the layer of
@@ -90,12 +90,13 @@ std::vector<std::string> layerViolations(const fs::path& src) {
   return found;
 }
 
-// Qt is the window's alone: only src/gui, app and the window's tests
-// (tests/gui) may include a Qt header. Every other include of one under
+// Qt is the window's Qt layer's alone: only src/gui/qt, app and the tests of
+// that layer (tests/gui/qt) may include a Qt header; the rest of the window
+// builds without Qt. Every other include of one under
 // `root` (src, tests, bench, fuzz), as "<file>:<line>: <include line>".
 std::vector<std::string> qtIncludesOutsideTheWindow(const fs::path& root) {
   static const std::regex qt(R"(^\s*#\s*include\s*[<"](Qt[A-Za-z]*/)?Q[A-Za-z]+(\.h)?[>"])");
-  const std::vector<std::string> allowed = {"src/gui", "app", "tests/gui"};
+  const std::vector<std::string> allowed = {"src/gui/qt", "app", "tests/gui/qt"};
   std::vector<std::string> found;
   for (const char* top : {"src", "tests", "bench", "fuzz", "app"}) {
     if (!fs::is_directory(root / top)) continue;
@@ -203,16 +204,20 @@ TEST(IncludeLayers, FindsAnIncludeThatGoesUpInsideASubsystem) {
 
 TEST(IncludeLayers, FindsAQtHeaderOutsideTheWindow) {
   nivra::test::CaseDir root;
-  for (const char* d : {"src/gui/platform", "src/model", "app", "tests/gui", "tests/model"})
+  for (const char* d : {"src/gui/qt", "src/gui/views", "src/model", "app", "tests/gui/qt", "tests/model"})
     fs::create_directories(root / d);
-  root.write("src/gui/platform/a.cpp", "#include <QPainter>\n");
+  root.write("src/gui/qt/a.cpp", "#include <QPainter>\n");
+  root.write("src/gui/views/e.cpp", "#include <QColor>\n");
   root.write("app/main.cpp", "#include <QApplication>\n");
-  root.write("tests/gui/t.cpp", "#include <QtTest/QTest>\n");
+  root.write("tests/gui/qt/t.cpp", "#include <QtTest/QTest>\n");
+  root.write("tests/gui/u.cpp", "#include <QImage>\n");
   root.write("src/model/b.h", "#include <vector>\n#include <QString>\n");
   root.write("src/model/c.cpp", "// QString is not included here\n#include \"model/QueueLike.h\"\n");
   root.write("tests/model/d.cpp", "  #  include <QtCore/QObject>\n");
   EXPECT_EQ(qtIncludesOutsideTheWindow(root.path()),
-            (std::vector<std::string>{"src/model/b.h:2: #include <QString>",
+            (std::vector<std::string>{"src/gui/views/e.cpp:1: #include <QColor>",
+                                      "src/model/b.h:2: #include <QString>",
+                                      "tests/gui/u.cpp:1: #include <QImage>",
                                       "tests/model/d.cpp:1:   #  include <QtCore/QObject>"}));
 }
 

@@ -5,13 +5,13 @@
 // wall_turbulence.cpp (k, epsilon); F 305 hands everything to the per-face
 // wall functions (wall_functions.cpp).
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "discretisation/walls/wall_law_terms.h"
 #include "discretisation/walls/walls.h"
 #include "grid/bed.h"
 #include "model/physics.h"
+#include "model/relaxed.h"
 
 namespace nivra {
 
@@ -137,14 +137,13 @@ WallLawConstants wallLawConstants(Model& m) {
   // Strickler coefficient, as the flow initialisation converts it; it is
   // never floored to the smallest roughness unconverted. Every thread of a
   // team stores the same value.
-  std::atomic_ref<double> roughness(m.ctl.Roughness);
-  double ks = roughness.load(std::memory_order_relaxed);
+  double ks = relaxedLoad(m.ctl.Roughness);
   if (ks < 0.0) ks = controlRoughness(ks, m.ctl.StricklerCoefficient);
   if (!(ks >= MinWallRoughness)) ks = MinWallRoughness;
-  roughness.store(ks, std::memory_order_relaxed);
+  relaxedStore(m.ctl.Roughness, ks);
   w.roughness = ks;
   w.kappa = VonKarman;
-  std::atomic_ref<double>(m.eq.Kappa).store(w.kappa, std::memory_order_relaxed);
+  relaxedStore(m.eq.Kappa, w.kappa);
   return w;
 }
 

@@ -9,7 +9,6 @@
 // levelTo (the top cell has level MaxK, each cell below one less).
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <new>
 #include <string>
@@ -22,6 +21,7 @@
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/physics.h"
+#include "model/relaxed.h"
 
 namespace nivra {
 
@@ -162,7 +162,7 @@ GroupSearch searchGroup(Model& m, const MeshView& v, int k) noexcept {
     for (const EdgeChoice& col : columns)
       forGroupCells(v, col.cell, MaxK, g.levelFrom, g.levelTo, [&](int c) {
         g.appendSurface(v.surf[col.side][c]);
-        if (static_cast<size_t>(c) < marks) std::atomic_ref<int>(m.Cgroup[c]).store(mark, std::memory_order_relaxed);
+        if (static_cast<size_t>(c) < marks) relaxedStore(m.Cgroup[c], mark);
       });
     g.area = listedArea(m, g);
 

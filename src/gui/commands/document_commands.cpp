@@ -122,7 +122,8 @@ void addBlockCommands(const Commands& c) {
   c.addGridChange(id::DeleteLastBlock, [&m] { deleteLastBlock(m); });
   for (double angle : {RotationStep, -RotationStep})
     c.addGridChange(angle > 0 ? id::RotatePlus : id::RotateMinus, [c, &m, angle] {
-      const int b = m.view.SelectedBlock == 0 ? 1 : m.view.SelectedBlock;
+      const int selected = m.view.SelectedBlock;
+      const int b = selected == 0 ? 1 : selected;
       if (rotateBlock(m, b, angle)) c.redraw();
     });
 }

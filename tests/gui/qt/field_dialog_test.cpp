@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "gui/dialogs/grid_dialogs.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "model/model.h"
 
 namespace nivra::gui {

@@ -1,4 +1,4 @@
-#include "gui/platform/qt_canvas.h"
+#include "gui/qt/qt_canvas.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -14,7 +14,7 @@
 
 #include "gui/app/start_up.h"
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"

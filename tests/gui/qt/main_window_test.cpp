@@ -1,7 +1,7 @@
 // The main window on Qt: its fixed title, a close request that opens the
 // exit dialog and leaves the window, and the editor guard's message shown
 // only once the paint has returned.
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 
 #include "gui/app/window_app.h"
-#include "window_fixture.h"
+#include "gui/window_fixture.h"
 
 namespace nivra::gui {
 namespace {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "gui/platform/recording_canvas.h"
-#include "window_fixture.h"
+#include "gui/window_fixture.h"
 
 namespace nivra::gui {
 namespace {

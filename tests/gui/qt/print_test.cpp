@@ -16,9 +16,9 @@
 
 #include "gui/app/picture_geometry.h"
 #include "gui/app/window_app.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "gui/platform/recording_canvas.h"
-#include "window_fixture.h"
+#include "gui/window_fixture.h"
 
 namespace nivra::gui {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "gui/platform/modal_runner.h"
-#include "gui/platform/qt_menu_binder.h"
-#include "gui/platform/qt_print_service.h"
+#include "gui/qt/qt_menu_binder.h"
+#include "gui/qt/qt_print_service.h"
 #include "gui/platform/window_client.h"
 
 namespace nivra::gui {

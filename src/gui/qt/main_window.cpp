@@ -1,4 +1,4 @@
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/platform/qt_canvas.h"
+#include "gui/qt/qt_canvas.h"
 
 namespace nivra::gui {
 

@@ -1,4 +1,4 @@
-#include "gui/platform/qt_print_service.h"
+#include "gui/qt/qt_print_service.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QWidget>
 
-#include "gui/platform/qt_canvas.h"
+#include "gui/qt/qt_canvas.h"
 
 namespace nivra::gui {
 

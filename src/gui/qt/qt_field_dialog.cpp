@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 
 namespace nivra::gui {
 

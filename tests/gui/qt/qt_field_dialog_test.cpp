@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/dialogs/contour_values_dialog.h"
-#include "gui/platform/main_window.h"
+#include "gui/qt/main_window.h"
 #include "model/model.h"
 
 namespace nivra::gui {

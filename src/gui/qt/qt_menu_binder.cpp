@@ -1,4 +1,4 @@
-#include "gui/platform/qt_menu_binder.h"
+#include "gui/qt/qt_menu_binder.h"
 
 #include <QAction>
 #include <QKeySequence>
