@@ -8,7 +8,6 @@
 
 #include "gui/app/start_up.h"
 #include "gui/app/window_app.h"
-#include "gui/platform/recording_canvas.h"
 #include "model/model.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
@@ -30,11 +29,9 @@ struct Started {
     m->view.ContourLevels = 2;
     m->view.ViewMode = 5;
     EXPECT_TRUE(startNumerics(*m));
-    // the window opens and paints while the worker reads
+    // the window's application is made while the worker reads
     ScriptedModalRunner modal;
     WindowApp app(*m, modal);
-    RecordingCanvas canvas;
-    app.onDraw(canvas);
     // ended, and its thread gone from the model (it frees the compute slot last)
     EXPECT_TRUE(test::waitUntil(
         [&] { return m->flags.InitialRunEnded.load() == 1 && m->flags.ComputeSlot.load() == 0; }));

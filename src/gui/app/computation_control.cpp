@@ -43,7 +43,8 @@ void WindowApp::addPauseCommands() {
       {cmd::PauseBeforeGridGeneration, 1},        {cmd::PauseAfterGridGeneration, 2},
       {cmd::PauseBeforeSimpleCorrections, 3},     {cmd::PauseAfterSimpleCorrections, 4},
       {cmd::PauseBeforeVariableInterpolation, 5}, {cmd::PauseAfterVariableInterpolation, 6}};
-  for (const auto& [id, point] : points) router_.add(T::Document, id, [this, point] { requestPause(m_, point); });
+  for (const auto& [id, point] : points)
+    router_.add(T::Document, id, [this, point = point] { requestPause(m_, point); });
   router_.add(T::Document, cmd::PauseOneInnerLoop, [this] {
     requestPause(m_, PauseOneInnerLoop);
     repaint();
@@ -60,7 +61,8 @@ void WindowApp::addExportCommands() {
                                           {cmd::WriteTecplot3d, RequestTecplot3d},
                                           {cmd::WriteParaView3d, RequestParaView3d},
                                           {cmd::WriteParaView2d, RequestParaView2d}};
-  for (const auto& [id, request] : deferred) router_.add(T::Document, id, [this, request] { deferredExport(request); });
+  for (const auto& [id, request] : deferred)
+    router_.add(T::Document, id, [this, request = request] { deferredExport(request); });
   router_.add(T::Application, cmd::WriteUnstruc, [this] { writeUnstrucCommand(); });
   router_.add(T::Application, cmd::WriteControlNew, [this] { writeControlNew(m_); });
   router_.add(T::Application, cmd::WriteResult, [this] { writeResultCommand(); });

@@ -184,7 +184,7 @@ void addGenerateCommands(const Commands& c) {
 void addDefineCommands(const Commands& c) {
   Model& m = c.m;
   for (auto [cmdId, mode] : {std::pair{id::AddGeodataPoints, AddGeodataMode}, {id::ViewGeodataPointInfo, GeodataInfoMode}})
-    c.add(cmdId, [c, &m, mode] {
+    c.add(cmdId, [c, &m, mode = mode] {
       m.view.EditorMode = mode;
       c.redraw();
     });
