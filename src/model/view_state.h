@@ -46,6 +46,14 @@
 // would cost too much; the tests that drive a live computation look at the
 // picture only while the worker waits at a pause point or after it ended,
 // so the thread-sanitizer leg (./tsan.sh) meets no such pair.
+//
+// Not yet sound: the control variables (m.ctl) and the residuals of the
+// text page (m.eq.MaxResidual) are plain too. The control reader rewrites
+// m.ctl whole as it starts (ViewMode turns 3 at that moment), so a paint
+// of the text page or a rewrite of the menus during the initial run's
+// control read reads values the reader is writing; the thread sanitizer
+// reports it when a test paints then. A paint must wait for
+// ControlFileRead (acquire) before it reads m.ctl.
 #include <algorithm>
 #include <array>
 
