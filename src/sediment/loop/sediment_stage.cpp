@@ -19,6 +19,7 @@
 #include "sediment/fractions/fractions.h"
 #include "sediment/loop/side_models.h"
 #include "sediment/loop/time_loop.h"
+#include "sediment/transport/inflow_conc.h"
 #include "sediment/transport/transport.h"
 
 namespace nivra {
@@ -291,17 +292,24 @@ void keepStepValues(Model& m) {
   copyCells(m, m.Cwork3e4, m.CinvAp);  // the old-value copy of 1/Ap
 }
 
+// The sediment that left through the outflow groups in the step, each
+// surface with the water its concentration equation gave it: the same share
+// of the discharge per area everywhere, or with a zero-gradient outflow the
+// share by the outward flux of its cell's velocity.
 void outflowMass(Model& m) {
   for (int g = 1; g <= 9; ++g) {
     const DischargeGroup& grp = m.flow.groups[g];
     if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    const bool byVelocity = grp.zeroGradient == 1;
     const double q = m.flow.GroupDischarge[g] / (grp.area + 1e-30);
+    const double outward = byVelocity ? outwardFlux(m, grp) : 0.0;
     for (int k = 1; k <= grp.listedSurfaces(); ++k) {
       const int f = grp.surfaceList[k];
       if (!m.mesh.isSurface(f)) continue;
       const int cell = m.Fcell1[f] != 0 ? m.Fcell1[f] : m.Fcell2[f];
+      const double water = byVelocity ? outflowShare(m, grp, g, f, outward) : m.Farea[f] * q;
       for (int s = 1; s <= m.ctl.NoSizes; ++s) {
-        const double mass = m.Farea[f] * q * m.ctl.TimeStep * m.ctl.SedDensity * m.Cconc(s, cell);
+        const double mass = water * m.ctl.TimeStep * m.ctl.SedDensity * m.Cconc(s, cell);
         m.sed.SedOutflowMass += mass;
         m.sed.SizeOutflowMass[s] += mass;
       }

@@ -39,6 +39,12 @@ bool hasSurfaces(const DischargeGroup& g) { return g.surfaces > 0 && static_cast
 
 int boundaryCell(const Model& m, int f) { return m.Fcell1[f] != 0 ? m.Fcell1[f] : m.Fcell2[f]; }
 
+// The flux of the velocity of surface f's boundary cell out through f (m3/s).
+double faceOutwardFlux(const Model& m, int f) {
+  const int c = boundaryCell(m, f);
+  return std::max(-m.Fsign[f] * (m.Fareax[f] * m.Cxvel[c] + 1e-20 + m.Fareay[f] * m.Cyvel[c]), 0.0);
+}
+
 // Column of c when it is a bottom cell, else 0.
 int bottomColumn(const Model& m, int c) { return m.Ccellb[c] == 0 ? m.Cbedcell[c] : 0; }
 
@@ -265,27 +271,21 @@ void inflowOfSize(Model& m, const InflowTarget& t) {
   }
 }
 
-// Water leaving through surface f of outflow group k (kg/s).
+}  // namespace
+
 double outflowShare(const Model& m, const DischargeGroup& g, int k, int f, double outward) {
   const double Q = m.flow.GroupDischarge[k];
   const double byArea = m.Farea[f] * Q / (g.area + 1e-30);
   if (g.zeroGradient == 0) return byArea;
-  const int c = boundaryCell(m, f);
-  const double Ff = std::max(-m.Fsign[f] * (m.Fareax[f] * m.Cxvel[c] + 1e-20 + m.Fareay[f] * m.Cyvel[c]), 0.0);
   const double blend = m.ctl.F252Value;
-  return blend * Ff * Q / (outward + 1e-40) + (1.0 - blend) * byArea;
+  return blend * faceOutwardFlux(m, f) * Q / (outward + 1e-40) + (1.0 - blend) * byArea;
 }
 
 double outwardFlux(const Model& m, const DischargeGroup& g) {
   double F = 0.0;
-  for (int i = 1; i <= g.surfaces; ++i) {
-    const int f = g.surfaceList[i], c = boundaryCell(m, f);
-    F += std::max(-m.Fsign[f] * (m.Fareax[f] * m.Cxvel[c] + 1e-20 + m.Fareay[f] * m.Cyvel[c]), 0.0);
-  }
+  for (int i = 1; i <= g.surfaces; ++i) F += faceOutwardFlux(m, g.surfaceList[i]);
   return F;
 }
-
-}  // namespace
 
 int inflowConcOneSize(Model& m) {
   inflowOfSize(m, {1, true});
