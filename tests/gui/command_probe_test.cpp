@@ -32,7 +32,8 @@ std::set<int> everyCommand() {
   std::set<int> ids;
   const MenuModel bar = startMenuBar();
   for (int p = 0; p < bar.size(); ++p) collect(bar.menu(p).items, ids);
-  for (const Accelerator& a : windowKeys().entries()) ids.insert(a.id);
+  const AcceleratorTable keys = windowKeys();
+  for (const Accelerator& a : keys.entries()) ids.insert(a.id);
   return ids;
 }
 
@@ -46,8 +47,11 @@ TEST(CommandProbe, EveryItemAndKeyHasAHandlerButTheDisabledOnes) {
   test::WindowFixture w;
   const std::set<int> ids = everyCommand();
   EXPECT_GT(ids.size(), 250u);  // the menus and keys were read
-  for (int id : ids)
-    if (!withoutHandler(id)) EXPECT_TRUE(w.app->router().handles(id)) << id;
+  for (int id : ids) {
+    if (!withoutHandler(id)) {
+      EXPECT_TRUE(w.app->router().handles(id)) << id;
+    }
+  }
   for (int id : UnhandledMenuCommands) EXPECT_FALSE(w.app->router().handles(id)) << id;
 }
 
