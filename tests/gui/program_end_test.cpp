@@ -69,7 +69,7 @@ TEST(ProgramEnd, AFatalErrorAtStartIsPrintedOnTheTerminalWithItsCode) {
     const char* message;  // the start of the printed message
   };
   const std::string reach = test::reachControl("YHUW", 1);
-  for (const Case& c : {Case{"T bad\nG 1 10 20 11 1\nW 1 500\n", 1, ""},
+  for (const Case& c : {Case{"T bad\nG 1 10 20 11 1\nW 1 500\n", 1, "Error for W 1 in control"},
                         Case{reach.c_str(), -4, "Error, can not open koosurf file"}}) {
     SCOPED_TRACE(c.control);
     StartWithoutWindow s(c.control);
