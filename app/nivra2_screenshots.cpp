@@ -19,18 +19,6 @@
 
 namespace {
 
-// The I profile along the reach: its vertical stretched ten times (Scale >
-// Higher), its length shrunk twice (Scale > Thin), the vectors lengthened
-// seven times (Scale > VariableEnlarge), moved up twice and right.
-std::vector<int> profileShot() {
-  std::vector<int> ids{32772};
-  ids.insert(ids.end(), 10, 32940);
-  ids.insert(ids.end(), 2, 32779);
-  ids.insert(ids.end(), 7, 32854);
-  ids.insert(ids.end(), {32781, 32781, 32784});
-  return ids;
-}
-
 // Each view is chosen with its commands, as from the menu, in this order.
 struct ViewShot {
   std::vector<int> commands;
@@ -42,10 +30,12 @@ struct ViewShot {
 // Move > Up, Move > Right); the same speed as contour lines (View >
 // Squares/Contour); the map of the velocity vectors at level 2 with
 // the reference arrow, the vectors shortened three times (Variable > V,
-// Level > Increase, Scale > Variable scale down); the I profile along the
-// reach with those vectors, made readable (profileShot); the contour
-// profile of the speed along the
-// J line (Variable > u, View > ContourProfile J); the grid editor, the
+// Level > Increase, Scale > Variable scale down); the J profile with its
+// cells (View > Profile J, Variable > Grid), a shallow section across a
+// wide channel, so enlarged (Scale > Enlarge three times), heightened
+// (Scale > Higher six times) and moved up clear of the scale bars (Move >
+// Up twice); the contour profile of the speed along the same line at the
+// same scales (Variable > u, View > ContourProfile J); the grid editor, the
 // discharge editor with the sides of the inflow and outflow groups, and the
 // roughness editor, both moved up and right clear of their texts (Move > Up,
 // Move > Right).
@@ -54,7 +44,8 @@ const ViewShot Views[] = {{{32851}, "text"},
                           {{33071}, "map-u-contours"},
                           {{32803, 32922, 32855, 32855, 32855}, "map-V"},
                           {{32773}, "grid-editor"},
-                          {profileShot(), "profile"},
+                          {{32833, 32810, 32777, 32777, 32777, 32940, 32940, 32940, 32940, 32940, 32940, 32781, 32781},
+                           "profile"},
                           {{32804, 32938}, "contour-profile"},
                           {{32834, 32781, 32784}, "discharge-editor"},
                           {{32948, 32781, 32784}, "roughness-editor"}};

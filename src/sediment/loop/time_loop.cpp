@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "sediment/bed/bed.h"
+#include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"
 #include "sediment/loop/time_loop.h"
 #include "sediment/slides/slides.h"
@@ -49,25 +50,10 @@ double cellVolume(const Model& m) {
 
 // The preconditions of a run, each ending it with its own code.
 void checkPreconditions(Model& m) {
-  const ControlVars& c = m.ctl;
-  const bool grading = m.sed.FracresRead != 0 || c.NoNDataSets != 0 || c.F306Option != 0 || m.flow.AlldataRead != 0;
-  if (!grading)
-    fatal(m.log, -8,
-          "Error in input data: it is necessary to specify the grain size distribution\n"
-          "on the bed. This is done with an N data set in the control file or with a \n"
-          "fracres file read with the F 2 O option\n\n");
-  if (c.TransientSediment == 0)
-    fatal(m.log, -9,
-          "In NIVRA 2 you have to specify a value on the F 37 data set \n"
-          "in the control file to compute sediment transport\n\n");
-  if (c.NoTimeoRequests > 0 && !writeRunFile(m.path("timeo"), "w", ""))
+  const SedimentInputGap gap = sedimentInputGap(m);
+  if (gap.code != 0) fatalText(m.log, gap.code, gap.message);
+  if (m.ctl.NoTimeoRequests > 0 && !writeRunFile(m.path("timeo"), "w", ""))
     fatal(m.log, -3, "cannot open file 'timeo' \n");
-  if (c.TimeStep < ShortestTimeStep)
-    fatal(m.log, -7,
-          "Error in control file. To do a transient sediment computation you have\n"
-          "to include a time step in the control file, for example by using the \n"
-          "F 33 data set\n\n");
-  if (c.NoSizes >= MostSizes) fatal(m.log, 1, "Error- Increase nsm in utsc and recompile\n");
 }
 
 void createRunFiles(Model& m) {
@@ -346,5 +332,26 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
 }
 
 int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
+
+SedimentInputGap sedimentInputGap(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const bool grading = m.sed.FracresRead != 0 || c.NoNDataSets != 0 || c.F306Option != 0 || m.flow.AlldataRead != 0;
+  if (!grading)
+    return {-8,
+            "Error in input data: it is necessary to specify the grain size distribution\n"
+            "on the bed. This is done with an N data set in the control file or with a \n"
+            "fracres file read with the F 2 O option\n\n"};
+  if (c.TransientSediment == 0)
+    return {-9,
+            "In NIVRA 2 you have to specify a value on the F 37 data set \n"
+            "in the control file to compute sediment transport\n\n"};
+  if (c.TimeStep < ShortestTimeStep)
+    return {-7,
+            "Error in control file. To do a transient sediment computation you have\n"
+            "to include a time step in the control file, for example by using the \n"
+            "F 33 data set\n\n"};
+  if (c.NoSizes >= MostSizes) return {1, "Error- Increase nsm in utsc and recompile\n"};
+  return {};
+}
 
 }  // namespace nivra
