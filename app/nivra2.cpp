@@ -3,11 +3,13 @@
 // that reads the control file and performs its run-choice letters), then
 // opens the window and serves it until an exit path ends the process.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "gui/app/program_end.h"
 #include "gui/app/start_up.h"
 #include "model/model.h"
 #include "window_program.h"
@@ -28,16 +30,23 @@ int main(int argc, char** argv) {
   }
   static nivra::Model model(std::filesystem::current_path());
   nivra::wireServices(model);
-  // Every end of the program, from any thread: letter X, a fatal error, the exit paths.
-  model.exitProcess = [](int code) {
+  // Every end of the program, from any thread: letter X, a fatal error, the
+  // exit paths. A fatal error says why: on the terminal until the window is
+  // up, then in its message dialog.
+  static nivra::gui::ProgramEnd programEnd(model, [](int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
-  };
+  });
+  model.exitProcess = [](int code) { programEnd.end(code); };
   if (!nivra::gui::startNumerics(model)) return 1;
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   nivra::gui::nameApplication();
   nivra::gui::WindowProgram program(model);
+  programEnd.windowOpened(program.modal);
+  QTimer lookIn;
+  QObject::connect(&lookIn, &QTimer::timeout, [] { programEnd.serve(); });
+  lookIn.start(100);
   return application.exec();
 }

@@ -21,7 +21,8 @@ namespace {
 // Ends the process with `code`. A normal end (0) is not a normal end when a
 // water-flow computation of the run diverged (1: the letters after it were
 // performed, but a script must not take the run for a good one), or when
-// the run asked for an operation this build cannot do (3).
+// the run asked for an operation this build cannot do (1 as well; every
+// service is wired, so that would be a fault of the build).
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
   if (code == 0 && m.flags.FlowFailed.load() != 0) {
@@ -32,7 +33,7 @@ namespace {
   if (code == 0 && missing > 0) {
     std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",
                  missing);
-    std::_Exit(3);
+    std::_Exit(1);
   }
   std::_Exit(code);
 }

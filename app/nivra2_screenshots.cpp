@@ -30,9 +30,12 @@ struct ViewShot {
 // Move > Up, Move > Right); the same speed as contour lines (View >
 // Squares/Contour); the map of the velocity vectors at level 2 with
 // the reference arrow, the vectors shortened three times (Variable > V,
-// Level > Increase, Scale > Variable scale down); the J profile with those
-// vectors (View > Profile J); the contour profile of the speed along the
-// J line (Variable > u, View > ContourProfile J); the grid editor, the
+// Level > Increase, Scale > Variable scale down); the J profile with its
+// cells (View > Profile J, Variable > Grid), a shallow section across a
+// wide channel, so enlarged (Scale > Enlarge three times), heightened
+// (Scale > Higher six times) and moved up clear of the scale bars (Move >
+// Up twice); the contour profile of the speed along the same line at the
+// same scales (Variable > u, View > ContourProfile J); the grid editor, the
 // discharge editor with the sides of the inflow and outflow groups, and the
 // roughness editor, both moved up and right clear of their texts (Move > Up,
 // Move > Right).
@@ -41,7 +44,8 @@ const ViewShot Views[] = {{{32851}, "text"},
                           {{33071}, "map-u-contours"},
                           {{32803, 32922, 32855, 32855, 32855}, "map-V"},
                           {{32773}, "grid-editor"},
-                          {{32833}, "profile"},
+                          {{32833, 32810, 32777, 32777, 32777, 32940, 32940, 32940, 32940, 32940, 32940, 32781, 32781},
+                           "profile"},
                           {{32804, 32938}, "contour-profile"},
                           {{32834, 32781, 32784}, "discharge-editor"},
                           {{32948, 32781, 32784}, "roughness-editor"}};

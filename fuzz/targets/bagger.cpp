@@ -3,7 +3,7 @@
 // reads it.
 #include "fuzz_case.h"
 #include "model/model.h"
-#include "sediment/side_models.h"
+#include "sediment/loop/side_models.h"
 
 NIVRA_READER_TARGET("bagger", "G 1 9 8 5 1\nF 65 400 1600 1200 2 2\nF 386 2\n", [](nivra::Model& m) {
   if (!nivra::fuzz::makeChannelGrid(m, 6, 4)) return;

@@ -5,7 +5,7 @@
 #include "fuzz_case.h"
 #include "model/model.h"
 #include "model/text_file.h"
-#include "sediment/slides.h"
+#include "sediment/slides/slides.h"
 
 NIVRA_READER_TARGET("wlinit", "G 1 9 8 5 1\nF 65 400 1600 1200 2 2\n", [](nivra::Model& m) {
   if (!nivra::fuzz::makeChannelGrid(m, 6, 4)) return;

@@ -5,6 +5,7 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/fatal_message.h"
 #include "model/message_line.h"
 
 namespace nivra {
@@ -67,16 +68,25 @@ std::string Log::contents() const {
   return ss.str();
 }
 
+namespace {
+thread_local std::string latestFatal;
+}  // namespace
+
+void noteFatalMessage(const std::string& message) { latestFatal = message; }
+std::string fatalMessageOfThisThread() { return latestFatal; }
+void forgetFatalMessage() { latestFatal.clear(); }
+
 void fatal(Log& log, int code, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  log.vwrite(format, ap);
+  std::string message = vcformat(format, ap);
   va_end(ap);
-  throw FatalExit{code};
+  fatalText(log, code, message);
 }
 
 void fatalText(Log& log, int code, const std::string& message) {
   if (!message.empty()) log.text(message);
+  noteFatalMessage(message);
   throw FatalExit{code};
 }
 

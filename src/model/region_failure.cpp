@@ -8,6 +8,7 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/fatal_message.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -21,6 +22,7 @@ bool inRegion() { return omp_get_level() > 0; }
   if (!f.message.empty()) m.log.text(f.message);  // FatalExit{-3} when the log cannot be opened
   if (!f.warning.empty()) m.WarningText.set(f.warning);
   if (f.errorBreak) m.flags.ErrorBreak.store(1);
+  noteFatalMessage(f.message.empty() ? f.warning : f.message);
   throw FatalExit{f.code};
 }
 

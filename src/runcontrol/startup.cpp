@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "model/fatal.h"
+#include "model/fatal_message.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
@@ -30,6 +31,7 @@ void releaseComputeSlot(Model& m) { m.flags.ComputeSlot.store(0, std::memory_ord
 // unexpected fault is logged and ends it with 1 instead of vanishing.
 template <class Body>
 void guarded(Model& m, Body body) {
+  forgetFatalMessage();
   try {
     body();
   } catch (const FatalExit& e) {

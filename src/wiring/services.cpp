@@ -9,7 +9,7 @@
 #include "grid/generation.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
-#include "sediment/region_levels.h"
+#include "sediment/bedchange/region_levels.h"
 #include "sediment/sediment.h"
 #include "waterquality/waterquality.h"
 #include "model/model.h"

@@ -8,24 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "example_case.h"
 #include "grid/grid.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 
 namespace nivra {
 namespace {
-
-std::string exampleFile(const std::string& name) {
-  std::ifstream in(std::string(NIVRA_SOURCE_DIR) + "/examples/channel/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Example {
   static constexpr int Columns = 40, Rows = 15;  // cell columns i = 2..41, j = 2..16
@@ -35,8 +27,8 @@ struct Example {
 
 std::unique_ptr<test::ReachRun> runExample() {
   auto r = std::make_unique<test::ReachRun>();
-  r->dir.write("koosurf", exampleFile("koosurf"));
-  test::runCase(*r, exampleFile("control"));
+  r->dir.write("koosurf", test::exampleFile("channel", "koosurf"));
+  test::runCase(*r, test::exampleFile("channel", "control"));
   return r;
 }
 

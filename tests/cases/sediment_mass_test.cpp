@@ -3,6 +3,9 @@
 // what the water holds more than at the start, for each of the three
 // forms of the bed exchange. The run has no bed-change driver (F 255 2):
 // the bed levels follow the bed change of each step without regridding.
+// On a longer reach with a steady suspended load over a fixed bed, the
+// outflow booked in the log is what the concentrations carried out, with
+// either outflow condition.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "support/reach_case.h"
@@ -26,20 +30,37 @@ struct SizeBalance {
   bool found = false;
 };
 
+const std::string TableHead = "Size  Inflow (kg)";
+
+// The line of size 1 under the table head at `at`.
+void readSizeLine(const std::string& log, size_t at, SizeBalance& b) {
+  const size_t line = log.find('\n', at) + 1;
+  int s = 0;
+  b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
+                        &b.change) == 6 && s == 1;
+}
+
 SizeBalance lastBalance(const std::string& log) {
   SizeBalance b;
-  const std::string head = "Size  Inflow (kg)";
-  const size_t at = log.rfind(head);
+  const size_t at = log.rfind(TableHead);
   if (at == std::string::npos) return b;
   const std::string key = "Continuity: Bedchange ";
   const size_t v = log.rfind(key, at);
   if (v == std::string::npos) return b;
   b.columns = std::strtod(log.c_str() + v + key.size(), nullptr);
-  const size_t line = log.find('\n', at) + 1;
-  int s = 0;
-  b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
-                        &b.change) == 6 && s == 1;
+  readSizeLine(log, at, b);
   return b;
+}
+
+// The size-1 line of every continuity table of the log (one per step with
+// F 1 E), in order.
+std::vector<SizeBalance> everyBalance(const std::string& log) {
+  std::vector<SizeBalance> tables;
+  for (size_t at = log.find(TableHead); at != std::string::npos; at = log.find(TableHead, at + 1)) {
+    tables.emplace_back();
+    readSizeLine(log, at, tables.back());
+  }
+  return tables;
 }
 
 TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
@@ -67,6 +88,46 @@ TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
     EXPECT_NEAR(b.columns, b.change, 0.01 * b.in);
     EXPECT_NEAR(b.layers, b.change, 0.01 * b.in);
     EXPECT_EQ(m.flow.Iter, 200);
+  }
+}
+
+// Fine sand carried through a reach 100 m long and 25 m wide over a bed
+// that neither gives nor takes sediment (the non-erodible level at the bed,
+// F 41 0; the inflow lies well below the transport capacity). Once the load
+// is steady (the water passes the reach in ten steps; the window starts
+// after forty), what the log books as leaving through the outflow is what
+// came in less what the water holds more: for the default outflow, which
+// gives every outflow face the same discharge per area, and for the
+// zero-gradient outflow (F 263 2 1), which shares the discharge by the
+// outward flow of each face's cell, so that the slow water near the bed and
+// the side walls, which carries the most sand, takes out less of it.
+TEST(SedimentMass, OutflowIsBookedAsTheConcentrationsCarryItOut) {
+  constexpr int Steps = 100, WindowStart = 40;
+  constexpr double Discharge = 25.0, Conc = 2e-5, Dt = 20.0, KgPerM3 = 2650.0;
+  struct Case {
+    const char* name;
+    const char* outflow;
+  };
+  for (const Case& k : {Case{"same discharge per area", ""}, Case{"zero gradient", "F 263 2 1\n"}}) {
+    SCOPED_TRACE(k.name);
+    test::ReachRun r;
+    r.dir.write("koosurf", test::straightKoosurf({11, 6, 10.0, 5.0, 8.0, 10.0, 0.0, 0.0}));
+    std::ostringstream control;
+    control << "T outflow booking\nG 1 15 10 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 " << Discharge << "\nF 237 2 "
+            << Discharge << "\nK 1 " << Steps << " 5\nF 37 1\nN 0 1 1.0\nS 1 0.0001 0.008\nF 33 " << Dt
+            << " 20\nF 255 2\nF 10 R\nF 41 0\nM 1 1 " << Conc << "\n"
+            << k.outflow;
+    test::runCase(r, control.str());
+    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    const std::vector<SizeBalance> tables = everyBalance(r.log);
+    ASSERT_EQ(tables.size(), static_cast<size_t>(Steps));
+    const SizeBalance &a = tables[WindowStart - 1], &b = tables.back();
+    ASSERT_TRUE(a.found && b.found);
+    const double in = b.in - a.in, out = b.out - a.out, stored = b.susp - a.susp;
+    ASSERT_NEAR(in, (Steps - WindowStart) * Discharge * Conc * Dt * KgPerM3, 1e-6 * in);
+    EXPECT_LT(std::fabs(b.change - a.change), 1e-3 * in);  // the bed takes nothing
+    EXPECT_LT(std::fabs(stored), 0.01 * in);                // the load is steady
+    EXPECT_NEAR(out, in - stored, 0.005 * in) << "in " << in << " out " << out << " stored " << stored;
   }
 }
 

@@ -112,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "F 201 data set in the control file specifies 3 data sets\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(Vegetation, VegetationWithoutItsArraysIsAnInputErrorEndingWithOne) {
+  auto box = vegetatedBox({}, 0);  // arrays made without F 115
+  Model& m = box->m;
+  ASSERT_LE(m.Cporosity.size(), static_cast<size_t>(m.grid.NoCells));
+  m.ctl.VegetationMode = 1;
+  m.log.create();
+  EXPECT_EQ(exitCodeOf([&] { ReadVegdata(m); }), 1);
+  EXPECT_EQ(box->log().rfind("Input error: F 115 asks for vegetation", 0), 0u) << box->log();
+  EXPECT_EQ(box->log().find("not available"), std::string::npos);
+  EXPECT_EQ(m.flags.ServicesMissing.load(), 0);
+}
+
 // The vegetation value of every cell of column (i, j), bottom first.
 std::vector<double> columnValues(const Model& m, int i, int j) {
   std::vector<double> v;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor_fixture.h"
 #include "gui/commands/editor_messages.h"
 #include "grid/structured_grid.h"
@@ -278,6 +280,29 @@ TEST(EditorSides, APickedSideAddsItsMidpointAndTheSurfacesOfItsColumn) {
   ASSERT_EQ(e.group().surfaces, 2);
   EXPECT_EQ(e.group().surfaceList[1], 102);  // the top cell, then the one below
   EXPECT_EQ(e.group().surfaceList[2], 101);
+}
+
+// The column's cells stand at levels MaxK (top) and MaxK - 1; a pick adds
+// the sides of the levels within the group's range, both ends included.
+TEST(EditorSides, ThePickAddsTheSidesOfTheGroupsLevelsOnly) {
+  struct Case {
+    const char* name;
+    int from, to;  // below MaxK
+    std::vector<int> surfaces;
+  };
+  for (const Case& k : {Case{"both levels", 1, 0, {102, 101}}, Case{"the top level", 0, 0, {102}},
+                        Case{"exactly the second level", 1, 1, {101}}, Case{"below the column", 3, 2, {}}}) {
+    SCOPED_TRACE(k.name);
+    SideRow e;
+    DischargeGroup& g = e.m.flow.groups[1];
+    g.levelFrom = e.m.ctl.MaxK - k.from;
+    g.levelTo = e.m.ctl.MaxK - k.to;
+    e.clickSouth(2);
+    EXPECT_EQ(e.m.editor.PickedSideSurface, 102);
+    EXPECT_EQ(g.xyno, 1);
+    ASSERT_EQ(g.surfaces, static_cast<int>(k.surfaces.size()));
+    for (size_t n = 0; n < k.surfaces.size(); ++n) EXPECT_EQ(g.surfaceList[n + 1], k.surfaces[n]) << n;
+  }
 }
 
 TEST(EditorSides, ASeriesWalksAlongTheBoundaryToTheEndOfTheRow) {

@@ -265,6 +265,13 @@ TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
     test::RecordingServices services;
     w.m->services = services.services();
     w.m->flags.ComputeRunning = c.computeRunning;
+    if (c.command == cmd::ComputeSediments) {
+      // what a sediment run needs before it starts: cells, a bed grading, F 37, a time step
+      w.m->grid.NoCells = 1;
+      w.m->ctl.NoNDataSets = 1;
+      w.m->ctl.TransientSediment = 1;
+      w.m->ctl.TimeStep = 1.0;
+    }
     w.app->dispatch(c.command);
     if (c.service) {
       EXPECT_TRUE(test::waitUntil([&] {

@@ -32,7 +32,9 @@ const std::vector<std::string> Layers = {"model", "runcontrol", "grid",        "
 const std::map<std::string, std::vector<std::string>> SubLayers = {
     {"discretisation", {"equation", "convection", "walls", "turbulence", "momentum", "pressure", "slide", "coupled"}},
     {"flow", {"field", "boundaries", "free_surface", "steps", "drivers"}},
-    {"gui", {"platform", "views", "editors", "commands", "dialogs", "app", "qt"}},
+    {"results", {"restart", "exports", "grid_files", "points", "dispatch"}},
+    {"sediment", {"bed", "transport", "fractions", "slides", "bedchange", "loop"}},
+    {"gui", {"platform", "views", "commands", "dialogs", "app", "qt"}},
 };
 
 // Position of a folder ("flow" or "flow/steps") in the table: the layer of
@@ -151,10 +153,25 @@ TEST(IncludeLayers, SubFoldersAreLayersInsideTheirSubsystem) {
       {"discretisation/convection", "discretisation/momentum", false},
       {"discretisation/coupled", "discretisation/equation", true},
       {"discretisation/equation", "discretisation/coupled", false},
+      {"sediment/loop", "sediment/bedchange", true},
+      {"sediment/bedchange", "sediment/slides", true},
+      {"sediment/slides", "sediment/bed", true},
+      {"sediment/transport", "sediment/bed", true},
+      {"sediment/bed", "sediment/transport", false},
+      {"sediment/slides", "sediment/bedchange", false},
+      {"sediment/fractions", "sediment/loop", false},
+      {"results/dispatch", "results/exports", true},
+      {"results/points", "results/exports", true},
+      {"results/grid_files", "results/restart", true},
+      {"results/restart", "results/grid_files", false},
+      {"results/exports", "results/points", false},
       // the subsystem's own header lies above its sub-folders
       {"flow", "flow/drivers", true},
       {"flow/drivers", "flow", false},
       {"discretisation/equation", "discretisation", false},
+      {"sediment", "sediment/loop", true},
+      {"sediment/bed", "sediment", false},
+      {"results/restart", "results", false},
       // between subsystems the subsystem's layer decides, whatever the sub-folder
       {"flow/field", "discretisation/coupled", true},
       {"flow/boundaries", "discretisation", true},
@@ -164,6 +181,9 @@ TEST(IncludeLayers, SubFoldersAreLayersInsideTheirSubsystem) {
       {"grid", "flow/field", false},
       {"wiring", "flow/drivers", true},
       {"results", "discretisation/slide", true},
+      {"waterquality", "sediment/loop", true},
+      {"sediment/bed", "results/dispatch", true},
+      {"results/dispatch", "sediment/bed", false},
       // a sub-folder the table does not know is refused, from and to
       {"flow/elsewhere", "model", false},
       {"model", "flow/elsewhere", false},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "grid/structured_grid.h"
 #include "model/model.h"
@@ -70,6 +71,18 @@ std::unique_ptr<ReachRun> runWithSnapshot(const std::string& alldata, const std:
   return r;
 }
 
+// The lines of the file (each without its line end).
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
 struct VersionCase {
   const char* name;
   const char* extra;
@@ -120,6 +133,24 @@ TEST_P(AlldataRoundTrip, ReadInAFreshRunAndWrittenAgainIsTheSameFile) {
     for (int l = 0; l <= 1; ++l)
       for (int s = 0; s <= 2; ++s) EXPECT_NEAR(b.BSedDistrib(l, s, col), layerValue(l, s, col), 5e-7);
   if (v.version == 4) {
+    // The last section holds the movement of every grid point of every
+    // block in mm: "i j value", e.g. 12.000000 for a point moved 0.012 m.
+    std::vector<std::string> expected;
+    for (int k = 1; k <= a.grid.NoBlocks; ++k) {
+      const Block& blk = a.grid.blocks[k];
+      for (int i = blk.istart - 1; i <= blk.iend; ++i)
+        for (int j = blk.jstart - 1; j <= blk.jend; ++j) expected.push_back(std::to_string(i) + " " + std::to_string(j));
+    }
+    const std::vector<std::string> lines = linesOf(written);
+    ASSERT_GT(lines.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+      const std::string& line = lines[lines.size() - expected.size() + n];
+      int i = 0, j = 0;
+      double mm = 0.0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %lf", &i, &j, &mm), 3) << line;
+      EXPECT_EQ(std::to_string(i) + " " + std::to_string(j), expected[n]);
+      EXPECT_NEAR(mm, i - 0.2 * j, 5e-7) << line;  // bedMovement in mm
+    }
     for (int i = 1; i < b.ctl.MaxI; ++i)
       for (int j = 1; j < b.ctl.MaxJ; ++j)
         if (bottomCell(b, i, j) > 0) {
@@ -133,18 +164,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, AlldataRoundTrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- refusals ----
-
-// The lines of the file (each without its line end).
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;

@@ -19,8 +19,8 @@
 #include "flow_fixture.h"
 #include "grid/grid.h"
 #include "model/model.h"
-#include "results/grid_point_search.h"
-#include "results/result_output.h"
+#include "results/exports/export_fields.h"
+#include "results/exports/grid_point_search.h"
 #include "results/results.h"
 #include "support/box_channel.h"
 #include "wiring/wiring.h"
@@ -233,34 +233,52 @@ TEST(TecplotFE, TheFileOfOneBlock) {
 }
 
 // The grid-point letters at a point: on a structured grid point that
-// point's value; halfway between two (moved there for the test) the mean of
-// the two.
+// point's value; between two (moved there for the test) the values of the
+// two weighted by the distance to the other: halfway the mean, 0.25 m from
+// one of two points 1 m apart three quarters of the nearer one. The second
+// grid line across lies farther away than the next point along the reach.
 TEST(TecplotFE, GridPointLettersOnAndBetweenGridPoints) {
-  test::BoxChannel box(slopingChannel());
-  Model& m = box.m;
-  setRecords(m, {{0, 0, 0, 'z'}, {0, 0, 0, 'y'}});
-  const int p = m.mesh.corner[1][bottomCell(m, 3, 2)];  // grid point (2, 1), on the bed
-  const double halfway = m.Xgrid(2, 1) + 1.0;            // 1 m from (2, 1) and from (3, 1)
-  m.Px[p] = halfway;
-  ASSERT_EQ(writeTecplotFE(m, 0), 0);
-  const auto lines = fileLines(box, "tecplfe.dat");
-  for (int q = 1; q <= m.grid.NoPoints; ++q) {
-    const auto row = numbers(lines[static_cast<size_t>(2 + q)]);
-    ASSERT_EQ(row.size(), 8u);
-    double bed = 0.0, depth = 0.0;
-    if (q == p) {
-      bed = 0.5 * (m.Zgrid(2, 1, 1) + m.Zgrid(3, 1, 1));
-      depth = 0.5 * (pointDepth(m, 2, 1) + pointDepth(m, 3, 1));
-    } else {
-      int found = 0;  // the structured grid point the point lies on
-      for (int i = 1; i <= m.ctl.MaxI; ++i)
-        for (int j = 1; j <= m.ctl.MaxJ; ++j)
-          if (std::fabs(m.Xgrid(i, j) - m.Px[q]) + std::fabs(m.Ygrid(i, j) - m.Py[q]) < 1e-9 && !found)
-            found = 1, bed = m.Zgrid(i, j, 1), depth = pointDepth(m, i, j);
-      ASSERT_TRUE(found) << "point " << q;
+  struct Case {
+    const char* name;
+    test::BoxChannelShape shape;
+    double offset;  // of the moved point from grid point (2, 1) along x
+  };
+  test::BoxChannelShape shortCells = test::boxShape(3, 2, 2, 1.0, 2.0, 1.0);
+  shortCells.bedSlope = 0.05;
+  shortCells.waterLevel = 1.5;
+  for (const Case& k : {Case{"halfway", slopingChannel(), 1.0}, Case{"a quarter along", shortCells, 0.25}}) {
+    SCOPED_TRACE(k.name);
+    test::BoxChannel box(k.shape);
+    Model& m = box.m;
+    setRecords(m, {{0, 0, 0, 'z'}, {0, 0, 0, 'y'}});
+    const int p = m.mesh.corner[1][bottomCell(m, 3, 2)];  // grid point (2, 1), on the bed
+    ASSERT_NEAR(m.Px[p], m.Xgrid(2, 1), 1e-12);
+    ASSERT_NEAR(m.Py[p], m.Ygrid(2, 1), 1e-12);
+    m.Px[p] = m.Xgrid(2, 1) + k.offset;
+    const double far = k.offset / k.shape.dx;  // the weight of grid point (3, 1): 0.5 and 0.25
+    // (2, 2) across lies farther than (3, 1) along
+    ASSERT_GT(k.offset + m.Ygrid(2, 2) - m.Ygrid(2, 1), m.Xgrid(3, 1) - m.Px[p]);
+    ASSERT_NE(m.Zgrid(2, 1, 1), m.Zgrid(3, 1, 1));
+    ASSERT_EQ(writeTecplotFE(m, 0), 0);
+    const auto lines = fileLines(box, "tecplfe.dat");
+    for (int q = 1; q <= m.grid.NoPoints; ++q) {
+      const auto row = numbers(lines[static_cast<size_t>(2 + q)]);
+      ASSERT_EQ(row.size(), 8u);
+      double bed = 0.0, depth = 0.0;
+      if (q == p) {
+        bed = (1.0 - far) * m.Zgrid(2, 1, 1) + far * m.Zgrid(3, 1, 1);
+        depth = (1.0 - far) * pointDepth(m, 2, 1) + far * pointDepth(m, 3, 1);
+      } else {
+        int found = 0;  // the structured grid point the point lies on
+        for (int i = 1; i <= m.ctl.MaxI; ++i)
+          for (int j = 1; j <= m.ctl.MaxJ; ++j)
+            if (std::fabs(m.Xgrid(i, j) - m.Px[q]) + std::fabs(m.Ygrid(i, j) - m.Py[q]) < 1e-9 && !found)
+              found = 1, bed = m.Zgrid(i, j, 1), depth = pointDepth(m, i, j);
+        ASSERT_TRUE(found) << "point " << q;
+      }
+      EXPECT_NEAR(row[6], bed, 1e-12 + 1e-6 * std::fabs(bed)) << "point " << q;
+      EXPECT_NEAR(row[7], depth, 1e-6) << "point " << q;
     }
-    EXPECT_NEAR(row[6], bed, 1e-12 + 1e-6 * std::fabs(bed)) << "point " << q;
-    EXPECT_NEAR(row[7], depth, 1e-6) << "point " << q;
   }
 }
 
@@ -472,7 +490,9 @@ TEST(TecplotPlan, TheZoneOfASecondBlockCountsThePointsWritten) {
 // A section of three columns of four cells: 48 points, 12 polygons, a
 // velocity and a value per cell, one line per column; the quadrilaterals
 // stand at the distance along the grid line and the elevations of the
-// cell's corners; the velocity is the flow across the mean flow of the
+// cell's corners (the levels rise across the section, so the two top and
+// the two bottom corners of a cell stand at levels of their own); the
+// velocity is the flow across the mean flow of the
 // section; a value below 1e-14 is written 0.0; two letters without a name
 // give two fields named Error.
 TEST(ParaCross, ASectionOfThreeColumns) {
@@ -480,6 +500,7 @@ TEST(ParaCross, ASectionOfThreeColumns) {
   Model& m = box.m;
   test::fillSyntheticFlow(m);
   setRecords(m, {{0, 0, 0, 'I'}, {0, 0, 0, 'J'}});
+  for (int p = 1; p <= m.grid.NoPoints; ++p) m.Pz[p] += 0.1 * m.Py[p];
   const int c1 = bottomCell(m, 3, 2);
   m.Cgammaz[c1] = 1e-15;
   ASSERT_EQ(writeParaCross(m, 1, 3), 0);
@@ -499,6 +520,7 @@ TEST(ParaCross, ASectionOfThreeColumns) {
     const int c = cells[k];
     const double s0 = 1.5 * static_cast<double>(k / 4);
     const auto row = numbers(lines[5 + k]);
+    ASSERT_NE(m.Pz[m.mesh.corner[5][c]], m.Pz[m.mesh.corner[8][c]]);
     const double expected[12] = {s0, 0, m.Pz[m.mesh.corner[1][c]], s0 + 1.5, 0, m.Pz[m.mesh.corner[4][c]],
                                  s0 + 1.5, 0, m.Pz[m.mesh.corner[8][c]], s0, 0, m.Pz[m.mesh.corner[5][c]]};
     ASSERT_EQ(row.size(), 12u);

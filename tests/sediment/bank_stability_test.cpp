@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "bed_plan.h"
-#include "sediment/bed_change.h"
+#include "sediment/bedchange/bed_change.h"
 
 namespace nivra::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "sediment/bed_change.h"
 #include "sediment/bed_channel.h"
+#include "sediment/bedchange/bed_change.h"
 
 namespace nivra {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "grid/columns.h"
-#include "grid/geometry.h"
 #include "grid/generation.h"
+#include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/not_available.h"
-#include "sediment/bed_change.h"
+#include "sediment/bedchange/bed_change.h"
 #include "sediment/sediment.h"
 #include "support/fatal_exit.h"
 #include "support/generated_channel.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bed_plan.h"
-#include "sediment/bed_change_variants.h"
+#include "sediment/bedchange/bed_change_variants.h"
 
 namespace nivra::test {
 namespace {

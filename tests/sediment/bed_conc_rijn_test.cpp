@@ -10,8 +10,8 @@
 
 #include "bed_grid.h"
 #include "model/model.h"
-#include "sediment/bed_concentration.h"
 #include "sediment/sediment.h"
+#include "sediment/transport/bed_concentration.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {

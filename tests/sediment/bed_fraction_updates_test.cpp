@@ -70,6 +70,68 @@ TEST(TwoLayerFractions, OneSizeErosionDeeperThanTheInactiveLayer) {
   }
 }
 
+// One size, a deposit on a column without an inactive layer that overflows
+// the active layer: the active layer fills to u and the rest starts the
+// inactive layer; the two together grow by exactly the deposit.
+TEST(TwoLayerFractions, OneSizeDepositOverflowsTheActiveLayer) {
+  const double u = 0.5, dz = 0.3;
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Layers g(1, mode);
+    g.m.BSedDistrib(0, 0, 1) = 0.0;
+    g.m.BSedDistrib(1, 0, 1) = 0.4;
+    g.change(1, 1, dz);
+    ASSERT_EQ(update(g.m, mode, u), 0);
+    EXPECT_NEAR(g.m.Bedmove[1], dz, 1e-12);
+    EXPECT_NEAR(g.tA(1), 0.5, 1e-12);
+    EXPECT_NEAR(g.tI(1), 0.4 + 0.3 - 0.5, 1e-12);
+    EXPECT_NEAR(g.tA(1) + g.tI(1), 0.4 + dz, 1e-12);
+  }
+}
+
+// Several sizes, an erosion the inactive layer can make up: the active
+// layer keeps its thickness and takes the missing 0.03 m from below with
+// the inactive layer's fractions; every size loses exactly its own change.
+TEST(TwoLayerFractions, ErosionMadeUpFromTheInactiveLayer) {
+  const double dz1 = -0.01, dz2 = -0.02;
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Layers g(2, mode);
+    const double before1 = g.held(1, 1), before2 = g.held(1, 2);
+    g.change(1, 1, dz1), g.change(1, 2, dz2);
+    ASSERT_EQ(update(g.m, mode, 0.5), 0);
+    EXPECT_NEAR(g.m.Bedmove[1], dz1 + dz2, 1e-12);
+    EXPECT_NEAR(g.tA(1), 0.5, 1e-12);
+    EXPECT_NEAR(g.tI(1), 0.47, 1e-12);
+    EXPECT_NEAR(g.m.BSedDistrib(1, 1, 1), (0.03 * 0.6 + 0.29) / 0.5, 1e-12);  // 0.616
+    EXPECT_NEAR(g.m.BSedDistrib(1, 2, 1), (0.03 * 0.4 + 0.18) / 0.5, 1e-12);  // 0.384
+    EXPECT_NEAR(g.held(1, 1), before1 + dz1, 1e-12);
+    EXPECT_NEAR(g.held(1, 2), before2 + dz2, 1e-12);
+  }
+}
+
+// The imbalance of mode 1 weighs each lateral neighbour's concentration
+// with the coefficient of its own side: a column of three bed cells along
+// j, the middle one fed from the south (concentration 2, coefficient 5)
+// while the north side (coefficient 3) brings clear water:
+//   R = 5 x 2 = 10 kg/s, dz = dt 0.001 R / (F26 A) = 10 x 0.001 x 10 / 0.5.
+TEST(TwoLayerFractions, ImbalanceTakesSouthAndNorthFromTheirOwnSides) {
+  test::BedGrid g(1, 3, 1, 1.0, [](Model& mm) {
+    mm.ctl.NoSizes = 1;
+    mm.ctl.TransientSediment = 1;
+    mm.ctl.TimeStep = Dt;
+    mm.ctl.F26Value = Phi;
+  });
+  Model& m = g.m;
+  const int b = g.column(1, 2), c = g.cell(b, 1);
+  m.Cconc(1, g.cell(g.column(1, 1), 1)) = 2.0;
+  m.Cconc(1, g.cell(g.column(1, 3), 1)) = 0.0;
+  m.Cas[c] = 5.0, m.Can[c] = 3.0;
+  m.grid.FirstBedCell = m.grid.LastBedCell = b;
+  ASSERT_EQ(morphology1_fractions(m, 0.5), 0);
+  EXPECT_NEAR(m.Bedmove[b], Dt * 0.001 * 5.0 * 2.0 / (Phi * 1.0), 1e-12);
+}
+
 // A deposit smaller than u on an inactive layer: mode 1 moves d of the old
 // active material down (its fractions stay), mode 2 moves d of the new
 // mixture down. Both keep the bulk volume of every size.

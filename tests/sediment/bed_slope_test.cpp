@@ -9,8 +9,8 @@
 #include "bed_grid.h"
 #include "model/model.h"
 #include "model/plan_vector.h"
-#include "sediment/bed_concentration.h"
 #include "sediment/sediment.h"
+#include "sediment/transport/bed_concentration.h"
 
 namespace nivra {
 namespace {

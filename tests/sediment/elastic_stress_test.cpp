@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/model.h"
+#include "sediment/loop/side_models.h"
 #include "sediment/sediment.h"
-#include "sediment/side_models.h"
 #include "support/box_channel.h"
 
 namespace nivra {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "sediment/sediment.h"
-#include "sediment/slides.h"
+#include "sediment/slides/slides.h"
 #include "slide_grid.h"
 #include "support/fatal_exit.h"
 

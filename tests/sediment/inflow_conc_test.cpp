@@ -10,9 +10,9 @@
 #include "bed_grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
-#include "sediment/bed_concentration.h"
-#include "sediment/inflow_conc.h"
 #include "sediment/sediment.h"
+#include "sediment/transport/bed_concentration.h"
+#include "sediment/transport/inflow_conc.h"
 
 namespace nivra {
 namespace {

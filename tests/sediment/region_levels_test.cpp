@@ -10,9 +10,9 @@
 #include <set>
 #include <utility>
 
+#include "sediment/bed/bed_columns.h"
 #include "sediment/bed_channel.h"
-#include "sediment/bed_columns.h"
-#include "sediment/region_levels.h"
+#include "sediment/bedchange/region_levels.h"
 #include "wiring/wiring.h"
 
 namespace nivra {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bed_plan.h"
-#include "sediment/bed_change.h"
-#include "sediment/sand_slide.h"
+#include "sediment/bedchange/bed_change.h"
 #include "sediment/sediment.h"
+#include "sediment/slides/sand_slide.h"
 
 namespace nivra::test {
 namespace {
@@ -182,6 +182,23 @@ TEST(SlideLayers, LayerSlideMovesTheTopOfTheHigherColumnAlongI) {
   // along i stays within the limit.
   EXPECT_NEAR(g.stack(g.column(1, 2)), 1.0, 1e-15);
   EXPECT_NEAR(g.stack(g.column(3, 1)), 1.0, 1e-15);
+}
+
+// The receiving column has twice the plan area of the giving one: the
+// 0.5 m that leaves b1 spreads to 0.25 m on b2, and the solids of every
+// size summed with the column areas stay.
+TEST(SlideLayers, LayerSlideOntoAColumnOfTwiceTheArea) {
+  LayerSlideI g;
+  const int b1 = g.column(1, 1), b2 = g.column(2, 1);
+  g.m.Barea[b2] = 2.0 * g.m.Barea[b1];
+  const double s1 = g.sizeVolume(1, true), s2 = g.sizeVolume(2, true);
+  EXPECT_EQ(sandSlide(g.m), 0);
+  EXPECT_NEAR(g.stack(b1), 2.5, 1e-12);
+  EXPECT_NEAR(g.stack(b2), 1.0 + 0.5 / 2.0, 1e-12);
+  EXPECT_NEAR(g.t(b2, g.m.Bnolayers[b2]), 0.25, 1e-12);
+  EXPECT_NEAR(g.sizeVolume(1, true), s1, 1e-12 * s1);
+  EXPECT_NEAR(g.sizeVolume(2, true), s2, 1e-12 * s2);
+  g.expectWholeLayers();
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bed_plan.h"
-#include "sediment/bed_change.h"
-#include "sediment/sand_slide.h"
+#include "sediment/bedchange/bed_change.h"
 #include "sediment/sediment.h"
+#include "sediment/slides/sand_slide.h"
 
 namespace nivra::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/model.h"
+#include "sediment/loop/time_loop.h"
 #include "sediment/sediment.h"
-#include "sediment/time_loop.h"
 #include "support/box_channel.h"
 #include "support/fatal_exit.h"
 

@@ -8,8 +8,8 @@
 
 #include "model/model.h"
 #include "model/not_available.h"
+#include "sediment/loop/time_loop.h"
 #include "sediment/sediment.h"
-#include "sediment/time_loop.h"
 #include "support/box_channel.h"
 #include "support/fatal_exit.h"
 

@@ -8,7 +8,7 @@
 
 #include "model/physics.h"
 #include "sediment/sediment.h"
-#include "sediment/slides.h"
+#include "sediment/slides/slides.h"
 #include "slide_grid.h"
 #include "support/fatal_exit.h"
 

@@ -12,8 +12,8 @@
 #include "bed_grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
-#include "sediment/bed_concentration.h"
 #include "sediment/sediment.h"
+#include "sediment/transport/bed_concentration.h"
 
 namespace nivra {
 namespace {

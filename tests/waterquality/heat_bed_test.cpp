@@ -208,7 +208,9 @@ TEST(BedExchange, IterationStopsWhenTheIterateSettlesOrFalls) {
 
 // Two bed columns: each column iterates from its table value (1 where it
 // has none), stores B, A and the iterate in its rows, and the bed cell
-// loses 1000 p2 Ab D; A and B go on from the first column into the second.
+// loses 1000 p2 Ab D with Ab its bed face (larger than the top face on the
+// tilted bed of column 2); A and B go on from the first column into the
+// second.
 TEST(BedExchange, TableOfTwoColumnsCarriesTheRunningValues) {
   QualityPool pool(2, 1, 2, 2.0, 10.0, 2);
   Model& m = pool.m;
@@ -224,6 +226,14 @@ TEST(BedExchange, TableOfTwoColumnsCarriesTheRunningValues) {
   m.Bcomp(0, 1) = 0.2, m.Bcomp(1, 1) = 0.1, m.Bcomp(2, 1) = 4.0;
   m.Bcomp(0, 2) = 0.3, m.Bcomp(1, 2) = 0.05, m.Bcomp(2, 2) = 0.0;
   for (int c = 1; c <= m.grid.NoCells; ++c) m.Cquality(0, c) = 0.5 + c, m.Cquality(1, c) = 2.0 + 0.1 * c;
+  // Column 2 stands on a bed tilted by acos 0.8: its bed face is 2.5 m2
+  // under a top face of 2 m2, and the exchange goes through the bed face.
+  const double bedFace[3] = {0.0, 2.0, 2.5};
+  m.Farea[m.Csurfb[m.Bcellt[2]]] = bedFace[2];
+  for (int b = 1; b <= 2; ++b) {
+    ASSERT_EQ(m.Farea[m.Csurft[m.Bcellt[b]]], 2.0) << b;
+    ASSERT_EQ(m.Farea[m.Csurfb[m.Bcellt[b]]], bedFace[b]) << b;
+  }
   ASSERT_TRUE(selectEquation(m, FirstQualityEquation + 1));
   clearCentreAndSource(m, 1, m.grid.NoCells);
   ASSERT_EQ(componentSources(m), 0);
@@ -240,7 +250,7 @@ TEST(BedExchange, TableOfTwoColumnsCarriesTheRunningValues) {
     EXPECT_EQ(m.Bcomp(0, b), run.B) << b;
     EXPECT_EQ(m.Bcomp(1, b), run.A) << b;
     EXPECT_EQ(m.Bcomp(2, b), it.X) << b;
-    EXPECT_NEAR(m.Csource[j], -1000.0 * 0.2 * m.Farea[m.Csurfb[j]] * it.D, 1e-12 * std::fabs(m.Csource[j])) << b;
+    EXPECT_NEAR(m.Csource[j], -1000.0 * 0.2 * bedFace[b] * it.D, 1e-12 * std::fabs(m.Csource[j])) << b;
     EXPECT_EQ(m.Csource[m.Ccellt[j]], 0.0) << b;
   }
   // Without the carry, column 2 would start from A = B = 0 and differ.

@@ -9,7 +9,7 @@
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "model/not_available.h"
+#include "model/log.h"
 #include "model/physics.h"
 
 namespace nivra {
@@ -119,7 +119,9 @@ int ReadVegdata(Model& m) {
   if (m.Cporosity.size() <= static_cast<size_t>(m.grid.NoCells) || B.extent(1) < static_cast<size_t>(c.VegdataSteps) ||
       B.extent(2) < 2 || B.extent(3) < static_cast<size_t>(c.VegdataParam2) ||
       m.Bvegtime.size() < static_cast<size_t>(c.VegdataSteps))
-    return notAvailable(m, "ReadVegdata (vegetation arrays not made for F 115 and F 201)");
+    fatal(m.log, 1,
+          "Input error: F 115 asks for vegetation, but the vegetation arrays of F 201 were not made.\n"
+          "Give F 115 and F 201 in the control file that starts the run.\n");
   if (m.flow.VegdataRead == 0) readVegdataFile(m);
   interpolateVegetation(m);
   vegetationDrag(m, m.eq.Equation);

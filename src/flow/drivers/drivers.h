@@ -12,6 +12,12 @@ namespace nivra {
 
 struct Model;
 
+// Why a water-flow run cannot start on a grid without cells (a grid that
+// could not be generated or read); the run ends with exit code 1.
+inline constexpr const char* NoCellsForFlow =
+    "Error: the grid has no cells, the water flow cannot be computed.\n"
+    "Was the grid generated (letter Y) or read (letter U)?\n";
+
 // ---- the default three-dimensional driver ----
 using FlowStep = std::function<int(Model&)>;
 using InnerStep = std::function<int(Model&, const InnerIteration&)>;
@@ -125,7 +131,7 @@ int SolveShallowWater2D(Model& m);
 // The least depth (m) the solver lets a cell or a face have.
 inline constexpr double ShallowMinDepth = 1e-3;
 
-// ---- the other drivers and services (not in this build yet) ----
+// ---- the two-dimensional drivers (depth_averaged_drivers.cpp) ----
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
 

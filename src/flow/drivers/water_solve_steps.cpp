@@ -25,10 +25,7 @@ WaterSolveSteps waterSolveSteps() {
   // Without cells (a grid that could not be generated or read) there is no
   // flow to compute: the run must not go on to report it converged.
   t.metric = [](Model& m) {
-    if (m.grid.NoCells <= 0)
-      fatal(m.log, 1,
-            "Error: the grid has no cells, the water flow cannot be computed.\n"
-            "Was the grid generated (letter Y) or read (letter U)?\n");
+    if (m.grid.NoCells <= 0) fatalText(m.log, 1, NoCellsForFlow);
     return metric(m);
   };
   t.rebuildColumnTables = [](Model& m) { return rebuildColumnTables(m); };

@@ -8,9 +8,11 @@
 #include "gui/app/window_app.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "flow/drivers/drivers.h"
 #include "model/pause_point.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
+#include "sediment/loop/input_gap.h"
 
 namespace nivra::gui {
 
@@ -30,9 +32,20 @@ constexpr int RequestParaView2d = 5;
 
 }  // namespace
 
+// A run whose input cannot start it would end the program from its worker;
+// while no computation holds the slot the command says why and starts
+// nothing, so the window and its unsaved edits stay.
 void WindowApp::addComputeCommands() {
-  router_.add(T::Application, cmd::ComputeWaterflow, [this] { startWaterFlowThread(m_); });
-  router_.add(T::Application, cmd::ComputeSediments, [this] { startSedimentThread(m_); });
+  router_.add(T::Application, cmd::ComputeWaterflow, [this] {
+    if (!slotHeld(m_) && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
+    startWaterFlowThread(m_);
+  });
+  router_.add(T::Application, cmd::ComputeSediments, [this] {
+    const SedimentInputGap gap = sedimentInputGap(m_);
+    if (!slotHeld(m_) && gap.code != 0) return refuseRun(gap.message);
+    if (!slotHeld(m_) && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
+    startSedimentThread(m_);
+  });
   router_.add(T::Application, cmd::ComputeWaterquality, [this] {
     if (!computing(m_)) startWaterQualityThread(m_);
   });
@@ -72,6 +85,15 @@ void WindowApp::addExportCommands() {
     else
       m_.services.writeCon2res(m_);
   });
+}
+
+// The run's message, as the log would have it, in the message dialog.
+void WindowApp::refuseRun(const std::string& why) {
+  std::string text = why;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  modal_.showMessage(MessageCaption, text);
+  m_.WarningText.set(text.substr(0, text.find('\n')));
+  repaint();
 }
 
 // While a worker computes, its next iteration check writes the file (the

@@ -23,6 +23,7 @@
 #include "gui/views/roughness_editor_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
+#include "model/fatal_message.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
@@ -66,6 +67,7 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
 
 void WindowApp::run(const CommandRouter::Handler& handler) {
   WindowThreadScope windowThread;
+  forgetFatalMessage();
   try {
     handler();
   } catch (const FaultHalt& halt) {
@@ -136,6 +138,8 @@ void WindowApp::printRefused(const char* why) {
   m_.WarningText.set(why);
   repaint();
 }
+
+std::string WindowApp::printFileName() const { return (m_.dir / "print.pdf").string(); }
 
 void WindowApp::command(int id) {
   if (router_.dispatch(id)) return;

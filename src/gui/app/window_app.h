@@ -63,6 +63,7 @@ class WindowApp : public WindowClient, public PictureSource {
   void drawPage(Canvas& canvas, double pageHeight) override;
   void drawCopy(Canvas& canvas) override;
   void printRefused(const char* why) override;
+  std::string printFileName() const override;
 
   // The mouse editors.
   void onLeftButtonDown(int x, int y, Size client) override;
@@ -95,6 +96,7 @@ class WindowApp : public WindowClient, public PictureSource {
   void writeUnstrucCommand();
   void writeResultCommand();
   void deferredExport(int request);
+  void refuseRun(const std::string& why);
 
   Model& m_;
   ModalRunner& modal_;

@@ -44,6 +44,14 @@ constexpr int WriteAlldata = 33116;
 constexpr int WriteFracres = 33086;
 constexpr int WriteOpenFoam = 33087;
 constexpr int WriteKoosurf = 33106;
+constexpr int WriteGeodata = 32832;
+constexpr int WriteVorkePkt = 33006;
+constexpr int WriteStl = 33031;
+constexpr int WriteBedroughT = 33064;
+constexpr int AddBlock = 32793;
+constexpr int AddBlockFromKoosurf = 33020;
+constexpr int AddNestedBlockFromKoosurf = 33021;
+constexpr int AddNestedBlock2FromKoosurf = 33061;
 }  // namespace id
 
 // The editor modes of the Define menu's geodata commands.
@@ -83,12 +91,18 @@ struct Commands {
     return false;
   }
 
-  void add(int cmdId, std::function<void()> fn) const { r.add(T::Document, cmdId, std::move(fn)); }
-  // A command that changes the grid: refused while a computation runs.
-  void addGridChange(int cmdId, std::function<void()> fn) const {
-    add(cmdId, [c = *this, fn = std::move(fn)] {
-      if (!c.refused()) fn();
-    });
+  void add(int cmdId, std::function<void()> fn, T target = T::Document) const {
+    r.add(target, cmdId, std::move(fn));
+  }
+  // A command that changes the grid, or reads what a worker may be
+  // regenerating: refused while a computation runs.
+  void addGridChange(int cmdId, std::function<void()> fn, T target = T::Document) const {
+    add(
+        cmdId,
+        [c = *this, fn = std::move(fn)] {
+          if (!c.refused()) fn();
+        },
+        target);
   }
 };
 
@@ -106,6 +120,36 @@ void selectBlock(Model& m, int n) {
     for (int b = 1; b <= lastBlock(m); ++b) t.blocks[b].visible = 0;
     t.blocks[n].visible = 1;
   }
+}
+
+// Blocks > Add block: without partitions the next four clicks give the
+// corners of the new block; in a partition run the seam of the neighbouring
+// partition gives its first two corners and the clicks the other two.
+void addBlock(const Commands& c) {
+  Model& m = c.m;
+  if (m.ctl.MpiBlocks >= 2 && c.refused()) return;  // the seam is read into the grid
+  const SeamStart start = readKoordinaMpiM(m);
+  m.view.EditorMode = start.EditorMode;
+  if (start.cornersSet)
+    for (int k = 0; k < 2; ++k) m.editor.BlockCorners[k] = {start.BlockCorners[k][0], start.BlockCorners[k][1]};
+  c.redraw();
+}
+
+// Add block from koosurf and the two nested imports: a block read from a
+// surface-grid file; without the file nothing changes.
+void addBlockImportCommands(const Commands& c) {
+  Model& m = c.m;
+  c.add(id::AddBlock, [c] { addBlock(c); }, T::View);
+  struct Import {
+    int cmdId;
+    int (*fn)(Model&);
+  };
+  for (Import imp : {Import{id::AddBlockFromKoosurf, addBlockFromKoosurf},
+                     {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf},
+                     {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf}})
+    c.addGridChange(imp.cmdId, [c, &m, fn = imp.fn] {
+      if (fn(m) > 0) c.redraw();
+    });
 }
 
 void addBlockCommands(const Commands& c) {
@@ -126,6 +170,7 @@ void addBlockCommands(const Commands& c) {
       const int b = selected == 0 ? 1 : selected;
       if (rotateBlock(m, b, angle)) c.redraw();
     });
+  addBlockImportCommands(c);
 }
 
 // ---- Generate ----
@@ -210,6 +255,28 @@ void readUnstruc(const Commands& c) {
   c.redraw();
 }
 
+// The point, roughness and geometry files, written at once. They read the
+// grid and the columns, which a worker may be regenerating: refused while
+// a computation holds the slot. A file that could not be written is told
+// in the message dialog.
+void addExchangeFileCommands(const Commands& c) {
+  Model& m = c.m;
+  c.addGridChange(
+      id::WriteGeodata,
+      [c, &m] {
+        // The writer says only in the message line why it wrote nothing.
+        m.WarningText.set("");
+        writeGeodataNew(m);
+        if (const std::string why = m.WarningText.get(); !why.empty()) c.host.showMessage(why);
+      },
+      T::View);
+  c.addGridChange(id::WriteVorkePkt, [&m] { writeVorkePkt(m); });
+  c.addGridChange(id::WriteBedroughT, [&m] { writeBedroughT(m); });
+  c.addGridChange(id::WriteStl, [c, &m] {
+    if (writeStlFiles(m) < 0) c.host.showMessage(m.WarningText.get());
+  });
+}
+
 void addFileCommands(const Commands& c) {
   Model& m = c.m;
   c.addGridChange(id::ReadUnstruc, [c] { readUnstruc(c); });
@@ -237,6 +304,7 @@ void addFileCommands(const Commands& c) {
       readAlpha1(m);
   });
   c.add(id::WriteKoosurf, [&m] { writeKoosurf(m); });
+  addExchangeFileCommands(c);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // The commands of the document that act on the grid and on files rather
 // than on the display:
 // - Blocks: select a block (all, 1..9), delete the last block, rotate the
-//   selected block about its middle grid point;
+//   selected block about its middle grid point, start a new block (its
+//   corners clicked, or the first two from the partition seam), add a
+//   block read from a surface-grid file (ordinary or nested);
 // - Generate: the kernels that shape the plan grid and the bed, and the
 //   three-dimensional grid with its geometry and boundary surfaces;
 // - Define: the two geodata modes of the mouse;
 // - File: the model files read and the exchange files written at once on
-//   the window thread.
+//   the window thread (among them "geodata.new", "VorkePkt.dat", the STL
+//   geometry and "bedrough.t").
 // Every command runs on the window thread, where no pause point waits. A
 // command that changes the grid or the blocks, or reads a model file into
 // the arrays, is refused with a message line while a computation holds the

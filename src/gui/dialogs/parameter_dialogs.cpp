@@ -56,7 +56,7 @@ DialogLayout waterparLayout() {
   c.push_back({-1, K::Label, "Total iterations", 5, 127, 52, 8});
   c.push_back({TotalEdit, K::Edit, "", 58, 124, 40, 14});
   c.push_back({-1, K::Label, "Roughness (F 16)", 5, 149, 60, 8});
-  c.push_back({RoughnessEdit, K::Edit, "", 66, 146, 40, 14});
+  c.push_back({RoughnessEdit, K::Edit, "", 66, 146, 90, 14});  // room for a roughness of many digits
   c.push_back({-1, K::Label, "Rhie/Chow relaxation", 7, 173, 72, 8});
   c.push_back({RhieChowEdit, K::Edit, "", 80, 169, 40, 14});
   c.push_back({WallLawBox, K::CheckBox, "Wall laws on sides", 170, 136, 74, 10});

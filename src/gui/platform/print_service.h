@@ -3,6 +3,8 @@
 // page setup and the copy to the clipboard, each drawing the view mode's
 // picture on its own canvas. The window's side is on Qt; what is drawn
 // on the page comes from PictureSource.
+#include <string>
+
 namespace nivra::gui {
 
 class Canvas;
@@ -17,6 +19,9 @@ class PictureSource {
   virtual void drawCopy(Canvas& canvas) = 0;
   // A print that could not start: says why in the message line.
   virtual void printRefused(const char* why) = 0;
+  // The file a print to a file goes to unless the user names another: in
+  // the case folder, beside the case's other outputs.
+  virtual std::string printFileName() const = 0;
 };
 
 class PrintService {

@@ -55,8 +55,11 @@ QWidget* makeControl(QDialog& box, const Control& c, const QString& text) {
   switch (c.kind) {
     case ControlKind::Label:
       return new QLabel(text, &box);
-    case ControlKind::Edit:
-      return new QLineEdit(text, &box);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(text, &box);
+      edit->setCursorPosition(0);  // a value longer than its field shows its start
+      return edit;
+    }
     case ControlKind::CheckBox: {
       auto* check = new QCheckBox(QString::fromStdString(c.text), &box);
       check->setChecked(text == "1");

@@ -27,6 +27,10 @@ bool QtPrintService::printTo(QPrinter& printer) {
 }
 
 void QtPrintService::print() {
+  // A print to a file goes to the case folder, not wherever the process
+  // happened to start, unless the user has named a file before.
+  if (printer_.outputFileName().isEmpty())
+    printer_.setOutputFileName(QString::fromStdString(source_.printFileName()));
   QPrintDialog dialog(&printer_, &view_);
   if (dialog.exec() != QDialog::Accepted) {
     source_.printRefused(" Printing cancelled: nothing printed ");

@@ -21,6 +21,8 @@ class QtPrintService : public PrintService {
   // One page on `printer`; false, with the reason in the message line,
   // when the printer cannot start.
   bool printTo(QPrinter& printer);
+  // Where File > Print writes a file, once it has been chosen.
+  QString outputFileName() const { return printer_.outputFileName(); }
 
  private:
   PictureSource& source_;

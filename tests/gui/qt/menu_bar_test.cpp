@@ -327,7 +327,7 @@ TEST(Accelerators, AMenuLetterGivesWayToAKey) {
   EXPECT_EQ(win.commands, std::vector<int>{32803});
 }
 
-TEST(MenuCommands, ItemsReachTheirCommandsAndMissingStepsSaySo) {
+TEST(MenuCommands, ItemsReachTheirCommandsAndUnhandledOnesDoNothing) {
   Window win;
   win.w.m->flags.ControlFileRead = 1;
   win.paint();
@@ -337,12 +337,11 @@ TEST(MenuCommands, ItemsReachTheirCommandsAndMissingStepsSaySo) {
   ASSERT_NE(map, nullptr);
   map->trigger();
   EXPECT_EQ(win.w.m->view.ViewMode, 1);
-  // File > Write geometry STL files is not in this build: it says so
+  // File > Write geometry STL files without a grid says there is none
   win.app.command(33031);
   ASSERT_EQ(win.w.modal.messages.size(), 1u);
-  EXPECT_EQ(win.w.modal.messages[0].text, "Write geometry STL files: not available in this build");
-  EXPECT_NE(win.w.dir.read("boogie").find("Write geometry STL files: not available in this build"), std::string::npos);
-  // keys without any handler do nothing
+  EXPECT_EQ(win.w.modal.messages[0].text, "There is no grid to write as STL files");
+  // keys and items without any handler do nothing
   win.app.command(57634);
   win.app.command(32939);
   EXPECT_EQ(win.w.modal.messages.size(), 1u);

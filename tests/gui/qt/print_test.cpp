@@ -140,6 +140,14 @@ TEST(Printing, ACancelledPrintDialogPrintsNothingAndSaysSo) {
   expectScreenGeometry(win.w.m->view);
 }
 
+TEST(Printing, APrintToAFileGoesToTheCaseFolder) {
+  Window win;
+  answerModal(QDialog::Accepted);
+  win.app.dispatch(57607);
+  EXPECT_EQ(win.frame.printer().outputFileName().toStdString(), (win.w.dir.path() / "print.pdf").string());
+  EXPECT_EQ(pdfPages(win.w.dir.read("print.pdf")), 1);
+}
+
 TEST(Printing, ThePreviewDrawsThePageAndLeavesTheScreenGeometry) {
   Window win;
   setScreenGeometry(win.w.m->view);
@@ -157,6 +165,7 @@ TEST(Printing, ThePreviewDrawsThePageAndLeavesTheScreenGeometry) {
     }
     void drawCopy(Canvas&) override { ADD_FAILURE(); }
     void printRefused(const char* why) override { ADD_FAILURE() << why; }
+    std::string printFileName() const override { return "unused.pdf"; }
   } pages;
   QWidget view;
   QtPrintService service(pages, view);

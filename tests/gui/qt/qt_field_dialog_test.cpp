@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/dialogs/contour_values_dialog.h"
+#include "gui/dialogs/parameter_dialogs.h"
 #include "gui/qt/main_window.h"
 #include "model/model.h"
 
@@ -75,6 +76,27 @@ TEST(QtFieldDialog, ARefusalIsShownAndTheDialogStaysOpenUntilCancel) {
   EXPECT_FALSE(QtModalRunner().runDialog(dialog));
   EXPECT_EQ(refusal, "Please enter a number.");
   EXPECT_TRUE(focused);
+}
+
+TEST(QtFieldDialog, TheRoughnessFieldShowsAllItsDigits) {
+  Model m;
+  m.ctl.Roughness = 0.075418890625;
+  Cwaterpar dialog(m);
+  std::string shown;
+  int needed = 0, room = 0, cursor = -1;
+  script({[&](QWidget* d) {
+    auto* edit = control<QLineEdit>(d, 1041);
+    shown = edit->text().toStdString();
+    needed = edit->fontMetrics().horizontalAdvance(edit->text());
+    const QMargins margins = edit->textMargins();
+    room = edit->contentsRect().width() - margins.left() - margins.right() - 4;  // the frame's inner padding
+    cursor = edit->cursorPosition();
+    control<QPushButton>(d, 2)->click();
+  }});
+  QtModalRunner().runDialog(dialog);
+  EXPECT_EQ(shown, "0.075418890625");
+  EXPECT_LT(needed, room);
+  EXPECT_EQ(cursor, 0);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "gui/app/program_end.h"
+
+#include "gui/app/window_app.h"
+#include "model/fatal_message.h"
+#include "model/model.h"
+
+namespace nivra::gui {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \n\r\t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \n\r\t") - a + 1);
+}
+
+}  // namespace
+
+ProgramEnd::ProgramEnd(Model& m, std::function<void(int)> terminate, FILE* terminal)
+    : m_(m), terminate_(std::move(terminate)), terminal_(terminal) {}
+
+void ProgramEnd::windowOpened(ModalRunner& modal) {
+  windowThread_ = std::this_thread::get_id();
+  modal_.store(&modal);
+}
+
+std::string ProgramEnd::why() const {
+  std::string text = trimmed(fatalMessageOfThisThread());
+  if (text.empty()) text = trimmed(m_.WarningText.get());
+  return text.empty() ? std::string("see the log 'boogie'") : text;
+}
+
+void ProgramEnd::end(int code) {
+  if (code == 0) return terminate_(0);
+  const std::string text = why();
+  if (!modal_.load()) {
+    std::fprintf(terminal_, "nivra2: stopped with code %d: %s\n", code, text.c_str());
+    std::fflush(terminal_);
+    return terminate_(code);
+  }
+  if (std::this_thread::get_id() == windowThread_) return endWithMessage(code, text);
+  // A worker: the first one's code and message are kept; it waits until
+  // the window thread has ended the program (in tests: has served it).
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (pendingCode_.load() == 0) {
+      pendingText_ = text;
+      pendingCode_.store(code);
+    }
+  }
+  ended_.wait(false);
+}
+
+void ProgramEnd::serve() {
+  const int code = pendingCode_.load();
+  if (code == 0 || ended_.load() || showing_) return;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    text = pendingText_;
+  }
+  endWithMessage(code, text);
+}
+
+void ProgramEnd::endWithMessage(int code, const std::string& text) {
+  showing_ = true;  // the dialog's own event loop looks in here again
+  if (ModalRunner* modal = modal_.load()) modal->showMessage(MessageCaption, text);
+  terminate_(code);
+  ended_.store(true);
+  ended_.notify_all();
+}
+
+}  // namespace nivra::gui

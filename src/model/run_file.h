@@ -1,0 +1,15 @@
+#pragma once
+// Two small utilities of a run that every step may use: writing a text to
+// one of the run's own files, and the wall-clock time of its timing stamps.
+#include <filesystem>
+#include <string>
+
+namespace nivra {
+
+// Writes a text to a file of the run opened with `mode` ("w" or "a");
+// false when it cannot be opened or written.
+bool writeRunFile(const std::filesystem::path& path, const char* mode, const std::string& text);
+// Wall-clock time (s) for the timing stamps of a run.
+double wallClockSeconds();
+
+}  // namespace nivra

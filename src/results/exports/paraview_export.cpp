@@ -1,0 +1,179 @@
+// The 3-D ParaView export: the whole grid with its results as one legacy
+// VTK file (ASCII, an unstructured grid of hexahedra): the points, the
+// cells with their eight corners, the velocity at every point and one
+// scalar field per output variable of G 24.
+//
+// Cell values become point values by averaging over the cells that touch
+// the point. Those cells are found from the structured position (I, J) of
+// the point: the four cell columns around grid point (I, J) are searched,
+// each through the two corners by which its cells can touch the point (the
+// column north-east of it by corners 1 and 5, south-west by 3 and 7,
+// north-west by 2 and 6, south-east by 4 and 8). A point on an interface
+// between blocks whose grid lines do not match stands in for the coincident
+// point of the other block (its representative), so both sides average the
+// same cells. The cells of each point are gathered once per file and serve
+// the velocity and every field.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "grid/structured_grid.h"
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "model/physics.h"
+#include "model/replacing_file.h"
+#include "results/exports/export_fields.h"
+#include "results/exports/export_points.h"
+#include "results/exports/exports.h"
+#include "results/restart/restart.h"
+#include "results/restart/result_output.h"
+
+namespace nivra {
+
+namespace {
+
+void writeGeometry(const Model& m, FILE* f) {
+  const MeshView& v = m.mesh;
+  const int points = m.grid.NoPoints, cells = m.grid.NoCells;
+  std::fprintf(f, "# vtk DataFile Version 2.0\n");
+  std::fprintf(f, "NIVRA 2 %s %lf seconds\n", titleText(m.ctl).c_str(), m.flow.stime);
+  std::fprintf(f, "ASCII\nDATASET UNSTRUCTURED_GRID\n");
+  std::fprintf(f, "POINTS %d float\n", points);
+  for (int p = 1; p <= points; ++p)
+    std::fprintf(f, "%lf %lf %lf\n", valueAt(m.Px, p), valueAt(m.Py, p), valueAt(m.Pz, p));
+  std::fprintf(f, "\nCELLS %d %d\n", cells, 9 * cells);
+  for (int c = 1; c <= cells; ++c) {
+    std::fprintf(f, "8");
+    for (int K = 1; K <= 8; ++K) std::fprintf(f, " %d", (v.isCell(c) ? v.corner[K][c] : 0) - 1);
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "CELL_TYPES %d\n", cells);
+  for (int c = 1; c <= cells; ++c) std::fprintf(f, "12\n");
+  std::fprintf(f, "POINT_DATA %d\n", points);
+}
+
+void writeVelocity(const Model& m, const PointCells& pc, FILE* f) {
+  std::fprintf(f, "VECTORS Velocity float\n");
+  for (int p = 1; p <= m.grid.NoPoints; ++p) {
+    const double u = pc.average(p, [&](int c) { return valueAt(m.Cxvel, c); });
+    const double v = pc.average(p, [&](int c) { return valueAt(m.Cyvel, c); });
+    const double w = pc.average(p, [&](int c) { return valueAt(m.Czvel, c); });
+    std::fprintf(f, "%lf %lf %lf\n", u, v, w);
+  }
+}
+
+// The letters whose value belongs to the grid point itself rather than to
+// the cells around it.
+bool isPointLetter(char letter) {
+  for (char l : {'z', 'y', 'v', 't', 's', 'X', 'M'})
+    if (letter == l) return true;
+  return false;
+}
+
+// One field: grid-point letters at the point's own grid point, the others
+// averaged from the cell values (worked out once per cell into `cellValue`).
+void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::vector<double>& cellValue,
+                double sieveFraction, FILE* f) {
+  selectOutputVariable(m, var);
+  std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", paraView3DFieldName(m, var, sieveFraction).c_str());
+  const int points = m.grid.NoPoints, slots = pointSlots(m);
+  if (isPointLetter(var.letter)) {
+    for (int p = 1; p <= points; ++p)
+      std::fprintf(f, "%lf\n", p < slots ? gridOutputValue(m, var.letter, m.Pi[p], m.Pj[p]) : 0.0);
+    return;
+  }
+  for (size_t c = 1; c < cellValue.size(); ++c)
+    cellValue[c] = cellOutputValue(m, var, static_cast<int>(c), sieveFraction);
+  for (int p = 1; p <= points; ++p) std::fprintf(f, "%lg\n", pc.average(p, [&](int c) { return cellValue[c]; }));
+}
+
+}  // namespace
+
+// The field name of a record in this file (the record selected, so i1 and
+// i2 are its layer and size). A name holds no blank inside it, so that
+// each SCALARS line holds exactly the name and the type; the water-quality
+// name keeps the blank it ends in.
+std::string paraView3DFieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
+  const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
+  std::string name;
+  switch (var.letter) {
+    case 'A': name = "Reynolds_number"; break;
+    case 'B': name = "Bed_slope"; break;
+    case 'C': name = "Secondary_current_angle"; break;
+    case 'D': name = "Depth-averaged_velocity"; break;
+    case 'E': name = "Residual_epsilon"; break;
+    case 'F': name = "Froude_number"; break;
+    case 'G': name = "Groundwater_level_[m]"; break;
+    case 'H': name = "Residual_horizontal velocity"; break;
+    case 'K': name = "Residual_k"; break;
+    case 'L': name = "Top_sediment_layer_thickness"; break;
+    case 'M': name = "Sediment_slide_elevation_changes_[m]"; break;
+    case 'O': name = "Potential bed concentration"; break;
+    case 'P': name = "Porosity"; break;
+    case 'R': name = "Residual_pressure"; break;
+    case 'U': name = "Bed_movement_in_time_step_[m]"; break;
+    case 'V': case 'u': name = "Horiz_velocity"; break;
+    case 'W': name = "Residual_vertical velocity"; break;
+    case 'X': name = "Averaged_bed_movements_[m]"; break;
+    case 'Z':
+      name = var.int3 == 102   ? cformat("Fraction_size_%d_[]", i2)
+             : var.int3 == 100 ? "Averaged_secondary_current[]"
+             : var.int3 == 101 ? "Slide_safety_factor_[]"
+                               : "Error";
+      break;
+    case 'a': name = cformat("D%2d_level%d", static_cast<int>(100.0 * sieveFraction), i1 + 1); break;
+    case 'b': name = "Bed_form_height"; break;
+    case 'c': name = cformat("Sediment_conc_size_%d", i2); break;
+    case 'd': name = "Eddy-viscosity"; break;
+    case 'e': name = "Epsilon"; break;
+    case 'f': name = cformat("Bed_sediment_fraction_size_%d", i2); break;
+    case 'h': name = "Roughness/Depth"; break;
+    case 'i': name = "No_cells_vertical_direction"; break;
+    case 'k': name = "Turbulent_k"; break;
+    case 'l': name = "Bed_sediment_thickness"; break;
+    case 'm': name = "Bed_shear"; break;
+    case 'p': name = "Pressure"; break;
+    case 'q': name = cformat("Water_Quality_%d ", i2); break;
+    case 'r': name = "Roughness"; break;
+    case 's': name = "Bed_movement"; break;
+    case 't': name = "Sediment_thickness"; break;
+    case 'v': name = "Water_level"; break;
+    case 'w': name = "Uz"; break;
+    case 'x': name = "Temperature_gradient"; break;
+    case 'y': name = "Depth"; break;
+    case 'z': name = "Bed_level"; break;
+    default: name = "Error"; break;
+  }
+  return vtkFieldName(name);
+}
+
+std::string vtkFieldName(std::string name) {
+  const size_t end = name.find_last_not_of(' ');
+  for (size_t k = 0; k < end && end != std::string::npos; ++k)
+    if (name[k] == ' ') name[k] = '_';
+  return name;
+}
+
+int writeParaView3D(Model& m, int /*mode*/) {
+  const double sieveFraction = m.ctl.ResultSieveFraction;
+  const std::string name = outputFileName(m, OutputFamily::ParaView3D);
+  ReplacingFile f(m.path(name));
+  if (!f) cannotWrite(m, name);
+  setPointIndexes(m);
+  setRepresentatives(m, 1, m.grid.NoPoints);
+  const PointCells pc = gatherPointCells(m, 1, m.grid.NoPoints, ColumnBottoms::GridTable);
+  std::vector<double> cellValue(static_cast<size_t>(std::max(m.grid.NoCells, 0)) + 1, 0.0);
+  {
+    CLocaleScope cLocale;
+    writeGeometry(m, f.get());
+    writeVelocity(m, pc, f.get());
+    const ControlVars& c = m.ctl;
+    for (int r = 0; r < std::min(c.NoOutputVars, static_cast<int>(c.OutputVar.size())); ++r)
+      writeField(m, c.OutputVar[static_cast<size_t>(r)], pc, cellValue, sieveFraction, f.get());
+  }
+  if (!f.commit()) cannotWrite(m, name);
+  return 0;
+}
+
+}  // namespace nivra

@@ -1,0 +1,233 @@
+// The inputs read beside a grid file: the structured coordinates and
+// levels of "koordina", the non-erodible bed level of "koomink" or
+// "koomin", and the bed angles of "bedangle".
+//
+// Each is a list of grid-point records "i j x y ..." read with formatted
+// input up to the first record that does not hold all its values; a record
+// holding a value that is no number ends the list as well (and the log
+// says so), so no such value reaches the grid.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/columns.h"
+#include "grid/structured_grid.h"
+#include "model/c_locale.h"
+#include "model/fatal.h"
+#include "model/model.h"
+#include "model/text_file.h"
+#include "results/grid_files/grid_files.h"
+#include "results/grid_files/unstruc_grid.h"
+
+namespace nivra {
+
+namespace {
+
+// One record: the grid point and three or four values after it.
+struct PointRecord {
+  long i = 0, j = 0;
+  double v[4] = {};
+};
+
+// Reads the records of i, j and `values` reals (3 or 4), at most 5 MaxI MaxJ.
+std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::string& name, int values) {
+  std::vector<PointRecord> records;
+  const long long limit = 5LL * std::max(m.ctl.MaxI, 0) * std::max(m.ctl.MaxJ, 0);
+  for (long long n = 0; n < limit; ++n) {
+    PointRecord r;
+    const int got = values == 4 ? f.scan("%ld %ld %lf %lf %lf %lf", &r.i, &r.j, &r.v[0], &r.v[1], &r.v[2], &r.v[3])
+                                : f.scan("%ld %ld %lf %lf %lf", &r.i, &r.j, &r.v[0], &r.v[1], &r.v[2]);
+    if (got != 2 + values) break;
+    if (!std::all_of(r.v, r.v + 4, [](double v) { return std::isfinite(v); })) {
+      m.log.write("Warning: record %lld of the '%s' file holds a value that is not a number; it is read up to there\n",
+                  n + 1, name.c_str());
+      break;
+    }
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int values, bool* found) {
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  *found = f != nullptr;
+  return f ? readPointRecords(m, *f, name, values) : std::vector<PointRecord>{};
+}
+
+// ---- non-erodible level ----
+
+struct LevelFile {
+  std::string name;  // "koomink", "koomin" or "koomin.mpi%d"
+  bool fine;         // koomink: a grid point anywhere in the arrays, plan tolerance from the grid's extent
+};
+
+// Checks every record of the file before any is stored: -58 for a point off
+// the grid, the end of the run for a koomin index beyond G 1, else 0.
+int checkLevelRecords(Model& m, const LevelFile& file, const std::vector<PointRecord>& records,
+                      const PlanExtent& extent) {
+  const ControlVars& c = m.ctl;
+  const double tolerance = file.fine ? 1e-5 * extent.largestRange() : 0.01;
+  const char* kind = file.fine ? "koomink" : "koomin";
+  for (const PointRecord& r : records) {
+    if (r.i < 0 || r.j < 0) continue;
+    if (file.fine && (r.i > c.MaxI + 1 || r.j > c.MaxJ + 1)) continue;
+    if (!file.fine && (r.i > c.MaxI - 2 || r.j > c.MaxJ - 2))
+      fatal(m.log, -1,
+            "Error reading koomin file.\n"
+            "One of the indexes (%ld,%ld) in the koomin file is larger\n"
+            "than the G 1 data set values in the control file\n\n",
+            r.i, r.j);
+    if (!file.fine && c.F399Option != 0) continue;
+    const double x = m.Xgrid(r.i, r.j), y = m.Ygrid(r.i, r.j);
+    if (std::abs(r.v[0] - x) > tolerance || std::abs(r.v[1] - y) > tolerance) {
+      m.log.write(
+          "Error in %s file for point (%ld,%ld)\n"
+          "X-values: grid: %lf, koomin: %lf\n"
+          "Y-values: grid: %lf, koomin: %lf\n",
+          kind, r.i, r.j, x, r.v[0], y, r.v[1]);
+      return -58;
+    }
+  }
+  return 0;
+}
+
+// Stores the checked levels in row 3 of BedIJ, never above the bed unless
+// F 249 allows it; in a slide run row 5 gets the level + 0.1.
+void storeLevelRecords(Model& m, const LevelFile& file, const std::vector<PointRecord>& records) {
+  const ControlVars& c = m.ctl;
+  const char* kind = file.fine ? "koomink" : "koomin";
+  const bool row5 = c.SlideMode > 0 && m.BedIJ.extent(0) > 5;
+  std::string warnings;
+  for (const PointRecord& r : records) {
+    if (r.i < 0 || r.j < 0 || r.i > c.MaxI + 1 || r.j > c.MaxJ + 1) continue;
+    double level = r.v[2];
+    const double bed = m.Zgrid(r.i, r.j, 1);
+    if (level > bed) {
+      appendf(warnings, "Warning, %s levels above koordina levels at grid line intersection (%ld,%ld).\n", kind, r.i,
+              r.j);
+      if (c.F249Option == 0) {
+        appendf(warnings, "Lowering %s level from %lf m. to %lf m. at this point.\n", kind, level, bed);
+        level = bed;
+      }
+    }
+    m.BedIJ(3, r.i, r.j) = level;
+    if (row5) m.BedIJ(5, r.i, r.j) = level + 0.1;
+  }
+  if (!warnings.empty()) m.log.text(warnings);
+}
+
+// Without a level file: the level from F 41 (a depth below the bed), F 42
+// (a level) or F 375 (a depth below the bed, shallower towards the banks of
+// block 1), whichever the control file gave last; else 10 m below the bed.
+void deriveLevels(Model& m) {
+  const ControlVars& c = m.ctl;
+  const int MaxI = c.MaxI, MaxJ = c.MaxJ;
+  auto bed = [&](int i, int j) { return m.Zgrid(i, j, 1); };
+  if (c.WaterLevelSource == 375) {
+    if (m.grid.NoBlocks >= 1 && MaxJ >= 2) {
+      const Block& b = m.grid.blocks[1];
+      const double dx = std::abs(m.Xgrid(1, MaxJ / 2 - 1) - m.Xgrid(1, MaxJ / 2));
+      for (int i = b.istart - 1; i <= b.iend; ++i)
+        for (int j = b.jstart - 1; j <= b.jend; ++j) {
+          const int fromBank = std::min(b.jend - j, j + 1 - b.jstart);
+          m.BedIJ(3, i, j) = bed(i, j) - std::min(c.WaterLevelF41, 0.2 * std::sqrt(2.0) * dx * fromBank);
+        }
+    }
+  } else {
+    for (int i = 1; i <= MaxI; ++i)
+      for (int j = 1; j <= MaxJ; ++j)
+        m.BedIJ(3, i, j) = c.WaterLevelSource == 41   ? bed(i, j) - c.WaterLevelF41
+                           : c.WaterLevelSource == 42 ? c.WaterLevelF42
+                                                      : bed(i, j) - 10.0;
+  }
+  if (c.SlideMode > 0 && m.BedIJ.extent(0) > 5)
+    for (int i = 1; i <= MaxI; ++i)
+      for (int j = 1; j <= MaxJ; ++j) m.BedIJ(5, i, j) = std::max(m.BedIJ(3, i, j), 0.1);
+}
+
+}  // namespace
+
+std::string partitionInputName(const Model& m, const char* base) {
+  return m.ctl.MpiBlocks != 0 && m.flags.MpiPartitionRun != 1 ? cformat("%s.mpi%d", base, m.ctl.MpiBlocks)
+                                                              : std::string(base);
+}
+
+bool readKoordina(Model& m) {
+  const std::string name = partitionInputName(m, "koordina");
+  bool found = false;
+  const std::vector<PointRecord> records = readPointFile(m, name, 4, &found);
+  const int MaxI = m.ctl.MaxI, MaxJ = m.ctl.MaxJ, MaxK = m.ctl.MaxK;
+  for (const PointRecord& r : records) {
+    if (r.i < 0 || r.j < 0 || r.i > MaxI + 1 || r.j > MaxJ + 1) continue;
+    m.Xgrid(r.i, r.j) = r.v[0];
+    m.Ygrid(r.i, r.j) = r.v[1];
+    m.Zgrid(r.i, r.j, 1) = m.BedIJ(0, r.i, r.j) = r.v[2];
+    m.Zgrid(r.i, r.j, MaxK) = m.Zgrid(r.i, r.j, MaxK + 1) = r.v[3];
+  }
+  return found;
+}
+
+int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
+  bool found = false;
+  LevelFile file{"koomink", true};
+  std::vector<PointRecord> records = readPointFile(m, file.name, 4, &found);
+  if (!found) {
+    file = {partitionInputName(m, "koomin"), false};
+    records = readPointFile(m, file.name, 3, &found);
+  }
+  if (!found) {
+    m.WarningText.set(cformat("Have not used %s file", file.name.c_str()));
+    deriveLevels(m);
+    return 0;
+  }
+  if (const int result = checkLevelRecords(m, file, records, extent); result != 0) return result;
+  storeLevelRecords(m, file, records);
+  return 0;
+}
+
+void readBedangle(Model& m) {
+  std::unique_ptr<TextFile> f = TextFile::open(m.path("bedangle"));
+  if (!f) {
+    m.WarningText.set("have not used 'bedangle' file ");
+    return;
+  }
+  if (m.grid.NoColumns == 0) rebuildColumnTables(m);
+  ControlVars& c = m.ctl;
+  const int MaxI = c.MaxI, MaxJ = c.MaxJ;
+  const bool arrays = !m.BShieldsUp.null() && !m.BSandslide.null() && !m.BLimiter.null() && !m.BShieldsDown.null() &&
+                      !m.Cbedcell.null();
+  const long long columns = slotsOf(m.BShieldsUp, m.BSandslide, m.BLimiter, m.BShieldsDown);
+  // The column of the bottom cell at (i, j); 0 for none.
+  auto column = [&](int i, int j) {
+    const int cell = bottomCell(m, i, j);
+    const int b = cell > 0 && static_cast<size_t>(cell) < m.Cbedcell.size() ? m.Cbedcell[cell] : 0;
+    return arrays && b > 0 && b < columns ? b : 0;
+  };
+  for (int i = 2; i <= MaxI; ++i)
+    for (int j = 2; j <= MaxJ; ++j)
+      if (const int b = column(i, j)) {
+        m.BShieldsUp[b] = c.BedSlopeParams[0];
+        m.BSandslide[b] = c.BedSlopeParams[1];
+        m.BLimiter[b] = c.BedSlopeParams[2];
+        m.BShieldsDown[b] = c.ReposeAngle;
+      }
+  // Degrees to radians as the angle files have always been read.
+  constexpr double Radians = 0.01745277777777778;
+  int applied = 0;
+  for (const PointRecord& r : readPointRecords(m, *f, "bedangle", 4)) {
+    if (r.i <= 0 || r.i >= MaxI || r.j <= 0 || r.j >= MaxJ) continue;
+    ++applied;
+    if (const int b = column(static_cast<int>(r.i), static_cast<int>(r.j))) {
+      m.BShieldsUp[b] = 1.0 / std::tan(r.v[0] * Radians);
+      m.BSandslide[b] = 1.0 / std::tan(r.v[1] * Radians);
+      m.BLimiter[b] = r.v[2];
+      m.BShieldsDown[b] = std::tan(r.v[3] * Radians);
+    }
+  }
+  m.log.write("Have read %d bed angle data sets bedangle file\n", applied);
+  c.BedAngleMode = 2;
+}
+
+}  // namespace nivra

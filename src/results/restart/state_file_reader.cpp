@@ -1,0 +1,203 @@
+// Reading the state of the transported quantities of an earlier run: the
+// water-quality components ("compres"), the suspended sediment ("con2res")
+// and the bed-layer composition of the grid columns ("fracres"). The layouts
+// are those of the writers (state_files.cpp); the reader knows the plain
+// names only, so a written "con2res.new" or "fracres.new" is read once it
+// has been given its plain name.
+//
+// Each file is read whole before any of it is stored, so a refused file
+// leaves the model as it was: a con2res of another grid or size count ends
+// the run with -1, a fracres layer whose fractions do not sum to 1 (within
+// 0.001) with -3, and a fracres record outside the grid is refused with
+// result 88. A short file is no error: the values it holds are stored, the
+// rest stay as they were.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/columns.h"
+#include "model/c_locale.h"
+#include "model/fatal.h"
+#include "model/model.h"
+#include "model/text_file.h"
+#include "results/restart/restart.h"
+#include "results/restart/result_output.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int WrongCon2resHeader = -1;
+constexpr int WrongFractions = -3;
+constexpr int FracresMissing = 2;
+constexpr int FracresOutsideGrid = 88;
+// The fractions of a bed layer must sum to 1 within this.
+constexpr double FractionSumTolerance = 0.001;
+
+// Appends up to `count` values read one after another with "%le "; the
+// reading stops at the first that does not read. True when all `count` were
+// read.
+bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
+  double x = 0.0;
+  for (long long n = 0; n < count; ++n) {
+    if (f.scan("%le ", &x) != 1) return false;
+    to.push_back(x);
+  }
+  return true;
+}
+
+// ---- compres ----
+
+void readCompres(Model& m) {
+  const int components = m.ctl.NoComponents;
+  if (components == 0) return;
+  std::unique_ptr<TextFile> f = TextFile::open(m.path("compres"));
+  if (!f) {
+    m.WarningText.set("could not open 'compres' file ");
+    return;
+  }
+  // The cells the file may fill: those of the grid that the array holds.
+  const long long rows = static_cast<long long>(m.Cquality.rows());
+  const int cells = std::min<int>(m.grid.NoCells, static_cast<int>(m.Cquality.cols()) - 1);
+  const long long wanted = static_cast<long long>(std::max(cells, 0)) * components;
+  std::vector<double> v;
+  const bool whole = appendValues(*f, wanted, v);
+  for (size_t n = 0; n < v.size(); ++n) {
+    const long long c = 1 + static_cast<long long>(n) / components, k = static_cast<long long>(n) % components;
+    if (k < rows) m.Cquality(static_cast<size_t>(k), static_cast<size_t>(c)) = v[n];
+  }
+  if (whole) m.WarningText.set("have read 'compres' file ");
+}
+
+// ---- con2res ----
+
+void readCon2res(Model& m) {
+  if (m.ctl.TransientSediment <= 0) return;
+  const int P = m.ctl.MpiBlocks;
+  const std::string name = P > 0 ? cformat("con2res.mpi%d", P) : std::string("con2res");
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  if (!f) {
+    m.WarningText.set("have not used file '" + name + "' ");
+    return;
+  }
+  const int NoCells = m.grid.NoCells, NoSizes = m.ctl.NoSizes;
+  int cells = 0, sizes = 0;
+  const bool header = f->scan("%d %d\n", &cells, &sizes) == 2;
+  if (!header || cells != NoCells || sizes != NoSizes) {
+    std::string s = cformat("Error reading %s file\n", name.c_str());
+    appendf(s, "con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
+    appendf(s, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
+    fatalText(m.log, WrongCon2resHeader, s);
+  }
+  const int perCell = NoSizes + 1;
+  const int storable = std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1);
+  const long long wanted = static_cast<long long>(std::max(storable, 0)) * perCell;
+  std::vector<double> v;
+  const bool whole = appendValues(*f, wanted, v);
+  const bool old = !m.Cconc_old.null();
+  for (size_t n = 0; n < v.size(); ++n) {
+    const long long c = 1 + static_cast<long long>(n) / perCell, s = static_cast<long long>(n) % perCell;
+    if (static_cast<size_t>(s) >= m.Cconc.rows()) continue;
+    m.Cconc(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
+    if (old && static_cast<size_t>(s) < m.Cconc_old.rows() && static_cast<size_t>(c) < m.Cconc_old.cols())
+      m.Cconc_old(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
+  }
+  if (whole) m.WarningText.set("have read '" + name + "' file ");
+}
+
+// ---- fracres ----
+
+// A record that passed: the column it belongs to and its values, the
+// layers in file order.
+struct FracresRecord {
+  int column;
+  size_t first;  // index of its first value in FracresFile::values
+};
+struct FracresFile {
+  std::vector<FracresRecord> records;
+  std::vector<double> values;
+};
+
+// The sum of the fractions of sizes 1..NoSizes of one layer's values
+// (thickness first), tested against 1.
+void testFractions(Model& m, const double* layer, int i, int j, int row, bool manyLayers) {
+  double sum = 0.0;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) sum += layer[s];
+  if (sum >= 1.0 - FractionSumTolerance && sum <= 1.0 + FractionSumTolerance) return;
+  const std::string s = manyLayers
+                            ? cformat("Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, row, sum)
+                            : cformat("Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
+  fatalText(m.log, WrongFractions, s);
+}
+
+// Reads and tests the records; false when a record lies outside the grid.
+bool parseFracres(Model& m, TextFile& f, FracresFile& out) {
+  const ControlVars& c = m.ctl;
+  const bool many = fracresManyLayers(m);
+  const std::vector<int> layers = fracresLayerOrder(m);
+  const int perLayer = c.NoSizes + 1;
+  const long long perRecord = static_cast<long long>(layers.size()) * perLayer;
+  const long long maxRecords = static_cast<long long>(c.MaxI) * 20 * c.MaxJ + 1;
+  for (long long r = 0; r < maxRecords; ++r) {
+    int i = 0, j = 0;
+    if (f.scan("%d %d ", &i, &j) != 2) break;
+    if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1) return false;
+    const int b = valueAt(m.BcellIJ, i, j);
+    const size_t first = out.values.size();
+    const bool whole = appendValues(f, perRecord, out.values);
+    // A short record ends the file; a grid position without a column (the
+    // lower block edges of the many-layer layout) has nothing to give one.
+    const bool column = !(many && b == 0);
+    if (!whole || !column) out.values.resize(first);
+    if (!whole) break;
+    if (!column) continue;
+    for (size_t n = 0; n < layers.size(); ++n)
+      testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
+    out.records.push_back({b, first});
+  }
+  return true;
+}
+
+void storeFracres(Model& m, const FracresFile& file) {
+  const std::vector<int> layers = fracresLayerOrder(m);
+  const int perLayer = m.ctl.NoSizes + 1;
+  for (const FracresRecord& r : file.records) {
+    size_t v = r.first;
+    for (int l : layers)
+      for (int s = 0; s < perLayer; ++s, ++v) {
+        const bool inside = static_cast<size_t>(l) < m.BSedDistrib.extent(0) &&
+                            static_cast<size_t>(s) < m.BSedDistrib.extent(1) &&
+                            r.column >= 0 && static_cast<size_t>(r.column) < m.BSedDistrib.extent(2);
+        if (inside) m.BSedDistrib(l, s, r.column) = file.values[v];
+      }
+  }
+}
+
+int readFracres(Model& m) {
+  if (m.ctl.F306Option > 0) return 0;
+  const int P = m.ctl.MpiBlocks;
+  const std::string name = P > 0 ? cformat("fracres.mpi%d", P) : std::string("fracres");
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  if (!f) {
+    m.WarningText.set("cannot open file " + name + " ");
+    return FracresMissing;
+  }
+  if (m.grid.NoColumns == 0) rebuildColumnTables(m);
+  FracresFile file;
+  if (!parseFracres(m, *f, file)) return FracresOutsideGrid;
+  storeFracres(m, file);
+  m.sed.FracresRead = 1;
+  return 0;
+}
+
+}  // namespace
+
+int readCompresCon2resFracres(Model& m) {
+  readCompres(m);
+  readCon2res(m);
+  return readFracres(m);
+}
+
+}  // namespace nivra

@@ -1,0 +1,101 @@
+// Cohesion of the bed layers (F 385): cohesive sediment stays put while the
+// bed shear stress is below the cohesion of the top layer. One value for
+// every column first (mode 4: only for dry columns), then, for mode 2, the
+// file "cohesion" with one line per grid column, read line by line so that
+// a short line ends the reading:
+//   i j cohesion-of-layer-1 cohesion-of-layer-0 [layers 2 .. NoLayers - 1]
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "model/text_file.h"
+#include "sediment/bed/bed.h"
+#include "sediment/bed/bed_columns.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr int CohesionFromFile = 2;
+constexpr int CohesionOnDryColumns = 4;
+
+bool insideStructured(const Model& m, int i, int j) {
+  return i >= 0 && j >= 0 && i < static_cast<int>(m.BcellIJ.rows()) && j < static_cast<int>(m.BcellIJ.cols());
+}
+
+// Water depth of the column (i, j): the mean over its four corner points.
+double columnDepth(const Model& m, int i, int j) {
+  const int top = m.ctl.MaxK;
+  return 0.25 * ((m.Zgrid(i, j, top) - m.Zgrid(i, j, 1)) + (m.Zgrid(i - 1, j, top) - m.Zgrid(i - 1, j, 1)) +
+                 (m.Zgrid(i, j - 1, top) - m.Zgrid(i, j - 1, 1)) + (m.Zgrid(i - 1, j - 1, top) - m.Zgrid(i - 1, j - 1, 1)));
+}
+
+void setAllLayers(Model& m, int b, double v) {
+  for (int l = 0; l < m.ctl.NoLayers; ++l) m.Bcohesion(l, b) = v;
+}
+
+void fillDefault(Model& m) {
+  forEachBedColumn(m, [&](int i, int j, int b) {
+    const bool wet = m.ctl.CohesionMode == CohesionOnDryColumns && columnDepth(m, i, j) > m.ctl.MinDepth;
+    setAllLayers(m, b, wet ? 0.0 : m.ctl.F385Value2);
+  });
+}
+
+// The next line of the file without its end; false at the end of the file.
+bool nextLine(TextFile& in, std::string& line) {
+  line.clear();
+  int ch = in.get();
+  if (ch == EOF) return false;
+  for (; ch != EOF && ch != '\n'; ch = in.get()) line.push_back(static_cast<char>(ch));
+  return true;
+}
+
+// The line's further values, the cohesion of layers 2, 3, ... in order; a
+// line that gives fewer leaves the rest as they were.
+void readUpperLayers(Model& m, int b, const char* rest) {
+  for (int l = 2; l < m.ctl.NoLayers; ++l) {
+    int used = 0;
+    if (std::sscanf(rest, "%lf%n", &m.Bcohesion(l, b), &used) != 1) return;
+    rest += used;
+  }
+}
+
+void readCohesionFile(Model& m, TextFile& in) {
+  CLocaleScope cLocale;
+  // At most one line per possible grid column.
+  const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
+  long long used = 0;
+  std::string text;
+  for (long long line = 1; line <= maxLines && nextLine(in, text); ++line) {
+    int i, j, consumed = 0;
+    double layer1, layer0;
+    if (std::sscanf(text.c_str(), "%d %d %lf %lf%n", &i, &j, &layer1, &layer0, &consumed) != 4) break;
+    const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
+    if (b <= 0) {
+      m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
+      continue;
+    }
+    m.Bcohesion(1, b) = layer1;
+    m.Bcohesion(0, b) = layer0;
+    readUpperLayers(m, b, text.c_str() + consumed);
+    ++used;
+  }
+  m.log.write("Cohesion file: %lld lines used\n", used);
+}
+
+}  // namespace
+
+int readCohesion(Model& m) {
+  if (m.ctl.CohesionMode == 0) return 0;
+  fillDefault(m);
+  if (m.ctl.CohesionMode != CohesionFromFile) return 0;
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"));
+  if (!in) return -20;
+  readCohesionFile(m, *in);
+  return 0;
+}
+
+}  // namespace nivra

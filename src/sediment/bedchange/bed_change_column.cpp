@@ -1,0 +1,177 @@
+// The column step shared by the default bed change and the timed driver:
+// neighbours, corner weights, limits, distribution rounds, the defect and
+// its warning block, and the corner moves.
+#include "sediment/bedchange/bed_change_column.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/c_locale.h"
+#include "model/physics.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr double NoLimit = 1000.0;     // a corner limit that no step reaches (m)
+constexpr double RestReported = 1e-6;  // remainder that the warning block reports
+constexpr int CornerPoint[4] = {3, 2, 1, 4};  // lower-face point of a cell at each corner
+
+// Neighbour cell of c on side d, 0 for none.
+int across(const MeshView& v, int c, int d) {
+  if (!v.isCell(c) || !v.nbr[d]) return 0;
+  const int n = v.nbr[d][c];
+  return v.isCell(n) ? n : 0;
+}
+
+double bedAt(const Model& m, const ColumnMove& cm, int k) {
+  const GridPoint p = cm.point(k);
+  return m.Zgrid(p.i, p.j, 1);
+}
+
+double surfaceAt(const Model& m, const ColumnMove& cm, int k) {
+  const GridPoint p = cm.point(k);
+  return m.Zgrid(p.i, p.j, m.ctl.MaxK);
+}
+
+// The warning block of a column that kept a remainder.
+void warnRemainder(Model& m, const ColumnMove& cm) {
+  const int b = cm.b, c = cm.c;
+  const double top = layerThickness(m, 1, b), bottom = layerThickness(m, 0, b);
+  double available = 0.0, eroded = 0.0, sumL = 0.0, sumM = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    available += 0.25 * cm.W[k] * cm.L[k];
+    eroded += 0.25 * cm.mv[k] * cm.W[k];
+    sumL += cm.L[k], sumM += cm.mv[k];
+  }
+  const auto face = [&](int d) { return m.Fflux.null() ? 0.0 : m.Fflux[m.mesh.surf[d] ? m.mesh.surf[d][c] : 0]; };
+  using D = MeshView::Direction;
+  std::string t;
+  appendf(t, "Warning in bed change, i,j,ii,l,rest,dz,area = %d %d %d %d %lg %lg %lg\n", cm.i, cm.j, cm.code,
+          cm.rounds, cm.rest, cm.d, cm.A);
+  appendf(t, "Iter: %d, Thickness top: %lg bottom: %lg\n", m.flow.Iter, top, bottom);
+  appendf(t, "Volume available: %lg, eroded: %lg, supp_eroded: %lg, avl_box_2: %lg, avl_box_1: %lg\n", available,
+          eroded, cm.A * cm.d, 0.25 * sumL * cm.A, top * cm.A);
+  appendf(t, "Fluxes through cell (tenws): %e %e %e %e %e\n", face(D::Top), face(D::East), face(D::North),
+          face(D::West), face(D::South));
+  appendf(t, "Neighbour cell indexes (tenws): %d %d %d %d %d\n", m.Ccellt[c], m.Ccelle[c], m.Ccelln[c], m.Ccellw[c],
+          m.Ccells[c]);
+  appendf(t, "Distances: i: %lf j: %lf k: %lf\n", m.Cidist[c], m.Cjdist[c], m.Ckdist[c]);
+  appendf(t, "Barea: %lf, m_armap: %lf, Careaz: %lf\n", m.Barea[b], m.m_armap(cm.i, cm.j), m.Careaz[c]);
+  appendf(t,
+          "Distances: av_minmove: %lg, av_move: %lg, vaval/area: %lg, BSedDistrib[TOP]: %lg, BSedDistrib[BED]: %lg, "
+          "dz: %lg\n",
+          0.25 * sumL, 0.25 * sumM, available / cm.A, top, bottom, cm.d);
+  for (int k = 0; k < 4; ++k)
+    appendf(t, "Corner %d, move, factor, minmove = %lg %lg %lg\n", k + 1, cm.mv[k], cm.W[k], cm.L[k]);
+  for (int s = 1; s <= m.ctl.NoSizes; ++s)
+    appendf(t, "Cell P: Size %d, Conc: %lg, Fraction: %lg\n", s, m.Cconc.null() ? 0.0 : m.Cconc(s, c),
+            m.BSedDistrib.null() ? 0.0 : m.BSedDistrib(1, s, b));
+  m.log.text(t);
+}
+
+}  // namespace
+
+int columnReferenceCell(const Model& m, int bottom) {
+  return m.ctl.SurfaceLevelFlag == 1 ? columnTop(m.mesh, bottom) : bottom;
+}
+
+ColumnNeighbours neighbourColumns(const MeshView& v, int c) {
+  using D = MeshView::Direction;
+  ColumnNeighbours n;
+  n.e = across(v, c, D::East), n.s = across(v, c, D::South), n.w = across(v, c, D::West), n.n = across(v, c, D::North);
+  const auto either = [&](int a, int da, int b2, int db) {
+    const int x = across(v, a, da);
+    return x != 0 ? x : across(v, b2, db);
+  };
+  n.se = either(n.s, D::East, n.e, D::South);
+  n.sw = either(n.s, D::West, n.w, D::South);
+  n.nw = either(n.n, D::West, n.w, D::North);
+  n.ne = either(n.n, D::East, n.e, D::North);
+  for (int* x : {&n.e, &n.s, &n.w, &n.n, &n.se, &n.sw, &n.nw, &n.ne}) *x = *x ? columnBottom(v, *x) : 0;
+  return n;
+}
+
+void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n, ColumnMove& cm) {
+  const int i = cm.i, j = cm.j;
+  const auto area = [&](int ni, int nj, int cell) {
+    if (ni >= r.istart && ni <= r.iend && nj >= r.jstart && nj <= r.jend) return m.m_armap(ni, nj);
+    return m.Barea[bedCellOf(m, cell)];
+  };
+  const double A = cm.A;
+  const double e = area(i + 1, j, n.e), w = area(i - 1, j, n.w), s = area(i, j - 1, n.s), no = area(i, j + 1, n.n);
+  const double se = area(i + 1, j - 1, n.se), sw = area(i - 1, j - 1, n.sw);
+  const double nw = area(i - 1, j + 1, n.nw), ne = area(i + 1, j + 1, n.ne);
+  cm.W[NE] = A + e + no + ne;
+  cm.W[SE] = A + e + s + se;
+  cm.W[SW] = A + w + s + sw;
+  cm.W[NW] = A + w + no + nw;
+}
+
+void levelWeighting(const Model& m, ColumnMove& cm, double c) {
+  double z[4], zmax = -1e300, zmin = 1e300;
+  for (int k = 0; k < 4; ++k) z[k] = bedAt(m, cm, k), zmax = std::max(zmax, z[k]), zmin = std::min(zmin, z[k]);
+  const double r = 1.0 / (zmax + Tiny - zmin);
+  for (int k = 0; k < 4; ++k) cm.W[k] *= (cm.erosion() ? (zmax - z[k]) : (z[k] - zmin)) * r + c;
+}
+
+void keepWeightSum(ColumnMove& cm, double before) {
+  const double after = weightSum(cm);
+  if (after > 0.0)
+    for (double& W : cm.W) W *= before / after;
+}
+
+int lowerFacePoint(const MeshView& v, int c, int k) {
+  const int p = v.corner[CornerPoint[k]] ? v.corner[CornerPoint[k]][c] : 0;
+  return v.isPoint(p) ? p : 0;
+}
+
+void cornerLimits(const Model& m, ColumnMove& cm) {
+  const int opt = m.ctl.F163Option;
+  for (int k = 0; k < 4; ++k) {
+    const GridPoint p = cm.point(k);
+    if (opt == 2)
+      cm.L[k] = NoLimit;
+    else if (cm.erosion())
+      cm.L[k] = std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0);
+    else
+      cm.L[k] = opt == 1 ? std::max(surfaceAt(m, cm, k) - bedAt(m, cm, k), 0.0) : NoLimit;
+  }
+}
+
+void distributeMove(const Model& m, ColumnMove& cm, double enough) {
+  const int most = std::max(m.ctl.F242Option, 1);
+  cm.rest = std::fabs(cm.d);
+  cm.code = cm.c % 2 != 0 ? 3 : 5;
+  for (cm.rounds = 0; cm.rounds < most;) {
+    const double V = cm.rest * cm.A;
+    for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k];
+    cm.rest = 0.0;
+    for (int k = 0; k < 4; ++k)
+      if (cm.mv[k] > cm.L[k]) {
+        cm.rest += 0.25 * cm.W[k] * (cm.mv[k] - cm.L[k]) / cm.A;
+        cm.mv[k] = cm.L[k];
+      }
+    ++cm.rounds;
+    if (cm.rest < enough) break;
+  }
+}
+
+void bookRemainder(Model& m, const ColumnMove& cm) {
+  const double mass = WaterDensity * cm.A * cm.rest * m.ctl.SedDensity * m.ctl.F26Value;
+  m.sed.BedMoveMass += cm.d / std::fabs(cm.d + Tiny) * mass;
+  m.sed.BedMoveDefAbs += mass;
+  if (std::fabs(cm.rest) > RestReported && m.ctl.RunLetter == 'S') warnRemainder(m, cm);
+}
+
+void signMoves(ColumnMove& cm) {
+  if (cm.erosion())
+    for (double& x : cm.mv) x = -x;
+}
+
+void applyMoves(Model& m, const ColumnMove& cm) {
+  for (int k = 0; k < 4; ++k) moveBedPoint(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
+}
+
+}  // namespace nivra

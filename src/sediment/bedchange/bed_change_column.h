@@ -1,0 +1,79 @@
+#pragma once
+// The move of one water column spread over its four corner points, the
+// steps the default bed change (bedchange) and the timed driver
+// (bedchangeCell) share. A corner point is shared by up to four columns,
+// so a corner's weight is the plan area of the columns around it (its
+// tributary area times four); a larger weight takes a smaller share of the
+// move. A corner that reaches its limit (the non-erodible level for
+// erosion, the water depth for deposition when F 163 asks) passes what it
+// cannot take on to the other corners in the next round; what no corner
+// can take is booked as defect and reported.
+//
+// Corners are NE (i, j), SE (i, j - 1), SW (i - 1, j - 1) and NW (i - 1, j),
+// numbered 1 to 4 in the warnings. Each driver keeps what is its own: the
+// weighting modes of F 205, the plan area (bedchange keeps it positive),
+// the end of the rounds, and what follows the corner moves.
+#include "model/model.h"
+#include "sediment/bed/bed_moves.h"
+
+namespace nivra {
+
+enum Corner { NE, SE, SW, NW };
+// Offsets of the corner points from (i, j), by corner.
+inline constexpr int CornerDi[4] = {0, 0, -1, -1}, CornerDj[4] = {0, -1, -1, 0};
+
+// The eight neighbour columns of a column by their bottom cells (0 = none).
+struct ColumnNeighbours {
+  int e = 0, s = 0, w = 0, n = 0, se = 0, sw = 0, nw = 0, ne = 0;
+};
+
+// The cell ranges of the block a column belongs to.
+struct BlockRange {
+  int istart = 0, iend = 0, jstart = 0, jend = 0;
+};
+
+// One column's move in hand.
+struct ColumnMove {
+  int i = 0, j = 0, b = 0, c = 0;  // position, bed cell, reference cell
+  double d = 0.0;                  // Bedmove (m)
+  double A = 0.0;                  // plan area (m2)
+  double W[4]{}, w[4]{1.0, 1.0, 1.0, 1.0}, L[4]{}, mv[4]{};  // weights, multipliers, limits, moves
+  double rest = 0.0;               // undistributed remainder (m over A)
+  int rounds = 0, code = 0;        // completed rounds; 3 odd, 5 even reference cell
+  bool erosion() const { return d < 0.0; }
+  GridPoint point(int k) const { return GridPoint{i + CornerDi[k], j + CornerDj[k]}; }
+};
+
+// The reference cell of a column with bottom cell `bottom`: the bottom
+// cell, the top cell for grid algorithms with surface reference cells.
+int columnReferenceCell(const Model& m, int bottom);
+// The eight neighbours of reference cell c, each walked down to its bottom cell.
+ColumnNeighbours neighbourColumns(const MeshView& v, int c);
+// Corner weights from the plan areas of the columns sharing each corner:
+// inside the block from the grid's area map, beyond it from the bed cell.
+void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n, ColumnMove& cm);
+// Weighting by bed level with additive constant c: erosion takes from the
+// high corners, deposition fills the low corners first.
+void levelWeighting(const Model& m, ColumnMove& cm, double c);
+// Scales the weights back to the sum they had before a weighting.
+void keepWeightSum(ColumnMove& cm, double before);
+inline double weightSum(const ColumnMove& cm) { return cm.W[0] + cm.W[1] + cm.W[2] + cm.W[3]; }
+// The lower-face point of reference cell c at corner k (0 for none).
+int lowerFacePoint(const MeshView& v, int c, int k);
+// The largest move each corner may take in this step (F 163).
+void cornerLimits(const Model& m, ColumnMove& cm);
+// The distribution rounds, until the remainder is below `enough` or F 242
+// rounds are done: each round spreads the remainder over the corners by
+// their multipliers over their weights; what a corner takes beyond its
+// limit comes back as the remainder of the next round.
+void distributeMove(const Model& m, ColumnMove& cm, double enough);
+// Books the remainder as defect mass and, for a run of letter S, writes
+// the warning block of a remainder above 1e-6.
+void bookRemainder(Model& m, const ColumnMove& cm);
+// Gives the corner moves the sign of the column's move (erosion lowers).
+void signMoves(ColumnMove& cm);
+// Adds the corner moves to the bed levels and the bed-change record of the
+// four corner points.
+void applyMoves(Model& m, const ColumnMove& cm);
+
+}  // namespace nivra

@@ -1,0 +1,357 @@
+// The transient sediment computation: K 1 time steps, each writing the
+// outputs that are due, moving slides where asked, computing the water flow
+// of the step in one or more block passes, then the sediment stage and the
+// mass balance; at the end the summary, the concentration file and the
+// result files.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/c_locale.h"
+#include "model/model.h"
+#include "model/run_file.h"
+#include "sediment/bed/bed.h"
+#include "sediment/loop/input_gap.h"
+#include "sediment/loop/side_models.h"
+#include "sediment/loop/time_loop.h"
+#include "sediment/slides/slides.h"
+
+namespace nivra {
+
+namespace {
+
+constexpr double ShortestTimeStep = 1e-8;
+constexpr int MostSizes = 50;
+constexpr int CohesionUnreadable = -20;
+constexpr double NoDischarge = 1e-20;
+
+// ---- start-up ----
+
+void wholeGridActive(Model& m) {
+  GridState& g = m.grid;
+  g.FirstCell = 1, g.LastCell = g.NoCells, g.FirstSurface = 1, g.LastSurface = g.NoSurfaces;
+  g.FirstBedCell = 1, g.LastBedCell = g.NoColumns;
+  const int blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
+  for (int k = 1; k <= blocks; ++k) g.blocks[k].active = g.blocks[k].coarse == 0 ? 1 : 0;
+}
+
+int flowPasses(const Model& m) {
+  int passes = 1;
+  for (int k = 1; k <= std::min(m.ctl.NoBlocksInFile, ControlVars::MaxBlocksInFile); ++k)
+    passes = std::max(passes, m.ctl.BlocksInFile[k]);
+  return passes;
+}
+
+double cellVolume(const Model& m) {
+  double v = 0.0;
+  for (int c = std::max(m.grid.FirstCell, 1); c <= m.grid.LastCell; ++c) v += m.Cvol[c];
+  return v;
+}
+
+// The preconditions of a run, each ending it with its own code.
+void checkPreconditions(Model& m) {
+  const SedimentInputGap gap = sedimentInputGap(m);
+  if (gap.code != 0) fatalText(m.log, gap.code, gap.message);
+  if (m.ctl.NoTimeoRequests > 0 && !writeRunFile(m.path("timeo"), "w", ""))
+    fatal(m.log, -3, "cannot open file 'timeo' \n");
+}
+
+void createRunFiles(Model& m) {
+  const ControlVars& c = m.ctl;
+  const auto create = [&](const char* name, const char* text, int code, const char* failure) {
+    if (writeRunFile(m.path(name), "w", text)) return;
+    if (code == -3) m.WarningText.set(cformat("cannot open file '%s' ", name));
+    fatalText(m.log, code, failure);
+  };
+  if (c.BraidingGiven)
+    create("braided", "Time, BIactive1, BIactive2, BIactive3,   BItotal,  BIcell,  BIdepth, sinuosity\n\n", -1,
+           "Error in opening braided file\n\n");
+  if (c.BraidingGiven && c.F378Option > 0)
+    create("thalweg", "Thalweg file, time, x, y, z\n\n", -1, "Error in opening thalweg file\n\n");
+  if (c.F174Value2 > 1 || c.F377Option > 0) create("outconc", "", -1, "Error in opening outconc file\n\n");
+  if (c.RunLetter == 'D' && m.sed.InspaceInflowCount > 0)
+    create("inconc.res", "Time (sec), inflow (kg) for different sizes\n\n", -1, "Error in opening inconc file\n\n");
+  if (c.RunLetter == 'H') create("bootime", "", -3, "");
+}
+
+const char* formulaLine(int option) {
+  switch (option) {
+    case 0: return "Using van Rijns suspended load formula\n\n";
+    case 1: return "Using van Rijns bed load formula\n\n";
+    case 2: return "Using van Rijns suspended and bed load formulas\n\n";
+    case 3: return "Using Wu's sediment transport formula\n\n";
+    case 5: return "Using Mayer-Peter and M\xFCllers sediment transport formula\n\n";
+    case 6: return "Using Engelund-Hansens sediment transport formula\n\n";
+    case 7: return "Using Hillebrands sediment transport formulas\n\n";
+    case 9: return "Using Engelund-Hansens modified formula\n\n";
+    default: return "";
+  }
+}
+
+void startLines(Model& m) {
+  const ControlVars& c = m.ctl;
+  std::string t = cformat("Relaxation: %lf %lf %lf %lf\n", c.RelaxCoeff[1], c.RelaxCoeff[4], c.RelaxCoeff[5],
+                          c.RelaxCoeff[6]);
+  t += c.F111Option == 0 ? formulaLine(c.F84Option) : "Using sediment transport formula in DLL\n\n";
+  for (int g = 1; g <= 9; ++g)
+    if (m.flow.groups[g].discharge > NoDischarge)
+      appendf(t, "Discharge group %d: Discharge = %lf, Area = %lf\n", g, m.flow.groups[g].discharge,
+              m.flow.groups[g].area);
+  m.log.text(t);
+}
+
+// Sediment between the bed and the non-erodible level of the G 29 window (m3).
+double g29Thickness(const Model& m) {
+  const ControlVars& c = m.ctl;
+  double v = 0.0;
+  for (int i = c.G29Value1; i <= c.G29Value2; ++i)
+    for (int j = c.G29Value3; j <= c.G29Value4; ++j) {
+      const int cell = static_cast<int>(m.Zgrid(i, j, 0));
+      const int b = m.mesh.isCell(cell) ? m.Cbedcell[cell] : 0;
+      if (b <= 0) continue;
+      const double bed = m.Zgrid(i, j, 1) + m.Zgrid(i - 1, j, 1) + m.Zgrid(i, j - 1, 1) + m.Zgrid(i - 1, j - 1, 1);
+      const double rock = m.BedIJ(3, i, j) + m.BedIJ(3, i - 1, j) + m.BedIJ(3, i, j - 1) + m.BedIJ(3, i - 1, j - 1);
+      v += 0.25 * (bed - rock) * m.Barea[b];
+    }
+  return v;
+}
+
+void headerLines(Model& m, const SedimentRun& run) {
+  const ControlVars& c = m.ctl;
+  std::string t = "\n ***** In morphology_tsc **********\n\n";
+  appendf(t, "FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", c.TransientSediment, c.Hydrostatic,
+          m.grid.NoBlocks, c.iterGlobalMax);
+  appendf(t, "Volume of geometry: %20.14e qubic meters\n", run.referenceVolume);
+  appendf(t, "Bed concentration flags: %d %d %d %d %d %d\n", c.BedConcFlag[0], c.BedConcFlag[1], c.BedConcFlag[2],
+          c.BedConcFlag[3], c.BedConcFlag[4], c.BedConcFlag[5]);
+  if (c.RunLetter == 'D' && c.G29Value1 > 0) appendf(t, "G 29 data set sediment thickness: %lf m3\n", g29Thickness(m));
+  m.log.text(t);
+}
+
+int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
+  SedimentState& sd = m.sed;
+  if (!m.flow.AlldataRead) m.flow.stime = 0.0;
+  sd.SedBedChangeMass = sd.SedInflowMass = sd.SedOutflowMass = 0.0;
+  sd.BedMoveDefAbs = sd.BedMoveMass = sd.SuspVolumeChangeDefect = sd.NonmovableDefect = 0.0;
+  wholeGridActive(m);
+  run.savedCf = m.Cf;
+  if (!m.log.tryText("")) fatalText(m.log, -3, "");
+  checkPreconditions(m);
+  if (m.ctl.TransientSediment != 0) sd.SedTime[1] = wallClockSeconds();
+  createRunFiles(m);
+  run.unitThickness = unitLayerThickness(m);
+  run.passes = flowPasses(m);
+  startMassBalance(m);
+  if (const int r = steps.rebuildColumnTables(m); r < 0) return r;
+  m.grid.LastBedCell = m.grid.NoColumns;
+  run.referenceVolume = cellVolume(m);
+  startLines(m);
+  if (m.ctl.CohesionMode > 0 && steps.readCohesion(m) == CohesionUnreadable)
+    fatal(m.log, CohesionUnreadable,
+          "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n");
+  initialBedLayers(m, run.unitThickness);
+  startBedMass(m);
+  headerLines(m, run);
+  if (m.ctl.BedConcFlag[0] == 2) emptyBedLayerOne(m);
+  const int sizes = m.ctl.NoSizes == 1 ? 1 : m.ctl.NoSizes;
+  for (int s = m.ctl.NoSizes == 1 ? 1 : 0; s <= sizes; ++s)
+    for (int c = std::max(m.grid.FirstCell, 1); c <= m.grid.LastCell; ++c) m.Cconc_old(s, c) = 0.0;
+  return 0;
+}
+
+// ---- one time step ----
+
+int flagPrint(const Model& m) {
+  const int it = m.flow.Iter;
+  const char letter = m.ctl.RunLetter;
+  const bool print = letter == 'E' || letter == 'D' || it < 10 || it == m.ctl.iterGlobalMax ||
+                     (it < 100 && everyNSteps(it, 10)) || everyNSteps(it, m.ctl.PrintInterval);
+  return print ? 0 : 1;
+}
+
+int periodicOutputs(Model& m, const SedimentSteps& steps) {
+  const int it = m.flow.Iter;
+  m.flow.FlagPrint = flagPrint(m);
+  if (m.ctl.RunLetter == 'D')
+    m.log.write("Before print-out, FlagPrint = %d, Iter = %d\n", m.flow.FlagPrint, it);
+  if (it > 1 && everyNSteps(it, m.ctl.F389Option))
+    if (const int r = steps.writeAlldata(m); r < 0) return r;
+  int& served = m.sed.NumberAlldata;
+  if (served < m.timei.NoTimeiPrintTimes && served < TimeiState::PrintTimesMax &&
+      m.flow.stime > m.timei.TimeiPrintTime[served]) {
+    if (const int r = steps.writeAlldata(m); r < 0) return r;
+    if (const int r = steps.writeParaView3D(m); r < 0) return r;
+    const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
+    for (int k = 1; k <= blocks; ++k) {
+      const Block& blk = m.grid.blocks[k];
+      if (!isOrdinaryBlock(blk)) continue;
+      for (int i = blk.istart - 1; i <= blk.iend; ++i)
+        for (int j = blk.jstart - 1; j <= blk.jend; ++j) m.BedIJ(1, i, j) = 0.0;
+    }
+    ++served;
+  }
+  if (m.ctl.RunLetter == 'D') m.log.write("After print-out, NumberAlldata = %d, stime = %lf\n", served, m.flow.stime);
+  if (m.ctl.NoTimeoRequests > 0 && m.flow.stime >= m.ctl.TimeoRequest[0].time &&
+      (everyNSteps(it, m.ctl.PrintOption) || it == 2))
+    if (const int r = steps.writeTimeo(m); r < 0) return r;
+  return 0;
+}
+
+void timeStepOfSeries(Model& m) {
+  const int n = m.timei.NoTimei;
+  if (n <= 0) return;
+  int k = n - 1;
+  for (int r = 0; r < n; ++r)
+    if (m.TimeiTime[r] >= m.flow.stime) {
+      k = r;
+      break;
+    }
+  m.ctl.TimeStep = m.TimeiTimeStep[k];
+}
+
+// The water-flow driver of a pass, as F 328, F 170, F 68 and F 152 choose.
+int flowOfPass(Model& m) {
+  const ControlVars& c = m.ctl;
+  Services& s = m.services;
+  if (c.UseMbFlowNew == 1) return s.MbFlowNew(m);
+  if (c.FastSolver >= 1) return s.WaterSolveFast(m);
+  if (c.Hydrostatic == 0) {
+    if (c.GridLevels == 0) return s.WaterSolve(m);
+    return c.GridLevels > 0 ? s.WaterSolveGridLevels(m) : 0;
+  }
+  if (c.GridLevels >= 1) return s.WaterSolveGridLevels(m);
+  switch (c.Hydrostatic) {
+    case 1: return s.MbFlow2DHystat(m);
+    case 3: return s.MbFlow2D(m);
+    case 4: s.MbFlow2D(m); return s.WaterSolve(m);
+    case 2:
+      for (int g = 0; g <= 9; ++g) {
+        DischargeGroup& grp = m.flow.groups[g];
+        if (std::abs(grp.discharge) <= NoDischarge) continue;
+        grp.area = 0.0;
+        for (int k = 1; k <= grp.listedSurfaces(); ++k)
+          if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+enum class StepEnd { Next, Stop, Return };
+
+StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run) {
+  run.stimeBeforeFlow = m.flow.stime;
+  for (int p = 1; p <= run.passes; ++p) {
+    selectBlockRanges(m, p);
+    if (m.grid.FirstCell == 0) continue;
+    flowOfPass(m);
+    if (m.flags.ErrorBreak == 1) {
+      m.log.write("Written from morphology due to ErrorBreak %d in a WaterSolve function\n", m.flags.ErrorBreak.load());
+      m.ResultLabel = "Written from morphology due to error";
+      steps.writeResultFiles(m);
+      return StepEnd::Return;
+    }
+  }
+  return StepEnd::Next;
+}
+
+// Steps 1 to 12 of a time step: outputs, time step, slides, flow.
+StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
+  const ControlVars& c = m.ctl;
+  if ((failure = periodicOutputs(m, steps)) < 0) return StepEnd::Return;
+  if (c.AdaptiveTimeStep) steps.adaptTimeStep(m);
+  for (int s = 1; s <= c.NoSizes; ++s)
+    for (int cell = std::max(m.grid.FirstCell, 1); cell <= m.grid.LastCell; ++cell)
+      m.Cconc_old(s, cell) = m.Cconc(s, cell);
+  if (m.timei.TimeiVarStep == 1) timeStepOfSeries(m);
+  if (c.SlideMode > 1) {
+    m.StatusText.set(" Slide movement             ");
+    const int r = c.SlideMode == 3 ? steps.regridAfterSlide(m) : steps.computeSlideBlockFlow(m);
+    if (r < 0) return failure = r, StepEnd::Return;
+  }
+  if (flowPassesOfStep(m, steps, run) == StepEnd::Return) return StepEnd::Return;
+  if (c.F128Option == 1) {
+    m.Pres[0] = 0.0;
+    for (int cell = std::max(m.grid.FirstCell, 1); cell <= m.grid.LastCell; ++cell) m.Pres[cell] = 0.0;
+  }
+  if (!m.Bdebug.null() && !m.Bfroude.null()) steps.computeColumnAverages(m);
+  return StepEnd::Next;
+}
+
+// Steps 15 to 18 after the mass balance: results, braiding, dunes, volume stop.
+StepEnd afterStage(Model& m, const SedimentSteps& steps, const SedimentRun& run, int& failure) {
+  const ControlVars& c = m.ctl;
+  const int it = m.flow.Iter;
+  if (c.Hydrostatic == 2 && c.ResultInterval != 0 && everyNSteps(it, c.ResultInterval)) steps.writeResultFiles(m);
+  if (c.BraidingGiven && everyNSteps(it, 100) && (failure = steps.braidingIndex(m)) < 0) return StepEnd::Return;
+  if (c.F370Value2 > 0 && everyNSteps(it, c.F370Value1) && (failure = steps.duneModel(m)) < 0) return StepEnd::Return;
+  if (c.F421Value > 0.0) {
+    const double fraction = cellVolume(m) / run.referenceVolume;
+    if (fraction < c.F421Value) {
+      m.log.write("Stopped due to %lf percent left of reservoir volume\n\n", fraction * 100.0);
+      return StepEnd::Stop;
+    }
+  }
+  return StepEnd::Next;
+}
+
+StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
+  if (const StepEnd e = beforeStage(m, steps, run, failure); e != StepEnd::Next) return e;
+  const int stage = sedimentStage(m, steps, run);
+  if (stage < 0) return failure = stage, StepEnd::Return;
+  if (stage == StageErrorBreak) return StepEnd::Return;
+  continuityAfterStep(m);
+  return afterStage(m, steps, run, failure);
+}
+
+void endOfRun(Model& m, const SedimentSteps& steps) {
+  m.WarningText.set("Sediment calculation finished");
+  endSummary(m);
+  m.log.text(steps.writeCon2res(m) == 0 ? "Have written con2res file \n" : "Could not write con2res file \n");
+  bedChangeTotals(m);
+  m.ResultLabel = "Written from end of morphology";
+  steps.writeResultFiles(m);
+  m.flags.SedimentRunning = 0;
+}
+
+}  // namespace
+
+int morphologyTsc(Model& m, const SedimentSteps& steps) {
+  SedimentRun run;
+  if (const int r = startUp(m, steps, run); r < 0) return r;
+  int failure = 0;
+  m.flow.Iter = 1;
+  while (m.flow.Iter <= m.ctl.iterGlobalMax) {
+    const StepEnd e = timeStep(m, steps, run, failure);
+    if (e == StepEnd::Return) return failure;
+    if (e == StepEnd::Stop || m.flow.stime > m.ctl.F335Limit || m.flow.Iter + 1 > m.ctl.iterGlobalMax) break;
+    ++m.flow.Iter;
+  }
+  endOfRun(m, steps);
+  return 0;
+}
+
+int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
+
+SedimentInputGap sedimentInputGap(const Model& m) {
+  const ControlVars& c = m.ctl;
+  const bool grading = m.sed.FracresRead != 0 || c.NoNDataSets != 0 || c.F306Option != 0 || m.flow.AlldataRead != 0;
+  if (!grading)
+    return {-8,
+            "Error in input data: it is necessary to specify the grain size distribution\n"
+            "on the bed. This is done with an N data set in the control file or with a \n"
+            "fracres file read with the F 2 O option\n\n"};
+  if (c.TransientSediment == 0)
+    return {-9,
+            "In NIVRA 2 you have to specify a value on the F 37 data set \n"
+            "in the control file to compute sediment transport\n\n"};
+  if (c.TimeStep < ShortestTimeStep)
+    return {-7,
+            "Error in control file. To do a transient sediment computation you have\n"
+            "to include a time step in the control file, for example by using the \n"
+            "F 33 data set\n\n"};
+  if (c.NoSizes >= MostSizes) return {1, "Error- Increase nsm in utsc and recompile\n"};
+  return {};
+}
+
+}  // namespace nivra

@@ -1,0 +1,63 @@
+#pragma once
+// Sand slides at the angle of repose: the pieces the slide modes share and
+// the layer-tracking slide that carries the grain sizes of the bed along.
+//
+// The slope limit is a tangent (drop per plan distance). A sweep visits
+// every grid cell (i, j) of the blocks taking part, i outer and j inner,
+// and compares four of its edges, each with the levels the earlier moves
+// left:
+//   1. P1 (i, j)     with P2 (i - 1, j),     length 2 Cidist   (north edge)
+//   2. P4 (i, j - 1) with P3 (i - 1, j - 1), length 2 Cidist   (south edge)
+//   3. P2 (i - 1, j) with P3 (i - 1, j - 1), length 2 Cjdist   (west edge)
+//   4. P1 (i, j)     with P4 (i, j - 1),     length 2 Cjdist   (east edge)
+// They run on the sediment worker only: the slide store is one buffer.
+#include "sediment/bed/bed_moves.h"
+
+namespace nivra {
+
+// One edge of a grid cell in a sweep: its cell c (bottom cell of column
+// (i, j)), its two end points and its plan length.
+struct SlideEdge {
+  const Block& blk;
+  int i, j, c;
+  GridPoint P, Q;
+  double length;
+};
+
+// Calls fn(edge) for every edge of every sweep of SandSlideMode sweeps.
+template <class Fn>
+void forEachSlideEdge(Model& m, Fn&& fn) {
+  for (int sweep = 1; sweep <= m.ctl.SandSlideMode; ++sweep)
+    forEachMovingColumn(m, true, [&m, &fn](const Block& blk, int i, int j, int c) {
+      const double di = 2.0 * m.Cidist[c], dj = 2.0 * m.Cjdist[c];
+      fn(SlideEdge{blk, i, j, c, {i, j}, {i - 1, j}, di});
+      fn(SlideEdge{blk, i, j, c, {i, j - 1}, {i - 1, j - 1}, di});
+      fn(SlideEdge{blk, i, j, c, {i - 1, j}, {i - 1, j - 1}, dj});
+      fn(SlideEdge{blk, i, j, c, {i, j}, {i, j - 1}, dj});
+    });
+}
+
+// Bed level of grid point p.
+inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
+
+// ---- layer-tracking slide (several grain sizes) ----
+// The bed cells of a slide: a1 the cell of the edge and a2 the one across
+// it (both around both points), a3 and a4 the others around the higher
+// point, d3 and d4 the others around the lower point (0 or less: none).
+struct SlideCells {
+  int a1 = 0, a2 = 0, a3 = 0, a4 = 0, d3 = 0, d4 = 0;
+};
+// Lowers the higher point by h and raises the lower point by four times
+// the volume taken over the area it is laid on; the material of the top
+// layers of a1..a4 goes to a1, a2, d3 and d4 with its grain sizes.
+void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low);
+// Takes up to d of the top layer (layer 1) of column b into the slide
+// store; layer 0 refills layer 1 as far as it can.
+void slideTake(Model& m, int b, double d);
+// Lays d of material with the store's composition (entries 1..NoSizes as
+// fractions) on column b: deposit and layer 1 become part of layer 0.
+void slideDeposit(Model& m, int b, double d);
+// The sweeps of the layer-tracking slide (NoSizes above 1).
+void layerSlideSweeps(Model& m);
+
+}  // namespace nivra

@@ -1,0 +1,159 @@
+// How the window program says why it stops: a fatal error before the
+// window is up goes to the terminal, one met once it is up to the message
+// dialog (from a worker through the window thread), each with its code;
+// the Compute commands whose input cannot start a run refuse with the
+// run's message and leave the window running.
+#include "gui/app/program_end.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "flow/drivers/drivers.h"
+#include "gui/app/command_ids.h"
+#include "gui/app/window_app.h"
+#include "model/fatal.h"
+#include "model/log.h"
+#include "model/model.h"
+#include "runcontrol/runcontrol.h"
+#include "support/reach_case.h"
+#include "support/wait_until.h"
+#include "window_fixture.h"
+#include "wiring/wiring.h"
+
+namespace nivra::gui {
+namespace {
+
+// A program end whose terminal is a temporary file and whose process end
+// only records the code.
+struct RecordedEnd {
+  explicit RecordedEnd(Model& m) : terminal(std::tmpfile()), end(m, [this](int c) { code = c; }, terminal) {
+    m.exitProcess = [this](int c) { end.end(c); };
+  }
+  ~RecordedEnd() { std::fclose(terminal); }
+  std::string printed() const {
+    std::string s;
+    std::rewind(terminal);
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, terminal)) > 0) s.append(buf, n);
+    return s;
+  }
+  FILE* terminal;
+  std::atomic<int> code{-999};
+  ProgramEnd end;
+};
+
+// The initial run of `control` on its worker, no window open.
+struct StartWithoutWindow {
+  test::CaseDir dir;
+  Model m{dir.path()};
+  RecordedEnd ends{m};
+  explicit StartWithoutWindow(const std::string& control) {
+    dir.write("control", control);
+    wireServices(m);
+    EXPECT_TRUE(startInitialRunThread(m));
+    EXPECT_TRUE(test::waitUntil([&] { return m.flags.InitialRunEnded.load() == 1; }));
+  }
+};
+
+TEST(ProgramEnd, AFatalErrorAtStartIsPrintedOnTheTerminalWithItsCode) {
+  struct Case {
+    const char* control;
+    int code;
+    const char* message;  // the start of the printed message
+  };
+  const std::string reach = test::reachControl("YHUW", 1);
+  for (const Case& c : {Case{"T bad\nG 1 10 20 11 1\nW 1 500\n", 1, "Error for W 1 in control"},
+                        Case{reach.c_str(), -4, "Error, can not open koosurf file"}}) {
+    SCOPED_TRACE(c.control);
+    StartWithoutWindow s(c.control);
+    EXPECT_EQ(s.ends.code, c.code);
+    const std::string printed = s.ends.printed();
+    const std::string head = "nivra2: stopped with code " + std::to_string(c.code) + ": ";
+    ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
+    EXPECT_EQ(printed.substr(head.size(), std::strlen(c.message)), c.message) << printed;
+    // the message is the log's last words
+    const std::string said = printed.substr(head.size(), printed.size() - head.size() - 1);
+    EXPECT_FALSE(said.empty());
+    EXPECT_NE(s.dir.read("boogie").find(said.substr(0, said.find('\n'))), std::string::npos) << said;
+  }
+}
+
+TEST(ProgramEnd, AWorkersFatalErrorWaitsForTheWindowThreadToShowIt) {
+  test::CaseDir dir;
+  Model m(dir.path());
+  RecordedEnd ends(m);
+  ScriptedModalRunner modal;
+  ends.end.windowOpened(modal);
+  std::thread worker([&] {
+    try {
+      fatal(m.log, -7, "Error in control file: remove F 37\n");
+    } catch (const FatalExit& e) {
+      m.exitProcess(e.code);
+    }
+  });
+  EXPECT_TRUE(test::waitUntil([&] {
+    ends.end.serve();
+    return ends.code.load() != -999;
+  }));
+  worker.join();  // let go once the window thread has ended the program
+  EXPECT_EQ(ends.code, -7);
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(modal.messages[0].caption, MessageCaption);
+  EXPECT_EQ(modal.messages[0].text, "Error in control file: remove F 37");
+  EXPECT_TRUE(ends.printed().empty());
+}
+
+TEST(ProgramEnd, AFatalErrorOfAWindowCommandIsShownInTheMessageDialog) {
+  std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
+  ScriptedModalRunner modal;
+  WindowApp app(*r->m, modal);
+  RecordedEnd ends(*r->m);
+  ends.end.windowOpened(modal);
+  std::filesystem::create_directory(r->dir / "VorkePkt.dat");  // cannot be written
+  app.dispatch(33006);
+  EXPECT_EQ(ends.code, -4);
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(modal.messages[0].text, "cannot open file 'VorkePtk.dat'");
+  // the exit paths end with 0 and say nothing
+  app.dispatch(cmd::ExitNow);
+  EXPECT_EQ(ends.code, 0);
+  EXPECT_EQ(modal.messages.size(), 1u);
+}
+
+TEST(ComputeRefusals, WaterflowWithoutCellsAndSedimentsWithoutTheirDataKeepTheWindow) {
+  {
+    test::WindowFixture w;
+    w.app->dispatch(cmd::ComputeWaterflow);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    std::string expected = NoCellsForFlow;
+    expected.pop_back();
+    EXPECT_EQ(w.modal.messages[0].text, expected);
+    EXPECT_EQ(w.m->flags.ComputeSlot.load(), 0);  // no worker started
+    EXPECT_EQ(w.exits, 0);
+  }
+  {
+    std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
+    ScriptedModalRunner modal;
+    WindowApp app(*r->m, modal);
+    int exits = 0;
+    r->m->exitProcess = [&](int) { ++exits; };
+    app.dispatch(cmd::ComputeSediments);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text.rfind("Error in input data: it is necessary to specify the grain size", 0), 0u)
+        << modal.messages[0].text;
+    EXPECT_EQ(r->m->flags.ComputeSlot.load(), 0);
+    EXPECT_EQ(r->m->flags.ComputeRunning.load(), 0);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(r->m->WarningText.get(), "Error in input data: it is necessary to specify the grain size distribution");
+  }
+}
+
+}  // namespace
+}  // namespace nivra::gui
