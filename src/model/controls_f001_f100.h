@@ -53,7 +53,7 @@ struct ControlsF1to100 {
   double F25Value3 = 0.5;                    // F 25 value 3
   double F25Value4 = 0.8;                    // F 25 value 4
   int F25Value5 = 5;                         // F 25 value 5
-  double F26Value = 0.5;                     // F 26: sediment-concentration iterations
+  double F26Value = 0.5;                     // F 26: solid volume fraction of the bed (bulk bed x F 26 = solids)
   int F27Option = 0;                         // F 27: second-order upwind for sediments
   int F28Value1 = 1;                         // F 28 values 1 to 4
   int F28Value2 = 2;
@@ -61,7 +61,7 @@ struct ControlsF1to100 {
   double F28Value4 = 1.0;
 
   // --- Time step, free surface and water levels (F 30 to F 54) ---
-  std::array<int, 6> BedConcFlag{};          // F 30: bed-concentration flag per size
+  std::array<int, 6> BedConcFlag{};          // F 30: per-size flags; value 1 = 2 empties bed layer 1 at the start
   double F31Value1 = 0.8;                    // F 31
   double F31Value2 = 0.8;
   double F32Value = 0.0;                     // F 32
@@ -71,7 +71,7 @@ struct ControlsF1to100 {
   int FreeSurfaceAlgorithm = 0;              // F 36
   int F157Option = 0;                        // F 36 11 / F 157: velocity-correction option
   int F181Option = 0;                        // F 36 / F 181: pressure-correction option
-  int TransientSediment = 0;                 // F 37: transient sediment variant, 0 none
+  int TransientSediment = 0;                 // F 37: bed exchange: 1 imposed bed conc., 2 erosion flux, 3 layer stack
   double ResidualLimit = 1e12;               // F 38: upper limit of the residuals
   double F39Value = 1.0;                     // F 39
   double StratificationFactor = 0.0;         // F 40: stratification damping
@@ -143,7 +143,7 @@ struct ControlsF1to100 {
   double StratificationExponent = 0.0;       // F 76 value 3: Richardson-number damping
   double Diffusivity = 1.0;                  // F 77: diffusivities of turbulence model 6
   double Diffusivity2 = 1.0;
-  int BedSlopeTransferMode = 0;              // F 78: bed-slope transfer of size fractions
+  int BedSlopeTransferMode = 0;              // F 78: transfer of sizes down the cross slope; value 2 (next) its strength
   double BedSlopeTransferCoeff = 0.6;
   int F79Value1 = 0;                         // F 79 value 1 (value 2 is NoSizes of G 1)
   double F80Value2 = 0.0;                    // F 80 value 2: second momentum-source coefficient
@@ -173,7 +173,7 @@ struct ControlsF1to100 {
   double F95Value2 = 0.2;
   int F96Option = 0;                         // F 96
   int F98Option = 0;                         // F 98: block correction option
-  int F99Option = 1;                         // F 99: bed-change option
+  int F99Option = 1;                         // F 99: time steps between grid regenerations on the moved bed
 
   // Name of water-quality component c (40 characters).
   char* componentName(int c) { return ComponentName.data() + 40 * c; }

@@ -39,20 +39,20 @@ struct ControlsF101to200 {
   int F101Value3 = 0;                        // F 101 value 3
   int F101Value4 = 0;                        // F 101 value 4
   int F101Limit = 0;                         // smallest positive F 101 value, at most 1,000,000
-  int F160Option = 0;                        // F 160: sediment-concentration iterations
-  int F188Option = 0;                        // F 188: sediment time loop option
+  int F160Option = 0;                        // F 160: bed material: 0 the column's layer 1, else its neighbours' mean
+  int F188Option = 0;                        // F 188: sediment-stage range: 0 the grid, -1 nested blocks, n block n
 
   // ---- sediment, bed layers and bed change ----
   int F103Option = 0;                        // F 103: sediment transport formulas
-  double MinLayerThickness = -1.0;           // F 106: factor of the minimum bed-layer thickness
+  double MinLayerThickness = -1.0;           // F 106: unit thickness of the bed layers (m); else the largest grain
   std::array<double, 3> BedSlopeParams{1.23, 0.78, 0.2};  // F 109: bed-slope effect
   double F110Value1 = 2.0;                   // F 110 value 1: van Rijn parameter
   double F110Value2 = 0.01;                  // F 110 value 2
-  std::array<double, 21> CohesionPerSize{};  // F 131: cohesion of sizes 1..20 (slot 0 unused)
-  int NoLayers = 2;                          // F 134: bed sediment layers
+  std::array<double, 21> CohesionPerSize{};  // F 131: shear (Pa) below which size s does not erode (slot 0 unused)
+  int NoLayers = 2;                          // F 134: bed layers of a column (2: active layer 1 over layer 0)
   int BedAdjustMode = 0;                     // F 144 value 1
   double BedAdjustValue = 0.0;               // F 144 value 2
-  int F163Option = 0;                        // F 163: bed change option
+  int F163Option = 0;                        // F 163: corner limits: 1 deposit up to the water depth, 2 no limit
   int F169Option = 0;                        // F 169 value 1: van Rijn option
   double F169Value = 0.0;                    // F 169 value 2
   int F172Option = 0;                        // F 172 value 1: van Rijn option
@@ -60,7 +60,7 @@ struct ControlsF101to200 {
   double F172Value3 = 2.3333333333333335;    // F 172 value 3 (7/3)
   int F174Value2 = 0;                        // F 174 value 2: sediment inflow concentration option
   double F174Value3 = 0.1;                   // F 174 value 3 (read when value 2 is 5)
-  int F198Option = 0;                        // F 198: bed change option
+  int F198Option = 0;                        // F 198: above 0 the sand slides follow every bed change
 
   // ---- water-flow drivers, pressure and velocity correction ----
   int F104Option = 0;                        // F 104: only with F 206 = 0

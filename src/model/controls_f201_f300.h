@@ -39,8 +39,8 @@ struct ControlsF201to300 {
   int WallRoughnessMode = 0;                 // F 202 value 1: option of the inflow velocity profile
   int F203Option = 0;                        // F 203: pressure and vertical-velocity limiter, Rhie-Chow
   double F204Value = 0.0;                    // F 204: van Rijn formula
-  int F205Value1 = 0;                        // F 205 value 1: bed-change option
-  double F205Value2 = 2.0;                   // F 205 value 2: bed-change factor (at least 1)
+  int F205Value1 = 0;                        // F 205 value 1: corner weighting of a column's bed change
+  double F205Value2 = 2.0;                   // F 205 value 2: its weighting constant (at least 1)
   int NoThreads = 0;                         // F 206: OpenMP team size and pieces of parallel loops
   int SecondOldLevel = 0;                    // F 208: above 0 keep a second older time level
   double MaxDepthGiven = -1.0;               // F 209: above 0 the largest depth of the depth law
@@ -95,7 +95,7 @@ struct ControlsF201to300 {
   int F239Value1 = 50;                       // F 239: two-dimensional surface-field solution
   int F239Value2 = 350;
   int F241Option = 0;                        // F 241: cell and face geometry, grid generator
-  int F242Option = 100;                      // F 242: bed change (at least 1)
+  int F242Option = 100;                      // F 242: most distribution rounds of a column's bed change (at least 1)
   double F244Value = 0.5;                    // F 244 value 1: relaxation of the eddy viscosity
   double F244Value2 = 0.8;                   // F 244 value 2: averaging of paired face fluxes
   int F245Value2 = 0;                        // F 245 value 2: merging of dry corners
@@ -117,7 +117,7 @@ struct ControlsF201to300 {
   double F252Value = 0.9;                    // F 252: bed-cell outflow and pressure fluxes
   int F253Option = 0;                        // F 253: block solver
   double F254Value = 0.5;                    // F 254: transient free-surface algorithm
-  int F255Option = 0;                        // F 255: sediment time loop
+  int F255Option = 0;                        // F 255: bed-change driver: 0 default, 1 timed, 2 none, 3 simple, 4 regrid
   double F256Value = 0.1;                    // F 256: van Rijn formula
   int DebugFiles = 0;                        // F 257: 2 writes extra debug result and grid files
   int F258Option = 0;                        // F 258: pressure and velocity correction
@@ -132,7 +132,7 @@ struct ControlsF201to300 {
   // F 263: zero-gradient flag per group 1..9; 0 or above replaces the
   // group's flag when a grid file is read.
   std::array<int, NoDischargeGroups + 1> GroupZeroGradientGiven = filled<int, NoDischargeGroups + 1>(-1);
-  int F264Option = 0;                        // F 264: sediment time loop
+  int F264Option = 0;                        // F 264: layer solid fractions: -2 F 26, -1 from the grading
   double ResultSieveFraction = 0.5;          // F 265: percentile of the bed grain-size curve
   int F266Value1 = 0;                        // F 266: bank-stability option and parameters
   double F266Value2 = 0.65;

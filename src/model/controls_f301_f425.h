@@ -16,12 +16,12 @@ struct ControlsF301to425 {
   // ---- F 301 to F 316: iteration limits, MPI, wall laws, 2D flow --------------
   double F301Value = 1e10;                   // F 301: threshold of the iteration check and fast/2D drivers
   int F303Option = 0;                        // F 303: stored only
-  int F304Option = 0;                        // F 304: bed-concentration and fraction iterations
+  int F304Option = 0;                        // F 304: erosion cap: 1 at least the cell concentration, 2 and at most C_eq
   int F305Option = 0;                        // F 305: wall laws
-  int F306Option = 0;                        // F 306: result-file readers, sediment time loop
+  int F306Option = 0;                        // F 306: above 0 "fracres" is not read and the layers are not laid afresh
   int MpiBlocks = 0;                         // F 308: partitions, ".mpi%d" suffix (0 none)
   int F309Option = 0;                        // F 309: result writers
-  int F310Option = 0;                        // F 310: sediment time loop
+  int F310Option = 0;                        // F 310: layers unlike the grid by 10 %: 0 stop, 1 fit them, 2 keep them
   int ShallowWater2D = 0;                    // F 311: 1 depth-averaged 2D shallow-water run
   int F312Option = 0;                        // F 312: wall laws
   int F313Option = 0;                        // F 313: stored only
@@ -157,14 +157,14 @@ struct ControlsF301to425 {
   int F383Option = 0;                        // F 383: dry-point cleaning
   double F384Value1 = -1e20;                 // F 384: stored only
   double F384Value2 = -1e20;
-  int CohesionMode = 0;                      // F 385: cohesive sediment
+  int CohesionMode = 0;                      // F 385: cohesion of the bed layers (2 from "cohesion", 4 dry columns only)
   double F385Value2 = 0.0;
   int DredgingMode = 0;                      // F 386: dredging
 
   // ---- F 387 to F 409: grid generator, bed change, slides, wall laws ---------
   double MinColumnDepth = -1.0;              // F 387: least column depth (-1 not given)
   double F388Value = 1.0;                    // F 388: velocity correction
-  int F389Option = 1000000;                  // F 389: sediment time loop
+  int F389Option = 1000000;                  // F 389: time steps between the "alldata" files of the sediment loop
   int SnapInflowPoints = 0;                  // F 390: 1 snaps inflow points in the wet/dry steps
   int F391Option = 0;                        // F 391: triangular cells, wet/dry columns
   int F392Option = 0;                        // F 392: "alldata" reader
@@ -173,7 +173,7 @@ struct ControlsF301to425 {
   int F395Option = 0;                        // F 395: grid modification, water-flow driver
   double F395Value2 = 0.0;
   double F395Value3 = 0.0;
-  int F396Option = 0;                        // F 396: bed change
+  int F396Option = 0;                        // F 396: not 0: every corner takes a quarter of its column's bed change
   int F397Value1 = 0;                        // F 397: wall laws
   int F397Value2 = 0;
   double F397Value3 = 0.1;
@@ -198,13 +198,13 @@ struct ControlsF301to425 {
   // ---- F 410 to F 425: elastic constants and late sediment options ----------
   int F410Value3 = 0;                        // F 410 value 3 (E and nu: see F 247)
   double F411Value = 0.0;                    // F 411: van Rijn concentration
-  int F412Option = 1;                        // F 412: fraction iterations, bed layers
-  int F413Option = 0;                        // F 413: sediment time loop
-  int F414Option = 0;                        // F 414: bed-step check
+  int F412Option = 1;                        // F 412: 1 erosion a layer cannot supply goes on into the layers below
+  int F413Option = 0;                        // F 413: 1 inflow fluxes scaled to group 1's discharge
+  int F414Option = 0;                        // F 414: bed moves of columns far off the grid bed go to a neighbour
   int F415Option = 0;                        // F 415: transient terms
   int F416Option = 0;                        // F 416: water-level reference update
   double F416Value = 100.0;                  //        value read after option 3
-  int F417Option = 0;                        // F 417: sediment time loop
+  int F417Option = 0;                        // F 417: 1 sizes of negative fall velocity rise through the surface
   double F418Value = 0.2;                    // F 418: slide set-up (0..10)
   int F419Option = 0;                        // F 419: water-flow driver, needs F 206 0 and F 328 0
   double F420Value = -1.0;                   // F 420: cross-section profiles (-1 not given)

@@ -20,6 +20,15 @@ inline constexpr double HeadPerPascal = 0.000101937;  // 1 / (rho g) rounded (m/
 inline constexpr double WaterViscosity = 1e-6;        // nu, kinematic viscosity (m2/s)
 inline constexpr double InverseWaterViscosity = 1e6;  // 1 / nu (s/m2): y+ = u* y / nu is formed as 1e6 u* y
 
+// ---- shear from the turbulence ----
+// The shear stress (Pa) on a bed or a wall from the turbulent kinetic energy
+// k (m2/s2) of the cell next to it: rho sqrt(c_mu) k with c_mu = 0.09, that
+// is 300 k. The bed shear of a column is that of k in its bottom cell; the
+// bed concentration, the bed adjustments, the exports, the water-quality
+// erosion and the surface levels all take it so.
+inline constexpr double ShearPerKineticEnergy = 300.0;  // Pa per m2/s2
+inline constexpr double bedShear(double k) { return ShearPerKineticEnergy * k; }
+
 // ---- units ----
 inline constexpr double CubicMetresToLitres = 1000.0;  // a discharge in m3/s to l/s
 inline constexpr double LitresToCubicMetres = 0.001;   // a discharge or mass flux in l/s to m3/s

@@ -272,7 +272,7 @@ struct UnstructuredArrays {
   Array<double> Bdepth;        // water depth (m)
   Array<double> Bdepth_old;    // Bdepth before the last grid change
   Array<double> Bdebug;        // diagnostic value (m)
-  Array<double> Bwork538;      // sediment time loop values (F 255 > 1, F 37 = 3 or F 236)
+  Array<double> Bwork538;      // work values of the sediment time loop, made with Bsolidfraction; no step reads them
   Array2<double> Bsolidfraction;  // [L][B] solid volume fraction of each bed layer (as Bwork538)
   Array2<double> Bcohesion;    // [L][B] cohesion of each bed layer (Pa) (F 385)
   Array<double> BlowestBedLevel;  // reference bed level of cohesion mode 5: the non-erodible level (F 385 = 5)
@@ -284,15 +284,15 @@ struct UnstructuredArrays {
   Array<double> BgroupFlow;    // net water flow through the discharge-group faces of the bottom cell (kg/s, inflow > 0)
   Array<double> Barea;         // plan area (m2)
   Array<double> Bthixolevel;   // level of the failure surface of the sliding soil (m): the extra slide block and the slide stability (F 236 or F 248)
-  Array<double> Bwork5d4;      // slide routine values (F 236 or F 248)
-  Array<double> Bwork5bc;      // slide routine values (F 236 or F 248)
+  Array<double> Bwork5d4;      // slide block: lowest failure-surface level the column has had (m) (F 236 or F 248)
+  Array<double> Bwork5bc;      // slide block: stability potential of the column, 0 stable, below 0 unstable (F 236 or F 248)
   Array<double> BslideLevel;   // slide level of the column (m), under it the soil stays (F 236 or F 248)
   Array<double> Bwork5ac;      // surface computation values (F 233 = 6 or 7)
   Array3<double> BSedDistrib;  // [L][S][B]: size 0 layer thickness (m), size s volume fraction
   Array2<double> Bconc;        // [S][B] equilibrium concentration at the bed
-  Array2<double> Bsizework2;   // [S][B] per-size column quantities of the sediment computation
-  Array2<double> Bsizework1;   // [S][B]
-  Array2<double> Bsizework3;   // [S][B] per-size quantity of the sediment iteration (F 37 = 3)
+  Array2<double> Bsizework2;   // [S][B] outflow coefficient of the bottom cell: neighbour couplings, 1000 Cvol / dt, outlets
+  Array2<double> Bsizework1;   // [S][B] source of the bottom cell: inflows and old value; F 37 = 2 leaves its erosion flux here
+  Array2<double> Bsizework3;   // [S][B] erosion flux of the bed cell (kg/s, water-density units) of the F 37 = 3 driver
   Array2<double> Bcomp;        // [F79Value1][B] water-quality sources at the bed (F 79 value 1)
   Array<int> Bnolayers;        // index of the column's top bed layer, 0..NoLayers - 1
   Array2<double> Bslide;       // [S][B] per-size slide volumes (F 37 = 3)
@@ -312,11 +312,11 @@ struct UnstructuredArrays {
   Array<int> Bgroupflag;       // 1 under the column list of discharge group 1 (F 394)
   Array<double> BregionDepthMargin;  // lowest level of the surface field solver in block 1 from the
                                      // cross-section profiles, -10 unset (F 371)
-  Array<double> Bwork5e8;      // sediment time loop values (F 285 = 3)
+  Array<double> Bwork5e8;      // with Bwork5ec: work values of the sediment time loop (F 285 = 3); no step reads them
   Array<double> Bwork5ec;
   Array4<double> Bveg;         // [B][VegdataSteps][VegdataParam1 + 1][VegdataParam2] vegetation (F 115)
   Array<double> Bvegtime;      // [VegdataSteps + 1] time of each vegdata record (s) (F 115)
-  Array2<double> Bsizework4;   // [S][B] per-size quantity of the bed-layer fractions
+  Array2<double> Bsizework4;   // [S][B] erosion the layers could not supply: solid thickness (m, <= 0), cleared each step
 
   // ---- 15. slide zones [Z] (F 236 or F 248) ----
   Array<int> BVal;                    // zone number of each entry, the list ended by 0

@@ -9,6 +9,7 @@
 
 #include "discretisation/equation/equation.h"
 #include "model/equation_state.h"
+#include "model/physics.h"
 #include "waterquality/quality_terms.h"
 #include "waterquality/waterquality.h"
 
@@ -183,7 +184,7 @@ void cellPasses(Model& m, int c) {
 void bedErosion(Model& m, const QualityCell& q, const Reaction& r) {
   overCells(m, [&](int i) {
     if (!q.bed(i)) return;
-    const double excess = std::max(300.0 * m.Ckinen[i] - r.p(1), 0.0);
+    const double excess = std::max(bedShear(m.Ckinen[i]) - r.p(1), 0.0);
     m.Csource[i] += WaterDensity * r.p(2) * q.Ab(i) * std::pow(excess, r.p(3));
   });
 }

@@ -205,7 +205,7 @@ double sideKappaEpsilon(const Model& m, const WallLawConstants& w, const WallCel
   const AlongWall p = alongWall(m, c, side);
   if (!p.present) return w.kappa;
   if (pg != 2) return kappaBlend(p.dP * 3.16228e-05 / (5196.1 * std::pow(cell.kc, 1.5)));
-  const double G = 300.0 * cell.k * p.diff * y / (2.0 * p.d);
+  const double G = bedShear(cell.k) * p.diff * y / (2.0 * p.d);
   // The direction faces of the group: south and north for east/west walls.
   const bool eastWest = side == Dir::East || side == Dir::West;
   const int f1 = m.mesh.surf[eastWest ? Dir::South : Dir::East][c];

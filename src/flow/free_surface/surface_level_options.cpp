@@ -256,7 +256,7 @@ void limitShallowColumns(Model& m) {
         if (!z.has(i, j)) continue;
         double K = -1e20;  // the largest bed shear of the columns around the point
         for (int c : storedCorners(m, i, j).cell)
-          if (c > 0) K = std::max(K, 300.0 * m.Ckinen[c]);
+          if (c > 0) K = std::max(K, bedShear(m.Ckinen[c]));
         if (K > 0.0 && K < m.ctl.F379Value3 && z.level(i, j) - z.bed(i, j) < m.ctl.F379Value2 * minDepth)
           z.setLevel(i, j, std::min(z.level(i, j), z.bed(i, j) + 0.5 * minDepth));
       }

@@ -224,7 +224,7 @@ double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double si
     case 'd': return valueAt(m.Cgamma, c);
     case 'e': return valueAt(m.Cepsilon, c);
     case 'k': return valueAt(m.Ckinen, c);
-    case 'm': return isBottomCell(m.mesh, c) ? 300.0 * valueAt(m.Ckinen, c) : 0.0;
+    case 'm': return isBottomCell(m.mesh, c) ? bedShear(valueAt(m.Ckinen, c)) : 0.0;
     case 'p': return valueAt(m.Pres, c);
     case 'q': return valueAt(m.Cquality, var.int2, c);
     case 'r': {

@@ -21,6 +21,7 @@
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/replacing_file.h"
 #include "results/exports/export_fields.h"
 #include "results/exports/export_points.h"
@@ -142,7 +143,7 @@ double columnRuleValue(const Model& m, const OutputVarRec& var, int b, double si
   const bool wet = m.mesh.isCell(bottom);
   switch (var.letter) {
     case 'D': return wet ? cellOutputValue(m, var, bottom, sieveFraction) : 0.0;
-    case 'm': return wet ? 300.0 * valueAt(m.Ckinen, bottom) : 0.0;
+    case 'm': return wet ? bedShear(valueAt(m.Ckinen, bottom)) : 0.0;
     case 'r': return valueAt(m.Broughness, b);
     default: return columnOutputValue(m, var, b, sieveFraction);
   }

@@ -16,6 +16,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/replacing_file.h"
 #include "results/exports/export_fields.h"
 #include "results/exports/export_points.h"
@@ -50,7 +51,7 @@ double planValue(Model& m, const OutputVarRec& var, const PlanLine& i, const Pla
     case 'N':
       m.view.OutputVarIndex1 = var.int1;
       return valueAt(m.Bsolidfraction, var.int1, b);
-    case 'm': return 300.0 * valueAt(m.Ckinen, bottomCell(m, i.c, j.c));
+    case 'm': return bedShear(valueAt(m.Ckinen, bottomCell(m, i.c, j.c)));
     case 'o': return dominantSize(m, 1, b);
     default: break;
   }

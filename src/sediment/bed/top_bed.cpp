@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "model/model.h"
+#include "model/physics.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_exchange.h"
 
 namespace nivra {
 
@@ -12,8 +14,6 @@ namespace {
 
 // Bed-level changes below this are noise of the flux difference.
 constexpr double NegligibleBedChange = 1e-20;
-// Solid volume per second to water-density mass flux (kg/s).
-constexpr double WaterDensity = 1000.0;
 
 // Walks the layers from the top down to the depth D = -z, adding for each
 // size weight(l) x (covered thickness of l) x f_l,s to sum[s].
@@ -57,8 +57,8 @@ void computeBedCellMove(Model& m, int b) {
   const double areaZ = m.Fareaz[m.Csurfb[c]];
   const double area = m.Barea[b];
   for (int s = 1; s <= m.ctl.NoSizes; ++s) {
-    double dz = (areaZ * m.Cconc(s, c) * m.ctl.SedFallVelocity[s] - 0.001 * m.Bsizework3(s, b)) * m.ctl.TimeStep /
-                (area * phi);
+    const double K = settlingCoefficient(m.ctl.SedFallVelocity[s], areaZ);
+    double dz = solidVolumeRate(depositionFlux(K, m.Cconc(s, c)) - m.Bsizework3(s, b)) * m.ctl.TimeStep / (area * phi);
     if (std::fabs(dz) < NegligibleBedChange) dz = 0.0;
     m.Bslide(s, b) = dz;
     m.Bedmove[b] += dz;

@@ -25,7 +25,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double ShearPerKinen = 300.0;      // bed shear (Pa) per unit of k in the bottom cell
 constexpr double BedFormTime = 3.65;         // modes 1 and 3: time scale of the bed forms per unit depth
 constexpr double RateGuard = 1e-10;          // mode 1: keeps the time scale finite in still water
 constexpr double ShortestTimeSteps = 20.0;   // mode 1: the time scale is at least this many steps
@@ -138,7 +137,7 @@ double layerOneThickness(const Model& m, int c) {
 // within a step; none under still water (no shear to move the grains).
 double slopeShift(const Model& m, int c) {
   const ControlVars& ctl = m.ctl;
-  const double tau = ShearPerKinen * std::max(m.Ckinen[c], 0.0);
+  const double tau = bedShear(std::max(m.Ckinen[c], 0.0));
   if (tau <= 0.0) return 0.0;
   const double nz = m.Fvec_z[m.Csurfb[c]];
   const double sine = std::sqrt(std::max(1.0 - nz * nz, 0.0));

@@ -30,6 +30,7 @@
 #include "model/physics.h"
 #include "model/region_failure.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_exchange.h"
 #include "sediment/fractions/fractions.h"
 #include "sediment/transport/transport.h"
 
@@ -94,8 +95,8 @@ double sizeChange(const Model& m, int b, int c, int s, Source from) {
     case Source::Imbalance: return scale * imbalance(m, b, c, s, false) / (m.Barea[b] + AreaGuard);
     case Source::NestedImbalance: return scale * imbalance(m, b, c, s, ctl.NestedGrids > 0) / m.Barea[b];
     case Source::BedFace: {
-      const double net = m.Fareaz[m.Csurfb[c]] * WaterDensity * m.Cconc(s, c) * ctl.SedFallVelocity[s] -
-                         m.Bsizework1(s, b);
+      const double K = settlingCoefficient(ctl.SedFallVelocity[s], m.Fareaz[m.Csurfb[c]]);
+      const double net = depositionFlux(K, m.Cconc(s, c)) - m.Bsizework1(s, b);
       return scale * net / (ctl.NoSizes == 1 ? m.Barea[b] : m.Barea[b] + AreaGuard);
     }
   }

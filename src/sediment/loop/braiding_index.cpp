@@ -14,6 +14,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "model/run_file.h"
 #include "sediment/loop/side_models.h"
 
@@ -22,7 +23,6 @@ namespace nivra {
 namespace {
 
 constexpr int BraidPausePoint = 111;
-constexpr double ShearPerKinen = 300.0;  // bed shear (Pa) per unit of k of the bottom cell
 
 // Runs of qualifying columns across one section; a run counts as a channel
 // when it is at least the minimum width.
@@ -79,7 +79,7 @@ int walkSection(const Model& m, int i, BraidTotals& t) {
   for (int j = blk.jstart; j <= blk.jend; ++j) {
     const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
     const int c = m.mesh.isCell(bottom) ? bottom : 0;
-    const double tau = c > 0 ? ShearPerKinen * m.Ckinen[c] : 0.0;
+    const double tau = c > 0 ? bedShear(m.Ckinen[c]) : 0.0;
     counters[Depth].column(columnDepth(m, i, j) > 0.0, minWidth);
     for (int k = Shear1; k <= Shear4; ++k) counters[k].column(tau > thresholds[k], minWidth);
     counters[Wet].column(c > 0, minWidth);

@@ -11,6 +11,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/run_file.h"
 #include "sediment/bed/bed_columns.h"
 #include "sediment/loop/time_loop.h"
@@ -18,8 +19,6 @@
 namespace nivra {
 
 namespace {
-
-constexpr double WaterDensity = 1000.0;
 
 double massPerVolume(const Model& m) { return m.ctl.SedDensity * WaterDensity; }
 

@@ -13,8 +13,10 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/physics.h"
 #include "model/run_file.h"
 #include "sediment/bed/bed_columns.h"
+#include "sediment/bed/bed_exchange.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/fractions/fractions.h"
 #include "sediment/loop/side_models.h"
@@ -26,7 +28,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double WaterDensity = 1000.0;   // kg/m3: coefficients are water mass flows
 constexpr double HighestConcentration = 0.5;
 constexpr int ConcentrationCheckPoint = 41;
 constexpr int SedimentPausePoint = 12;
@@ -86,7 +87,8 @@ int deflectBottomVelocities(Model& m, const SedimentSteps& steps) {
     const double u = m.Cxvel[c], v = m.Cyvel[c];
     const double nx = m.Fvec_x[f], ny = m.Fvec_y[f], nz = m.Fvec_z[f];
     m.Cxvel_old[c] = u, m.Cyvel_old[c] = v;
-    double theta = std::max(m.Ckinen[c], 0.0) * 300.0 / (std::abs(ctl.F11Value2) * 9810.0 * (ctl.SedDensity - 1.0) * d1);
+    double theta =
+        bedShear(std::max(m.Ckinen[c], 0.0)) / (std::abs(ctl.F11Value2) * 9810.0 * (ctl.SedDensity - 1.0) * d1);
     if (ctl.BedSlopeTransferMode == 10) {
       double dm = 0.0;
       for (int s = 1; s <= ctl.NoSizes; ++s) dm += ctl.SedDiameter[s] * m.BSedDistrib(1, s, b);
@@ -135,9 +137,10 @@ void risingSizes(Model& m) {
     const double w = m.ctl.SedFallVelocity[s];
     if (w >= 0.0) continue;
     forCells(m, [&](int c) {
-      if (m.Ccellt[c] == 0 && m.Ccellb[c] > 0) m.Cap_size(s, c) += w * WaterDensity * m.Fareaz[v.surf[MeshView::Top][c]];
+      if (m.Ccellt[c] == 0 && m.Ccellb[c] > 0)
+        m.Cap_size(s, c) += settlingCoefficient(w, m.Fareaz[v.surf[MeshView::Top][c]]);
       if (m.Ccellb[c] == 0 && m.Ccellt[c] > 0)
-        m.Cap_size(s, c) -= w * WaterDensity * m.Fareaz[v.surf[MeshView::Bottom][c]];
+        m.Cap_size(s, c) -= settlingCoefficient(w, m.Fareaz[v.surf[MeshView::Bottom][c]]);
     });
   }
 }
@@ -258,7 +261,7 @@ void checkConcentrations(Model& m) {
       const double v = m.Cconc(s, c);
       if (v >= 0.0 && v <= 1.0) return;
       m.log.write("Bug found in sediment concentration, size %d, Cell %d, Iter = %d\n", s, c, m.flow.Iter);
-      m.log.write("Concentration = %lf, shear = %lf\n", v, m.Ckinen[c] * 300.0);
+      m.log.write("Concentration = %lf, shear = %lf\n", v, bedShear(m.Ckinen[c]));
       haltOnFault(m, ConcentrationCheckPoint, "Bug in conc. comp. found");
     });
 }

@@ -8,13 +8,13 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "sediment/loop/time_loop.h"
 
 namespace nivra {
 
 namespace {
 
-constexpr double ShearPerKinen = 300.0;     // bed shear stress per unit k of the bottom cell (Pa)
 constexpr double TransportFactor = 5300.0;  // sediment transport of the column table (kg/m3)
 
 void columnTable(const Model& m, std::string& t) {
@@ -28,7 +28,7 @@ void columnTable(const Model& m, std::string& t) {
       for (int s = 1; s <= m.ctl.NoSizes; ++s) conc += m.Cconc(s, c);
       transport += m.Ckdist[c] * TransportFactor * std::sqrt(m.Cxvel[c] * m.Cxvel[c] + m.Cyvel[c] * m.Cyvel[c]) * conc;
     }
-    appendf(t, "%8d %8d %16lg %12lf %16lg %16lg\n", b, c0, m.Bedmove[b], m.Ckdist[c0], m.Ckinen[c0] * ShearPerKinen,
+    appendf(t, "%8d %8d %16lg %12lf %16lg %16lg\n", b, c0, m.Bedmove[b], m.Ckdist[c0], bedShear(m.Ckinen[c0]),
             transport);
   }
 }

@@ -72,13 +72,11 @@ void checkFractions(Model& m, const RijnColumn& k) {
   }
 }
 
-double cellShear(const Model& m, int c) { return ShearPerKineticEnergy * m.Ckinen[c]; }
-
 // Bed shear of the column, with the F 279 corrections.
-double bedShear(const Model& m, const RijnColumn& k) {
+double columnBedShear(const Model& m, const RijnColumn& k) {
   const MeshView& v = m.mesh;
   const int c = k.c;
-  double tau = cellShear(m, c);
+  double tau = bedShear(m.Ckinen[c]);
   auto top = [&] {
     int t = c;
     for (int n : cellsUp(v, c)) t = n;
@@ -86,12 +84,12 @@ double bedShear(const Model& m, const RijnColumn& k) {
   };
   switch (m.ctl.F279Option) {
     case 1:
-      if (v.isCell(v.nbr[MeshView::Top][c])) tau = std::max(tau, cellShear(m, v.nbr[MeshView::Top][c]));
+      if (v.isCell(v.nbr[MeshView::Top][c])) tau = std::max(tau, bedShear(m.Ckinen[v.nbr[MeshView::Top][c]]));
       break;
     case 2:
       if (m.Fareaz[m.Csurfb[c]] < 0.95 * m.Barea[k.b])
         for (int d = MeshView::South; d <= MeshView::West; ++d)
-          if (v.isCell(v.nbr[d][c])) tau = std::max(tau, cellShear(m, v.nbr[d][c]));
+          if (v.isCell(v.nbr[d][c])) tau = std::max(tau, bedShear(m.Ckinen[v.nbr[d][c]]));
       break;
     case 4: {
       const int t = top();
@@ -117,7 +115,7 @@ double bedShear(const Model& m, const RijnColumn& k) {
           for (int side = 0; side < 2; ++side) {
             const int missing = v.nbr[p[side]][c], other = v.nbr[p[1 - side]][c];
             if (missing == 0 && v.isCell(other) && columnHalfDepth(m, other) > hh) {
-              tau = std::min(tau, cellShear(m, other));
+              tau = std::min(tau, bedShear(m.Ckinen[other]));
               break;
             }
           }
@@ -327,7 +325,7 @@ RijnColumn makeColumn(Model& m, const RijnRun& run, int block, int b) {
   k.layers = m.BSedDistrib(k.L, 0, b) + m.BSedDistrib(0, 0, b);
   k.sizes = topLayerSizes(k.f.data(), ctl.SedDiameter.data(), ctl.NoSizes);
   m.BedD90[b] = k.sizes.d90;
-  k.tau = bedShear(m, k);
+  k.tau = columnBedShear(m, k);
   k.taue = effectiveShear(m, k);
   if (ctl.F84Option == 6 || ctl.F84Option == 8 || ctl.F84Option == 9) k.alpha = velocityRatio(m, k);
   if (ctl.F84Option == 7) {

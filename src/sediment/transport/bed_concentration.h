@@ -8,10 +8,6 @@ namespace nivra {
 
 struct Model;
 
-// ---- constants of the sediment formulas ----
-// The bed shear of a column is 300 x k of its bottom cell (Pa).
-inline constexpr double ShearPerKineticEnergy = 300.0;
-
 // ---- critical Shields parameter ----
 // Shields curve theta_c(R) of the grain Reynolds number R = u* d / nu.
 // Curve 0 is the van Rijn fit (0.6 below R = 0.2, 0.0624927 above 500);

@@ -22,6 +22,7 @@
 #include "model/physics.h"
 #include "model/region_failure.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_exchange.h"
 #include "sediment/transport/transport.h"
 #include "solvers/solvers.h"
 
@@ -29,7 +30,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double ShearPerKinen = 300.0;         // bed shear (Pa) per unit of k in the bottom cell
 constexpr double CoarseShieldsShear = 485.595;  // bed shear (Pa) per metre of grain that moves the coarse sizes
 constexpr double CoarseShare = 0.01;            // share of a coarse size that shields a deeper layer
 constexpr double NegligibleConc = 1e-30;        // a concentration or flux below this is none
@@ -46,7 +46,6 @@ void forBedCells(const Model& m, Fn&& fn) {
   }
 }
 
-double shear(const Model& m, int c) { return ShearPerKinen * m.Ckinen[c]; }
 double bedFaceArea(const Model& m, int c) { return m.Fareaz[m.Csurfb[c]]; }
 // The layer whose fraction limits the equilibrium flux.
 int capLayer(const Model& m, int b) { return m.ctl.NoLayers == 2 ? 1 : m.Bnolayers[b]; }
@@ -95,7 +94,7 @@ double neighbourAverage(const Model& m, int b, int c, int s) {
 // the two coarsest sizes that the bed shear cannot move.
 double deeperLayers(const Model& m, int b, int c, int s) {
   const ControlVars& ctl = m.ctl;
-  const double tau = shear(m, c);
+  const double tau = bedShear(m.Ckinen[c]);
   double sum = 0.0;
   for (int l = 2; l <= ctl.NoLayers; ++l) {
     const bool shield1 = tau < CoarseShieldsShear * ctl.SedDiameter[1] && m.BSedDistrib(l, 1, b) > CoarseShare;
@@ -153,9 +152,9 @@ double imposedBedConcentration(const Model& m, int b, int s) {
   const double w = m.ctl.SedFallVelocity[s];
   const double out = m.Bsizework2(s, b);
   const double S = neighbourInflow(m, b, c, s);
-  const double Cdep = S / (w * WaterDensity * bedFaceArea(m, c) + out);
-  double Cero = (availableBedMaterial(m, b, s) * m.ctl.F26Value / m.ctl.TimeStep + S) / out;
-  if (cohesive(m, s, shear(m, c))) Cero = S / (out + CohesionGuard);
+  const double Cdep = S / (settlingCoefficient(w, bedFaceArea(m, c)) + out);
+  double Cero = (bedSupplyFlux(availableBedMaterial(m, b, s) * m.ctl.F26Value, m.ctl.TimeStep) + S) / out;
+  if (cohesive(m, s, bedShear(m.Ckinen[c]))) Cero = S / (out + CohesionGuard);
   const int L = m.ctl.NoSizes == 1 ? 1 : capLayer(m, b);
   const double Ccap = m.Bconc(s, b) * m.BSedDistrib(L, s, b);
   const double Cbed = std::max(Cdep, std::min(Cero, Ccap));
@@ -165,12 +164,12 @@ double imposedBedConcentration(const Model& m, int b, int s) {
 // Sediment mode 2: the erosion flux E of the bottom cell (kg/s).
 double erosionFlux(const Model& m, int b, int s) {
   const int c = m.Bcellt[b];
-  const double pickup = m.ctl.SedFallVelocity[s] * WaterDensity * bedFaceArea(m, c);
+  const double K = settlingCoefficient(m.ctl.SedFallVelocity[s], bedFaceArea(m, c));
   const double Cc = m.Cconc(s, c), Ceq = m.Bconc(s, b);
-  double E = Cc * pickup + availableBedMaterial(m, b, s) * m.ctl.F26Value / m.ctl.TimeStep;
-  if (cohesive(m, s, shear(m, c))) E = 0.0;
+  double E = depositionFlux(K, Cc) + bedSupplyFlux(availableBedMaterial(m, b, s) * m.ctl.F26Value, m.ctl.TimeStep);
+  if (cohesive(m, s, bedShear(m.Ckinen[c]))) E = 0.0;
   const double K0 = m.ctl.NoSizes == 1 ? Ceq : m.BSedDistrib(capLayer(m, b), s, b) * Ceq;
-  E = std::min(E, pickup * capMode(m, K0, Cc, Ceq));
+  E = std::min(E, pickupFlux(K, capMode(m, K0, Cc, Ceq)));
   if (m.ctl.NoSizes > 1 && E < NegligibleConc) E = 0.0;
   return E;
 }
@@ -179,14 +178,14 @@ double erosionFlux(const Model& m, int b, int s) {
 // top of the stack in reach (r = 1 / their sum).
 double erosionFluxInReach(const Model& m, int b, int s, double ms, double r) {
   const int c = m.Bcellt[b];
-  const double pickup = WaterDensity * bedFaceArea(m, c) * m.ctl.SedFallVelocity[s];
-  const double Cc = m.Cconc(s, c), Ceq = m.Bconc(s, b), tau = shear(m, c);
-  double E = ms / m.ctl.TimeStep + Cc * pickup;
+  const double K = settlingCoefficient(m.ctl.SedFallVelocity[s], bedFaceArea(m, c));
+  const double Cc = m.Cconc(s, c), Ceq = m.Bconc(s, b), tau = bedShear(m.Ckinen[c]);
+  double E = bedSupplyFlux(ms, m.ctl.TimeStep) + depositionFlux(K, Cc);
   if (m.Bedmove[b] < 0.0) {
     if (cohesive(m, s, tau)) E = 0.0;
     if (m.ctl.CohesionMode == 2 && tau < m.Bcohesion(m.Bnolayers[b], b)) E = 0.0;
   }
-  E = std::min(E, pickup * capMode(m, ms * r * Ceq, Cc, Ceq));
+  E = std::min(E, pickupFlux(K, capMode(m, ms * r * Ceq, Cc, Ceq)));
   return E < NegligibleConc ? 0.0 : E;
 }
 
@@ -294,7 +293,7 @@ void bedSlopeTransfer(Model& m, int s) {
   forBedCells(m, [&](int b, int c) {
     if (!(m.BSedDistrib(0, s, b) * m.BSedDistrib(0, 0, b) > ds)) return;
     const int fb = m.Csurfb[c];
-    const double tau = shear(m, c);
+    const double tau = bedShear(m.Ckinen[c]);
     const double R = std::sqrt(std::max(tau, 0.0) /
                                (std::abs(ctl.F11Value2) * WaterWeight * (ctl.SedDensity - 1.0) * ds + MassGuard));
     const double nx = m.Fvec_x[fb], ny = m.Fvec_y[fb], nz = m.Fvec_z[fb];

@@ -119,7 +119,7 @@ FormulaColumn makeColumn(const Model& m, int b, double d90) {
   }
   k.h = 2.0 * half;
   k.U = flux / half;
-  k.tau = ShearPerKineticEnergy * m.Ckinen[k.c] + Tiny;
+  k.tau = bedShear(m.Ckinen[k.c]) + Tiny;
   k.slope = k.tau / (WaterWeight * k.h + Tiny);
   k.ustar = std::sqrt(0.001 * k.tau);
   if (m.ctl.BedroughMode == 4 || m.ctl.BedroughMode == 5)
