@@ -14,9 +14,9 @@
 namespace nivra {
 
 struct LetterSite {
-  int c = 0;        // the cell (Cell letters)
-  int b = 0;        // its column, or the column read (Column letters)
-  int i = 0, j = 0; // the grid position (GridPoint letters)
+  int c = 0;         // the cell (Cell letters)
+  int b = 0;         // its column, or the column read (Column letters)
+  int i = 0, j = 0;  // the grid position (GridPoint letters)
   const LetterChoice* choice = nullptr;
 };
 
@@ -24,7 +24,7 @@ namespace {
 
 using Value = std::optional<double>;
 
-constexpr double BedShearPerK = 300.0;  // bed shear stress (Pa) per unit of k in a bed cell
+constexpr double BedShearPerK = 300.0;          // bed shear stress (Pa) per unit of k in a bed cell
 constexpr double SmallestBedRoughness = 1e-15;  // below it a column has no roughness of its own (m)
 
 double asinDegrees(double x) { return std::asin(std::clamp(x, -1.0, 1.0)) * LetterDegrees; }
@@ -38,21 +38,21 @@ std::optional<int> columnOf(const Model& m, int c) {
 }
 
 // ---- one array at the place ----
-template <auto Array>
+template <auto Field>
 Value atCell(const Model& m, const LetterSite& s) {
-  return entry(m.*Array, s.c);
+  return entry(m.*Field, s.c);
 }
-template <auto Array>
+template <auto Field>
 Value atColumn(const Model& m, const LetterSite& s) {
-  return entry(m.*Array, s.b);
+  return entry(m.*Field, s.b);
 }
-template <auto Array>
+template <auto Field>
 Value sizeAtCell(const Model& m, const LetterSite& s) {
-  return entry(m.*Array, s.choice->size, s.c);
+  return entry(m.*Field, s.choice->size, s.c);
 }
-template <auto Array>
+template <auto Field>
 Value layerAtColumn(const Model& m, const LetterSite& s) {
-  return entry(m.*Array, s.choice->layer, s.b);
+  return entry(m.*Field, s.choice->layer, s.b);
 }
 // Row `plane` of BedIJ at the grid position.
 template <int Plane>

@@ -29,19 +29,8 @@ namespace {
 // weights), two sizes, three bed layers, three water-quality components
 // and every optional table the letters read.
 test::BoxChannelShape channelShape() {
-  test::BoxChannelShape s = test::boxShape(2, 2, 10, 2.0, 1.0, 11.0, [](ControlVars& c) {
-    c.NoSizes = 2;
-    c.NoLayers = 3;
-    c.NoComponents = 3;
-    c.StressMode = 1;
-    c.GroundwaterMode = 1;
-    c.BedAngleMode = 1;
-    c.F277Option = 1;
-    c.CohesionMode = 1;
-    c.VegetationMode = 1;
-    c.F255Option = 2;
-    c.F404Mode = 1;
-  });
+  test::BoxChannelShape s =
+      test::boxShape(2, 2, 10, 2.0, 1.0, 11.0, [](ControlVars& c) { test::everyLetterTable(c); });
   s.bedLevel = 10.0;
   return s;
 }
