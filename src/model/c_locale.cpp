@@ -41,6 +41,15 @@ std::string cformat(const char* format, ...) {
   return s;
 }
 
+std::string cformatCut(size_t size, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string s = vcformat(format, ap);
+  va_end(ap);
+  if (size > 0 && s.size() > size - 1) s.resize(size - 1);
+  return s;
+}
+
 void appendf(std::string& s, const char* format, ...) {
   va_list ap;
   va_start(ap, format);

@@ -32,6 +32,8 @@ class CLocaleScope {
 // printf-formatted text in the C locale, of any length.
 std::string cformat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string vcformat(const char* format, va_list ap);
+// The same, cut to the size - 1 characters a buffer of `size` holds.
+std::string cformatCut(size_t size, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The same, appended to a text (a message group built line by line).
 void appendf(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

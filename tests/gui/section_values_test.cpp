@@ -97,8 +97,9 @@ TEST(SectionValues, AngleOfReposeAndSpecialFieldsByTheirKinds) {
     int kind;
     double value;
   };
-  for (const Case k : {Case{1, std::atan(1.0) * Deg}, {2, std::atan(0.5) * Deg}, {3, 0.8}, {4, std::atan(0.5) * Deg},
-                       {0, 0.0}, {5, 0.0}}) {
+  // BShieldsUp and BSandslide hold 1 / tan of an angle, BShieldsDown tan of one
+  for (const Case k : {Case{1, std::atan(1.0 / 1.0) * Deg}, {2, std::atan(1.0 / 0.5) * Deg}, {3, 0.8},
+                       {4, std::atan(2.0) * Deg}, {0, 0.0}, {5, 0.0}}) {
     m.view.AngleOfReposeKind = k.kind;
     EXPECT_NEAR(sectionCellValue(m, 'S', 2), k.value, 1e-12) << k.kind;
   }

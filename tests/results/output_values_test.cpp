@@ -28,19 +28,8 @@ const double G = std::sqrt(9.81);
 // components and the arrays of stresses, groundwater, bed angles, bed
 // defects, cohesion, vegetation and the planes of averaged bed movement.
 test::BoxChannelShape letterShape(int sizes) {
-  test::BoxChannelShape s = test::boxShape(2, 1, 2, 2.0, 1.0, 11.0, [sizes](ControlVars& c) {
-    c.NoSizes = sizes;
-    c.NoLayers = 3;
-    c.NoComponents = 3;
-    c.StressMode = 1;
-    c.GroundwaterMode = 1;
-    c.BedAngleMode = 1;
-    c.F277Option = 1;
-    c.CohesionMode = 1;
-    c.VegetationMode = 1;
-    c.F255Option = 2;
-    c.F404Mode = 1;  // the bed planes of averaged and slide movement
-  });
+  test::BoxChannelShape s =
+      test::boxShape(2, 1, 2, 2.0, 1.0, 11.0, [sizes](ControlVars& c) { test::everyLetterTable(c, sizes); });
   s.bedLevel = 10.0;
   return s;
 }

@@ -25,6 +25,20 @@ ModelSizes sizesOf(const BoxChannelShape& s) {
 
 }  // namespace
 
+void everyLetterTable(ControlVars& c, int sizes) {
+  c.NoSizes = sizes;
+  c.NoLayers = 3;
+  c.NoComponents = 3;
+  c.StressMode = 1;
+  c.GroundwaterMode = 1;
+  c.BedAngleMode = 1;
+  c.F277Option = 1;
+  c.CohesionMode = 1;
+  c.VegetationMode = 1;
+  c.F255Option = 2;
+  c.F404Mode = 1;  // the bed planes of averaged and slide movement
+}
+
 BoxChannel::BoxChannel(const BoxChannelShape& s) : BoxChannel(s, std::make_shared<ControlVars>()) {}
 
 BoxChannel::BoxChannel(const BoxChannelShape& s, std::shared_ptr<ControlVars> generation)

@@ -46,6 +46,12 @@ BoxChannelShape dumpShape(std::function<void(ControlVars&)> controls = {});
 // dump shows which value went where.
 void fillDistinctValues(Model& m);
 
+// Turns on every optional table that a display letter reads: two sizes,
+// three bed layers, three water-quality components, stresses, groundwater,
+// the bed angles, cohesion, vegetation and the bed planes of averaged and
+// slide movement.
+void everyLetterTable(ControlVars& c, int sizes = 2);
+
 struct BoxChannel : SizedModel {
   explicit BoxChannel(const BoxChannelShape& shape = {});
   BoxChannelShape shape;

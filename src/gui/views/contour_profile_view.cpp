@@ -14,6 +14,7 @@
 #include "gui/views/section_values.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "results/exports/display_letters.h"
 
 namespace nivra::gui {
 
@@ -200,33 +201,10 @@ void chooseLevels(Model& m, double lo, double hi) {
   }
 }
 
-std::string fixedName(const char* p, size_t capacity) { return std::string(p, strnlen(p, capacity)); }
-
-// The title line of the letter, "" for a letter without one.
-std::string titleOf(const Model& m, double lo, double hi) {
-  switch (m.view.PlotVariable) {
-    case 'w': return cformat("Vert. velocity, min=%7.4lf m/s, max=%7.4lf m/s", lo, hi);
-    case 'u': return cformat("Horiz. velocity, min=%7.4lf m/s, max=%7.4lf m/s", lo, hi);
-    case 'q': {
-      const int q = std::clamp(m.view.WqComponent, 0, 39);
-      const std::string name = fixedName(m.ctl.componentName(q), 40);
-      return cformat("%30s, min=%12e, max=%12e", name.c_str(), lo, hi);
-    }
-    case 'p': return cformat("Pressure, min=%10.3e Pa, max=%10.3e Pa", lo, hi);
-    case 'k': return cformat("Turb. kin. en., min=%10.3e, max=%10.3e", lo, hi);
-    case 'e':
-      if (m.ctl.TurbulenceModel == 15 || m.ctl.TurbulenceModel == 16)
-        return cformat("Omega, min=%10.3e, max=%10.3e", lo, hi);
-      return cformat("Epsilon, min=%10.3e, max=%10.3e", lo, hi);
-    case 'd': return cformat("Diffusivity, min=%10.3e, max=%10.3e", lo, hi);
-    case 'c': return cformat("Concentration, size %d, min=%10.3e, max=%10.3e", m.ctl.PlotSize, lo, hi);
-    default: return {};
-  }
-}
-
 void drawTitle(const Model& m, Canvas& canvas) {
   const int levels = std::clamp(m.view.ContourLevels, 1, ShownLevelsMost);
-  const std::string title = titleOf(m, m.ctl.ContourValues[0], m.ctl.ContourValues[levels - 1]);
+  const auto& values = m.ctl.ContourValues;
+  const std::string title = letterTitle(m, TitlePlace::Section, values[0], values[levels - 1]);
   if (m.view.LineStyle == 0) canvas.setTextColour(colours::Navy);
   if (!title.empty()) canvas.textOut(10, -20, title);
 }

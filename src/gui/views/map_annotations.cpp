@@ -2,7 +2,6 @@
 // positions of the inflow cells, the edges of dry parts of the blocks, the
 // interpolation and geodata points, and the residual and time lines.
 #include <algorithm>
-#include <cstdarg>
 
 #include "gui/views/array_entry.h"
 #include "gui/views/geodata_diamond.h"
@@ -18,16 +17,6 @@ constexpr int ResidualLineBuffer = 70;  // characters of a residual line (cut to
 constexpr double LeastInflow = 1e-8;    // l/s: a group with less (or an outflow) gets no labels
 constexpr int GeodataBox = 3000;        // geodata diamonds are drawn inside this box only
 constexpr int DryEdgeLimit = 10000;     // dry block edges only left of this
-
-std::string boundedLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string boundedLine(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string text = vcformat(format, ap);
-  va_end(ap);
-  if (text.size() > ResidualLineBuffer - 1) text.resize(ResidualLineBuffer - 1);
-  return text;
-}
 
 // The truncated mean of the four corners (integer division toward zero).
 Point cornerMean(const std::array<Point, 4>& q) {
@@ -163,13 +152,15 @@ void drawResidualLines(const Model& m, Canvas& c) {
       "Residual x-velocity: %le", "Residual y-velocity: %le", "Residual z-velocity: %le",
       "Residual continuity: %le", "Residual turb. k: %le",    "Residual epsilon: %le"};
   c.setTextColour(colours::Blue);
-  for (int e = 1; e <= 6; ++e)
-    c.textOut(10, -375 + 15 * e, boundedLine(Formats[e - 1], m.eq.MaxResidual[static_cast<size_t>(e)]));
+  for (int e = 1; e <= 6; ++e) {
+    const double residual = m.eq.MaxResidual[static_cast<size_t>(e)];
+    c.textOut(10, -375 + 15 * e, cformatCut(ResidualLineBuffer, Formats[e - 1], residual));
+  }
 }
 
 void drawTimeLine(const Model& m, Canvas& c) {
   if (m.ctl.FreeSurfaceAlgorithm == 0 && m.ctl.TransientSediment == 0) return;
-  c.textOut(10, -80, boundedLine("Time: %10.4lf sec.", m.flow.stime));
+  c.textOut(10, -80, cformatCut(ResidualLineBuffer, "Time: %10.4lf sec.", m.flow.stime));
 }
 
 }  // namespace nivra::gui

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/array_entry.h"
 #include "model/arrays.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -24,26 +25,11 @@ inline std::string titleText(const ControlVars& c) {
   return std::string(t, strnlen(t, c.Title.size() - 1));
 }
 
-// Entry i of an array, 0 outside it (or for a null array).
-template <class T>
-T valueAt(const Array<T>& a, long long i) {
-  return i >= 0 && static_cast<unsigned long long>(i) < a.size() ? a[static_cast<size_t>(i)] : T{};
-}
-
-// Entry (r, i) of a table and entry (r, s, i) of a three-way table, 0
-// outside it (or for a null table).
-template <class T>
-T valueAt(const Array2<T>& a, long long r, long long i) {
-  const bool inside = r >= 0 && i >= 0 && static_cast<unsigned long long>(r) < a.extent(0) &&
-                      static_cast<unsigned long long>(i) < a.extent(1);
-  return inside ? a(static_cast<size_t>(r), static_cast<size_t>(i)) : T{};
-}
-template <class T>
-T valueAt(const Array3<T>& a, long long r, long long s, long long i) {
-  const bool inside = r >= 0 && s >= 0 && i >= 0 && static_cast<unsigned long long>(r) < a.extent(0) &&
-                      static_cast<unsigned long long>(s) < a.extent(1) &&
-                      static_cast<unsigned long long>(i) < a.extent(2);
-  return inside ? a(static_cast<size_t>(r), static_cast<size_t>(s), static_cast<size_t>(i)) : T{};
+// Entry i of an array, 0 outside it (or for a null array); entry (r, i) of
+// a table and entry (r, s, i) of a three-way table likewise.
+template <class A, class... I>
+auto valueAt(const A& a, I... index) {
+  return entry(a, static_cast<long long>(index)...).value_or(typename A::value_type{});
 }
 
 // Which bed layers a column line of the bed-result file holds, in order:
