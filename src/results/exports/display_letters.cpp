@@ -162,7 +162,7 @@ Value cellsToSurface(const Model& m, const LetterSite& s) {
 }
 
 // Letter m: the bed shear stress from k in a bed cell, 0 above the bed.
-Value bedShear(const Model& m, const LetterSite& s) {
+Value bedShearValue(const Model& m, const LetterSite& s) {
   const auto k = entry(m.Ckinen, s.c);
   if (!k || !m.mesh.isCell(s.c)) return std::nullopt;
   return isBottomCell(m.mesh, s.c) ? bedShear(*k) : 0.0;
@@ -386,7 +386,7 @@ constexpr DisplayLetter Letters[] = {
      title("Turb. kin. en., min=%10.3e, max=%10.3e")},
     {'l', P::Column, bedThickness, nullptr, true,
      title("Bed layer thickness, min=%8.3lf m, max=%8.3lf m"), None, None},
-    {'m', P::Cell, bedShear, nullptr, true, title("Bed shear stress, min=%12e, max=%12e"), AsMap, None},
+    {'m', P::Cell, bedShearValue, nullptr, true, title("Bed shear stress, min=%12e, max=%12e"), AsMap, None},
     {'o', P::Column, dominantSizeOf, nullptr, true, None, None, None},
     {'p', P::Cell, atCell<&Model::Pres>, nullptr, true,
      title("Pressure, level %d, min=%10.3e, max=%10.3e", V::Level), AsMap,
