@@ -7,6 +7,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
+#include "model/replacing_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -93,6 +94,15 @@ bool startInitialRunThread(Model& m) {
     m.WarningText.set(SlotBusy);
     return false;
   }
+  // The case folder belongs to one run: a second one writes nothing, not
+  // even "control" or "boogie". Once the folder is ours, what killed runs
+  // left half-written goes.
+  if (m.folderLock.take(m.dir) == FolderLock::Outcome::Busy) {
+    releaseComputeSlot(m);
+    m.WarningText.set(FolderInUse);
+    return false;
+  }
+  removeStaleTemporaries(m.dir);
   m.flags.ReadingFiles = 0;
   m.flags.ResultWriting = 0;
   m.flags.SedimentRunning = 0;
