@@ -52,11 +52,16 @@ std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
   return f;
 }
 
-long TextFile::line() { return lineAt(std::ftell(fp_)); }
-
-long TextFile::lineAt(long offset) const {
-  const size_t end = offset < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(offset));
+long TextFile::line() {
+  const long at = std::ftell(fp_);
+  const size_t end = at < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(at));
   return 1 + static_cast<long>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+bool TextFile::onLineOf(long offset) {
+  const long at = std::ftell(fp_);
+  if (offset < 0 || at < offset || static_cast<size_t>(at) > buf_.size()) return false;
+  return std::find(buf_.begin() + offset, buf_.begin() + at, '\n') == buf_.begin() + at;
 }
 
 std::string TextFile::wordAhead(size_t max) {

@@ -120,7 +120,7 @@ void ControlReader::countTest(const DataSet& ds, int count) {
 void ControlReader::noteUnreadable(const DataSet& ds) {
   if (currentStart < 0) return;
   const std::string text = in.wordAhead();
-  if (text.empty() || in.lineAt(currentStart) != in.line()) return;
+  if (text.empty() || !in.onLineOf(currentStart)) return;
   const std::string name = ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
   m.log.write("Warning: cannot read '%s' as a number for %s in control; the value is left as it was\n", text.c_str(),
               name.c_str());
