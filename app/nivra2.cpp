@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
     std::_Exit(code);
   });
   model.exitProcess = [](int code) { programEnd.end(code); };
-  if (!nivra::gui::startNumerics(model)) return 1;
+  if (!nivra::gui::startNumerics(model)) {
+    // Another run holds the case folder: nothing was written, no window opens.
+    std::fprintf(stderr, "nivra2: %s\n", model.WarningText.get().c_str());
+    return 4;
+  }
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   nivra::gui::nameApplication();

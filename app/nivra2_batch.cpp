@@ -4,7 +4,9 @@
 // in which no water-flow computation diverged).
 // While it runs, the message line of the computation (iteration and
 // residuals) is printed as the window would show it: when it changes, at
-// most about once a second.
+// most about once a second. Every end other than 0 says why on stderr:
+// "nivra2-batch: stopped with code N: " and the message that went to
+// "boogie" (or the one that could not, when "boogie" cannot be written).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,33 @@
 
 namespace {
 
+// The exit code of a run refused because another run holds its folder.
+constexpr int FolderRefused = 4;
+
+std::string trimmed(std::string s) {
+  const size_t first = s.find_first_not_of(" \n");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \n") - first + 1);
+}
+
+// Why the run stopped: the message of its fatal end, or the message line
+// when the end left none in "boogie" (a stop of the initial run, "boogie"
+// not to be created).
+std::string stopMessage(const nivra::Model& m) {
+  const nivra::Log::FatalNote note = m.log.lastFatal();
+  const std::string fatal = trimmed(note.message);
+  const std::string line = trimmed(m.WarningText.get());
+  if (fatal.empty()) return line.empty() ? "see 'boogie'" : line;
+  return note.written ? fatal : line + "; the message was: " + fatal;
+}
+
+[[noreturn]] void stop(int code, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "nivra2-batch: stopped with code %d: %s\n", code & 0xff, message.c_str());
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
 // Ends the process with `code`. A normal end (0) is not a normal end when a
 // water-flow computation of the run diverged (1: the letters after it were
 // performed, but a script must not take the run for a good one), or when
@@ -25,17 +54,12 @@ namespace {
 // service is wired, so that would be a fault of the build).
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
-  if (code == 0 && m.flags.FlowFailed.load() != 0) {
-    std::fprintf(stderr, "nivra2-batch: the water flow diverged or lost continuity, see 'boogie'\n");
-    std::_Exit(1);
-  }
+  if (code != 0) stop(code, stopMessage(m));
+  if (m.flags.FlowFailed.load() != 0) stop(1, "the water flow diverged or lost continuity, see 'boogie'");
   const int missing = m.flags.ServicesMissing.load();
-  if (code == 0 && missing > 0) {
-    std::fprintf(stderr, "nivra2-batch: %d requested operation(s) not available in this build, see 'boogie'\n",
-                 missing);
-    std::_Exit(1);
-  }
-  std::_Exit(code);
+  if (missing > 0)
+    stop(1, std::to_string(missing) + " requested operation(s) not available in this build, see 'boogie'");
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -60,13 +84,17 @@ int main(int argc, char** argv) {
   // Letter X (and every other planned end) leaves through the model's exit.
   model.exitProcess = [](int code) { leave(model, code); };
   model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes
-  if (!nivra::startInitialRunThread(model)) std::_Exit(1);
+  if (!nivra::startInitialRunThread(model)) {
+    // Refused before anything was written: the folder is another run's.
+    std::fprintf(stderr, "nivra2-batch: %s\n", trimmed(model.WarningText.get()).c_str());
+    std::_Exit(FolderRefused);
+  }
   nivra::followInitialRun(model, stdout, std::chrono::seconds(1));
   std::string message = model.WarningText.get();
   std::printf("%s\n", message.c_str());
   std::fflush(stdout);
   // The run may have stopped early (a failed grid or time-series read):
   // that is not a normal end.
-  if (model.flags.InitialRunFinished.load() != 1) std::_Exit(1);
+  if (model.flags.InitialRunFinished.load() != 1) leave(model, 1);
   leave(model, 0);
 }

@@ -103,6 +103,10 @@ struct FlowState {
   double stime = 0.0;          // simulated time (s)
   int SlideBlockActive = 0;    // 1 while the slide block's flow is computed
   std::array<DischargeGroup, 10> groups{};
+  // Per group: bit c set once the run has logged that the group brings
+  // water-quality component c in twice, with itself and by an M data set
+  // (every read of the control file clears them).
+  std::array<unsigned, 10> DoubleInflowTold{};
   std::array<SurfaceSourceArea, 10> SurfaceSource{};
   std::array<double, 20> GroupDischarge = minusOnes();  // discharge in force per group 1..9 (l/s)
   int ResultFileRead = 0;      // 1 once a result file has given the flow field

@@ -5,7 +5,6 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
-#include "model/fatal_message.h"
 #include "model/message_line.h"
 
 namespace nivra {
@@ -19,6 +18,7 @@ bool Log::create() {
   FILE* f = std::fopen(path_.c_str(), "w");
   if (!f) return false;
   std::fclose(f);
+  last_.clear();
   return true;
 }
 
@@ -28,13 +28,28 @@ bool Log::append(const std::string& s) {
   if (!f) return false;
   std::fwrite(s.data(), 1, s.size(), f);
   std::fclose(f);
+  if (!s.empty()) last_ = s;
   return true;
 }
 
 void Log::text(const std::string& s) {
   if (append(s)) return;
   warning_.set(CannotOpen);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    fatal_ = {s, false};
+  }
   throw FatalExit{-3};
+}
+
+void Log::noteFatal(const std::string& message) {
+  std::lock_guard<std::mutex> lock(mu_);
+  fatal_ = {message.empty() ? last_ : message, true};
+}
+
+Log::FatalNote Log::lastFatal() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return fatal_;
 }
 
 void Log::vwrite(const char* format, va_list ap) { text(vcformat(format, ap)); }
@@ -68,14 +83,6 @@ std::string Log::contents() const {
   return ss.str();
 }
 
-namespace {
-thread_local std::string latestFatal;
-}  // namespace
-
-void noteFatalMessage(const std::string& message) { latestFatal = message; }
-std::string fatalMessageOfThisThread() { return latestFatal; }
-void forgetFatalMessage() { latestFatal.clear(); }
-
 void fatal(Log& log, int code, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -85,8 +92,8 @@ void fatal(Log& log, int code, const char* format, ...) {
 }
 
 void fatalText(Log& log, int code, const std::string& message) {
-  if (!message.empty()) log.text(message);
-  noteFatalMessage(message);
+  log.noteFatal(message);
+  if (!message.empty()) log.text(message);  // when even this fails, the note says so (-3)
   throw FatalExit{code};
 }
 

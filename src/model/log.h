@@ -49,13 +49,28 @@ class Log {
 
   // The whole log, for tests and the text view.
   std::string contents() const;
+
+  // ---- the message of a fatal end ----
+  // What fatal and fatalText appended last (when they append nothing, the
+  // last group appended before), or a group that could not be appended at
+  // all, which ends the run with -3: a program without a window tells its
+  // terminal with it. Empty message: no fatal end has left one.
+  struct FatalNote {
+    std::string message;
+    bool written = true;  // false: "boogie" could not take it
+  };
+  FatalNote lastFatal() const;
+  // Marks `message` (empty: the last group appended) as the fatal end's.
+  void noteFatal(const std::string& message);
   const std::filesystem::path& path() const { return path_; }
 
  private:
   bool append(const std::string& s);
   std::filesystem::path path_;
   MessageLine& warning_;
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  std::string last_;    // the last group appended
+  FatalNote fatal_;
 };
 
 // Appends the message to the log and ends the process with the error site's

@@ -13,6 +13,7 @@
 #include "model/editor_state.h"
 #include "model/equation_state.h"
 #include "model/flow_state.h"
+#include "model/folder_lock.h"
 #include "model/geodata_state.h"
 #include "model/grid_state.h"
 #include "model/log.h"
@@ -110,6 +111,7 @@ struct Model : StructuredArrays, UnstructuredArrays {
   std::filesystem::path path(const std::string& name) const { return dir / name; }
 
   std::filesystem::path dir;   // the case folder every file name is relative to
+  FolderLock folderLock;       // held from the start of a run: no second run in the folder
 
   // ---- control variables ----
   ControlVars ctl;

@@ -8,7 +8,6 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
-#include "model/fatal_message.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -19,10 +18,10 @@ namespace {
 bool inRegion() { return omp_get_level() > 0; }
 
 [[noreturn]] void endNow(Model& m, const Failure& f) {
+  m.log.noteFatal(f.message.empty() ? f.warning : f.message);
   if (!f.message.empty()) m.log.text(f.message);  // FatalExit{-3} when the log cannot be opened
   if (!f.warning.empty()) m.WarningText.set(f.warning);
   if (f.errorBreak) m.flags.ErrorBreak.store(1);
-  noteFatalMessage(f.message.empty() ? f.warning : f.message);
   throw FatalExit{f.code};
 }
 

@@ -1,15 +1,80 @@
 #include "model/replacing_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
 
 namespace nivra {
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
+namespace {
+
+constexpr const char* TemporaryEnding = ".tmp";
+// Names a numbered file tries before it gives up (other writers keep
+// taking the names it is offered).
+constexpr int NameTries = 1000;
+
+// "<target>.<process id>-<serial>.tmp"
+std::filesystem::path temporaryName(const std::filesystem::path& target, long pid, unsigned serial) {
+  std::filesystem::path t = target;
+  t += "." + std::to_string(pid) + "-" + std::to_string(serial) + TemporaryEnding;
+  return t;
+}
+
+bool allDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The process that wrote a temporary of ours, from its name; 0 when the
+// name is not of our temporaries.
+long temporaryOwner(const std::string& name) {
+  const std::string ending = TemporaryEnding;
+  if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return 0;
+  const std::string stem = name.substr(0, name.size() - ending.size());
+  const size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot == 0) return 0;  // a target name comes first
+  const std::string tail = stem.substr(dot + 1);
+  const size_t dash = tail.find('-');
+  if (dash == std::string::npos) return 0;
+  const std::string pid = tail.substr(0, dash), serial = tail.substr(dash + 1);
+  if (!allDigits(pid) || !allDigits(serial) || pid.size() > 9) return 0;
+  return std::strtol(pid.c_str(), nullptr, 10);
+}
+
+bool processLives(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+// Renames `from` to `to` unless a file has the name `to` (then false with
+// errno EEXIST).
+bool renameWithoutReplacing(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without that rename: a hard link is refused where the name exists.
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return false;
+  // Nor hard links: look, then rename (a writer in between is not seen).
+  if (::access(to, F_OK) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to) == 0;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::filesystem::path target, NextName next)
+    : target_(std::move(target)), next_(std::move(next)) {
   static std::atomic<unsigned> serial{0};
-  temporary_ = target_;
-  temporary_ += "." + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(serial++) + ".tmp";
+  temporary_ = temporaryName(target_, static_cast<long>(getpid()), serial++);
   // "x": never write into a file that some other writer holds open.
   fp_ = std::fopen(temporary_.c_str(), "wbx");
 }
@@ -23,6 +88,17 @@ void ReplacingFile::discard() {
   std::remove(temporary_.c_str());
 }
 
+bool ReplacingFile::giveName() {
+  for (int tries = 0; tries < NameTries; ++tries) {
+    if (renameWithoutReplacing(temporary_.c_str(), target_.c_str())) return true;
+    if (errno != EEXIST) return false;
+    std::filesystem::path again = next_();
+    if (again == target_) return std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    target_ = std::move(again);
+  }
+  return false;
+}
+
 bool ReplacingFile::commit() {
   if (!fp_) return false;
   bool ok = std::ferror(fp_) == 0;
@@ -30,13 +106,13 @@ bool ReplacingFile::commit() {
   ok = fsync(fileno(fp_)) == 0 && ok;
   ok = std::fclose(fp_) == 0 && ok;
   fp_ = nullptr;
-  if (ok) ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (ok) ok = next_ ? giveName() : std::rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) std::remove(temporary_.c_str());
   return ok;
 }
 
-bool replaceFile(const std::filesystem::path& target, const std::string& text) {
-  ReplacingFile f(target);
+bool replaceFile(const std::filesystem::path& target, const std::string& text, NextName next) {
+  ReplacingFile f(target, std::move(next));
   if (!f) return false;
   if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) return false;
   return f.commit();
@@ -47,6 +123,19 @@ bool appendFile(const std::filesystem::path& target, const std::string& text) {
   if (!f) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && written;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const long owner = temporaryOwner(it->path().filename().string());
+    if (owner <= 0 || processLives(owner)) continue;
+    std::error_code kind;
+    if (it->symlink_status(kind).type() != std::filesystem::file_type::regular) continue;
+    if (std::filesystem::remove(it->path(), kind)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace nivra

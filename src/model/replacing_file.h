@@ -5,16 +5,30 @@
 // (a full disk, a fatal error of the writer, a crash) never leaves a
 // half-written file where a later run would read it; the target keeps its
 // previous contents, or stays absent.
+//
+// The temporary is named "<target>.<process id>-<serial>.tmp"; a run that
+// was killed leaves it behind, and the next run in the folder removes it
+// (removeStaleTemporaries).
+//
+// A file of a numbered series ("alldata.3", "result.0007") is given a
+// chooser of names: it never replaces a file of the series that appeared
+// while it was written, but moves on to the next free name.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace nivra {
 
+// The next free name of a numbered series, probed afresh at each call.
+using NextName = std::function<std::filesystem::path()>;
+
 class ReplacingFile {
  public:
   // Creates the temporary file for `target`; test with operator bool.
-  explicit ReplacingFile(std::filesystem::path target);
+  // With `next`, the target is the first name of a numbered series and the
+  // commit replaces no file (see commit).
+  explicit ReplacingFile(std::filesystem::path target, NextName next = {});
   // Removes the temporary file unless it was committed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
@@ -25,21 +39,35 @@ class ReplacingFile {
   FILE* get() const { return fp_; }
   // Flushes, syncs and closes the temporary and renames it over the
   // target; false when any step failed (the target untouched, the
-  // temporary removed).
+  // temporary removed). A file of a numbered series takes its name only
+  // while no file has it, else the chooser's next name, and so on; only
+  // when the chooser offers the taken name again (the series is full, or
+  // the file there cannot be read) is that file replaced.
   bool commit();
+  // The name the file has (or is to have): after a commit of a numbered
+  // file, the name it was given.
+  const std::filesystem::path& target() const { return target_; }
 
  private:
   void discard();
+  bool giveName();
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  NextName next_;
   FILE* fp_ = nullptr;
 };
 
 // Writes a whole text as `target` through a ReplacingFile; false when it
-// could not be written (nothing replaced).
-bool replaceFile(const std::filesystem::path& target, const std::string& text);
+// could not be written (nothing replaced). With `next`, as a file of a
+// numbered series.
+bool replaceFile(const std::filesystem::path& target, const std::string& text, NextName next = {});
 // Appends a whole text to the end of `target` (created when missing) in one
 // write; false when the file could not be opened or the text not written.
 bool appendFile(const std::filesystem::path& target, const std::string& text);
+
+// Removes from folder `dir` the temporaries of ReplacingFile whose process
+// has ended (a run killed while it wrote); those of a process that still
+// lives, this one included, stay. Returns the number removed.
+int removeStaleTemporaries(const std::filesystem::path& dir);
 
 }  // namespace nivra

@@ -1,6 +1,7 @@
 #include "model/text_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,21 @@ long TextFile::line() {
   const long at = std::ftell(fp_);
   const size_t end = at < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(at));
   return 1 + static_cast<long>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+bool TextFile::onLineOf(long offset) {
+  const long at = std::ftell(fp_);
+  if (offset < 0 || at < offset || static_cast<size_t>(at) > buf_.size()) return false;
+  return std::find(buf_.begin() + offset, buf_.begin() + at, '\n') == buf_.begin() + at;
+}
+
+std::string TextFile::wordAhead(size_t max) {
+  const long at = std::ftell(fp_);
+  if (at < 0 || static_cast<size_t>(at) >= buf_.size()) return {};
+  size_t end = static_cast<size_t>(at);
+  while (end < buf_.size() && end - static_cast<size_t>(at) < max && !std::isspace(static_cast<unsigned char>(buf_[end])))
+    ++end;
+  return buf_.substr(static_cast<size_t>(at), end - static_cast<size_t>(at));
 }
 
 int TextFile::scan(const char* format, ...) {

@@ -33,6 +33,13 @@ class TextFile {
   // The line (1 for the first) the read position lies on: the line of the
   // value a failed scan stopped at, for a reader's message.
   long line();
+  // The read position as a byte offset, and whether the read position
+  // still lies on the line of byte `offset` (no line end between them).
+  long offset() { return std::ftell(fp_); }
+  bool onLineOf(long offset);
+  // The text from the read position up to the next white space (at most
+  // `max` bytes), left unread: the word a failed scan stopped at.
+  std::string wordAhead(size_t max = 40);
   FILE* stream() { return fp_; }
 
  private:

@@ -38,6 +38,7 @@ void storeDefaults(Model& m) {
   std::construct_at(&m.ctl);
   m.grid.blocks.fill(Block{});
   for (DischargeGroup& g : m.flow.groups) g = DischargeGroup{};
+  m.flow.DoubleInflowTold.fill(0);
   m.view.storeReaderDefaults();
   m.flags.ComputeRunning = 0;
   m.flags.WriteRequest = 0;
@@ -60,6 +61,7 @@ void storeDefaults(Model& m) {
 
 // Performs the data set that starts with `letter`; the letter is consumed.
 void performDataSet(ControlReader& r, char letter) {
+  const long start = r.in.offset();
   int number = 0;
   if (numbered(letter)) {
     // A letter without a readable number is ordinary text.
@@ -70,12 +72,14 @@ void performDataSet(ControlReader& r, char letter) {
   const DataSet* ds = findDataSet(letter, number);
   if (!ds) return;  // not handled: its values are scanned as text
   r.current = ds;
+  r.currentStart = start;
   if (ds->read)
     ds->read(r);
   else
     r.readFields(*ds);
   if (ds->after) ds->after(r);
   r.current = nullptr;
+  r.currentStart = -1;
 }
 
 void firstPass(ControlReader& r) {

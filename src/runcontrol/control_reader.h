@@ -17,6 +17,7 @@ class ControlReader {
   ControlVars& c;
   TextFile& in;
   const DataSet* current = nullptr;  // the data set being performed
+  long currentStart = -1;            // where it stands in the file (just after its letter)
   bool w1Read = false;               // a W 1 data set was read in this pass
 
   int number() const { return current ? current->number : 0; }
@@ -33,6 +34,10 @@ class ControlReader {
   void checkFields(const DataSet& ds, int count);
   // Tests one value against a field's range; fails the data set when outside.
   void check(const Field& f, double v);
+  // After a value of `ds` could not be read: when the text that stopped it
+  // stands on the data set's own line, a warning in "boogie" names the data
+  // set and the text (the variable keeps its value; the text is scanned on).
+  void noteUnreadable(const DataSet& ds);
 
  private:
   // Fails the data set when fewer than its required values were read.

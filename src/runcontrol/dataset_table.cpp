@@ -117,11 +117,23 @@ void ControlReader::countTest(const DataSet& ds, int count) {
   fail();
 }
 
+void ControlReader::noteUnreadable(const DataSet& ds) {
+  if (currentStart < 0) return;
+  const std::string text = in.wordAhead();
+  if (text.empty() || !in.onLineOf(currentStart)) return;
+  const std::string name = ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
+  m.log.write("Warning: cannot read '%s' as a number for %s in control; the value is left as it was\n", text.c_str(),
+              name.c_str());
+}
+
 int ControlReader::readFields(const DataSet& ds) {
   double values[32];
   int count = 0;
   for (const Field& f : ds.fields) {
-    if (!readValue(in, c, f, &values[count])) break;
+    if (!readValue(in, c, f, &values[count])) {
+      noteUnreadable(ds);
+      break;
+    }
     if (ds.checkEach) check(f, values[count]);
     if (++count == 32) break;
   }
@@ -132,6 +144,7 @@ int ControlReader::readFields(const DataSet& ds) {
 }
 
 void ControlReader::checkFields(const DataSet& ds, int count) {
+  if (count < static_cast<int>(ds.fields.size())) noteUnreadable(ds);
   countTest(ds, count);
   for (int i = 0; i < count && i < static_cast<int>(ds.fields.size()); ++i)
     check(ds.fields[i], ds.fields[i].stored(c));

@@ -9,10 +9,13 @@
 namespace nivra {
 
 // ---- start-up and workers ----
-// Claims the compute slot, then clears the flags and array pointers, makes
-// sure "control" exists and starts the initial-run worker without waiting
-// for it. While a computation holds the slot the command is refused: the
-// message line says so, nothing is cleared, and the result is false.
+// Claims the compute slot and the case folder (FolderLock), removes the
+// temporaries that killed runs left there, then clears the flags and array
+// pointers, makes sure "control" exists and starts the initial-run worker
+// without waiting for it. While a computation holds the slot, or another
+// run the folder, the command is refused: the message line says so
+// (FolderInUse for the folder), nothing is cleared or written, and the
+// result is false.
 bool startInitialRunThread(Model& m);
 // The window's message line for a run without a window: until the initial
 // run has ended, writes WarningText to `out` (one line) whenever it has

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "model/fatal.h"
-#include "model/fatal_message.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
+#include "model/replacing_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -31,7 +31,6 @@ void releaseComputeSlot(Model& m) { m.flags.ComputeSlot.store(0, std::memory_ord
 // unexpected fault is logged and ends it with 1 instead of vanishing.
 template <class Body>
 void guarded(Model& m, Body body) {
-  forgetFatalMessage();
   try {
     body();
   } catch (const FatalExit& e) {
@@ -95,6 +94,15 @@ bool startInitialRunThread(Model& m) {
     m.WarningText.set(SlotBusy);
     return false;
   }
+  // The case folder belongs to one run: a second one writes nothing, not
+  // even "control" or "boogie". Once the folder is ours, what killed runs
+  // left half-written goes.
+  if (m.folderLock.take(m.dir) == FolderLock::Outcome::Busy) {
+    releaseComputeSlot(m);
+    m.WarningText.set(FolderInUse);
+    return false;
+  }
+  removeStaleTemporaries(m.dir);
   m.flags.ReadingFiles = 0;
   m.flags.ResultWriting = 0;
   m.flags.SedimentRunning = 0;

@@ -94,11 +94,27 @@ double mConcentration(Model& m, int g, int c) {
   return timeSeriesValue(m, m.TimeiSedConc, order);
 }
 
+// A group that carries component c itself and is named for it by an M data
+// set brings it in twice: the cell behind takes twice the water, at the
+// mean of the two concentrations. Said once per group and component.
+void tellDoubleInflow(Model& m, int k, int c) {
+  unsigned& told = m.flow.DoubleInflowTold[static_cast<size_t>(k)];
+  const unsigned bit = 1u << c;
+  if (told & bit) return;
+  told |= bit;
+  m.log.tryWrite(
+      "Warning: discharge group %d carries water-quality component %d and the data set M %d %d gives it too: "
+      "both count, so the inflow concentration is the mean of the two\n",
+      k, c, k, c);
+}
+
 void mConcentrations(Model& m, int c) {
   if (m.ctl.NoMDataSets < 1 || c >= ControlsLetters::MEntries) return;
   for (int k = 1; k <= 9; ++k) {
     const DischargeGroup& g = m.flow.groups[static_cast<size_t>(k)];
-    if (carriesWater(g) && m.ctl.mGiven(k, c) >= 0) groupInflow(m, g, mConcentration(m, k, c));
+    if (!carriesWater(g) || m.ctl.mGiven(k, c) < 0) continue;
+    if (g.component == c) tellDoubleInflow(m, k, c);
+    groupInflow(m, g, mConcentration(m, k, c));
   }
 }
 

@@ -90,6 +90,31 @@ TEST(Log, LogThatCannotBeOpened) {
   }
 }
 
+// What a fatal end leaves for a program that tells its terminal: the
+// message fatal appended, the group before a fatal end that appends none,
+// or the message "boogie" could not take (marked unwritten).
+TEST(Log, AFatalEndKeepsItsMessage) {
+  LogCase c;
+  EXPECT_TRUE(c.log.lastFatal().message.empty());
+  c.log.write("Number of threads: %d (F 206)\n", 1);
+  EXPECT_TRUE(c.log.lastFatal().message.empty());  // an ordinary group is no fatal end
+  EXPECT_THROW(fatal(c.log, -1, "Error for G %d in control\n", 1), FatalExit);
+  EXPECT_EQ(c.log.lastFatal().message, "Error for G 1 in control\n");
+  EXPECT_TRUE(c.log.lastFatal().written);
+
+  c.log.write("Error in reading inflow file\n");
+  EXPECT_THROW(fatalText(c.log, -8, ""), FatalExit);
+  EXPECT_EQ(c.log.lastFatal().message, "Error in reading inflow file\n");
+  EXPECT_TRUE(c.log.lastFatal().written);
+
+  c.block();
+  for (auto stop : {+[](Log& l) { fatal(l, 5, "Error: %d\n", 7); }, +[](Log& l) { l.write("Error: %d\n", 7); }}) {
+    EXPECT_THROW(stop(c.log), FatalExit);
+    EXPECT_EQ(c.log.lastFatal().message, "Error: 7\n");
+    EXPECT_FALSE(c.log.lastFatal().written);
+  }
+}
+
 TEST(Log, LongGroupsAreKeptWhole) {
   LogCase c;
   std::string group;

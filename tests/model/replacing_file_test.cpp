@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_case_dir.h"
 
@@ -53,6 +57,62 @@ TEST(ReplacingFile, ATargetThatCannotBeReplacedIsReported) {
   EXPECT_FALSE(replaceFile(dir / "no-such-folder" / "out", "text\n"));
   EXPECT_TRUE(replaceFile(dir / "other", "text\n"));
   EXPECT_EQ(dir.read("other"), "text\n");
+}
+
+// A numbered series "snap.N": the first name that no file has.
+NextName firstFree(const test::CaseDir& dir) {
+  return [&dir] {
+    int n = 0;
+    while (dir.exists("snap." + std::to_string(n))) ++n;
+    return dir / ("snap." + std::to_string(n));
+  };
+}
+
+// A file of a numbered series never replaces one that another writer put
+// under its name while it was written: it takes the next free name. Only
+// when the series offers no other name (it is full) is a file replaced.
+TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
+  test::CaseDir dir;
+  ReplacingFile f(dir / "snap.0", firstFree(dir));
+  ASSERT_TRUE(f);
+  std::fputs("mine\n", f.get());
+  dir.write("snap.0", "theirs 0\n");  // written meanwhile by another writer
+  dir.write("snap.1", "theirs 1\n");
+  ASSERT_TRUE(f.commit());
+  EXPECT_EQ(f.target(), dir / "snap.2");
+  EXPECT_EQ(dir.read("snap.0"), "theirs 0\n");
+  EXPECT_EQ(dir.read("snap.1"), "theirs 1\n");
+  EXPECT_EQ(dir.read("snap.2"), "mine\n");
+  EXPECT_EQ(otherFiles(dir, "snap.0"), 2);  // snap.1, snap.2, no temporary
+
+  // A full series offers the taken name again: that file is replaced.
+  EXPECT_TRUE(replaceFile(dir / "snap.1", "last\n", [&dir] { return dir / "snap.1"; }));
+  EXPECT_EQ(dir.read("snap.1"), "last\n");
+  // Without a chooser a file is replaced as ever.
+  EXPECT_TRUE(replaceFile(dir / "snap.0", "plain\n"));
+  EXPECT_EQ(dir.read("snap.0"), "plain\n");
+}
+
+// The temporaries of a process that has ended go; those of a living one
+// (this test) stay, as does every name that is not of our temporaries.
+TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+  const std::string e = std::to_string(ended), live = std::to_string(::getpid());
+  test::CaseDir dir;
+  const std::vector<std::string> stale = {"alldata.0." + e + "-13.tmp", "result." + e + "-4.tmp"};
+  const std::vector<std::string> kept = {"result." + live + "-4.tmp", "notes.tmp", "result.12a-4.tmp",
+                                         "result." + e + "-.tmp", "." + e + "-1.tmp", "result." + e + "-4.tmp.old"};
+  for (const std::string& name : stale) dir.write(name, "half");
+  for (const std::string& name : kept) dir.write(name, "kept");
+  std::filesystem::create_directory(dir / ("folder." + e + "-1.tmp"));
+  EXPECT_EQ(removeStaleTemporaries(dir.path()), 2);
+  for (const std::string& name : stale) EXPECT_FALSE(dir.exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(dir.exists(name)) << name;
+  EXPECT_TRUE(dir.exists("folder." + e + "-1.tmp"));
+  EXPECT_EQ(removeStaleTemporaries(dir / "no-such-folder"), 0);
 }
 
 // Appending creates a missing file and adds to the end of an existing one;

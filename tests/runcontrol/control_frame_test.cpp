@@ -52,6 +52,43 @@ TEST(ControlFrame, ScannerSkipsUnknownNumbersAndReadsTheLastDataSet) {
   }
 }
 
+// A value that is no number stops the data set's reading and the variable
+// keeps its value; when the text stands on the data set's own line the log
+// names the data set and the text. Text on a later line is the next thing
+// in the file, not a value the data set was given.
+TEST(ControlFrame, AValueThatIsNoNumberKeepsItsValueAndIsNamedOnItsOwnLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    double strickler;     // W 1 value 1 afterwards (50 by default)
+    double w1Value2;      // W 1 value 2 (1 by default)
+    int passes;           // F 20 (1 by default)
+    const char* warning;  // the warning line, or nullptr for none
+  } cases[] = {
+      {"a word", "W 1 abc\n", 50.0, 1.0, 1,
+       "Warning: cannot read 'abc' as a number for W 1 in control; the value is left as it was\n"},
+      {"a letter for a digit", "W 1 4O\n", 4.0, 1.0, 1,
+       "Warning: cannot read 'O' as a number for W 1 in control; the value is left as it was\n"},
+      {"the text is scanned on", "F 20 x3 F 20 2\n", 50.0, 1.0, 2,
+       "Warning: cannot read 'x3' as a number for F 20 in control; the value is left as it was\n"},
+      {"a hand-read data set", "G 1 10 10 11 1\nG 2 3 5 x\n", 50.0, 1.0, 1,
+       "Warning: cannot read 'x' as a number for G 2 in control; the value is left as it was\n"},
+      {"the rest on the next line", "W 1 30\nabc F 20 3\n", 30.0, 1.0, 3, nullptr},
+      {"fewer values, then the next data set", "W 1 30 2.5\nF 20 3\n", 30.0, 2.5, 3, nullptr},
+      {"text after all values", "F 20 2 passes\n", 50.0, 1.0, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = readControl(c.text);
+    ASSERT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(r.model->ctl.StricklerCoefficient, c.strickler);
+    EXPECT_EQ(r.model->ctl.W1Value2, c.w1Value2);
+    EXPECT_EQ(r.model->ctl.RunPasses, c.passes);
+    EXPECT_EQ(r.log.find("Warning: cannot read") != std::string::npos, c.warning != nullptr) << r.log;
+    if (c.warning) EXPECT_NE(r.log.find(c.warning), std::string::npos) << r.log;
+  }
+}
+
 TEST(ControlFrame, PDataSetBelowOneStopsTheRead) {
   auto r = readControl("P 0 5\n");
   EXPECT_TRUE(r.exited);

@@ -446,6 +446,33 @@ TEST(ComponentSources, InflowGroupsFeedOnlyTheirComponents) {
   EXPECT_DOUBLE_EQ(m.Csource[col.cell], 9.0 * 50.0 + 8.0 * 30.0);
 }
 
+// A group that carries the component itself and by an M data set as well
+// brings it twice (the cell takes both); the log says once per group and
+// component that the inflow concentration is the mean of the two.
+TEST(ComponentSources, AComponentAGroupCarriesTwiceCountsTwiceWithAWarning) {
+  InflowColumn col;
+  Model& m = col.m;
+  ASSERT_TRUE(m.log.create());
+  col.group(1, 30.0);
+  m.flow.groups[1].component = Self, m.flow.groups[1].concentration = 0.0;  // as the automatic groups
+  col.group(2, 50.0);
+  m.flow.groups[2].component = 2;  // the M data set names another component: no double
+  m.ctl.NoMDataSets = 2;
+  m.ctl.mGiven(1, Self) = 0, m.ctl.mInflowConc(1, Self) = 1.0;
+  m.ctl.mGiven(2, Self) = 1, m.ctl.mInflowConc(2, Self) = 3.0;
+  for (int call = 0; call < 2; ++call) {
+    col.assemble(Self);
+    ASSERT_EQ(componentSources(m), 0);
+    // Group 1 twice (at 0 and 1: the mean 0.5 on twice its water), group 2 once.
+    EXPECT_DOUBLE_EQ(m.Cap[col.cell], 7.0 + 2 * 30.0 + 50.0);
+    EXPECT_DOUBLE_EQ(m.Csource[col.cell], (0.0 + 1.0) * 30.0 + 3.0 * 50.0);
+  }
+  const std::string warning =
+      "Warning: discharge group 1 carries water-quality component 1 and the data set M 1 1 gives it too: "
+      "both count, so the inflow concentration is the mean of the two\n";
+  EXPECT_EQ(m.log.contents(), warning);  // once, and for group 1 only
+}
+
 // The M data set's concentration in time: the column of its order number in
 // the series, linear between records, extended before the first, held
 // after the last; a single record holds; without a series the constant.

@@ -1,7 +1,6 @@
 #include "gui/app/program_end.h"
 
 #include "gui/app/window_app.h"
-#include "model/fatal_message.h"
 #include "model/model.h"
 
 namespace nivra::gui {
@@ -25,7 +24,7 @@ void ProgramEnd::windowOpened(ModalRunner& modal) {
 }
 
 std::string ProgramEnd::why() const {
-  std::string text = trimmed(fatalMessageOfThisThread());
+  std::string text = trimmed(m_.log.lastFatal().message);
   if (text.empty()) text = trimmed(m_.WarningText.get());
   return text.empty() ? std::string("see the log 'boogie'") : text;
 }

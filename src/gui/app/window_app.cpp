@@ -23,7 +23,6 @@
 #include "gui/views/roughness_editor_view.h"
 #include "gui/views/text_view.h"
 #include "model/fatal.h"
-#include "model/fatal_message.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
@@ -67,7 +66,6 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
 
 void WindowApp::run(const CommandRouter::Handler& handler) {
   WindowThreadScope windowThread;
-  forgetFatalMessage();
   try {
     handler();
   } catch (const FaultHalt& halt) {

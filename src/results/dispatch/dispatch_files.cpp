@@ -30,8 +30,9 @@ namespace {
 int lastCell(const Model& m) { return std::min(m.grid.NoCells, m.mesh.cellSlots - 1); }
 
 // A text built in the C locale and put in place whole; false when it could not be.
-bool writeWhole(const Model& m, const std::string& name, const std::string& text) {
-  return replaceFile(m.path(name), text);
+// `next`: a file of a numbered series.
+bool writeWhole(const Model& m, const std::string& name, const std::string& text, NextName next = {}) {
+  return replaceFile(m.path(name), text, std::move(next));
 }
 
 // The column of bottom cell c: 2 x the summed half heights (the depth) and
@@ -95,7 +96,7 @@ std::string profileHeader() { return "X, Zsurf, Zthixo, Zgroundwater\n\n"; }
 
 int writeCellPoints(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::CellPoints);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::CellPoints));
   if (!f) cannotWrite(m, "VorkePtk.dat");
   writeCellPointLines(m, f.get());
   if (!f.commit()) cannotWrite(m, "VorkePtk.dat");
@@ -215,7 +216,9 @@ int writeDischargeCheck(Model& m) {
 int writeProfiles(Model& m) {
   std::string s = cformat("%s time: %lf seconds\n", titleText(m.ctl).c_str(), m.flow.stime);
   s += profileHeader() + profileLines(m);
-  return writeWhole(m, outputFileName(m, OutputFamily::Profile), s) ? 0 : DispatchEnds;
+  return writeWhole(m, outputFileName(m, OutputFamily::Profile), s, nextOutputName(m, OutputFamily::Profile))
+             ? 0
+             : DispatchEnds;
 }
 
 // The series of profiles in one file: the first of a process starts the file

@@ -171,7 +171,7 @@ bool appendBedTest(Model& m, const Block* B) {
 
 int writeParaBed2D(Model& m, int block) {
   const std::string name = outputFileName(m, OutputFamily::ParaBed);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::ParaBed));
   if (!f) cannotWrite(m, "ParaBed2D.vtk");
   const Block* B = blockNumbered(m, block);
   const std::vector<ProfileColumn> profile = bedProfile(m, B);

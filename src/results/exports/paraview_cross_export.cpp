@@ -122,8 +122,9 @@ std::string crossSectionFieldName(const Model& m, const OutputVarRec& var, doubl
 }
 
 int writeParaCross(Model& m, int B, int I) {
-  const std::string name = outputFileName(m, OutputFamily::CrossSection, {.block = B, .line = I});
-  ReplacingFile f(m.path(name));
+  const OutputNameParts parts{.block = B, .line = I};
+  const std::string name = outputFileName(m, OutputFamily::CrossSection, parts);
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::CrossSection, parts));
   if (!f) cannotWrite(m, name);
   const double sieveFraction = m.ctl.ResultSieveFraction;
   const Section s = sectionOf(m, B, I);

@@ -100,7 +100,7 @@ bool stateFits(const Model& m, const UnstrucContents& c) {
 }
 
 bool writeSnapshot(const Model& m, const std::string& name, const MeshView& v, const UnstrucContents& c) {
-  ReplacingFile out(m.path(name));
+  ReplacingFile out(m.path(name), nextOutputName(m, OutputFamily::Alldata));
   if (!out) return false;
   FILE* f = out.get();
   CLocaleScope cLocale;

@@ -177,9 +177,9 @@ bool gridContentsFit(const Model& m, const MeshView& v, const UnstrucContents& c
 namespace {
 
 // Writes the grid file; false when it cannot be written whole (then the
-// file of that name is left as it was).
-bool writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c) {
-  ReplacingFile out(m.path(name));
+// file of that name is left as it was). `next`: a file of a numbered series.
+bool writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c, NextName next = {}) {
+  ReplacingFile out(m.path(name), std::move(next));
   if (!out) return false;
   FILE* f = out.get();
   CLocaleScope cLocale;
@@ -326,7 +326,7 @@ void writeUnstrucStep(Model& m) {
     m.log.tryWrite("Error: the grid does not fit its arrays; '%s' not written\n", name.c_str());
     return;
   }
-  if (!writeGridFile(m, name, contents)) {
+  if (!writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot))) {
     m.WarningText.set(cformat("cannot open file '%s' ", name.c_str()));
     fatal(m.log, -3, "Error: can not open '%s' file\n", name.c_str());
   }

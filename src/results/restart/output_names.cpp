@@ -167,4 +167,9 @@ std::string outputFileName(const Model& m, OutputFamily family, const OutputName
   return name;
 }
 
+NextName nextOutputName(const Model& m, OutputFamily family, const OutputNameParts& parts) {
+  if (!outputNumbered(m, family, parts.mode) || !namesOf(family).numbered) return {};
+  return [&m, family, parts] { return m.path(outputFileName(m, family, parts)); };
+}
+
 }  // namespace nivra

@@ -4,6 +4,8 @@
 // their readers; and the one rule that names every output file.
 #include <string>
 
+#include "model/replacing_file.h"
+
 namespace nivra {
 
 struct Model;
@@ -92,6 +94,10 @@ bool outputNumbered(const Model& m, OutputFamily family, int mode = 0);
 // the counters from 0 upwards for the first name that cannot be opened for
 // reading; at counter 999998 the probing stops and that name is reused.
 std::string outputFileName(const Model& m, OutputFamily family, const OutputNameParts& parts = {});
+// The chooser of names a file of the family takes when it writes a numbered
+// series (ReplacingFile: a file of the series that appeared meanwhile is
+// never replaced, the next free name is taken); none for a plain name.
+NextName nextOutputName(const Model& m, OutputFamily family, const OutputNameParts& parts = {});
 
 // The result file of the flow field (text, binary with F 48 = 15, or the
 // copy "result.csh" with F 257 = 2), under the name of its family. `mode`

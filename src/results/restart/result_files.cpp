@@ -117,6 +117,7 @@ int writeResult(Model& m, int /*mode*/) {
   const ControlVars& c = m.ctl;
   const bool binary = c.ResultFormat == 15;
   std::string name, shown;
+  NextName next;
   if (c.DebugFiles == 2) {
     name = "result.csh";
     shown = "result";
@@ -124,8 +125,9 @@ int writeResult(Model& m, int /*mode*/) {
     const OutputFamily family = binary ? OutputFamily::BinaryResult : OutputFamily::TextResult;
     name = outputFileName(m, family);
     shown = binary && !outputNumbered(m, family) ? "result" : name;
+    next = nextOutputName(m, family);
   }
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), std::move(next));
   if (!f) cannotWrite(m, shown);
   if (binary)
     writeBinaryResult(m, f.get());
@@ -140,7 +142,7 @@ int writeBedResult(Model& m) {
   if (g.NoColumns <= 0 || m.Bcellt.null() || m.Broughness.null() || m.Bformheight.null() || m.BSedDistrib.null())
     return 0;
   const std::string name = outputFileName(m, OutputFamily::BedResult);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::BedResult));
   if (!f) cannotWrite(m, name);
   {
     CLocaleScope cLocale;

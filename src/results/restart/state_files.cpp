@@ -62,7 +62,7 @@ int writeCompres(Model& m) {
   const int components = m.ctl.NoComponents;
   if (components == 0) return -1;
   const std::string name = outputFileName(m, OutputFamily::Compres);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Compres));
   if (!f) return cannotOpen(m, "compres");
   {
     CLocaleScope cLocale;
@@ -78,7 +78,7 @@ int writeCompres(Model& m) {
 
 int writeCon2res(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::Con2res);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Con2res));
   if (!f) return cannotOpen(m, name);
   {
     CLocaleScope cLocale;
@@ -99,7 +99,7 @@ int writeCon2res(Model& m) {
 
 int writeFracresNew(Model& m, int /*mode*/) {
   const std::string name = outputFileName(m, OutputFamily::Fracres);
-  ReplacingFile f(m.path(name));
+  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Fracres));
   if (!f) cannotWrite(m, name);
   {
     CLocaleScope cLocale;
