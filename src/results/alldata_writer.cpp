@@ -8,6 +8,7 @@
 // bed cell of its column and the whole bed-layer stack of that column, and
 // the simulated time. Version 4 (F 404) adds the accumulated bed movement.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "grid/structured_grid.h"
@@ -15,6 +16,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/replacing_file.h"
+#include "results/result_output.h"
 #include "results/results.h"
 #include "results/unstruc_grid.h"
 
@@ -98,9 +100,10 @@ bool stateFits(const Model& m, const UnstrucContents& c) {
   return true;
 }
 
-bool writeSnapshot(const Model& m, const std::string& name, const MeshView& v, const UnstrucContents& c) {
+std::optional<WriteFailure> writeSnapshot(const Model& m, const std::string& name, const MeshView& v,
+                                          const UnstrucContents& c) {
   ReplacingFile out(m.path(name));
-  if (!out) return false;
+  if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;
   writeGridHeader(f, m, c);
@@ -114,7 +117,8 @@ bool writeSnapshot(const Model& m, const std::string& name, const MeshView& v, c
   writeColumnsWithBed(f, m, c);
   writeGridNested(f, m, c);
   if (c.version == 4) writeBedMovement(f, m, c);
-  return out.commit();
+  if (!out.commit()) return WriteFailure::Write;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -130,9 +134,10 @@ int writeAlldata(Model& m) {
     m.log.tryWrite("Error: the model state does not fit its arrays; '%s' not written\n", name.c_str());
     return CannotWrite;
   }
-  if (!writeSnapshot(m, name, v, c)) {
-    m.WarningText.set(cformat("cannot open file '%s' ", name.c_str()));
-    fatal(m.log, CannotWrite, "Error: can not open '%s' file\n", name.c_str());
+  if (const std::optional<WriteFailure> failed = writeSnapshot(m, name, v, c)) {
+    m.WarningText.set(cannotWriteText(name, *failed));
+    fatal(m.log, CannotWrite, "Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write",
+          name.c_str());
   }
   return 0;
 }

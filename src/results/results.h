@@ -109,9 +109,12 @@ int writeFracresNew(Model& m, int mode);
 // the bed layers; a missing file is said in the message line and skipped.
 // Each file is read whole before it is stored. A con2res of another cell or
 // size count ends the run with -1 (three lines in "boogie"); a fracres layer
-// whose fractions sum outside 0.999..1.001 with -3. Result: 0; 2 when there
-// is no "fracres"; 88 when a fracres record lies outside the grid (no
-// record stored). Sets FracresRead once a fracres was stored.
+// whose fractions sum outside 0.999..1.001, or a fracres record outside the
+// grid, with -3 (nothing stored). A file that ends early, or holds a word or
+// a value that is no finite number where a number belongs, keeps the values
+// before it and says in "boogie" how many cells or records it gave. Result:
+// 0; 2 when there is no "fracres". Sets FracresRead once a fracres was
+// stored.
 int readCompresCon2resFracres(Model& m);
 
 // ---- result files, the result-writer dispatcher and time series ----
@@ -427,7 +430,8 @@ int writeOpenFoamCase(Model& m);
 // column it logs "water level alpha1(i,j): level" and stops; otherwise the
 // grid points of block 1 take the mean of the columns around them as their
 // water level. 0; a missing file ends the run with -88, a missing or other
-// cell count with -89, a value that cannot be read with -90.
+// cell count with -89, a value that cannot be read, is no number or is no
+// volume fraction (outside 0..1 beyond round-off) with -90.
 int readAlpha1(Model& m);
 // File > Write OpenFOAM files: readAlpha1 when the first value of F 354 is
 // positive, otherwise writeOpenFoamCase.
