@@ -42,7 +42,8 @@ source "$root/scripts_common.sh"
 nivra_install_clang
 cmake -S "$root/fuzz" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" >/dev/null
-cmake --build "$build" --parallel "$jobs"
+# Only the named targets are built when targets are named.
+cmake --build "$build" --parallel "$jobs" ${1:+--target "$@"}
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

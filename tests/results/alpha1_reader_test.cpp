@@ -73,7 +73,7 @@ TEST(Alpha1Reader, ColumnLevelsWhereTheFractionPassesOneHalfAndPointMeans) {
                  if (i == 2 && j == 2) return m.Czcenter[c] < 0.5 ? 0.4 : 0.0;
                  if (i == 4 && j == 3) return 1.0;
                  const double z = m.Czcenter[c];
-                 return 0.5 + 0.8 * (crossing(i, j) - z);  // exact linear interpolation
+                 return 0.5 + 0.3 * (crossing(i, j) - z);  // exact linear interpolation, within 0..1
                }));
   ASSERT_EQ(test::exitCodeOf([&] { readAlpha1(m); }), 0) << ch.log();
 

@@ -291,7 +291,7 @@ TEST(Interres, NumberedAndUnwritable) {
   EXPECT_TRUE(r.dir.exists("interres.000"));
   std::filesystem::create_directory(r.dir / "interres");
   EXPECT_EQ(test::exitCode([&] { writeInterres(r.m, 0); }), -3);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot open file 'interres' ");
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'interres' ");
   for (const auto& e : std::filesystem::directory_iterator(r.dir.path()))
     EXPECT_FALSE(e.is_regular_file() && e.path().filename().string().find("interres") != std::string::npos &&
                  e.path().filename() != "interres.000")

@@ -443,9 +443,9 @@ TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"compres", writeCompres, 1, false, "cannot open file 'compres' "},
-      {"con2res.new", writeCon2res, 1, false, "cannot open file 'con2res.new' "},
-      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot open file 'fracres.new' "},
+      {"compres", writeCompres, 1, false, "cannot write file 'compres' "},
+      {"con2res.new", writeCon2res, 1, false, "cannot write file 'con2res.new' "},
+      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot write file 'fracres.new' "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.target);
