@@ -5,8 +5,10 @@
 # for SECONDS (default 60), seeded from fuzz/corpus/<target>/ and guided by
 # the tokens of fuzz/dict/. Targets run side by side, one per core.
 #
-#   ./fuzz.sh [SECONDS]
+#   ./fuzz.sh [SECONDS] [TARGET...]
 #
+# Without TARGETs every target runs. FUZZ_JOBS limits the targets fuzzed at
+# once and the build's parallel jobs (default: the number of cores).
 # The build folder is build-fuzz/ (NIVRA_FUZZ_BUILD to choose another).
 # A run that stops with the reader's own message and exit code is a normal
 # outcome. A crash, a sanitizer report, a leak or an input that takes longer
@@ -22,26 +24,38 @@ build="${NIVRA_FUZZ_BUILD:-$root/build-fuzz}"
 timeout="${FUZZ_TIMEOUT:-10}"      # seconds one input may take
 rss_limit_mb="${FUZZ_RSS_MB:-2048}"
 
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: ./fuzz.sh [SECONDS]   (SECONDS a whole number above 0, default 60)" >&2
+jobs="${FUZZ_JOBS:-$(nproc)}"
+
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: [FUZZ_JOBS=N] ./fuzz.sh [SECONDS] [TARGET...]   (SECONDS a whole number above 0, default 60)" >&2
   exit 2
 fi
+shift $(( $# > 0 ? 1 : 0 ))
+for t in "$@"; do
+  if [ ! -f "$root/fuzz/targets/$t.cpp" ]; then
+    echo "fuzz.sh: no target '$t' (fuzz/targets/$t.cpp)" >&2
+    exit 2
+  fi
+done
 
 source "$root/scripts_common.sh"
 nivra_install_clang
 cmake -S "$root/fuzz" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Only the named targets are built when targets are named.
+cmake --build "$build" --parallel "$jobs" ${1:+--target "$@"}
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-targets=()
-for source in "$root"/fuzz/targets/*.cpp; do
-  targets+=("$(basename "$source" .cpp)")
-done
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+  for source in "$root"/fuzz/targets/*.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
 
-# One fuzzing process per target, as many at once as there are cores.
+# One fuzzing process per target, FUZZ_JOBS of them at once.
 run_target() {
   local t="$1"
   local corpus="$build/corpus/$t" artifacts="$build/artifacts/$t"
@@ -62,7 +76,7 @@ run_target() {
 
 mkdir -p "$build/logs"
 rm -f "$build"/logs/*.rc
-slots="$(nproc)"
+slots="$jobs"
 for t in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
   echo "fuzzing $t for $seconds s (log: $build/logs/$t.log)"

@@ -32,5 +32,22 @@ TEST(ResultFileCase, LetterMWritesTheResultAndLetterRReadsItBack) {
   EXPECT_EQ(dir.read("result"), written);
 }
 
+// A disk that fills while the result file is written (the file-size limit
+// of the process, its signal ignored, so writes past it fail as on a full
+// disk): the run ends with 253 and "boogie" says the result file could not
+// be written; a result file of an earlier run stays whole.
+TEST(ResultFileCase, AFullDiskEndsTheRunWith253AndKeepsTheOldResult) {
+  CaseDir dir;
+  dir.write("koosurf", flatKoosurf());
+  dir.write("control", "T flat reach\nG 1 10 20 11 1\nF 2 YM\n");
+  dir.write("result", "the result of an earlier run\n");
+  // 16 blocks of at most 1 KB: the log fits, the result file of the reach does not.
+  const int code = test::runProgram(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16 && exec \"$0\" \"$1\"", NIVRA_BATCH, dir.path().string()});
+  EXPECT_EQ(code, 253) << dir.read("boogie");
+  EXPECT_NE(dir.read("boogie").find("cannot write file 'result' \n"), std::string::npos) << dir.read("boogie");
+  EXPECT_EQ(dir.read("result"), "the result of an earlier run\n");
+}
+
 }  // namespace
 }  // namespace nivra

@@ -73,7 +73,7 @@ TEST(Alpha1Reader, ColumnLevelsWhereTheFractionPassesOneHalfAndPointMeans) {
                  if (i == 2 && j == 2) return m.Czcenter[c] < 0.5 ? 0.4 : 0.0;
                  if (i == 4 && j == 3) return 1.0;
                  const double z = m.Czcenter[c];
-                 return 0.5 + 0.8 * (crossing(i, j) - z);  // exact linear interpolation
+                 return 0.5 + 0.3 * (crossing(i, j) - z);  // exact linear interpolation, within 0..1
                }));
   ASSERT_EQ(test::exitCodeOf([&] { readAlpha1(m); }), 0) << ch.log();
 
@@ -165,19 +165,42 @@ TEST(Alpha1Reader, RefusedFilesEndTheRunWithTheirCodes) {
          return s.substr(0, s.find("0.75\n") + 10);
        },
        -90, "Error in reading alpha 1 file at cell no. 3\n"},
+      // Values that are no volume fraction: no number, far beyond 0..1, or
+      // outside it by more than round-off.
+      {"nan", [](const Model& m) { return alpha1File(m, [](int c) { return c == 5 ? NAN : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 5\n"},
+      {"inf", [](const Model& m) { return alpha1File(m, [](int c) { return c == 2 ? -INFINITY : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 2\n"},
+      {"1e308", [](const Model& m) { return alpha1File(m, [](int c) { return c == 7 ? 1e308 : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 7\n"},
+      {"-1e308", [](const Model& m) { return alpha1File(m, [](int c) { return c == 1 ? -1e308 : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 1\n"},
+      {"1.5", [](const Model& m) { return alpha1File(m, [](int c) { return c == 4 ? 1.5 : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 4\n"},
+      {"-0.01", [](const Model& m) { return alpha1File(m, [](int c) { return c == 3 ? -0.01 : 0.75; }); }, -90,
+       "Error in reading alpha 1 file at cell no. 3\n"},
   };
   for (const BadFile& f : cases) {
     SCOPED_TRACE(f.name);
     BoxChannel ch(smallChannel());
     if (f.text) ch.dir.write("alpha1", f.text(ch.m));
+    const auto files = test::folderFiles(ch.dir.path());
     const double before = ch.m.Zgrid(2, 2, ch.m.ctl.MaxK);
     EXPECT_EQ(test::exitCodeOf([&] { readAlpha1(ch.m); }), f.code);
+    EXPECT_EQ(test::folderFiles(ch.dir.path()), files);
     const std::string line =
         f.line ? f.line : cformat("Error in reading alpha 1 file: number of cells is %d, not %d\n", ch.m.grid.NoCells - 1,
                                   ch.m.grid.NoCells);
     EXPECT_NE(ch.log().find(line), std::string::npos) << ch.log();
     EXPECT_EQ(ch.m.Zgrid(2, 2, ch.m.ctl.MaxK), before);
   }
+}
+
+// A bounded two-phase solver's round-off beyond 0 and 1 is a fraction still.
+TEST(Alpha1Reader, RoundOffBeyondZeroAndOneIsAccepted) {
+  BoxChannel ch(smallChannel());
+  ch.dir.write("alpha1", alpha1File(ch.m, [](int c) { return c % 2 ? 1.0000001 : -1e-9; }));
+  EXPECT_EQ(test::exitCodeOf([&] { readAlpha1(ch.m); }), 0) << ch.log();
 }
 
 // The type word far into the file: up to 100,000 characters are searched.

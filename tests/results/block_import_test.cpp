@@ -197,8 +197,8 @@ TEST(KoosurfPartitions, PartitionFileThatCannotBeCreatedStopsTheLaterOnes) {
   c.m.ctl.MpiBlocks = 3;
   fs::create_directories(c.m.path("koosurf.mpi2") / "in-the-way");
   EXPECT_EQ(writeKoosurfMpi(c.m), 1);
-  EXPECT_EQ(c.m.WarningText.get(), "cannot open file 'koosurf.mpi2' ");
-  EXPECT_NE(c.log().find("cannot open file 'koosurf.mpi2' \n"), std::string::npos);
+  EXPECT_EQ(c.m.WarningText.get(), "cannot write file 'koosurf.mpi2' ");
+  EXPECT_NE(c.log().find("cannot write file 'koosurf.mpi2' \n"), std::string::npos);
   EXPECT_TRUE(c.dir.exists("koosurf.mpi1"));
   EXPECT_FALSE(c.dir.exists("koosurf.mpi3"));
 }

@@ -224,6 +224,42 @@ TEST(ReadInterpol, PointsLineEndsAndTheLog) {
   EXPECT_EQ(r.dir.read("interres"), "");  // the defaults: no point records
 }
 
+// A point whose coordinates are no numbers, or lie farther than any river,
+// is skipped with a line naming its M data set: the others keep their order
+// and line ends, the records of "interres" are those of the good points
+// alone (no nan from a bad neighbour, no number of hundreds of digits), and
+// no other file of the case changes.
+TEST(ReadInterpol, PointsThatAreNoNumbersAreSkippedWithALogLine) {
+  const struct {
+    const char* point;
+    const char* shown;
+  } cases[] = {{"nan 0.5", "nan 0.5"}, {"3 inf", "3 inf"}, {"-INF NAN", "-inf nan"}, {"1e308 30", "1e+308 30"},
+               {"5 -2e9", "5 -2e+09"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    SmallChannel good, bad;
+    const std::string points = std::string("M 1 0.5\nM ") + c.point + "\nC\nM 3 1.5\nC\n";
+    bad.dir.write("interpol", points);
+    good.dir.write("interpol", "M 1 0.5\nC\nM 3 1.5\nC\n");
+    for (SmallChannel* r : {&good, &bad}) r->m.ctl.ResultFormat = 14;  // the discharge profile along the points
+    const auto before = test::folderFiles(bad.dir.path(), {"boogie", "interres", "interres14"});
+    EXPECT_EQ(writeInterres(good.m, 0), 0);
+    EXPECT_EQ(writeInterres(bad.m, 0), 0);
+    EXPECT_NE(bad.log().find(std::string("Warning: interpol file, M data set no. 2: the point ") + c.shown +
+                             " is no point of the plane; skipped\n"),
+              std::string::npos)
+        << bad.log();
+    EXPECT_NE(bad.log().find("Have read 2 M data sets from the interpol file\n"), std::string::npos);
+    const InterpolPoints& p = bad.m.pointFiles.interpol;
+    EXPECT_EQ(p.x, (std::vector<double>{1, 3}));
+    EXPECT_EQ(p.InterpolLineEnd, (std::vector<int>{1, 1}));
+    EXPECT_EQ(bad.dir.read("interres"), good.dir.read("interres"));
+    EXPECT_EQ(bad.dir.read("interres14"), good.dir.read("interres14"));
+    EXPECT_EQ(bad.dir.read("interres14").find("nan"), std::string::npos);
+    EXPECT_EQ(test::folderFiles(bad.dir.path(), {"boogie", "interres", "interres14"}), before);
+  }
+}
+
 // Without "interpol" the first dispatch logs the warning once and writes
 // its files as for a list without points; later dispatches write nothing,
 // neither the line output nor the P 18 cross sections.
@@ -255,7 +291,7 @@ TEST(Interres, NumberedAndUnwritable) {
   EXPECT_TRUE(r.dir.exists("interres.000"));
   std::filesystem::create_directory(r.dir / "interres");
   EXPECT_EQ(test::exitCode([&] { writeInterres(r.m, 0); }), -3);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot open file 'interres' ");
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'interres' ");
   for (const auto& e : std::filesystem::directory_iterator(r.dir.path()))
     EXPECT_FALSE(e.is_regular_file() && e.path().filename().string().find("interres") != std::string::npos &&
                  e.path().filename() != "interres.000")

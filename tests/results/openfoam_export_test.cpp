@@ -224,7 +224,7 @@ TEST(OpenFoamExport, FileThatCannotBeWrittenEndsTheRun) {
     code = e.code;
   }
   EXPECT_EQ(code, -3);
-  EXPECT_EQ(ch.m.WarningText.get(), "cannot open file 'k' ");
+  EXPECT_EQ(ch.m.WarningText.get(), "cannot write file 'k' ");
   EXPECT_NE(fileText(ch.m.path("U")).find("defaultFaces"), std::string::npos);
   EXPECT_FALSE(fs::exists(ch.m.path("epsilon")));
   for (const auto& e : fs::directory_iterator(ch.m.dir))

@@ -230,8 +230,8 @@ TEST(ParaBed2D, FilesThatCannotBeWritten) {
     BedStack s;
     std::filesystem::create_directory(s.box.dir / "ParaBed2D.vtk");
     EXPECT_EQ(test::exitCode([&] { writeParaBed2D(s.m, 1); }), -3);
-    EXPECT_EQ(s.m.WarningText.get(), "cannot open file 'ParaBed2D.vtk' ");
-    EXPECT_NE(s.box.log().find("cannot open file 'ParaBed2D.vtk' \n"), std::string::npos);
+    EXPECT_EQ(s.m.WarningText.get(), "cannot write file 'ParaBed2D.vtk' ");
+    EXPECT_NE(s.box.log().find("cannot write file 'ParaBed2D.vtk' \n"), std::string::npos);
     for (const auto& e : std::filesystem::directory_iterator(s.box.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
     EXPECT_FALSE(s.box.dir.exists("bedtest"));

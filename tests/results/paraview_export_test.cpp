@@ -305,8 +305,8 @@ TEST(ParaView3D, AFileThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
     std::filesystem::create_directory(box.dir / "ParaView3U.vtk");
     box.dir.write("ParaView3U.vtk/inside", "a directory is in the way");
     EXPECT_EQ(test::exitCode([&] { writeParaView3D(box.m, 0); }), -3);
-    EXPECT_EQ(box.m.WarningText.get(), "cannot open file 'ParaView3U.vtk' ");
-    EXPECT_NE(box.log().find("cannot open file 'ParaView3U.vtk' \n"), std::string::npos);
+    EXPECT_EQ(box.m.WarningText.get(), "cannot write file 'ParaView3U.vtk' ");
+    EXPECT_NE(box.log().find("cannot write file 'ParaView3U.vtk' \n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(box.dir / "ParaView3U.vtk"));
     for (const auto& e : std::filesystem::directory_iterator(box.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();

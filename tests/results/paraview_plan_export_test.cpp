@@ -389,8 +389,8 @@ TEST(ParaView2D, AFileThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
   test::BoxChannel box(plan());
   std::filesystem::create_directory(box.dir / "ParaView2_n1.vtk");
   EXPECT_EQ(test::exitCode([&] { writeParaView2D(box.m, 0, 1); }), -3);
-  EXPECT_EQ(box.m.WarningText.get(), "cannot open file 'ParaView2_n1.vtk' ");
-  EXPECT_NE(box.log().find("cannot open file 'ParaView2_n1.vtk' \n"), std::string::npos);
+  EXPECT_EQ(box.m.WarningText.get(), "cannot write file 'ParaView2_n1.vtk' ");
+  EXPECT_NE(box.log().find("cannot write file 'ParaView2_n1.vtk' \n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(box.dir / "ParaView2_n1.vtk"));
   for (const auto& e : std::filesystem::directory_iterator(box.dir.path()))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();

@@ -173,7 +173,7 @@ TEST(BedroughT, ColumnsWithRoughnessOnly) {
   std::filesystem::remove(r.dir / "bedrough.t");
   std::filesystem::create_directory(r.dir / "bedrough.t");
   EXPECT_EQ(test::exitCode([&] { writeBedroughT(m); }), -4);
-  EXPECT_EQ(m.WarningText.get(), "cannot open file 'bedrough.t' ");
+  EXPECT_EQ(m.WarningText.get(), "cannot write file 'bedrough.t' ");
 }
 
 TEST(VorkePkt, TheDispatchersCellPointLinesUnderAFixedName) {
@@ -189,7 +189,7 @@ TEST(VorkePkt, TheDispatchersCellPointLinesUnderAFixedName) {
   std::filesystem::remove(r.dir / "VorkePkt.dat");
   std::filesystem::create_directory(r.dir / "VorkePkt.dat");
   EXPECT_EQ(test::exitCode([&] { writeVorkePkt(r.m); }), -4);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot open file 'VorkePtk.dat' ");
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePtk.dat' ");
 }
 
 const VerifyTable& verifyOf(BoxChannel& r, const std::string& text) {

@@ -2,12 +2,21 @@
 // channel with a flow field: a second write after the read is the same file
 // (text) or the same bytes (binary), the fields come back to the digits the
 // text keeps or bit for bit, the names and forms follow F 48, F 257, P 10
-// and F 308, and a file that cannot be put in place ends the run.
+// and F 308, and a file that cannot be written (a full disk, an immutable
+// file, a directory in the way) ends the run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +25,7 @@
 #include "model/model.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
@@ -186,30 +196,110 @@ TEST(ResultFiles, NamesAndFormsOfTheResultFile) {
   }
 }
 
-// A result file that cannot be put in place ends the run, with the name
-// the message line shows; the temporary file is gone.
-TEST(ResultFiles, AFileThatCannotBePutInPlaceEndsTheRun) {
+// The data of a file can no longer be written while one lives: writes past
+// `bytes` fail as on a full disk (the file-size limit, its signal ignored).
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = SIG_DFL;
+};
+
+// Makes a file immutable while one lives (no rename over it, no write); it
+// says whether the file system and the process's rights allow that.
+class Immutable {
+ public:
+  explicit Immutable(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY)) {
+    int flags = 0;
+    set_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  ~Immutable() {
+    int flags = 0;
+    if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  int fd_;
+  bool set_ = false;
+};
+
+// A result file whose data cannot be written (a full disk) or that cannot
+// take the place of the file there (a directory, an immutable file) ends
+// the run with -3 (253 to the shell) and "cannot write file" naming the
+// name the message line shows; a file of that name keeps its contents and
+// no temporary file stays.
+TEST(ResultFiles, AFileThatCannotBeWrittenEndsTheRun) {
+  enum class Fault { Directory, FullDisk, Immutable };
   struct Case {
     const char* what;
     int F48, F257;
     const char* target;
-    const char* message;
+    Fault fault;
   };
   const Case cases[] = {
-      {"text", 0, 0, "result", "cannot open file 'result' "},
-      {"binary", 15, 0, "resultb", "cannot open file 'result' "},
-      {"copy", 0, 2, "result.csh", "cannot open file 'result' "},
+      {"text, a directory in the way", 0, 0, "result", Fault::Directory},
+      {"binary, a directory in the way", 15, 0, "resultb", Fault::Directory},
+      {"copy, a directory in the way", 0, 2, "result.csh", Fault::Directory},
+      {"text, full disk", 0, 0, "result", Fault::FullDisk},
+      {"binary, full disk", 15, 0, "resultb", Fault::FullDisk},
+      {"text, immutable", 0, 0, "result", Fault::Immutable},
   };
+  const std::string message = "cannot write file 'result' ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResultCase r;
     r.m.ctl.ResultFormat = c.F48;
     r.m.ctl.DebugFiles = c.F257;
-    std::filesystem::create_directory(r.dir / c.target);
-    r.dir.write(std::string(c.target) + "/inside", "a directory is in the way");
-    EXPECT_EQ(test::exitCode([&] { writeResult(r.m, 0); }), -3);
-    EXPECT_EQ(r.m.WarningText.get(), c.message);
-    EXPECT_NE(r.log().find(std::string(c.message) + "\n"), std::string::npos);
+    const std::string old = "the result of an earlier run\n";
+    if (c.fault == Fault::Directory) {
+      std::filesystem::create_directory(r.dir / c.target);
+      r.dir.write(std::string(c.target) + "/inside", "a directory is in the way");
+    } else {
+      r.dir.write(c.target, old);
+    }
+    std::optional<int> code;
+    {
+      const Immutable immutable(r.dir / c.target);
+      if (c.fault == Fault::Immutable && !immutable.set()) {
+        std::printf("skipped '%s': this file system or process cannot make a file immutable\n", c.what);
+        continue;
+      }
+      if (c.fault == Fault::FullDisk) {
+        const FullDisk full(4096);  // "boogie" and the old file fit, the result does not
+        code = test::exitCode([&] { writeResult(r.m, 0); });
+      } else {
+        code = test::exitCode([&] { writeResult(r.m, 0); });
+      }
+    }
+    EXPECT_EQ(code, -3);
+    EXPECT_EQ(test::shellCode(code.value_or(0)), 253);
+    EXPECT_EQ(r.m.WarningText.get(), message);
+    EXPECT_NE(r.log().find(message + "\n"), std::string::npos) << r.log();
+    if (c.fault != Fault::Directory) {
+      EXPECT_EQ(r.dir.read(c.target), old);
+    }
     for (const auto& e : std::filesystem::directory_iterator(r.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }

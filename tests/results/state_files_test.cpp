@@ -280,21 +280,97 @@ TEST(StateFiles, FracresFractionsMustSumToOne) {
   }
 }
 
-TEST(StateFiles, FracresRecordOutsideTheGridIsRefusedWithNothingStored) {
+// A record outside the grid (past MaxI + 1 in i, or j = -1) ends the run
+// with -3 and its message naming the record; nothing is stored and no file
+// of the case changes.
+TEST(StateFiles, FracresRecordOutsideTheGridEndsTheRunAndStoresNothing) {
   for (int outside = 0; outside < 2; ++outside) {
     StateCase r;
     Model& m = r.m;
-    // Past the last grid line in i (MaxI + 1), or before the first in j.
-    const std::string tail = outside == 0 ? cformat("%d 2 0.2 0.3 0.7 0.2 0.3 0.7\n", m.ctl.MaxI + 2)
+    const size_t record = r.positions(false).size() + 1;
+    const std::string tail = outside == 0 ? cformat("%d 3 0.1 1.0 0.2 1.0\n", m.ctl.MaxI + 2)
                                           : std::string("1 -1 0.2 0.3 0.7 0.2 0.3 0.7\n");
+    const std::string message =
+        outside == 0 ? cformat("Error in fracres, record no. %zu: i=%d,j=3 lies outside the grid\n", record, m.ctl.MaxI + 2)
+                     : cformat("Error in fracres, record no. %zu: i=1,j=-1 lies outside the grid\n", record);
     SCOPED_TRACE(tail);
     r.dir.write("fracres", fracresText(r, 2, 0, 0.5, tail));
+    const auto before = test::folderFiles(r.dir.path());
     const double kept = m.BSedDistrib(0, 1, 1);
-    int result = 0;
-    EXPECT_FALSE(test::exitCode([&] { result = readCompresCon2resFracres(m); }).has_value()) << r.log();
-    EXPECT_EQ(result, 88);
+    EXPECT_EQ(test::exitCode([&] { readCompresCon2resFracres(m); }), -3);
+    EXPECT_NE(r.log().find(message), std::string::npos) << r.log();
     EXPECT_EQ(m.BSedDistrib(0, 1, 1), kept);
     EXPECT_EQ(m.sed.FracresRead, 0);
+    EXPECT_EQ(test::folderFiles(r.dir.path()), before);
+  }
+}
+
+// A file that ends early, or holds a word or a value that is no finite
+// number where a number belongs, is read up to there: the values before it
+// are stored, the others keep theirs, the run goes on, "boogie" says how
+// much was read, and no file of the case changes.
+TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int read;           // cells or records the file gives whole
+    const char* where;  // the rest of the file (a fracres record after its i and j)
+  };
+  const Case cases[] = {
+      {"con2res cut", "con2res", 2, ""},
+      {"con2res word in the header", "con2res", 0, "junk\n"},
+      {"con2res nan", "con2res", 3, "0.1 nan 0.2\n"},
+      {"con2res inf", "con2res", 1, "0.1 0.2 inf\n"},
+      {"con2res word", "con2res", 2, "0.1 O.2 0.3\n"},
+      {"compres cut", "compres", 4, "0.1\n"},
+      {"compres -inf", "compres", 0, "-inf 0.1\n"},
+      {"compres NaN", "compres", 2, "0.1 NaN\n"},
+      {"fracres cut", "fracres", 3, "0.2 0.25\n"},
+      {"fracres nan thickness", "fracres", 1, "nan 0.25 0.75 0.2 0.25 0.75\n"},
+      {"fracres word", "fracres", 0, "0.2 0.25 0.75 sand 0.25 0.75\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StateCase r;
+    Model& m = r.m;
+    const std::string file = k.file;
+    const bool fracres = file == "fracres";
+    const auto positions = r.positions(false);
+    const long long whole = fracres ? static_cast<long long>(positions.size()) : m.grid.NoCells;
+    // The items before the fault, each with the values 0.25 (and 0.75).
+    std::string text = file == "con2res" ? cformat("%d 2 ", m.grid.NoCells) : "";
+    for (int n = 0; n < k.read; ++n) {
+      if (fracres) text += cformat("%d %d 0.2 0.25 0.75 ", positions[static_cast<size_t>(n)].first,
+                                   positions[static_cast<size_t>(n)].second);
+      text += fracres ? "0.2 0.25 0.75\n" : file == "con2res" ? "0.25 0.25 0.25\n" : "0.25 0.25\n";
+    }
+    if (fracres)
+      text += cformat("%d %d ", positions[static_cast<size_t>(k.read)].first, positions[static_cast<size_t>(k.read)].second);
+    text += k.where;
+    r.dir.write(file, text);
+    const auto before = test::folderFiles(r.dir.path());
+    // What the model held at the first and the last item.
+    auto value = [&](int n) {
+      if (fracres) {
+        const auto [i, j] = positions[static_cast<size_t>(n)];
+        return m.BSedDistrib(0, 1, m.BcellIJ(i, j));
+      }
+      return file == "con2res" ? m.Cconc(1, n + 1) : m.Cquality(0, n + 1);
+    };
+    const double last = value(static_cast<int>(whole) - 1);
+    EXPECT_FALSE(test::exitCode([&] { readCompresCon2resFracres(m); }).has_value()) << r.log();
+    const std::string message =
+        cformat("%s: read %d of %lld %s; the others keep their values\n", k.file, k.read, whole,
+                fracres ? "records" : "cells");
+    EXPECT_NE(r.log().find(message), std::string::npos) << r.log();
+    if (k.read > 0) {
+      EXPECT_EQ(value(0), 0.25);
+    }
+    EXPECT_EQ(value(static_cast<int>(whole) - 1), last);
+    if (file == "con2res") {
+      EXPECT_NE(m.WarningText.get(), "have read 'con2res' file ");
+    }
+    EXPECT_EQ(test::folderFiles(r.dir.path()), before);
   }
 }
 
@@ -367,9 +443,9 @@ TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"compres", writeCompres, 1, false, "cannot open file 'compres' "},
-      {"con2res.new", writeCon2res, 1, false, "cannot open file 'con2res.new' "},
-      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot open file 'fracres.new' "},
+      {"compres", writeCompres, 1, false, "cannot write file 'compres' "},
+      {"con2res.new", writeCon2res, 1, false, "cannot write file 'con2res.new' "},
+      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot write file 'fracres.new' "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.target);
@@ -421,7 +497,7 @@ TEST(StateFileCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
       if (code)
         EXPECT_TRUE(*code == -1 || *code == -3) << *code;
       else
-        EXPECT_TRUE(result == 0 || result == 2 || result == 88) << result;
+        EXPECT_TRUE(result == 0 || result == 2) << result;
       if (entry.path().filename() == "channel") {
         EXPECT_FALSE(code) << r.log();
         EXPECT_EQ(result, t.channelResult) << r.log();

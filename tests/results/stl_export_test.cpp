@@ -173,7 +173,7 @@ TEST(StlExport, FileThatCannotBeCreatedStopsTheExport) {
   BoxChannel ch(slopingChannel());
   fs::create_directories(ch.m.path("nivrasrf.stl") / "in-the-way");
   EXPECT_EQ(writeStlFiles(ch.m), -3);
-  EXPECT_EQ(ch.m.WarningText.get(), "cannot open file 'nivrasrf.stl' ");
+  EXPECT_EQ(ch.m.WarningText.get(), "cannot write file 'nivrasrf.stl' ");
   const std::string bed = fileText(ch.m.path("nivrabed.stl"));
   EXPECT_EQ(bed.compare(bed.size() - 17, 17, "endsolid nivrabed"), 0);
   EXPECT_FALSE(ch.dir.exists("nivrawal.stl"));

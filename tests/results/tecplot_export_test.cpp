@@ -593,8 +593,8 @@ TEST(TecplotAndCrossFiles, AFileThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
     std::filesystem::create_directory(box.dir / c.name);
     box.dir.write(std::string(c.name) + "/inside", "a directory is in the way");
     EXPECT_EQ(test::exitCode([&] { c.write(box.m); }), -3);
-    EXPECT_EQ(box.m.WarningText.get(), "cannot open file '" + std::string(c.name) + "' ");
-    EXPECT_NE(box.log().find("cannot open file '" + std::string(c.name) + "' \n"), std::string::npos);
+    EXPECT_EQ(box.m.WarningText.get(), "cannot write file '" + std::string(c.name) + "' ");
+    EXPECT_NE(box.log().find("cannot write file '" + std::string(c.name) + "' \n"), std::string::npos);
     for (const auto& e : std::filesystem::directory_iterator(box.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }

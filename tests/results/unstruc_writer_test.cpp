@@ -106,8 +106,8 @@ TEST(UnstrucWriter, FilesThatCannotBeWritten) {
     std::string log;      // piece of the log, or empty
     const char* notWritten;
   } cases[] = {
-      {"grid file", "unstruc", 0, -4, "", "Error: can not open 'unstruc' file\n", "koomin.bed"},
-      {"debug grid file", "unstruc.dbg", 2, -4, "cannot open file 'unstruc.dbg' ", "", "koomin.bed"},
+      {"grid file", "unstruc", 0, -4, "", "Error: can not write 'unstruc' file\n", "koomin.bed"},
+      {"debug grid file", "unstruc.dbg", 2, -4, "cannot write file 'unstruc.dbg' ", "", "koomin.bed"},
       {"koordina.t", "koordina.t", 0, -1, "have not written 'koordina.t' file", "", "koordina.si1"},
       {"koordina.si1", "koordina.si1", 0, -1, " Have written unstruc file       ", "", nullptr},
   };

@@ -138,7 +138,9 @@ TEST(Dredging, OperationsInOrderAndThoseWithoutLevelsSkipped) {
 }
 
 // Every fault of the file ends the run with its message and code before
-// anything is dredged; "bag_res" holds only its header.
+// anything is dredged; no file of the case changes ("bag_res" of an earlier
+// run stays as it was), only "boogie" gets the message. A time, level or
+// target level that is no number, or a target level no bed has, is a fault.
 TEST(Dredging, FaultyFilesAreRefused) {
   std::string manyT, manyN = "T 0 10\n";
   for (int n = 0; n <= 100; ++n) manyT += "T 0 10\n";
@@ -165,16 +167,59 @@ TEST(Dredging, FaultyFilesAreRefused) {
       {"K short", "T 0 10\nN 2 3 2 3\nK 2 3 0\n", -6, "Error for K data set in bagger file: Dredging no. 1"},
       {"101 operations", manyT, -5, "Error for T data set no. 101 in bagger file\n"},
       {"21 areas", manyN, -5, "Error for dredging no. 1, N data set no. 21, in bagger file\n"},
+      {"T end nan", "T 0 10\nT 0 nan\n", -5, "Error for T data set no. 2 in bagger file\n"},
+      {"T -inf inf", "T -inf inf\n", -5, "Error for T data set no. 1 in bagger file\n"},
+      {"L nan", "T 0 10\nL nan\n", -4, "Error for L data set no. 1 in bagger file\n"},
+      {"L inf", "T 0 10\nL -inf\n", -4, "Error for L data set no. 1 in bagger file\n"},
+      {"K nan", "T 0 10\nN 2 3 2 3\nK 2 3 0 0 nan\n", -6,
+       "Error for K data set in bagger file: Dredging no. 1, area no. 1, i=2, j=3, level=nan\n"},
+      {"K inf", "T 0 10\nN 2 3 2 3\nK 3 2 0 0 INF\n", -6,
+       "Error for K data set in bagger file: Dredging no. 1, area no. 1, i=3, j=2, level=inf\n"},
+      {"K -1e308", "T 0 10\nN 2 3 2 3\nK 2 3 0 0 1\nK 3 3 0 0 -1e308\n", -6,
+       "Error for K data set in bagger file: Dredging no. 1, area no. 1, i=3, j=3, level=-1000000"},
   };
   for (const auto& c : cases) {
     DredgeGrid g;
     g.bagger(c.text);
+    const std::string earlier = "Time [sec], Volume [m3]\n\nof an earlier run\n";
+    std::ofstream(g.m.path("bag_res")) << earlier;
+    const auto before = test::folderFiles(g.dir.path());
     EXPECT_EQ(test::exitCodeOf([&] { g.at(5.0); }), c.code) << c.name;
     EXPECT_NE(g.log().find(c.message), std::string::npos) << c.name << "\n" << g.log();
-    EXPECT_EQ(g.bagRes(), "Time [sec], Volume [m3]\n\n") << c.name;
+    EXPECT_EQ(test::folderFiles(g.dir.path()), before) << c.name;
     EXPECT_EQ(g.m.side.DredgeLastOperation, -1) << c.name;
     for (int b = 0; b <= 120; ++b) ASSERT_EQ(g.m.Bedmove[b], 0.0) << c.name;
   }
+}
+
+// Grid points of an area without a K data set keep the target 0 m: the
+// column is dredged towards it, and "bag_res" and "boogie" say so once for
+// each operation that does it. An operation whose points all have levels,
+// and one beyond F 386 (not dredged), say nothing.
+TEST(Dredging, PointsWithoutALevelAreDredgedToZeroWithOneWarningPerOperation) {
+  DredgeGrid g;
+  // Operation 1: area 2..3 x 2..3 with (3, 3) left out, and area 4..5 x 2..3
+  // with no K at all; operation 2 whole; operation 3 beyond F 386.
+  std::string first = "T 0 1000\nN 4 5 2 3\nN 2 3 2 3\n";
+  for (const char* k : {"K 2 2 0 0 1\n", "K 2 3 0 0 1\n", "K 3 2 0 0 1\n"}) first += k;
+  g.bagger(first + "T 0 1000\nN 6 7 6 7\n" + levels(6, 7, 6, 7, 1.0) + "T 0 1000\nN 8 9 8 9\n");
+  ASSERT_EQ(g.at(999.5), 0);
+  const std::string warning =
+      "Warning in bagger file: dredging no. 1 has 5 grid points of its areas without a K data set; they are dredged to "
+      "the level 0 m\n";
+  EXPECT_EQ(g.bagRes().rfind("Time [sec], Volume [m3]\n\n" + warning +
+                                 "Have read 3 T data sets and 7 K data sets from bagger file\n",
+                             0),
+            0u)
+      << g.bagRes();
+  EXPECT_NE(g.log().find(warning), std::string::npos) << g.log();
+  EXPECT_EQ(g.log().find("dredging no. 2 has"), std::string::npos);
+  EXPECT_EQ(g.log().find("dredging no. 3 has"), std::string::npos);
+  // Column (3, 3): corners 1, 1, 1 and 0 m under a bed of 2 m, the full
+  // weight with less than a step left.
+  EXPECT_NEAR(g.m.Bedmove[DredgeGrid::column(3, 3)], 0.75 - 2.0, 1e-12);
+  EXPECT_NEAR(g.m.Bedmove[DredgeGrid::column(5, 3)], -2.0, 1e-12);
+  EXPECT_NEAR(g.m.Bedmove[DredgeGrid::column(7, 7)], -1.0, 1e-12);
 }
 
 TEST(Dredging, FilesThatWillNotOpen) {

@@ -71,6 +71,32 @@ TEST(Groundwater, StartFileRecordsOutsideTheGridOrWithoutAColumnAreSkipped) {
   EXPECT_NEAR(g.level(7), 0.0, 1e-12);  // after the record that does not parse
 }
 
+// A level that is no number (nan, inf) is not read: the reading ends at its
+// record, "boogie" names the record, the records before it are used and no
+// file of the case changes.
+TEST(Groundwater, AStartLevelThatIsNoNumberEndsTheReading) {
+  const struct {
+    const char* level;
+    const char* shown;
+  } cases[] = {{"nan", "nan"}, {"-inf", "-inf"}, {"INFINITY", "inf"}, {"NaN(1)", "nan"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    GroundwaterStrip g(0.0);
+    std::ofstream(g.m.path("wlinit")) << "3 2 5.0\n6 2 " << c.level << "\n7 2 9.0\n";
+    const auto files = folderFiles(g.dir.path());
+    ASSERT_EQ(computeGroundwater(g.m), 0);
+    EXPECT_NE(g.log().find("Warning: wlinit file, record no. 2: the level of i=6, j=2 is no number; the reading ends "
+                           "there\n"),
+              std::string::npos)
+        << g.log();
+    EXPECT_NE(g.log().find("Have read 1 water level points from wlinit file\n"), std::string::npos);
+    EXPECT_NEAR(g.level(3), 5.0, 1e-12);
+    EXPECT_NEAR(g.level(6), 0.0, 1e-12);
+    EXPECT_NEAR(g.level(7), 0.0, 1e-12);
+    EXPECT_EQ(folderFiles(g.dir.path()), files);
+  }
+}
+
 TEST(Groundwater, AnEmptyStartFileLogsNoPointsAndKeepsZeroLevels) {
   GroundwaterStrip g(0.0);
   std::ofstream(g.m.path("wlinit")).flush();

@@ -46,6 +46,22 @@ std::string CaseDir::read(const std::string& name) const {
 
 bool CaseDir::exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
+std::map<std::string, std::string> folderFiles(const std::filesystem::path& dir,
+                                               std::initializer_list<const char*> leftOut) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    bool skipped = !e.is_regular_file();
+    for (const char* l : leftOut) skipped = skipped || name == l;
+    if (skipped) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    files[name] = ss.str();
+  }
+  return files;
+}
+
 int runProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

@@ -2,6 +2,8 @@
 // A fresh case folder per test, removed afterwards, with small helpers to
 // write input files and read what the program wrote.
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ class CaseDir {
  private:
   std::filesystem::path dir_;
 };
+
+// The bytes of every file of a folder (not its sub-folders) by name, but
+// for the names left out: a test takes it before and after a refused read
+// to see that no file of the case changed, appeared or went.
+std::map<std::string, std::string> folderFiles(const std::filesystem::path& dir,
+                                               std::initializer_list<const char*> leftOut = {"boogie"});
 
 // Sees the name and text of every file a test writes with CaseDir::write:
 // the fuzz build's seed harvester keeps them as seeds. None by default.

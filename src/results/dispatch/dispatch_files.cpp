@@ -99,7 +99,7 @@ int writeCellPoints(Model& m) {
   ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::CellPoints));
   if (!f) cannotWrite(m, "VorkePtk.dat");
   writeCellPointLines(m, f.get());
-  if (!f.commit()) cannotWrite(m, "VorkePtk.dat");
+  if (!f.commit()) cannotWrite(m, "VorkePtk.dat", WriteFailure::Write);
   return 0;
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 // A menu command's file that cannot be written: the message line names it
 // and the run ends with -4.
-[[noreturn]] void menuCannotWrite(Model& m, const std::string& shown) {
-  const std::string text = "cannot open file '" + shown + "' ";
+[[noreturn]] void menuCannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open) {
+  const std::string text = cannotWriteText(shown, how);
   m.WarningText.set(text);
   fatalText(m.log, -4, text + "\n");
 }
@@ -32,7 +32,7 @@ void writeVorkePkt(Model& m) {
   ReplacingFile f(m.path("VorkePkt.dat"));
   if (!f) menuCannotWrite(m, "VorkePtk.dat");
   writeCellPointLines(m, f.get());
-  if (!f.commit()) menuCannotWrite(m, "VorkePtk.dat");
+  if (!f.commit()) menuCannotWrite(m, "VorkePtk.dat", WriteFailure::Write);
 }
 
 void writeBedroughT(Model& m) {
@@ -51,7 +51,7 @@ void writeBedroughT(Model& m) {
         }
     }
   }
-  if (!f.commit()) menuCannotWrite(m, "bedrough.t");
+  if (!f.commit()) menuCannotWrite(m, "bedrough.t", WriteFailure::Write);
 }
 
 void writeGeodataNew(Model& m) {

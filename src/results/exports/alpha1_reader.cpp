@@ -25,9 +25,15 @@ namespace {
 constexpr const char* Alpha1Name = "alpha1";
 // The characters searched for the end of the type word of the list.
 constexpr long MaxSkipped = 100'000;
+// A volume fraction lies in 0..1; a bounded two-phase solver may overshoot
+// by round-off, which this allows.
+constexpr double FractionOvershoot = 1e-3;
+
+bool isFraction(double a) { return a >= -FractionOvershoot && a <= 1.0 + FractionOvershoot; }
 
 // Reads the fraction of every cell 1..NoCells (slot 0 unused); a file that
-// does not hold them ends the run.
+// does not hold them, or a value that is no number or no fraction, ends the
+// run.
 std::vector<double> readFractions(Model& m, TextFile& f) {
   long skipped = 0;
   int ch = 0;
@@ -43,7 +49,7 @@ std::vector<double> readFractions(Model& m, TextFile& f) {
     fatal(m.log, -90, "Error in reading alpha 1 file at cell no. %d\n", 1);
   std::vector<double> alpha(static_cast<size_t>(count) + 1, 0.0);
   for (int c = 1; c <= count; ++c)
-    if (f.scan("%lf\n", &alpha[static_cast<size_t>(c)]) != 1 || !std::isfinite(alpha[static_cast<size_t>(c)]))
+    if (f.scan("%lf\n", &alpha[static_cast<size_t>(c)]) != 1 || !isFraction(alpha[static_cast<size_t>(c)]))
       fatal(m.log, -90, "Error in reading alpha 1 file at cell no. %d\n", c);
   return alpha;
 }

@@ -34,7 +34,7 @@ void writeCaseFile(Model& m, const char* name, Body body) {
     CLocaleScope cLocale;
     body(f.get());
   }
-  if (!f.commit()) cannotWrite(m, name);
+  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
 }
 
 // The FoamFile header of a field file; `located` adds the location line.

@@ -186,7 +186,7 @@ int writeParaBed2D(Model& m, int block) {
     std::fprintf(f.get(), "\nCELL_DATA %d\n", rectangles);
     writeLayerFields(m, profile, f.get());
   }
-  if (!f.commit()) cannotWrite(m, "ParaBed2D.vtk");
+  if (!f.commit()) cannotWrite(m, "ParaBed2D.vtk", WriteFailure::Write);
   m.WarningText.set("have written ParaBed file  ");
   if (m.ctl.F404Mode == 5 && !appendBedTest(m, B)) {
     const std::string text = "cannot open file 'bedtest' ";

@@ -56,8 +56,9 @@ bool writeSolid(Model& m, const char* file, const char* solid, Body body) {
     body(f.get());
     std::fprintf(f.get(), "endsolid %s", solid);
   }
-  if (f && f.commit()) return true;
-  m.WarningText.set(std::string("cannot open file '") + file + "' ");
+  const bool opened = static_cast<bool>(f);
+  if (opened && f.commit()) return true;
+  m.WarningText.set(cannotWriteText(file, opened ? WriteFailure::Write : WriteFailure::Open));
   return false;
 }
 

@@ -116,7 +116,7 @@ int writeTecplot2D(Model& m, int /*mode*/, int level) {
     writeHeader(m, records, B, sieveFraction, f.get());
     writePoints(m, records, B, sieveFraction, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name);
+  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
   return 0;
 }
 

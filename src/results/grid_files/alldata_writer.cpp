@@ -8,6 +8,7 @@
 // bed cell of its column and the whole bed-layer stack of that column, and
 // the simulated time. Version 4 (F 404) adds the accumulated bed movement.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "grid/structured_grid.h"
@@ -18,6 +19,7 @@
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/unstruc_grid.h"
 #include "results/restart/restart.h"
+#include "results/restart/result_output.h"
 
 namespace nivra {
 
@@ -99,9 +101,10 @@ bool stateFits(const Model& m, const UnstrucContents& c) {
   return true;
 }
 
-bool writeSnapshot(const Model& m, const std::string& name, const MeshView& v, const UnstrucContents& c) {
+std::optional<WriteFailure> writeSnapshot(const Model& m, const std::string& name, const MeshView& v,
+                                          const UnstrucContents& c) {
   ReplacingFile out(m.path(name), nextOutputName(m, OutputFamily::Alldata));
-  if (!out) return false;
+  if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;
   writeGridHeader(f, m, c);
@@ -115,7 +118,8 @@ bool writeSnapshot(const Model& m, const std::string& name, const MeshView& v, c
   writeColumnsWithBed(f, m, c);
   writeGridNested(f, m, c);
   if (c.version == 4) writeBedMovement(f, m, c);
-  return out.commit();
+  if (!out.commit()) return WriteFailure::Write;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -131,9 +135,10 @@ int writeAlldata(Model& m) {
     m.log.tryWrite("Error: the model state does not fit its arrays; '%s' not written\n", name.c_str());
     return CannotWrite;
   }
-  if (!writeSnapshot(m, name, v, c)) {
-    m.WarningText.set(cformat("cannot open file '%s' ", name.c_str()));
-    fatal(m.log, CannotWrite, "Error: can not open '%s' file\n", name.c_str());
+  if (const std::optional<WriteFailure> failed = writeSnapshot(m, name, v, c)) {
+    m.WarningText.set(cannotWriteText(name, *failed));
+    fatal(m.log, CannotWrite, "Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write",
+          name.c_str());
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "model/replacing_file.h"
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/koosurf_records.h"
+#include "results/restart/result_output.h"
 
 namespace nivra {
 
@@ -66,8 +67,9 @@ bool writePartition(Model& m, int p, int from, int to, const Block& b) {
         std::fprintf(f.get(), "%d %d %lf %lf %lf %lf\n", i - from + 2, j, m.Xgrid(i, j), m.Ygrid(i, j),
                      m.Zgrid(i, j, 1), m.Zgrid(i, j, MaxK));
   }
-  if (f && f.commit()) return true;
-  const std::string text = "cannot open file '" + name + "' ";
+  const bool opened = static_cast<bool>(f);
+  if (opened && f.commit()) return true;
+  const std::string text = cannotWriteText(name, opened ? WriteFailure::Write : WriteFailure::Open);
   m.WarningText.set(text);
   m.log.text(text + "\n");
   return false;

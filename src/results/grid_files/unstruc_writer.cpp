@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "grid/structured_grid.h"
@@ -20,6 +21,7 @@
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/unstruc_grid.h"
 #include "results/restart/restart.h"
+#include "results/restart/result_output.h"
 
 namespace nivra {
 
@@ -176,11 +178,12 @@ bool gridContentsFit(const Model& m, const MeshView& v, const UnstrucContents& c
 
 namespace {
 
-// Writes the grid file; false when it cannot be written whole (then the
-// file of that name is left as it was). `next`: a file of a numbered series.
-bool writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c, NextName next = {}) {
+// Writes the grid file; how it failed when it cannot be written whole (then
+// the file of that name is left as it was). `next`: a file of a numbered series.
+std::optional<WriteFailure> writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c,
+                                          NextName next = {}) {
   ReplacingFile out(m.path(name), std::move(next));
-  if (!out) return false;
+  if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;
   const MeshView v = makeMeshView(const_cast<Model&>(m), m.grid);
@@ -198,7 +201,8 @@ bool writeGridFile(const Model& m, const std::string& name, const UnstrucContent
   else
     writeColumnRecords(f, m, c);
   if (c.version != 4) writeGridNested(f, m, c);
-  return out.commit();
+  if (!out.commit()) return WriteFailure::Write;
+  return std::nullopt;
 }
 
 // ---- companions ----
@@ -302,11 +306,11 @@ int writeUnstruc(Model& m) {
                 contents.version, name.c_str());
     return GridFileNotWritten;
   }
-  if (!writeGridFile(m, name, contents)) {
+  if (const std::optional<WriteFailure> failed = writeGridFile(m, name, contents)) {
     if (special)
-      m.WarningText.set(cformat("cannot open file '%s' ", name.c_str()));
+      m.WarningText.set(cannotWriteText(name, *failed));
     else
-      m.log.write("Error: can not open '%s' file\n", name.c_str());
+      m.log.write("Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write", name.c_str());
     return GridFileNotWritten;
   }
   m.WarningText.set(" Have written unstruc file       ");
@@ -326,9 +330,10 @@ void writeUnstrucStep(Model& m) {
     m.log.tryWrite("Error: the grid does not fit its arrays; '%s' not written\n", name.c_str());
     return;
   }
-  if (!writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot))) {
-    m.WarningText.set(cformat("cannot open file '%s' ", name.c_str()));
-    fatal(m.log, -3, "Error: can not open '%s' file\n", name.c_str());
+  if (const std::optional<WriteFailure> failed =
+          writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot))) {
+    m.WarningText.set(cannotWriteText(name, *failed));
+    fatal(m.log, -3, "Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write", name.c_str());
   }
 }
 

@@ -24,6 +24,18 @@ namespace nivra {
 
 // ---- the point list ----
 
+namespace {
+
+// A coordinate (m) farther than this from the origin lies on no river: a
+// point with one is skipped, as one that is no number.
+constexpr double MostCoordinate = 1e9;
+
+bool usablePoint(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && std::abs(x) <= MostCoordinate && std::abs(y) <= MostCoordinate;
+}
+
+}  // namespace
+
 void readInterpol(Model& m) {
   auto file = TextFile::open(m.path("interpol"));
   if (!file) {
@@ -37,6 +49,7 @@ void readInterpol(Model& m) {
 void readInterpolText(Model& m, TextFile& file) {
   InterpolPoints& p = m.pointFiles.interpol;
   p.x.clear(), p.y.clear(), p.InterpolLineEnd.clear();
+  int dataSets = 0;
   for (long long n = 0; n < InterpolPoints::MaxCharacters && static_cast<int>(p.x.size()) < InterpolPoints::MaxPoints;
        ++n) {
     const int ch = file.get();
@@ -44,6 +57,12 @@ void readInterpolText(Model& m, TextFile& file) {
     if (ch == 'M') {
       double x = 0.0, y = 0.0;
       if (file.scan("%lf %lf", &x, &y) != 2) break;  // a point without both coordinates ends the list
+      ++dataSets;
+      if (!usablePoint(x, y)) {
+        m.log.write("Warning: interpol file, M data set no. %d: the point %g %g is no point of the plane; skipped\n",
+                    dataSets, x, y);
+        continue;
+      }
       p.x.push_back(x), p.y.push_back(y), p.InterpolLineEnd.push_back(0);
     } else if (ch == 'C' && !p.InterpolLineEnd.empty()) {
       p.InterpolLineEnd.back() = 1;
@@ -327,7 +346,7 @@ int writeInterres(Model& m, int mode) {
       CLocaleScope cLocale;
       writePointRecords(m, formOf(m.ctl), f.get());
     }
-    if (!f.commit()) cannotWrite(m, "interres");
+    if (!f.commit()) cannotWrite(m, "interres", WriteFailure::Write);
   }
   writeLineOutputs(m);
   const ControlVars& c = m.ctl;

@@ -39,9 +39,12 @@ int writeFracresNew(Model& m, int mode);
 // the bed layers; a missing file is said in the message line and skipped.
 // Each file is read whole before it is stored. A con2res of another cell or
 // size count ends the run with -1 (three lines in "boogie"); a fracres layer
-// whose fractions sum outside 0.999..1.001 with -3. Result: 0; 2 when there
-// is no "fracres"; 88 when a fracres record lies outside the grid (no
-// record stored). Sets FracresRead once a fracres was stored.
+// whose fractions sum outside 0.999..1.001, or a fracres record outside the
+// grid, with -3 (nothing stored). A file that ends early, or holds a word or
+// a value that is no finite number where a number belongs, keeps the values
+// before it and says in "boogie" how many cells or records it gave. Result:
+// 0; 2 when there is no "fracres". Sets FracresRead once a fracres was
+// stored.
 int readCompresCon2resFracres(Model& m);
 
 // ---- output names, the result file and the bed-result file ----

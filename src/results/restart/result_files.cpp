@@ -21,8 +21,12 @@
 
 namespace nivra {
 
-void cannotWrite(Model& m, const std::string& shown) {
-  const std::string text = "cannot open file '" + shown + "' ";
+std::string cannotWriteText(const std::string& shown, WriteFailure how) {
+  return (how == WriteFailure::Open ? "cannot open file '" : "cannot write file '") + shown + "' ";
+}
+
+void cannotWrite(Model& m, const std::string& shown, WriteFailure how) {
+  const std::string text = cannotWriteText(shown, how);
   m.WarningText.set(text);
   fatalText(m.log, -3, text + "\n");
 }
@@ -133,7 +137,7 @@ int writeResult(Model& m, int /*mode*/) {
     writeBinaryResult(m, f.get());
   else
     writeTextResult(m, f.get());
-  if (!f.commit()) cannotWrite(m, shown);
+  if (!f.commit()) cannotWrite(m, shown, WriteFailure::Write);
   return 0;
 }
 
@@ -153,7 +157,7 @@ int writeBedResult(Model& m) {
     writeGridPointLines(m, f.get());
     writeColumnLines(m, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name);
+  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
   return 0;
 }
 

@@ -8,10 +8,13 @@
 // Each file is read whole before any of it is stored, so a refused file
 // leaves the model as it was: a con2res of another grid or size count ends
 // the run with -1, a fracres layer whose fractions do not sum to 1 (within
-// 0.001) with -3, and a fracres record outside the grid is refused with
-// result 88. A short file is no error: the values it holds are stored, the
-// rest stay as they were.
+// 0.001) and a fracres record outside the grid with -3. A short file is no
+// error: the values it holds are stored, the rest stay as they were, and
+// "boogie" says how much was read. A word where a number belongs, or a
+// value that is no finite number (nan, inf), cannot be read: the file ends
+// there, as a short one.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,21 +34,27 @@ namespace {
 
 constexpr int WrongCon2resHeader = -1;
 constexpr int WrongFractions = -3;
+constexpr int FracresOutsideGrid = -3;
 constexpr int FracresMissing = 2;
-constexpr int FracresOutsideGrid = 88;
 // The fractions of a bed layer must sum to 1 within this.
 constexpr double FractionSumTolerance = 0.001;
 
 // Appends up to `count` values read one after another with "%le "; the
-// reading stops at the first that does not read. True when all `count` were
-// read.
+// reading stops at the first that does not read or is no finite number.
+// True when all `count` were read.
 bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
   double x = 0.0;
   for (long long n = 0; n < count; ++n) {
-    if (f.scan("%le ", &x) != 1) return false;
+    if (f.scan("%le ", &x) != 1 || !std::isfinite(x)) return false;
     to.push_back(x);
   }
   return true;
+}
+
+// The line in "boogie" of a file that ended before all its items (cells or
+// records) were read.
+void logShortFile(Model& m, const std::string& name, long long read, long long expected, const char* items) {
+  m.log.write("%s: read %lld of %lld %s; the others keep their values\n", name.c_str(), read, expected, items);
 }
 
 // ---- compres ----
@@ -68,7 +77,10 @@ void readCompres(Model& m) {
     const long long c = 1 + static_cast<long long>(n) / components, k = static_cast<long long>(n) % components;
     if (k < rows) m.Cquality(static_cast<size_t>(k), static_cast<size_t>(c)) = v[n];
   }
-  if (whole) m.WarningText.set("have read 'compres' file ");
+  if (whole)
+    m.WarningText.set("have read 'compres' file ");
+  else
+    logShortFile(m, "compres", static_cast<long long>(v.size()) / components, m.grid.NoCells, "cells");
 }
 
 // ---- con2res ----
@@ -104,7 +116,10 @@ void readCon2res(Model& m) {
     if (old && static_cast<size_t>(s) < m.Cconc_old.rows() && static_cast<size_t>(c) < m.Cconc_old.cols())
       m.Cconc_old(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
   }
-  if (whole) m.WarningText.set("have read '" + name + "' file ");
+  if (whole)
+    m.WarningText.set("have read '" + name + "' file ");
+  else
+    logShortFile(m, name, static_cast<long long>(v.size()) / perCell, NoCells, "cells");
 }
 
 // ---- fracres ----
@@ -118,7 +133,22 @@ struct FracresRecord {
 struct FracresFile {
   std::vector<FracresRecord> records;
   std::vector<double> values;
+  long long read = 0;      // whole records read, with and without a column
+  long long expected = 0;  // records of the layout of the grid
 };
+
+// The records the writer gives the grid: one per grid position of each
+// block, the lower block edges too in the many-layer layout.
+long long fracresRecordCount(const Model& m) {
+  const int edge = fracresManyLayers(m) ? 1 : 0;
+  long long n = 0;
+  for (int b = 1; b <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& B = m.grid.blocks[b];
+    n += std::max(0LL, static_cast<long long>(B.iend) - B.istart + 1 + edge) *
+         std::max(0LL, static_cast<long long>(B.jend) - B.jstart + 1 + edge);
+  }
+  return n;
+}
 
 // The sum of the fractions of sizes 1..NoSizes of one layer's values
 // (thickness first), tested against 1.
@@ -132,8 +162,8 @@ void testFractions(Model& m, const double* layer, int i, int j, int row, bool ma
   fatalText(m.log, WrongFractions, s);
 }
 
-// Reads and tests the records; false when a record lies outside the grid.
-bool parseFracres(Model& m, TextFile& f, FracresFile& out) {
+// Reads and tests the records; a record outside the grid ends the run.
+void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& out) {
   const ControlVars& c = m.ctl;
   const bool many = fracresManyLayers(m);
   const std::vector<int> layers = fracresLayerOrder(m);
@@ -143,7 +173,9 @@ bool parseFracres(Model& m, TextFile& f, FracresFile& out) {
   for (long long r = 0; r < maxRecords; ++r) {
     int i = 0, j = 0;
     if (f.scan("%d %d ", &i, &j) != 2) break;
-    if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1) return false;
+    if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1)
+      fatal(m.log, FracresOutsideGrid, "Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n",
+            name.c_str(), r + 1, i, j);
     const int b = valueAt(m.BcellIJ, i, j);
     const size_t first = out.values.size();
     const bool whole = appendValues(f, perRecord, out.values);
@@ -152,12 +184,12 @@ bool parseFracres(Model& m, TextFile& f, FracresFile& out) {
     const bool column = !(many && b == 0);
     if (!whole || !column) out.values.resize(first);
     if (!whole) break;
+    ++out.read;
     if (!column) continue;
     for (size_t n = 0; n < layers.size(); ++n)
       testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
     out.records.push_back({b, first});
   }
-  return true;
 }
 
 void storeFracres(Model& m, const FracresFile& file) {
@@ -186,7 +218,9 @@ int readFracres(Model& m) {
   }
   if (m.grid.NoColumns == 0) rebuildColumnTables(m);
   FracresFile file;
-  if (!parseFracres(m, *f, file)) return FracresOutsideGrid;
+  file.expected = fracresRecordCount(m);
+  parseFracres(m, name, *f, file);
+  if (file.read < file.expected) logShortFile(m, name, file.read, file.expected, "records");
   storeFracres(m, file);
   m.sed.FracresRead = 1;
   return 0;

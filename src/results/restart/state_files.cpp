@@ -28,8 +28,8 @@ namespace {
 
 constexpr int NotWritten = 1;
 
-int cannotOpen(Model& m, const std::string& name) {
-  m.WarningText.set("cannot open file '" + name + "' ");
+int cannotOpen(Model& m, const std::string& name, WriteFailure how = WriteFailure::Open) {
+  m.WarningText.set(cannotWriteText(name, how));
   return NotWritten;
 }
 
@@ -71,7 +71,7 @@ int writeCompres(Model& m) {
       std::fprintf(f.get(), "\n");
     }
   }
-  if (!f.commit()) return cannotOpen(m, "compres");
+  if (!f.commit()) return cannotOpen(m, "compres", WriteFailure::Write);
   m.WarningText.set("have written 'compres' file ");
   return 0;
 }
@@ -91,7 +91,7 @@ int writeCon2res(Model& m) {
     }
   }
   // The totals stay in the model only with a file that was written.
-  if (!f.commit()) return cannotOpen(m, name);
+  if (!f.commit()) return cannotOpen(m, name, WriteFailure::Write);
   keepTotals(m);
   m.WarningText.set("have written 'con2res' file ");
   return 0;
@@ -113,7 +113,7 @@ int writeFracresNew(Model& m, int /*mode*/) {
         for (int j = B.jstart - edge; j <= B.jend; ++j) writeFracresRecord(m, f.get(), layers, i, j);
     }
   }
-  if (!f.commit()) cannotWrite(m, name);
+  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
   return 0;
 }
 

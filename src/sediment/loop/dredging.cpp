@@ -5,7 +5,15 @@
 // above the mean target of its corners, growing from nothing at the start
 // of the window to the whole difference at its end, and logs the dredged
 // volume of the step in "bag_res".
+//
+// The whole file is read and checked before "bag_res" is begun: a time, a
+// level or a target level that is no number (nan, inf), or a target level
+// far beyond any bed, is refused with the message of its data set, so a
+// refused file dredges nothing and leaves "bag_res" as it was. A grid point
+// of an area without a K data set keeps the target 0 m; "bag_res" and
+// "boogie" say so once per operation.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,10 +30,15 @@ namespace {
 
 // Characters (and so data sets) read from "bagger" at most.
 constexpr long MostBaggerCharacters = 10000000;
+// A target level (m) farther than this from the datum is no bed level; its
+// volumes would not be numbers either.
+constexpr double MostTargetLevel = 1e6;
 
 struct BaggerReading {
   std::vector<DredgeOperation> ops;
   int kSets = 0;
+  // The grid points (i, j) of the K data sets of each operation.
+  std::vector<std::vector<std::pair<int, int>>> kPoints;
 };
 
 DredgeOperation& currentOperation(BaggerReading& r) { return r.ops.back(); }
@@ -33,16 +46,18 @@ DredgeOperation& currentOperation(BaggerReading& r) { return r.ops.back(); }
 void readT(TextFile& in, BaggerReading& r, Log& log) {
   const int n = static_cast<int>(r.ops.size()) + 1;
   double t0 = 0.0, t1 = 0.0;
-  if (in.scan("%lf %lf", &t0, &t1) != 2 || !(t1 >= t0) || n > SideModelState::MostDredgeOperations)
+  if (in.scan("%lf %lf", &t0, &t1) != 2 || !std::isfinite(t0) || !std::isfinite(t1) || !(t1 >= t0) ||
+      n > SideModelState::MostDredgeOperations)
     fatal(log, -5, "Error for T data set no. %d in bagger file\n", n);
   DredgeOperation op;
   op.tStart = t0, op.tEnd = t1;
   r.ops.push_back(op);
+  r.kPoints.emplace_back();
 }
 
 void readL(TextFile& in, BaggerReading& r, Log& log) {
   double level = 0.0;
-  if (in.scan("%lf", &level) != 1 || r.ops.empty())
+  if (in.scan("%lf", &level) != 1 || !std::isfinite(level) || r.ops.empty())
     fatal(log, -4, "Error for L data set no. %d in bagger file\n", static_cast<int>(r.ops.size()));
   currentOperation(r).level = level;
 }
@@ -67,7 +82,8 @@ void readK(Model& m, TextFile& in, BaggerReading& r, Log& log) {
   int i = 0, j = 0;
   double unused1 = 0.0, unused2 = 0.0, level = 0.0;
   const bool read = in.scan("%d %d %lf %lf %lf\n", &i, &j, &unused1, &unused2, &level) == 5;
-  bool inside = read && a > 0 && n <= m.ctl.DredgingMode && !m.DredgeIJ.null();
+  const bool levelOk = std::isfinite(level) && std::abs(level) <= MostTargetLevel;
+  bool inside = read && levelOk && a > 0 && n <= m.ctl.DredgingMode && !m.DredgeIJ.null();
   if (inside) {
     const auto& area = currentOperation(r).areas[a - 1];
     inside = i >= area[0] && i <= area[1] && j >= area[2] && j <= area[3];
@@ -76,6 +92,7 @@ void readK(Model& m, TextFile& in, BaggerReading& r, Log& log) {
     fatal(log, -6, "Error for K data set in bagger file: Dredging no. %d, area no. %d, i=%d, j=%d, level=%lf\n", n,
           a, i, j, level);
   m.DredgeIJ(n - 1, i, j) = level;
+  r.kPoints.back().emplace_back(i, j);
   ++r.kSets;
 }
 
@@ -98,6 +115,34 @@ BaggerReading readBagger(Model& m, TextFile& in) {
 
 void appendBagRes(Model& m, const std::string& line, int code) {
   if (!writeRunFile(m.path("bag_res"), "a", line)) fatal(m.log, code, "Could not open 'bag_res' file\n");
+}
+
+// The grid points of the areas of operation n that no K data set gave a
+// target level (each point once, however many areas hold it).
+int pointsWithoutLevel(const Model& m, const BaggerReading& r, int n) {
+  const int ni = m.ctl.MaxI + 1, nj = m.ctl.MaxJ + 1;
+  std::vector<char> open(static_cast<size_t>(ni) * static_cast<size_t>(nj), 0);
+  const auto at = [&](int i, int j) -> char& { return open[static_cast<size_t>(i) * nj + static_cast<size_t>(j)]; };
+  const DredgeOperation& op = r.ops[static_cast<size_t>(n)];
+  for (int a = 0; a < op.areaCount; ++a)
+    for (int i = op.areas[a][0]; i <= op.areas[a][1]; ++i)
+      for (int j = op.areas[a][2]; j <= op.areas[a][3]; ++j) at(i, j) = 1;
+  for (const auto& [i, j] : r.kPoints[static_cast<size_t>(n)]) at(i, j) = 0;
+  return static_cast<int>(std::count(open.begin(), open.end(), 1));
+}
+
+// One warning per dredged operation that levels grid points to the 0 m
+// they keep without a K data set.
+std::string missingLevelWarnings(const Model& m, const BaggerReading& r) {
+  std::string text;
+  const int dredged = std::min(static_cast<int>(r.ops.size()), m.ctl.DredgingMode);
+  for (int n = 0; n < dredged; ++n)
+    if (const int missing = pointsWithoutLevel(m, r, n); missing > 0)
+      appendf(text,
+              "Warning in bagger file: dredging no. %d has %d grid points of its areas without a K data set; they are "
+              "dredged to the level 0 m\n",
+              n + 1, missing);
+  return text;
 }
 
 // Weight of the full depth difference at time t of the window: the share
@@ -136,10 +181,12 @@ double dredgeOperation(Model& m, int n, double f) {
 void readDredgingPlan(Model& m) {
   std::unique_ptr<TextFile> in = TextFile::open(m.path("bagger"));
   if (!in) fatal(m.log, -8, "Could not open 'baggger' file\n");
-  if (!writeRunFile(m.path("bag_res"), "w", "Time [sec], Volume [m3]\n\n"))
-    fatal(m.log, -9, "Could not open 'bag_res' file\n");
   BaggerReading r = readBagger(m, *in);
   in.reset();
+  const std::string warnings = missingLevelWarnings(m, r);
+  if (!writeRunFile(m.path("bag_res"), "w", "Time [sec], Volume [m3]\n\n" + warnings))
+    fatal(m.log, -9, "Could not open 'bag_res' file\n");
+  if (!warnings.empty()) m.log.text(warnings);
   appendBagRes(m,
                cformat("Have read %d T data sets and %d K data sets from bagger file\n",
                        static_cast<int>(r.ops.size()), r.kSets),

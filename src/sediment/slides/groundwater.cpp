@@ -7,6 +7,7 @@
 // under water the level is held at its water surface; where it is dry the
 // level may not rise above the ground of the groundwater column.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "flow/free_surface/free_surface.h"
@@ -202,6 +203,11 @@ int readWlinitRecords(Model& m, TextFile& in) {
     int i = 0, j = 0;
     double level = 0.0;
     if (in.scan("%d %d %lf\n", &i, &j, &level) != 3) break;
+    if (!std::isfinite(level)) {
+      m.log.write("Warning: wlinit file, record no. %lld: the level of i=%d, j=%d is no number; the reading ends there\n",
+                  r + 1, i, j);
+      break;
+    }
     if (i <= 0 || j <= 0 || i >= m.ctl.MaxI || j >= m.ctl.MaxJ) continue;
     const int b = columnAt(m, i, j);
     if (b <= 0 || b >= static_cast<int>(m.Bgroundwater.size())) continue;

@@ -40,7 +40,8 @@ int lastExtraBlock(const Model& m);
 // Reads the start levels "i j level" of "wlinit" into Bgroundwater of the
 // column (i, j) (any block); a record outside 0 < i < MaxI, 0 < j < MaxJ
 // or without a column is skipped, the first record that does not parse
-// ends the reading. At most 5 NoCells records. Returns the records used.
+// ends the reading, as does a level that is no number (nan, inf: said in
+// "boogie"). At most 5 NoCells records. Returns the records used.
 int readWlinitRecords(Model& m, TextFile& in);
 // Darcy storage equation of the groundwater block in Cap, Cae..Cas and
 // Csource at its bottom cells, with the level of a wet main-grid partner
