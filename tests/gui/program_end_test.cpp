@@ -116,11 +116,11 @@ TEST(ProgramEnd, AFatalErrorOfAWindowCommandIsShownInTheMessageDialog) {
   WindowApp app(*r->m, modal);
   RecordedEnd ends(*r->m);
   ends.end.windowOpened(modal);
-  std::filesystem::create_directory(r->dir / "VorkePkt.dat");  // cannot be written
+  std::filesystem::create_directory(r->dir / "VorkePkt.dat");  // a directory in the way: the write fails
   app.dispatch(33006);
   EXPECT_EQ(ends.code, -4);
   ASSERT_EQ(modal.messages.size(), 1u);
-  EXPECT_EQ(modal.messages[0].text, "cannot open file 'VorkePtk.dat'");
+  EXPECT_EQ(modal.messages[0].text, "cannot write file 'VorkePtk.dat'");
   // the exit paths end with 0 and say nothing
   app.dispatch(cmd::ExitNow);
   EXPECT_EQ(ends.code, 0);
