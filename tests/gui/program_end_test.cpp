@@ -59,6 +59,8 @@ struct StartWithoutWindow {
     wireServices(m);
     EXPECT_TRUE(startInitialRunThread(m));
     EXPECT_TRUE(test::waitUntil([&] { return m.flags.InitialRunEnded.load() == 1; }));
+    // the worker's last touch of the model: it frees the compute slot
+    EXPECT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   }
 };
 
