@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "model/model.h"
+#include "model/stop_reason.h"
 #include "runcontrol/runcontrol.h"
 #include "wiring/wiring.h"
 
@@ -22,23 +23,6 @@ namespace {
 
 // The exit code of a run refused because another run holds its folder.
 constexpr int FolderRefused = 4;
-
-std::string trimmed(std::string s) {
-  const size_t first = s.find_first_not_of(" \n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \n") - first + 1);
-}
-
-// Why the run stopped: the message of its fatal end, or the message line
-// when the end left none in "boogie" (a stop of the initial run, "boogie"
-// not to be created).
-std::string stopMessage(const nivra::Model& m) {
-  const nivra::Log::FatalNote note = m.log.lastFatal();
-  const std::string fatal = trimmed(note.message);
-  const std::string line = trimmed(m.WarningText.get());
-  if (fatal.empty()) return line.empty() ? "see 'boogie'" : line;
-  return note.written ? fatal : line + "; the message was: " + fatal;
-}
 
 [[noreturn]] void stop(int code, const std::string& message) {
   std::fflush(stdout);
@@ -54,7 +38,7 @@ std::string stopMessage(const nivra::Model& m) {
 // service is wired, so that would be a fault of the build).
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
-  if (code != 0) stop(code, stopMessage(m));
+  if (code != 0) stop(code, nivra::stopReason(m));
   if (m.flags.FlowFailed.load() != 0) stop(1, "the water flow diverged or lost continuity, see 'boogie'");
   const int missing = m.flags.ServicesMissing.load();
   if (missing > 0)
@@ -86,7 +70,7 @@ int main(int argc, char** argv) {
   model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes
   if (!nivra::startInitialRunThread(model)) {
     // Refused before anything was written: the folder is another run's.
-    std::fprintf(stderr, "nivra2-batch: %s\n", trimmed(model.WarningText.get()).c_str());
+    std::fprintf(stderr, "nivra2-batch: %s\n", nivra::stopReason(model).c_str());
     std::_Exit(FolderRefused);
   }
   nivra::followInitialRun(model, stdout, std::chrono::seconds(1));

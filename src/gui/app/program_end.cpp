@@ -2,18 +2,9 @@
 
 #include "gui/app/window_app.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 
 namespace nivra::gui {
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \n\r\t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \n\r\t") - a + 1);
-}
-
-}  // namespace
 
 ProgramEnd::ProgramEnd(Model& m, std::function<void(int)> terminate, FILE* terminal)
     : m_(m), terminate_(std::move(terminate)), terminal_(terminal) {}
@@ -23,11 +14,7 @@ void ProgramEnd::windowOpened(ModalRunner& modal) {
   modal_.store(&modal);
 }
 
-std::string ProgramEnd::why() const {
-  std::string text = trimmed(m_.log.lastFatal().message);
-  if (text.empty()) text = trimmed(m_.WarningText.get());
-  return text.empty() ? std::string("see the log 'boogie'") : text;
-}
+std::string ProgramEnd::why() const { return stopReason(m_); }
 
 void ProgramEnd::end(int code) {
   if (code == 0) return terminate_(0);
