@@ -25,9 +25,12 @@ nivra_install_clang
 nivra_install_packages libgtest-dev libgmock-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="$(command -v clang++-14)" -DNIVRA_TSAN=ON -DNIVRA_BENCHMARKS=OFF -DNIVRA_WINDOW=OFF >/dev/null
+# Set before the build too: the test lists are read from the test programs
+# as they are linked. Archer asks for ignore_noninstrumented_modules (and
+# says so on every program's stderr without it).
+export OMP_TOOL_LIBRARIES="$llvm/libarcher.so"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/tsan.supp ignore_noninstrumented_modules=1 second_deadlock_stack=1 history_size=4}"
 cmake --build "$build" --parallel "$jobs"
 
-export OMP_TOOL_LIBRARIES="$llvm/libarcher.so"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/tsan.supp second_deadlock_stack=1 history_size=4}"
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"

@@ -9,6 +9,8 @@
 // component Equation - 8.
 #include <array>
 
+#include "model/relaxed.h"
+
 namespace nivra {
 
 // ---- equation numbers ----
@@ -38,7 +40,14 @@ struct EquationState {
   double Kappa = 0.4;                // von Karman constant, stored by every call of the wall laws
 
   // ---- residual record ----
-  std::array<double, 7> MaxResidual{};  // normalised residual per flow equation 1..6
+  // Normalised residual per flow equation 1..6. The text page and the map
+  // show them while the worker writes them: relaxed, one whole value each.
+  std::array<Relaxed<double>, 7> MaxResidual{};
+  std::array<double, 7> residuals() const {  // the six as plain values, for a line of text
+    std::array<double, 7> r{};
+    for (size_t e = 0; e < r.size(); ++e) r[e] = MaxResidual[e];
+    return r;
+  }
   std::array<double, 7> ResidualRef{};  // reference of each equation; below 1e-10 = not set
   double PressureFluxDefect = 0.0;      // subtracted from the continuity residual sum
 

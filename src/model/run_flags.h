@@ -41,6 +41,11 @@ struct RunFlags {
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
   std::atomic<int> FlowFailed{0};
+
+  // The window reads the control variables only once this is true: the
+  // initial-run worker lays them down whole, then sets ControlFileRead
+  // (release); the acquire here makes all of them visible.
+  bool controlRead() const { return ControlFileRead.load(std::memory_order_acquire) != 0; }
 };
 
 }  // namespace nivra

@@ -47,13 +47,20 @@
 // picture only while the worker waits at a pause point or after it ended,
 // so the thread-sanitizer leg (./tsan.sh) meets no such pair.
 //
-// Not yet sound: the control variables (m.ctl) and the residuals of the
-// text page (m.eq.MaxResidual) are plain too. The control reader rewrites
-// m.ctl whole as it starts (ViewMode turns 3 at that moment), so a paint
-// of the text page or a rewrite of the menus during the initial run's
-// control read reads values the reader is writing; the thread sanitizer
-// reports it when a test paints then. A paint must wait for
-// ControlFileRead (acquire) before it reads m.ctl.
+// The control variables (m.ctl): the control reader lays them down whole on
+// the initial-run worker, then sets ControlFileRead (release). The paint, the
+// menu rewrite and the editor guard read them only once RunFlags::
+// controlRead() has loaded that flag with acquire; until then the text page
+// shows the residuals and the status lines alone, and the component items
+// stay blank. A new initial run clears the flag on the window thread before
+// its worker starts. After the read the display choices among them
+// (ProfileIndex, PlotLevel, the contour values, ...) are the window's. Two
+// the grid read still writes while ReadingFiles is 1: BedAngleMode (1 -> 2
+// when a "bedangle" file is found) and the fixed points the grid completion
+// adds (NoMovePoints); the view commands are refused then, and only a grid
+// editor opened in the moment between the control read and the grid read
+// could meet them, each an int complete in itself, as with the arrays. The
+// residuals of the text page and the map (m.eq.MaxResidual) are Relaxed.
 #include <algorithm>
 #include <array>
 

@@ -242,6 +242,7 @@ TEST(MapView, BedLettersWithoutTheColumnTableEndAfterTheFrame) {
 TEST(MapView, PrintAndCopyOfTheMapKeepTheScreenGeometry) {
   test::WindowFixture w;
   Model& m = *w.m;
+  m.flags.ControlFileRead = 1;
   m.view.ViewMode = 1;
   m.view.PlotVariable = 'g';
   RecordingCanvas screen({800, 600});

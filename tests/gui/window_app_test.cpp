@@ -3,14 +3,21 @@
 // meet a pause point, a fault halt or a fatal error on the window thread.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
 #include "gui/app/command_ids.h"
+#include "gui/app/start_up.h"
 #include "gui/platform/recording_canvas.h"
 #include "model/fatal.h"
 #include "model/pause_point.h"
+#include "support/reach_case.h"
 #include "support/recording_services.h"
 #include "support/wait_until.h"
 #include "window_fixture.h"
@@ -107,6 +114,7 @@ TEST(WindowPaint, TheEditorGuardShowsTheMapAndItsMessageAfterThePaintOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F 112 " << c.f112 << ", view " << c.mode << ", version " << c.version);
     WindowFixture w;
+    w.m->flags.ControlFileRead = 1;  // the control values set here stand for a read control file
     w.m->ctl.F112Option = c.f112;
     w.m->view.ViewMode = c.mode;
     w.m->grid.UnstrucVersion = c.version;
@@ -141,6 +149,44 @@ TEST(WindowPaint, EveryPaintIsOnScreenScaleAndRewritesTheMenus) {
   RecordingCanvas empty;
   w.app->onDraw(empty);
   EXPECT_TRUE(empty.texts.empty());
+}
+
+bool drew(const RecordingCanvas& c, const std::string& text) {
+  return std::any_of(c.texts.begin(), c.texts.end(),
+                     [&](const RecordingCanvas::Text& t) { return t.text.find(text) != std::string::npos; });
+}
+
+// The control reader lays down the control variables on the initial-run
+// worker while the window paints. Here it waits in "inspace", a pipe the
+// test holds open, the last file of its read: a paint then reads none of
+// the control values, so the text page has the residuals and no title yet
+// (the reader has laid it down already), and the component items are
+// blank. Once the read is through, the title is there.
+TEST(WindowPaint, WhileTheControlFileIsReadThePaintReadsNoControlValue) {
+  using namespace std::chrono_literals;
+  WindowFixture w;
+  w.dir.write("koosurf", test::reachKoosurf());
+  w.dir.write("control", test::reachControl("YHU", 0));
+  ASSERT_EQ(::mkfifo((w.dir / "inspace").c_str(), 0644), 0);
+  ASSERT_TRUE(startNumerics(*w.m));
+  int pipe = -1;
+  ASSERT_TRUE(test::waitUntil([&] { return (pipe = ::open((w.dir / "inspace").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+  EXPECT_EQ(w.m->flags.ControlFileRead.load(), 0);
+  EXPECT_EQ(w.m->view.ViewMode, 3);
+  RecordingCanvas during;
+  w.app->onDraw(during);
+  EXPECT_TRUE(drew(during, "Residual x-velocity"));
+  EXPECT_FALSE(drew(during, "straight reach"));
+  EXPECT_FALSE(w.app->menuBar().item(32857)->enabled);
+  ::close(pipe);
+
+  ASSERT_TRUE(test::waitUntil([&] { return w.m->flags.InitialRunEnded.load() == 1; }, 120s));
+  EXPECT_EQ(w.m->flags.InitialRunFinished.load(), 1) << w.m->log.contents();
+  RecordingCanvas after;
+  w.app->onDraw(after);
+  EXPECT_TRUE(drew(after, "straight reach"));
+  // the worker's last touch of the model before the fixture goes
+  EXPECT_TRUE(test::waitUntil([&] { return w.m->flags.ComputeSlot.load() == 0; }, 120s));
 }
 
 // A command whose writer meets a pause point, a fault halt or a fatal

@@ -85,7 +85,9 @@ TEST(ControlFrame, AValueThatIsNoNumberKeepsItsValueAndIsNamedOnItsOwnLine) {
     EXPECT_EQ(r.model->ctl.W1Value2, c.w1Value2);
     EXPECT_EQ(r.model->ctl.RunPasses, c.passes);
     EXPECT_EQ(r.log.find("Warning: cannot read") != std::string::npos, c.warning != nullptr) << r.log;
-    if (c.warning) EXPECT_NE(r.log.find(c.warning), std::string::npos) << r.log;
+    if (c.warning) {
+      EXPECT_NE(r.log.find(c.warning), std::string::npos) << r.log;
+    }
   }
 }
 

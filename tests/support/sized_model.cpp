@@ -16,6 +16,9 @@ SizedModel::SizedModel(const ModelSizes& sizes, Arrays arrays, const std::functi
   if (sizes.surfaces > 0) c.MaxFlater = sizes.surfaces;
   if (sizes.points > 0) c.MaxPoints = sizes.points;
   if (setup) setup(m);
+  // The control variables are in place, as after the control reader: the
+  // window reads them from here on.
+  m.flags.ControlFileRead = 1;
   if (arrays == Arrays::None) return;
   EXPECT_EQ(allocateStructuredArrays(m), 0);
   if (arrays == Arrays::All) {

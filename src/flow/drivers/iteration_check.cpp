@@ -63,7 +63,7 @@ std::string timeAndDischarges(const Model& m) {
 void appendResidualLog(const Model& m) {
   FILE* f = std::fopen(m.path("reslog").c_str(), "a");
   if (!f) return;
-  const auto& r = m.eq.MaxResidual;
+  const auto r = m.eq.residuals();
   const std::string line =
       cformat("%d %lf %lf %lf %lf %lf %lf\n", m.flow.Iter, r[1], r[2], r[3], r[4], r[5], r[6]);
   std::fwrite(line.data(), 1, line.size(), f);
@@ -187,8 +187,8 @@ int largestFlowResidual(Model& m, double& resMax) {
   resMax = 0.0;
   int equation = 0;
   for (int k = 1; k <= FlowEquations; ++k) {
-    double& r = m.eq.MaxResidual[k];
-    if (std::isfinite(r) && r < NegligibleResidual) r = 0.0;
+    double r = m.eq.MaxResidual[k];
+    if (std::isfinite(r) && r < NegligibleResidual) m.eq.MaxResidual[k] = r = 0.0;
     if (!std::isfinite(r)) {
       if (std::isfinite(resMax)) equation = k;
       resMax = INFINITY;
@@ -233,7 +233,7 @@ std::string summaryLine(const Model& m) {
 }
 
 std::string residualLine(const Model& m) {
-  const auto& r = m.eq.MaxResidual;
+  const auto r = m.eq.residuals();
   return cformat("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", m.flow.Iter, r[1], r[2], r[3], r[4],
                  r[5], r[6]);
 }

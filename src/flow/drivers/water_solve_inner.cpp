@@ -72,8 +72,8 @@ bool equations(WaterSolveRun& run) {
 double largestResidual(Model& m) {
   double r = 0.0;
   for (int eq = 1; eq <= 6; ++eq) {
-    double& res = m.eq.MaxResidual[eq];
-    if (res < 1e-90) res = 0.0;
+    double res = m.eq.MaxResidual[eq];
+    if (res < 1e-90) m.eq.MaxResidual[eq] = res = 0.0;
     if (res > r) r = res;
   }
   return r;

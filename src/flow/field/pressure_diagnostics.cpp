@@ -59,7 +59,7 @@ struct Row {
 std::string trekantDump(const Model& m, int c, int inner) {
   std::string g;
   appendf(g, "\nBugtrap - trekant, Iter = %d, InnerIter = %d, Cellno = %d\n", m.flow.Iter, inner, c);
-  appendf(g, "Cpres_res: %lf, MaxResidual[4]: %lf, Ctrekant: %d\n", at(m.Cpres_res, c), m.eq.MaxResidual[4],
+  appendf(g, "Cpres_res: %lf, MaxResidual[4]: %lf, Ctrekant: %d\n", at(m.Cpres_res, c), m.eq.MaxResidual[4].load(),
           at(m.Ctrekant, c));
   appendf(g, "Croughness: %lf\n", at(m.Croughness, c));
   appendf(g, "Geometry: Cdistances: %lf %lf %lf\n", at(m.Cidist, c), at(m.Cjdist, c), at(m.Ckdist, c));

@@ -330,10 +330,10 @@ void layoutForViewMode(MenuModel& bar, int mode, int noBlocks) {
 
 // The water-quality items carry the components' names; those beyond the
 // components are blank and stay disabled.
-void nameComponents(MenuModel& bar, const Model& m) {
+void nameComponents(MenuModel& bar, const Model& m, bool controlRead) {
   for (int k = 0; k < 10; ++k) {
     MenuItem* it = bar.item(32857 + k);
-    const bool exists = k < m.ctl.NoComponents;
+    const bool exists = controlRead && k < m.ctl.NoComponents;
     if (exists) {
       const char* name = m.ctl.componentName(k);
       it->text.assign(name, strnlen(name, 40));
@@ -346,12 +346,12 @@ void nameComponents(MenuModel& bar, const Model& m) {
 
 }  // namespace
 
-void rewriteMenuBar(MenuModel& bar, const Model& m) {
+void rewriteMenuBar(MenuModel& bar, const Model& m, bool controlRead) {
   bar.item(32934)->text = m.view.LineStyle < 3 ? "Black/grey lines" : "Colour lines";
   bar.item(32798)->checked = m.view.ConnectPointsMode != 0;
   const int mode = m.view.ViewMode;
   layoutForViewMode(bar, mode, m.grid.NoBlocks);
-  if (mode >= 1 && mode <= 3) nameComponents(bar, m);
+  if (mode >= 1 && mode <= 3) nameComponents(bar, m, controlRead);
 }
 
 }  // namespace nivra::gui

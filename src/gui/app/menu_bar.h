@@ -24,7 +24,8 @@ AcceleratorTable windowKeys();
 inline constexpr int UnhandledMenuCommands[] = {32939, 32930, 32898};
 
 // The bar for the view mode: the line-style item, the menus of the mode,
-// the water-quality items named after the components.
-void rewriteMenuBar(MenuModel& bar, const Model& m);
+// the water-quality items named after the components (blank and disabled
+// until the control file has been read).
+void rewriteMenuBar(MenuModel& bar, const Model& m, bool controlRead);
 
 }  // namespace nivra::gui

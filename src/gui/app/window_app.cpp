@@ -155,13 +155,20 @@ void WindowApp::command(int id) {
 void WindowApp::onDraw(Canvas& canvas) {
   m_.view.PrintExtent = 0.0;
   screen_ = canvas.clientSize();
-  rewriteMenuBar(menus_, m_);
+  const bool ready = m_.flags.controlRead();
+  rewriteMenuBar(menus_, m_, ready);
   if (rewriteMenus) rewriteMenus();
-  editorGuard();
+  if (ready) editorGuard();
   drawPicture(canvas);
 }
 
 void WindowApp::drawPicture(Canvas& canvas) {
+  // The control reader rewrites the control variables on its worker: until
+  // it is through, the text page shows what does not read them.
+  if (!m_.flags.controlRead()) {
+    if (m_.view.ViewMode == 3) drawStartPage(m_, canvas);
+    return;
+  }
   // A print or a copy sizes the plan pictures from the screen view.
   const Size view = screen_.height > 0 ? screen_ : canvas.clientSize();
   if (m_.view.ViewMode != 9) m_.editor.RoughnessMessageShown = 0;

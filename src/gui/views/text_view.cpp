@@ -18,17 +18,20 @@ constexpr size_t ResidualBuffer = 120;
 
 std::string fixedText(const char* p, size_t capacity) { return std::string(p, strnlen(p, capacity)); }
 
-void drawTitleAndResiduals(const Model& m, Canvas& c) {
-  static constexpr const char* Formats[6] = {
-      "Residual x-velocity: %le", "Residual y-velocity: %le", "Residual z-velocity: %le",
-      "Residual continuity: %le", "Residual turb. k: %le",    "Residual epsilon: %le"};
+void drawTitle(const Model& m, Canvas& c) {
   c.setTextColour(colours::Black);
   // The title is kept from position 1 on, the character after the letter T;
   // the page shows it from its second character.
   c.textOut(10, 15, fixedText(m.ctl.Title.data() + 2, m.ctl.Title.size() - 2));
+}
+
+void drawResiduals(const Model& m, Canvas& c) {
+  static constexpr const char* Formats[6] = {
+      "Residual x-velocity: %le", "Residual y-velocity: %le", "Residual z-velocity: %le",
+      "Residual continuity: %le", "Residual turb. k: %le",    "Residual epsilon: %le"};
   c.setTextColour(colours::Blue);
   for (int e = 1; e <= 6; ++e)
-    c.textOut(10, 30 + 20 * e, cformatCut(ResidualBuffer, Formats[e - 1], m.eq.MaxResidual[e]));
+    c.textOut(10, 30 + 20 * e, cformatCut(ResidualBuffer, Formats[e - 1], m.eq.MaxResidual[e].load()));
 }
 
 void drawStatusLines(const Model& m, Canvas& c) {
@@ -72,7 +75,8 @@ void drawVectorScale(const Model& m, Canvas& c) {
 std::string rangeLine(const Model& m) { return letterTitle(m, TitlePlace::Page); }
 
 void drawTextView(const Model& m, Canvas& c) {
-  drawTitleAndResiduals(m, c);
+  drawTitle(m, c);
+  drawResiduals(m, c);
   drawStatusLines(m, c);
   c.setTextColour(colours::Cyan);
   const char v = m.view.PlotVariable;
@@ -84,6 +88,11 @@ void drawTextView(const Model& m, Canvas& c) {
   drawLegend(c);
   drawVectorScale(m, c);
   c.setPen(before);
+}
+
+void drawStartPage(const Model& m, Canvas& c) {
+  drawResiduals(m, c);
+  drawStatusLines(m, c);
 }
 
 }  // namespace nivra::gui

@@ -15,6 +15,9 @@ namespace nivra::gui {
 class Canvas;
 
 void drawTextView(const Model& m, Canvas& canvas);
+// The page while the control reader lays down the control variables: the
+// residuals and the status and message lines, nothing that reads them.
+void drawStartPage(const Model& m, Canvas& canvas);
 // The range line of the display variable, or an empty text for a letter
 // that has none.
 std::string rangeLine(const Model& m);

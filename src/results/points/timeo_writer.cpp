@@ -152,7 +152,7 @@ int writeTimeo(Model& m) {
       case 'z': appendf(line, "%10.6e ", pointLevel(m, i, j, 1)); break;
       case 'f':
         appendf(line, "Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", m.sed.SedBedChangeMass, m.sed.SedInflowMass,
-                m.sed.SedOutflowMass, m.eq.MaxResidual[4]);
+                m.sed.SedOutflowMass, m.eq.MaxResidual[4].load());
         break;
       case 'm':
         if (!haveReference) reference = sourcePoint(m, cell), haveReference = true;

@@ -36,7 +36,7 @@ namespace {
 void writeTextResult(const Model& m, FILE* f) {
   const ControlVars& c = m.ctl;
   const GridState& g = m.grid;
-  const auto& r = m.eq.MaxResidual;
+  const auto r = m.eq.residuals();
   CLocaleScope cLocale;
   std::fprintf(f, "%s %lf seconds\n", titleText(c).c_str(), m.flow.stime);
   std::fprintf(f, "Results, iter = %d\n", m.flow.Iter);

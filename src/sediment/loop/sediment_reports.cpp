@@ -117,7 +117,7 @@ void inconcLine(Model& m) {
 void bootimeLine(Model& m) {
   std::string line = cformat("%d ", m.flow.Iter);
   appendf(line, "%d %d %d %d ", m.flow.LastInnerIterations, m.grid.NoCells, m.grid.NoSurfaces, m.grid.NoPoints);
-  for (int e = 1; e <= 6; ++e) appendf(line, "%22.16le ", m.eq.MaxResidual[e]);
+  for (int e = 1; e <= 6; ++e) appendf(line, "%22.16le ", m.eq.MaxResidual[e].load());
   for (int s = 1; s <= m.ctl.NoSizes; ++s) appendf(line, "%22.16le ", suspendedVolumeAllCells(m, s));
   line += "\n";
   appendLine(m, "bootime", line, -3, nullptr);

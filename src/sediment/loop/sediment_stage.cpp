@@ -88,7 +88,7 @@ int deflectBottomVelocities(Model& m, const SedimentSteps& steps) {
     const double nx = m.Fvec_x[f], ny = m.Fvec_y[f], nz = m.Fvec_z[f];
     m.Cxvel_old[c] = u, m.Cyvel_old[c] = v;
     double theta =
-        bedShear(std::max(m.Ckinen[c], 0.0)) / (std::abs(ctl.F11Value2) * 9810.0 * (ctl.SedDensity - 1.0) * d1);
+        bedShear(std::max(m.Ckinen[c], 0.0)) / (std::abs(ctl.F11Value2) * WaterWeight * (ctl.SedDensity - 1.0) * d1);
     if (ctl.BedSlopeTransferMode == 10) {
       double dm = 0.0;
       for (int s = 1; s <= ctl.NoSizes; ++s) dm += ctl.SedDiameter[s] * m.BSedDistrib(1, s, b);

@@ -80,7 +80,7 @@ double letterConcentration(Model& m, const FormulaColumn& k, int s, double tauc,
   switch (ctl.SedimentFormula) {
     case 'A': return ackersWhite(m, k, d, sr, delta) / carried / K;
     case 'E': {
-      const double qE = 490.5 * k.U * k.U * sr * std::sqrt(d / (Gravity * delta)) * std::pow(theta, 1.5) / 9.81 / carried;
+      const double qE = 490.5 * k.U * k.U * sr * std::sqrt(d / (Gravity * delta)) * std::pow(theta, 1.5) / Gravity / carried;
       const double c = qE / K;
       if (c > 2.65) {
         m.log.write("Error Engelund Bconc(%d,%d) = %e\n", s, k.b, c);
@@ -92,7 +92,7 @@ double letterConcentration(Model& m, const FormulaColumn& k, int s, double tauc,
     case 'I': {
       if (k.Kb <= 1e-20) fatal(m.log, 1, "Einsteins formula not valid for this situation");
       const double W = Gravity * delta * d * d * d, r = 3.6e-11 / W;
-      return 40000.0 * sr * theta * theta * theta * std::sqrt(W) * (std::sqrt(r + 0.66667) - std::sqrt(r)) / 9.81 /
+      return 40000.0 * sr * theta * theta * theta * std::sqrt(W) * (std::sqrt(r + 0.66667) - std::sqrt(r)) / Gravity /
              carried / k.Kb;
     }
     case 'M':

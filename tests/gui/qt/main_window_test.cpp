@@ -49,6 +49,7 @@ TEST(MainWindow, TheTitleNamesThePlatformAndACloseRequestOpensTheExitDialog) {
 
 TEST(MainWindow, TheEditorGuardMessageComesAfterThePaintOnce) {
   Window win;
+  win.w.m->flags.ControlFileRead = 1;  // the control values set here stand for a read control file
   win.w.m->ctl.F112Option = 1;
   win.w.m->grid.UnstrucVersion = 2;
   win.w.m->view.ViewMode = 4;
