@@ -281,9 +281,12 @@ double outflowShare(const Model& m, const DischargeGroup& g, int k, int f, doubl
   return blend * faceOutwardFlux(m, f) * Q / (outward + 1e-40) + (1.0 - blend) * byArea;
 }
 
+// Over the surfaces the group lists that lie in the grid, as the outflow
+// booking counts them.
 double outwardFlux(const Model& m, const DischargeGroup& g) {
   double F = 0.0;
-  for (int i = 1; i <= g.surfaces; ++i) F += faceOutwardFlux(m, g.surfaceList[i]);
+  for (int i = 1; i <= g.listedSurfaces(); ++i)
+    if (const int f = g.surfaceList[i]; m.mesh.isSurface(f)) F += faceOutwardFlux(m, f);
   return F;
 }
 
