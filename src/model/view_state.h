@@ -40,7 +40,7 @@
 // int is loaded and stored in one access on every machine we build for),
 // draws a whole if not current picture, and the next paint draws the new
 // state; the renderers test every index against the array's present extent
-// (gui/views/array_entry.h). By the letter of the language those element
+// (model/array_entry.h). By the letter of the language those element
 // reads race with the worker's writes. The program accepts that for the
 // arrays alone, where an atomic access in every inner loop of the numerics
 // would cost too much; the tests that drive a live computation look at the

@@ -1,8 +1,8 @@
 #pragma once
 // Reads of the model arrays for the section pictures: an entry outside an
 // array, or of an array that was never made, reads as 0 (the map's reads
-// of array_entry.h give "no value" instead; both test the same extents).
-#include "gui/views/array_entry.h"
+// of model/array_entry.h give "no value" instead; both test the same extents).
+#include "model/array_entry.h"
 
 namespace nivra::gui {
 

@@ -3,9 +3,9 @@
 // interpolation and geodata points, and the residual and time lines.
 #include <algorithm>
 
-#include "gui/views/array_entry.h"
 #include "gui/views/geodata_diamond.h"
 #include "gui/views/map_view.h"
+#include "model/array_entry.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 

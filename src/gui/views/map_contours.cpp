@@ -15,10 +15,10 @@
 #include <limits>
 #include <string_view>
 
-#include "gui/views/array_entry.h"
 #include "gui/views/contour_trace.h"
 #include "gui/views/map_values.h"
 #include "gui/views/map_view.h"
+#include "model/array_entry.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/views/array_entry.h"
 #include "gui/views/map_values.h"
 #include "gui/views/map_view.h"
+#include "model/array_entry.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 

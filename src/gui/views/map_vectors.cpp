@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "gui/platform/to_pixel.h"
-#include "gui/views/array_entry.h"
 #include "gui/views/map_view.h"
+#include "model/array_entry.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 

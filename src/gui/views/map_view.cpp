@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "gui/platform/to_pixel.h"
-#include "gui/views/array_entry.h"
 #include "gui/views/contour_trace.h"
 #include "gui/views/map_values.h"
+#include "model/array_entry.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 
