@@ -1,18 +1,9 @@
 #include "model/stop_reason.h"
 
 #include "model/model.h"
+#include "model/text_file.h"
 
 namespace nivra {
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \n\r\t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \n\r\t") - first + 1);
-}
-
-}  // namespace
 
 std::string stopReason(const Model& m) {
   const Log::FatalNote note = m.log.lastFatal();

@@ -21,6 +21,13 @@ std::string dropCarriageReturns(std::string text) {
   return out;
 }
 
+std::string trimmed(const std::string& text) {
+  size_t a = 0, b = text.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+  return text.substr(a, b - a);
+}
+
 TextFile::TextFile(std::string text) : buf_(std::move(text)) {
   // fmemopen needs a buffer of at least one byte; an empty text reads as EOF.
   if (buf_.empty()) {

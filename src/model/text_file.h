@@ -50,5 +50,7 @@ class TextFile {
 
 // Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.
 std::string dropCarriageReturns(std::string text);
+// The text without the white space it begins and ends with.
+std::string trimmed(const std::string& text);
 
 }  // namespace nivra

@@ -1,22 +1,15 @@
 #include "gui/platform/dialog_exchange.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
 #include "model/c_locale.h"
+#include "model/text_file.h"
 
 namespace nivra::gui {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  size_t a = 0, b = text.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
-  return text.substr(a, b - a);
-}
 
 std::string replaced(std::string text, const std::string& low, const std::string& high) {
   text.replace(text.find("%1"), 2, low);
