@@ -6,6 +6,7 @@
 
 #include "model/grid_algorithms.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 
@@ -32,7 +33,7 @@ void readRunChoice(ControlReader& r) {
 // turned into a sine; the default 1.0 stays as it is.
 void readAngle(ControlReader& r) {
   double degrees;
-  if (r.in.scan("%lf", &degrees) == 1) r.c.F5Value = std::sin(degrees * 3.1415926535897 / 180.0);
+  if (r.in.scan("%lf", &degrees) == 1) r.c.F5Value = std::sin(degrees * PiFourteenDigits / 180.0);
 }
 
 // F 7: option letters. Positions 1 to 8 are blank-filled, then up to eight

@@ -28,8 +28,6 @@ namespace {
 
 using enum MeshView::Direction;
 
-constexpr double HalfPi = 1.570796326;
-
 // A pressure and level difference.
 struct Difference {
   double dP, dz;
@@ -73,7 +71,7 @@ double lateralForce(const Model& m, int x, const Difference& v) {
   if (!(D > 0.0)) return 0.0;
   const double L = half * std::hypot(dx, dy);
   const double dP = m.Pres[a] - m.Pres[b];
-  const double phi = HalfPi - std::asin(dz / D);
+  const double phi = HalfPiNineDecimals - std::asin(dz / D);
   const double vertical = v.dP + Tiny;
   const double alpha = std::atan((dP * v.dz / (D * vertical) - std::cos(phi)) / std::sin(phi));
   return L * std::sin(alpha) * vertical / (v.dz * std::cos(alpha));
@@ -91,7 +89,7 @@ double resistance(const Model& m, int x) { return m.ctl.SlideValue3 + Tiny + m.c
 double bedArea(const Model& m, int x) { return m.Fareaz[m.mesh.surf[Bottom][x]]; }
 // The inertia term of the moving sediment, 0 without old velocities.
 double inertia(const Model& m, int x) {
-  return m.Cxvel_old.null() ? 0.0 : 2000.0 * m.Cxvel_old[x] * m.Ckdist[x] / m.ctl.TimeStep;
+  return m.Cxvel_old.null() ? 0.0 : TwiceWaterDensity * m.Cxvel_old[x] * m.Ckdist[x] / m.ctl.TimeStep;
 }
 
 // Cdebug of x blended with its lateral neighbours' present values.

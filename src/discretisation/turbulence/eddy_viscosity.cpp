@@ -188,7 +188,7 @@ void bedRoughnessTerm(Model& m, const Ownership& o) {
       if (mode == 4) m.Cgammaz[cell] += t;
       continue;
     }
-    double t = speed * v * 2000.0 * m.Ckdist[cell];
+    double t = speed * v * TwiceWaterDensity * m.Ckdist[cell];
     if (mode == 8) {
       const double Fr = std::clamp(m.Bfroude[m.Cbedcell[cell]], 0.2, 1.0);
       t *= std::sqrt((Fr - 0.2) / 0.8);

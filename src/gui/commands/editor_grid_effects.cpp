@@ -7,6 +7,7 @@
 #include "gui/commands/editor_messages.h"
 #include "grid/structured_grid.h"
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra::gui {
 
@@ -109,8 +110,8 @@ std::string circleSectorThroughFixedPoints(Model& m, double value, bool fixedPoi
   const double Cx = leftCentre ? Mx - dy * rise / chord : Mx + dy * rise / chord;
   const double Cy = leftCentre ? My + dx * rise / chord : My - dx * rise / chord;
   double t0 = std::atan((y1 - Cy) / (x1 + 1e-20 - Cx));
-  if (y1 - Cy < 0 && x1 - Cx > 0) t0 += 6.283185308;
-  if (x1 - Cx < 0) t0 += 3.141592654;
+  if (y1 - Cy < 0 && x1 - Cx > 0) t0 += 2.0 * PiTenDigits;
+  if (x1 - Cx < 0) t0 += PiTenDigits;
   const double a = std::asin(std::min(1.0, chord / (R + 1e-30 + R)));
   const double delta = (leftCentre ? 1 : -1) * 2 * a / (ch.intervals + 1e-30);
   for (int k = 1; k <= ch.intervals - 1; ++k) {

@@ -26,8 +26,8 @@ using Value = std::optional<double>;
 
 constexpr double SmallestBedRoughness = 1e-15;  // below it a column has no roughness of its own (m)
 
-double asinDegrees(double x) { return std::asin(std::clamp(x, -1.0, 1.0)) * LetterDegrees; }
-double acosDegrees(double x) { return std::acos(std::clamp(x, -1.0, 1.0)) * LetterDegrees; }
+double asinDegrees(double x) { return std::asin(std::clamp(x, -1.0, 1.0)) * DegreesPerRadian; }
+double acosDegrees(double x) { return std::acos(std::clamp(x, -1.0, 1.0)) * DegreesPerRadian; }
 
 // The column of cell c: none without the column table (a cell number
 // outside it reads column 0, which belongs to nothing).
@@ -237,7 +237,7 @@ Value specialField(const Model& m, const LetterSite& s) {
 Value reposeAngle(const Model& m, const LetterSite& s) {
   auto degrees = [](Value v, bool inverse) -> Value {
     if (!v) return std::nullopt;
-    return std::atan(inverse ? 1.0 / *v : *v) * LetterDegrees;
+    return std::atan(inverse ? 1.0 / *v : *v) * DegreesPerRadian;
   };
   switch (m.view.AngleOfReposeKind) {
     case 1: return degrees(entry(m.BShieldsUp, s.b), true);

@@ -18,9 +18,10 @@
 // different places (LetterChoice): an export from its G 24 record, the
 // window from its display state.
 //
-// Angles are in degrees with 180 / 3.1415 per radian, as the program has
-// always shown them. Column quantities walk the cell's water column through
-// the mesh view; the depth of a stack of cells is the sum of 2 Ckdist.
+// Angles are in degrees with DegreesPerRadian (model/physics.h), as the
+// program has always shown them. Column quantities walk the cell's water
+// column through the mesh view; the depth of a stack of cells is the sum of
+// 2 Ckdist.
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +30,6 @@ namespace nivra {
 
 struct Model;
 struct OutputVarRec;
-
-// Degrees per radian as the program shows angles: 180 / 3.1415.
-inline constexpr double LetterDegrees = 57.29746936176985;
 
 // ---- the choices a letter takes ----
 struct LetterChoice {

@@ -19,6 +19,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/replacing_file.h"
 #include "model/text_file.h"
 #include "results/grid_files/grid_files.h"
@@ -142,7 +143,7 @@ void checkNestedFile(Model& m, const NestedFile& nf, const KoosurfSource& src, l
 void placeNestedBlock(Model& m, const NestedHeader& h, long largestI, long largestJ, long shift) {
   const double xr = m.Xgrid(static_cast<size_t>(h.refI), static_cast<size_t>(h.refJ + shift));
   const double yr = m.Ygrid(static_cast<size_t>(h.refI), static_cast<size_t>(h.refJ + shift));
-  const double theta = h.angle * 0.01745329251994278;
+  const double theta = h.angle * (PiFourteenDigits / 180.0);
   for (long i = 1; i <= largestI; ++i)
     for (long j = shift + 1; j <= shift + largestJ; ++j) {
       double& x = m.Xgrid(static_cast<size_t>(i), static_cast<size_t>(j));
@@ -152,7 +153,7 @@ void placeNestedBlock(Model& m, const NestedHeader& h, long largestI, long large
       const double r = std::sqrt(sx * sx + sy * sy);
       // Azimuth clockwise from the y axis.
       double phi = std::acos(sy / (r + 1e-30));
-      if (sx < 0.0) phi = 6.2831853071794 - phi;
+      if (sx < 0.0) phi = 2.0 * PiFourteenDigits - phi;
       x = h.x0 + r * std::sin(phi + theta);
       y = h.y0 + r * std::cos(phi + theta);
     }

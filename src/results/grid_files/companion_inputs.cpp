@@ -17,6 +17,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/text_file.h"
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/unstruc_grid.h"
@@ -213,17 +214,15 @@ void readBedangle(Model& m) {
         m.BLimiter[b] = c.BedSlopeParams[2];
         m.BShieldsDown[b] = c.ReposeAngle;
       }
-  // Degrees to radians as the angle files have always been read.
-  constexpr double Radians = 0.01745277777777778;
   int applied = 0;
   for (const PointRecord& r : readPointRecords(m, *f, "bedangle", 4)) {
     if (r.i <= 0 || r.i >= MaxI || r.j <= 0 || r.j >= MaxJ) continue;
     ++applied;
     if (const int b = column(static_cast<int>(r.i), static_cast<int>(r.j))) {
-      m.BShieldsUp[b] = 1.0 / std::tan(r.v[0] * Radians);
-      m.BSandslide[b] = 1.0 / std::tan(r.v[1] * Radians);
+      m.BShieldsUp[b] = 1.0 / std::tan(r.v[0] * RadiansPerDegree);
+      m.BSandslide[b] = 1.0 / std::tan(r.v[1] * RadiansPerDegree);
       m.BLimiter[b] = r.v[2];
-      m.BShieldsDown[b] = std::tan(r.v[3] * Radians);
+      m.BShieldsDown[b] = std::tan(r.v[3] * RadiansPerDegree);
     }
   }
   m.log.write("Have read %d bed angle data sets bedangle file\n", applied);

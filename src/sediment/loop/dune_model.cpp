@@ -15,6 +15,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/run_file.h"
 #include "sediment/loop/side_models.h"
 
@@ -53,7 +54,7 @@ PointFlow pointFlow(const Model& m, int i, int j) {
   // A point without water gives zeros.
   if (cells == 0) return f;
   f.velocity /= cells, f.gamma /= cells;
-  f.froude = f.velocity / std::sqrt(19.62 * halfHeights + 1e-20);
+  f.froude = f.velocity / std::sqrt(TwiceGravity * halfHeights + Tiny);
   return f;
 }
 

@@ -8,6 +8,7 @@
 #include "discretisation/convection/convection.h"
 #include "flow/free_surface/free_surface.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/not_available.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/time_loop.h"
@@ -17,8 +18,6 @@ namespace nivra {
 
 namespace {
 
-// Degrees per radian as the angle row has always been written (180 / 3.1415).
-constexpr double DegreesPerRadian = 57.29746936176985;
 constexpr double NoDischarge = 1e-20;
 // A mismatch beyond these is no neighbour to move to.
 constexpr double NoMismatch = 10000.0;

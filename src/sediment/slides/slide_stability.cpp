@@ -18,7 +18,6 @@ namespace {
 
 constexpr double HoldCoefficient = 1e20;
 constexpr double HoldLimit = 1e19;
-constexpr double SoilWeight = 13600.0;        // weight of the dry soil (N/m3)
 constexpr double CohesionDepthScale = 17903.25;
 constexpr double StablePotential = -1e-8;     // above it a column is stable
 constexpr int PotentialSweeps = 201;
@@ -106,7 +105,7 @@ double cornerSlope(const Model& m, int i, int j, bool alongI, double& length) {
   const double lx = X(i, j) - X(i - 1, j - 1) + si * (X(i, j - 1) - X(i - 1, j));
   const double ly = Y(i, j) - Y(i - 1, j - 1) + si * (Y(i, j - 1) - Y(i - 1, j));
   length = std::sqrt(lx * lx + ly * ly);
-  return SoilWeight * (Z(i, j) - Z(i - 1, j - 1) + si * (Z(i, j - 1) - Z(i - 1, j))) / length;
+  return DrySoilWeight * (Z(i, j) - Z(i - 1, j - 1) + si * (Z(i, j - 1) - Z(i - 1, j))) / length;
 }
 
 // Row 7 of BedIJ (the local safety factor) exists only in the slide and
@@ -136,8 +135,8 @@ void drivingStress(Model& m, const SlideBlockRef& s, bool threeDAfterFirst) {
     const double D = std::max({thicknessAbove(m, c), 8.0 * k.SlideValue3 / CohesionDepthScale, top - m.Bwork5d4[b]});
     const double f = threeDAfterFirst && m.Bthixolevel[b] > m.Bwork5d4[b] + 0.01 ? k.F334Value2 : 1.0;
     const double cohesion = k.SlideValue3 * f / (D + Tiny);
-    m.Csource[c] = k.SlideFactor * SoilWeight - G + cohesion;
-    setLocalSafety(m, i, j, (k.SlideFactor * SoilWeight + cohesion) / G);
+    m.Csource[c] = k.SlideFactor * DrySoilWeight - G + cohesion;
+    setLocalSafety(m, i, j, (k.SlideFactor * DrySoilWeight + cohesion) / G);
   });
 }
 

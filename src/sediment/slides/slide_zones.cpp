@@ -15,7 +15,6 @@ namespace {
 
 constexpr double HeldLimit = 1e10;            // a column held by its centre coefficient
 constexpr double HoldCoefficient = 1e20;
-constexpr double SoilWeight = 13600.0;        // weight of the dry soil (N/m3)
 constexpr double DrySoilFactor = 1.36;        // dry soil weight over water weight
 constexpr double WetSoilFactor = 0.825;       // buoyant soil weight over water weight
 constexpr double CohesionDepthScale = 17903.25;
@@ -284,7 +283,7 @@ void driving(const Model& m, int c, int bp, int bn, int dp, int dn, double ah, d
   const int np = m.mesh.nbr[dp][c], nn = m.mesh.nbr[dn][c];
   if (np <= 0 || nn <= 0) return;
   const double d = plan(m.Cxcenter[np] - m.Cxcenter[nn], m.Cycenter[np] - m.Cycenter[nn]);
-  F += SoilWeight * (m.Bthixolevel[bp] - m.Bthixolevel[bn]) * ah / d;
+  F += DrySoilWeight * (m.Bthixolevel[bp] - m.Bthixolevel[bn]) * ah / d;
   if (m.ctl.GroundwaterMode > 0) W += WaterWeight * (m.Bgroundwater[bp] - m.Bgroundwater[bn]) * ah / d;
 }
 

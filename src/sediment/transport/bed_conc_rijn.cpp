@@ -175,14 +175,14 @@ double bedCohesion(const Model& m, const RijnColumn& k) {
 // Critical shear of diameter d without slope, hiding or cohesion.
 double baseCriticalShear(const Model& m, const RijnRun& run, double tau, double d, int curve) {
   double theta = m.ctl.F11Value2;
-  if (theta <= 0.0) theta = shieldsCurve(curve, std::sqrt(tau * 0.001) * d / WaterViscosity);
+  if (theta <= 0.0) theta = shieldsCurve(curve, std::sqrt(tau * InverseWaterDensity) * d / WaterViscosity);
   return theta * WaterWeight * run.delta * d;
 }
 
 // Engelund-Hansen concentration for the reference shear tauR.
 double engelundHansen(const Model& m, const RijnRun& run, const RijnColumn& k, double d, double tauR) {
   return k.alpha * k.alpha * 50.0 * std::pow(k.tau / tauR, 1.5) * std::sqrt(d / (Gravity * run.delta)) * k.speed /
-         (2000.0 * m.Ckdist[k.c]);
+         (TwiceWaterDensity * m.Ckdist[k.c]);
 }
 
 double referenceLevel(const Model& m, const RijnColumn& k) {
@@ -194,7 +194,7 @@ double referenceLevel(const Model& m, const RijnColumn& k) {
 // a Rouse profile.
 double rouseTransfer(const Model& m, const RijnColumn& k, double ca, double a, double w) {
   const double h = k.h, zc = m.Ckdist[k.c];
-  const double z = std::min(m.ctl.F110Value1, 2.5 * w / std::sqrt(k.tau * 0.001 + 1e-20));
+  const double z = std::min(m.ctl.F110Value1, 2.5 * w / std::sqrt(k.tau * InverseWaterDensity + Tiny));
   auto limited = [&m](double q) { return std::clamp(q, m.ctl.F110Value2, 1.0); };
   if (zc - a > 1e-5) return ca * limited(std::pow((a / (h - a)) * ((h - zc) / zc), z));
   if (zc - a < -1e-5) return ca / limited(std::pow(((h - a) / a) * (zc / (h - zc)), z));
@@ -257,7 +257,7 @@ double formulaConcentration(const Model& m, const RijnRun& run, const RijnColumn
   if (option == 3) c = 0.0053 * std::pow(T, 2.2) * std::sqrt(Gravity * run.delta * d * d * d) / (wallFlux + Tiny);
   if (option == 4) c = bl[0] * T;
   if (option == 5)
-    c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * 24.525) / (1000.0 * run.sr) / (wallFlux + Tiny);
+    c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * FiveHalvesGravity) / (1000.0 * run.sr) / (wallFlux + Tiny);
   if (ctl.BedroughMode == 5) c *= normalDistribution(std::fabs((tauc / k.tau - 1.0) / 0.45));
   return c;
 }
@@ -357,7 +357,7 @@ void columnConcentrations(Model& m, const RijnRun& run, int block, int b) {
 int concRijn(Model& m) {
   if (m.ctl.F320Option > 0) inflowShearCopy(m);
   const double sr = m.ctl.SedDensity, delta = sr - 1.0;
-  const RijnRun run{sr, delta, std::pow(delta * 9.81e12, 0.3333), std::sqrt(Gravity * delta), bendActive(m)};
+  const RijnRun run{sr, delta, std::pow(delta * GravityPerViscositySquared, 0.3333), std::sqrt(Gravity * delta), bendActive(m)};
   const int last = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
   const int slots = static_cast<int>(m.Bcellt.size());
   for (int block = 1; block <= last; ++block) {

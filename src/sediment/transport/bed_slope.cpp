@@ -8,6 +8,7 @@
 
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/physics.h"
 #include "model/plan_vector.h"
 #include "sediment/transport/bed_concentration.h"
 
@@ -15,7 +16,7 @@ namespace nivra {
 
 namespace {
 
-constexpr double DegreesToRadians = 3.141592652 / 180.0;
+constexpr double DegreesToRadians = 2.0 * HalfPiNineDecimals / 180.0;
 
 double clampedAcos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
 

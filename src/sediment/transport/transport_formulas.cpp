@@ -121,7 +121,7 @@ FormulaColumn makeColumn(const Model& m, int b, double d90) {
   k.U = flux / half;
   k.tau = bedShear(m.Ckinen[k.c]) + Tiny;
   k.slope = k.tau / (WaterWeight * k.h + Tiny);
-  k.ustar = std::sqrt(0.001 * k.tau);
+  k.ustar = std::sqrt(InverseWaterDensity * k.tau);
   if (m.ctl.BedroughMode == 4 || m.ctl.BedroughMode == 5)
     k.tau *= std::pow(std::min(1.0, 3.0 * d90 / m.Croughness[k.c]), 0.25);
   k.Kb = 2.0 * m.Ckdist[k.c] * std::hypot(m.Cxvel[k.c], m.Cyvel[k.c]);
