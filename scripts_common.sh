@@ -64,7 +64,13 @@ nivra_comma_locale() {
     echo "no locale with a decimal comma: the locale tests will skip"
 }
 
+# Configures the Release build and builds the targets given, or all of them
+# (programs, tests and benchmarks) when none is given.
 nivra_build() {
   cmake -S "$NIVRA_ROOT" -B "$NIVRA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$NIVRA_BUILD" --parallel "$(nproc)"
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$NIVRA_BUILD" --parallel "$(nproc)" --target "$@"
+  else
+    cmake --build "$NIVRA_BUILD" --parallel "$(nproc)"
+  fi
 }
