@@ -2,14 +2,17 @@
 // nivra2-batch started as real processes, two at a time in one folder, with
 // a fatal end, with a log it cannot write, and after a killed run.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,10 +50,17 @@ pid_t start(const std::vector<std::string>& command, const fs::path& errFile) {
   return pid;
 }
 
-// The exit code of a started program as the shell sees it, -1 when it did not exit.
-int codeOf(pid_t pid) {
+// The exit code of a started program as the shell sees it, -1 when it did
+// not exit, or did not end within `deadline` (then it is killed).
+int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline = {}) {
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
+  if (deadline && !test::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, *deadline)) {
+    ADD_FAILURE() << "the run did not end within " << deadline->count() << " ms";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+  if (!deadline && ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -60,12 +70,13 @@ struct Ended {
 };
 
 // Runs nivra2-batch on `dir` to its end (behind `prefix`, a program that
-// starts it, when given).
-Ended runBatch(const fs::path& dir, std::vector<std::string> prefix = {}) {
+// starts it, when given), or to `deadline`.
+Ended runBatch(const fs::path& dir, std::vector<std::string> prefix = {},
+               std::optional<std::chrono::milliseconds> deadline = {}) {
   CaseDir out;
   prefix.push_back(NIVRA_BATCH);
   prefix.push_back(dir.string());
-  const int code = codeOf(start(prefix, out / "stderr"));
+  const int code = codeOf(start(prefix, out / "stderr"), deadline);
   return {code, out.read("stderr")};
 }
 
@@ -125,7 +136,8 @@ TEST(RunFolder, ARunInAFolderAnotherRunHoldsIsRefusedAndTouchesNothing) {
 // "inspace", a pipe that the test holds open, so the second starts while
 // the first surely runs. The second is refused; the first, let go, ends as
 // the same run alone in a folder of its own: the same log, the same
-// snapshots.
+// snapshots. A second run that the lock does not stop would wait on the
+// pipe as well: it has a deadline, so that it fails instead of hanging.
 TEST(RunFolder, TwoRunsInOneFolderTheSecondIsRefusedTheFirstEndsAsAlone) {
   const std::string control = test::reachControl("YHUWJJ", 0);
   CaseDir both, alone, out;
@@ -148,7 +160,7 @@ TEST(RunFolder, TwoRunsInOneFolderTheSecondIsRefusedTheFirstEndsAsAlone) {
   }));
   ASSERT_EQ(firstEnded, 0) << out.read("first");
   const auto during = folderState(both);
-  const Ended second = runBatch(both.path());
+  const Ended second = runBatch(both.path(), {}, test::ThreadDeadline);
   EXPECT_EQ(second.code, RefusalCode);
   EXPECT_EQ(second.err, Refusal);
   EXPECT_EQ(folderState(both), during);  // "boogie" of the first run included

@@ -119,6 +119,58 @@ TEST(WallLogLaw, KOfTheLogLawIsTheFixedPointOfTheWallCellsKEquation) {
   }
 }
 
+// Suspended sediment at the bed: with the concentration c = 0.04 in every
+// cell the sediment factor fs = 1 + 2.5 c = 1.1 raises the imposed epsilon
+// of the bed group, and the U+ of the bed's k terms, by fs; a cell whose
+// only wall is a side wall keeps the clear-water value. A 3 x 3 box of two
+// cells per column on a rough bed at the log-law flow: the bed cell of the
+// middle column has the bed as its only wall, the upper cell of the middle
+// south column only its south wall.
+TEST(WallLogLaw, SuspendedSedimentRaisesTheBedTermsBySedimentFactor) {
+  struct Case {
+    const char* what;
+    int mode, turbulenceModel;
+  };
+  const double ustar = 0.05, ks = 0.01, y = 0.25, c = 0.04, fs = 1.0 + 2.5 * c;
+  const double k = ustar * ustar / std::sqrt(Cmu), k15 = std::pow(k, 1.5), C75 = std::pow(Cmu, 0.75);
+  const double U = ustar * std::log(30.0 * y / ks) / Kappa;
+  for (const Case& t : {Case{"mode 0", 0, 0}, Case{"mode 19", 19, 0}, Case{"mode 0, turbulence model 16", 0, 16}}) {
+    SCOPED_TRACE(t.what);
+    test::WallBox b(3, 3, 2, y);
+    Model& m = b.m;
+    m.ctl.WallLawMode = t.mode;
+    m.ctl.TurbulenceModel = t.turbulenceModel;
+    b.setRoughness(ks);
+    b.setFlow(U, 0.0, 0.0, k);
+    ASSERT_FALSE(m.Cconc.null());
+    for (int cell = 1; cell <= m.grid.NoCells; ++cell) m.Cconc(0, cell) = c;
+    const int bed = b.cellAt(1, 1, 0), side = b.cellAt(1, 0, 1);
+    auto assemble = [&](int equation) {
+      b.fill(5.0, 7.0);
+      m.eq.Equation = equation;
+      WallLaws(m, 1, m.grid.NoCells);
+    };
+
+    assemble(6);
+    // The clear-water value of the wall group at distance y.
+    const double clear = t.turbulenceModel == 16 ? k15 / (0.21908 * y + 1e-20) : C75 * k15 / (Kappa * y);
+    EXPECT_GE(m.Cap[bed], 1e30);
+    EXPECT_NEAR(m.Csource[bed] / m.Cap[bed], fs * clear, 1e-9 * clear);
+    EXPECT_GE(m.Cap[side], 1e30);
+    EXPECT_NEAR(m.Csource[side] / m.Cap[side], clear, 1e-9 * clear);
+
+    // k of the bed cell: the dissipation Cvol sqrt(k) rho C75 U+ / y and
+    // the production Cvol U^2 (rho u* / U+) / y, U+ = fs ln(30 y / ks) / kappa.
+    assemble(5);
+    const double uPlus = fs * std::log(30.0 * y / ks) / Kappa;
+    const double rhoUstar = std::sqrt(1000.0 * std::sqrt(Cmu) * k) * 31.62;
+    const double dissipation = m.Cvol[bed] * std::sqrt(k) * 1000.0 * C75 * uPlus / y;
+    const double production = m.Cvol[bed] * U * U * (rhoUstar / uPlus) / y;
+    EXPECT_NEAR(m.Cap[bed], dissipation, 1e-9 * dissipation);
+    EXPECT_NEAR(m.Csource[bed], production, 1e-9 * production);
+  }
+}
+
 // Turbulence model 3 treats every cell as a wall cell at half its
 // horizontal size: a cell at the log-law velocity of that distance keeps
 // its k and gets the equilibrium epsilon, wall or not.

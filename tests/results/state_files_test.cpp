@@ -308,13 +308,20 @@ TEST(StateFiles, FracresRecordOutsideTheGridEndsTheRunAndStoresNothing) {
 // A file that ends early, or holds a word or a value that is no finite
 // number where a number belongs, is read up to there: the values before it
 // are stored, the others keep theirs, the run goes on, "boogie" says how
-// much was read, and no file of the case changes.
+// much was read, and no file of the case changes. A whole file says nothing.
+// The fracres cases run in both layouts: the many-layer one (F 37 3, three
+// layers) counts the records along the lower block edges too, so its count
+// is (i extent + 1) x (j extent + 1) of the 3 x 2 block; its cuts lie after
+// none, a middle number and all but one record, and at the end of the
+// lower-edge row i = istart - 1, whose records name no column.
 TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
+  constexpr int Whole = -1;  // `read` of a file that is given whole
   struct Case {
     const char* what;
     const char* file;
     int read;           // cells or records the file gives whole
     const char* where;  // the rest of the file (a fracres record after its i and j)
+    int layers = 2;     // fracres: bed layers, F 37 3 when more than two
   };
   const Case cases[] = {
       {"con2res cut", "con2res", 2, ""},
@@ -328,45 +335,82 @@ TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
       {"fracres cut", "fracres", 3, "0.2 0.25\n"},
       {"fracres nan thickness", "fracres", 1, "nan 0.25 0.75 0.2 0.25 0.75\n"},
       {"fracres word", "fracres", 0, "0.2 0.25 0.75 sand 0.25 0.75\n"},
+      {"fracres whole", "fracres", Whole, ""},
+      {"many-layer fracres cut after none", "fracres", 0, "0.2 0.25\n", 3},
+      {"many-layer fracres cut after the lower-edge row", "fracres", 3, "0.2 0.25 0.75 0.2\n", 3},
+      {"many-layer fracres cut in the middle", "fracres", 6, "0.2 0.25 0.75 0.2 0.25 0.75 0.2\n", 3},
+      {"many-layer fracres cut one short", "fracres", 11, "0.2\n", 3},
+      {"many-layer fracres whole", "fracres", Whole, "", 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    StateCase r;
+    const bool many = k.layers > 2;
+    StateCase r(many ? 3 : 1, k.layers);
     Model& m = r.m;
     const std::string file = k.file;
     const bool fracres = file == "fracres";
-    const auto positions = r.positions(false);
-    const long long whole = fracres ? static_cast<long long>(positions.size()) : m.grid.NoCells;
-    // The items before the fault, each with the values 0.25 (and 0.75).
-    std::string text = file == "con2res" ? cformat("%d 2 ", m.grid.NoCells) : "";
-    for (int n = 0; n < k.read; ++n) {
-      if (fracres) text += cformat("%d %d 0.2 0.25 0.75 ", positions[static_cast<size_t>(n)].first,
-                                   positions[static_cast<size_t>(n)].second);
-      text += fracres ? "0.2 0.25 0.75\n" : file == "con2res" ? "0.25 0.25 0.25\n" : "0.25 0.25\n";
+    const auto positions = r.positions(many);
+    long long whole = m.grid.NoCells;
+    if (fracres) {
+      // The records by hand: every grid position of block 1, and in the
+      // many-layer layout the grid lines below istart and jstart as well.
+      const Block& B = m.grid.blocks[1];
+      const int edge = many ? 1 : 0;
+      whole = static_cast<long long>(B.iend - B.istart + 1 + edge) * (B.jend - B.jstart + 1 + edge);
+      ASSERT_EQ(m.grid.NoBlocks, 1);
+      ASSERT_NE(B.iend - B.istart, B.jend - B.jstart);
+      ASSERT_EQ(static_cast<long long>(positions.size()), whole);
     }
-    if (fracres)
-      text += cformat("%d %d ", positions[static_cast<size_t>(k.read)].first, positions[static_cast<size_t>(k.read)].second);
+    const int read = k.read == Whole ? static_cast<int>(whole) : k.read;
+    // The items before the fault; a fracres record gives every layer the
+    // thickness 0.2 and the fractions 0.45 and 0.55, which no layer holds.
+    std::string text = file == "con2res" ? cformat("%d 2 ", m.grid.NoCells) : "";
+    for (int n = 0; n < read; ++n) {
+      if (fracres) {
+        text += cformat("%d %d", positions[static_cast<size_t>(n)].first, positions[static_cast<size_t>(n)].second);
+        for (int l = 0; l < k.layers; ++l) text += " 0.2 0.45 0.55";
+        text += "\n";
+      } else {
+        text += file == "con2res" ? "0.25 0.25 0.25\n" : "0.25 0.25\n";
+      }
+    }
+    if (fracres && read < whole)
+      text += cformat("%d %d ", positions[static_cast<size_t>(read)].first, positions[static_cast<size_t>(read)].second);
     text += k.where;
     r.dir.write(file, text);
     const auto before = test::folderFiles(r.dir.path());
-    // What the model held at the first and the last item.
-    auto value = [&](int n) {
-      if (fracres) {
-        const auto [i, j] = positions[static_cast<size_t>(n)];
-        return m.BSedDistrib(0, 1, m.BcellIJ(i, j));
-      }
-      return file == "con2res" ? m.Cconc(1, n + 1) : m.Cquality(0, n + 1);
+    // What the model held at the first and the last cell, and at every
+    // layer of every fracres record.
+    auto value = [&](int n) { return file == "con2res" ? m.Cconc(1, n + 1) : m.Cquality(0, n + 1); };
+    const double last = fracres ? 0.0 : value(static_cast<int>(whole) - 1);
+    auto fraction = [&](size_t n, int l) {
+      const int b = m.BcellIJ(positions[n].first, positions[n].second);
+      return b == 0 ? 0.0 : m.BSedDistrib(l, 1, b);
     };
-    const double last = value(static_cast<int>(whole) - 1);
+    std::vector<double> held;
+    for (size_t n = 0; fracres && n < positions.size(); ++n)
+      for (int l = 0; l < k.layers; ++l) held.push_back(fraction(n, l));
     EXPECT_FALSE(test::exitCode([&] { readCompresCon2resFracres(m); }).has_value()) << r.log();
-    const std::string message =
-        cformat("%s: read %d of %lld %s; the others keep their values\n", k.file, k.read, whole,
-                fracres ? "records" : "cells");
-    EXPECT_NE(r.log().find(message), std::string::npos) << r.log();
-    if (k.read > 0) {
-      EXPECT_EQ(value(0), 0.25);
+    if (read < whole) {
+      const std::string message =
+          cformat("%s: read %d of %lld %s; the others keep their values\n", k.file, read, whole,
+                  fracres ? "records" : "cells");
+      EXPECT_NE(r.log().find(message), std::string::npos) << r.log();
+    } else {
+      EXPECT_EQ(r.log().find("the others keep their values"), std::string::npos) << r.log();
     }
-    EXPECT_EQ(value(static_cast<int>(whole) - 1), last);
+    if (fracres) {
+      for (size_t n = 0, v = 0; n < positions.size(); ++n)
+        for (int l = 0; l < k.layers; ++l, ++v) {
+          if (m.BcellIJ(positions[n].first, positions[n].second) == 0) continue;
+          EXPECT_EQ(fraction(n, l), static_cast<int>(n) < read ? 0.45 : held[v]) << "record " << n << " layer " << l;
+        }
+    } else {
+      if (read > 0) {
+        EXPECT_EQ(value(0), 0.25);
+      }
+      EXPECT_EQ(value(static_cast<int>(whole) - 1), last);
+    }
     if (file == "con2res") {
       EXPECT_NE(m.WarningText.get(), "have read 'con2res' file ");
     }

@@ -1,14 +1,20 @@
 // The STL export read back by admesh: the water body and the bed slab are
 // closed solids facing out whose volumes are the water of the grid and the
-// bed above the base; the facet counts of a one-cell grid; the weir prism;
+// bed above the base; the facet counts of a one-cell grid; the vertex order
+// of the open surfaces, which are the water body's faces turned; the weir prism;
 // a file that cannot be written stops the export without a partial file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "external_tool.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "results/results.h"
 #include "support/box_channel.h"
@@ -135,6 +141,98 @@ TEST(StlExport, OneCellGridFacetCounts) {
             std::string::npos)
       << bed;
   EXPECT_NE(bed.find(" facet normal -1.000000 0.000000 0.0\n"), std::string::npos) << bed;  // the west wall
+}
+
+// The three vertex lines of each facet of an STL file, as written.
+using Facet = std::array<std::string, 3>;
+
+std::vector<Facet> facets(const std::string& text) {
+  std::vector<Facet> out;
+  std::istringstream in(text);
+  std::string line;
+  Facet f;
+  int n = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("   vertex ", 0) != 0) continue;
+    f[static_cast<size_t>(n++)] = line.substr(10);
+    if (n == 3) out.push_back(f), n = 0;
+  }
+  EXPECT_EQ(n, 0) << "a facet with fewer than three vertices";
+  return out;
+}
+
+// The facets of the open surfaces by the face tables: the water surface
+// (top faces) P3 P2 P1 and P1 P4 P3; the side walls P1 P2 P3 and P3 P4 P1
+// on the south and west, P3 P2 P1 and P1 P4 P3 on the east and north.
+std::vector<Facet> listedFacets(const Model& m, bool surface) {
+  auto vertex = [&](int s, int k) {
+    const int p = m.mesh.fpoint[k][s];
+    return cformat("%lf %lf %lf", m.Px[p], m.Py[p], m.Pz[p]);
+  };
+  std::vector<Facet> out;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
+    const int t1 = m.Ftype1[s], t2 = m.Ftype2[s];
+    const bool top = t1 == MeshView::Top && t2 == 0;
+    const bool southWest = t1 == 0 && (t2 == MeshView::South || t2 == MeshView::West);
+    const bool eastNorth = (t1 == MeshView::East || t1 == MeshView::North) && t2 == 0;
+    if (surface ? !top : !(southWest || eastNorth)) continue;
+    const std::string P1 = vertex(s, 1), P2 = vertex(s, 2), P3 = vertex(s, 3), P4 = vertex(s, 4);
+    if (southWest) {
+      out.push_back({P1, P2, P3});
+      out.push_back({P3, P4, P1});
+    } else {
+      out.push_back({P3, P2, P1});
+      out.push_back({P1, P4, P3});
+    }
+  }
+  return out;
+}
+
+// The open surfaces, facet by facet: each facet is one listed for its face
+// with its vertices in the listed order, and the closed water body has the
+// same facet turned round (its normals face out of the water, those of the
+// open surfaces into it). On the one-cell grid and on 2 x 2 columns whose
+// water surface falls along x and rises along y.
+TEST(StlExport, OpenSurfacesHaveTheVertexOrderOfTheirFacesAndAreTheWaterBodyTurned) {
+  struct Case {
+    const char* what;
+    int columns, cells;
+    double fallX, riseY;  // of the water surface, per metre
+  };
+  for (const Case& k : {Case{"one cell", 1, 1, 0.0, 0.0}, Case{"2 x 2 sloping surface", 2, 2, 0.1, 0.03}}) {
+    SCOPED_TRACE(k.what);
+    BoxChannelShape shape;
+    shape.columnsX = shape.columnsY = k.columns, shape.cellsPerColumn = k.cells;
+    BoxChannel ch(shape);
+    Model& m = ch.m;
+    // Tilt the water surface: move every corner of a top face.
+    std::set<int> top;
+    for (int s = 1; s <= m.grid.NoSurfaces; ++s)
+      if (m.Ftype1[s] == MeshView::Top && m.Ftype2[s] == 0)
+        for (int c = 1; c <= 4; ++c) top.insert(m.mesh.fpoint[c][s]);
+    for (int p : top) m.Pz[p] += -k.fallX * m.Px[p] + k.riseY * m.Py[p];
+    ASSERT_EQ(writeStlFiles(m), 0);
+
+    const std::vector<Facet> volume = facets(fileText(m.path("nivravol.stl")));
+    std::multiset<Facet> turned;
+    for (const Facet& f : volume) turned.insert(Facet{f[2], f[1], f[0]});
+    for (const bool surface : {true, false}) {
+      const char* file = surface ? "nivrasrf.stl" : "nivrawal.stl";
+      SCOPED_TRACE(file);
+      const std::vector<Facet> written = facets(fileText(m.path(file)));
+      std::vector<Facet> listed = listedFacets(m, surface);
+      const size_t faces = surface ? static_cast<size_t>(k.columns * k.columns)
+                                   : static_cast<size_t>(4 * k.columns * k.cells);
+      EXPECT_EQ(listed.size(), 2 * faces);
+      std::multiset<Facet> wanted(listed.begin(), listed.end());
+      EXPECT_EQ(std::multiset<Facet>(written.begin(), written.end()), wanted);
+      for (const Facet& f : written) {
+        const auto at = turned.find(f);
+        EXPECT_NE(at, turned.end()) << f[0] << " | " << f[1] << " | " << f[2] << " is not in nivravol.stl turned";
+        if (at != turned.end()) turned.erase(at);
+      }
+    }
+  }
 }
 
 // A ring of four corner pairs, clockwise seen from above, round a 2 m x 3 m

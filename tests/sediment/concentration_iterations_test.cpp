@@ -117,6 +117,36 @@ TEST(BedCellExchange, EdgeCases) {
   }
 }
 
+// Mode 1 over a bed layer of 1 cm: the layer gives in one step of 10 s its
+// material M = 1000 A f t (one size: 1000 A t) times F 26 over the step, so
+// the bottom cell is held at (M F 26 / dt + S) / B2, which lies above the
+// value of a bed that only takes sediment, S / (1000 w A + B2), and below
+// the cap f Ceq.
+TEST(BedCellExchange, AThinLayerGivesItsMaterialOverTheTimeStep) {
+  const int b = 5;  // the middle column
+  const double t = 0.01, F26 = 0.5, S = 3.0, B2 = 200.0, Ceq = 0.5, w = 0.1, A = 1.0;
+  for (const int sizes : {1, 2}) {
+    SCOPED_TRACE(sizes);
+    Bed g(sizes);
+    Model& m = g.m;
+    ASSERT_EQ(m.ctl.TimeStep, 10.0);
+    ASSERT_EQ(m.Barea[b], A);
+    m.ctl.F26Value = F26;
+    m.BSedDistrib(1, 0, b) = t;
+    if (sizes == 1) m.BSedDistrib(1, 1, b) = 1.0;
+    m.Bsizework1(1, b) = S;  // the inflow (no neighbour holds sediment)
+    m.Bsizework2(1, b) = B2;
+    m.Bconc(1, b) = Ceq;
+    const double f = sizes == 1 ? 1.0 : 0.6;
+    const double M = 1000.0 * A * (sizes == 1 ? 1.0 : f) * t;
+    const double Cero = (M * F26 / 10.0 + S) / B2, Cdep = S / (1000.0 * w * A + B2), Ccap = f * Ceq;
+    ASSERT_GT(Cero, 1.5 * Cdep);
+    ASSERT_LT(Cero, 0.1 * Ccap);
+    EXPECT_DOUBLE_EQ(availableBedMaterial(m, b, 1), M);
+    EXPECT_DOUBLE_EQ(imposedBedConcentration(m, b, 1), Cero);
+  }
+}
+
 TEST(BedCellExchange, TransferIteration) {
   struct Case {
     int mode, N;

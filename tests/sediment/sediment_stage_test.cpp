@@ -176,6 +176,49 @@ TEST(SedimentStage, OptionalStepsComeInTheirPlaces) {
                               "accumulateBedMove"}));
 }
 
+// The sediment a zero-gradient outflow (F 252 0.9) takes out in a step:
+// group 3 leaves through the two east faces (0.5 m2 each) of the south-east
+// column, whose cells flow out at 0.5 and 1.5 m/s. Of 300 l/s each face
+// carries 90 % by its outward flux (0.25 and 0.75 of 1 m3/s) and 10 % by
+// its area: 82.5 and 217.5 l/s, together the discharge. Size 1 has the same
+// concentration in both cells, so it leaves as Q C; size 2 has three times
+// as much in the faster cell.
+TEST(SedimentStage, AZeroGradientOutflowBooksEachFaceByItsOutwardFlux) {
+  StageChannel t(1, 2);
+  Model& m = t.m;
+  m.ctl.SedDensity = 2.65;
+  m.ctl.F252Value = 0.9;
+  const double Q = 300.0, dt = 10.0, C1 = 0.002, C2low = 0.001, C2high = 0.003;
+  for (int g = 1; g <= 9; ++g) m.flow.groups[g].surfaces = 0;
+  DischargeGroup& group = m.flow.groups[3];
+  group.inflow = 0;
+  group.zeroGradient = 1;
+  group.discharge = Q;
+  group.area = 1.0;
+  int low = 0, high = 0;  // the cells of the two faces
+  for (int f = 1; f <= m.grid.NoSurfaces; ++f) {
+    const int c = m.Fcell1[f];
+    if (m.Ftype1[f] != MeshView::East || m.Ftype2[f] != 0 || m.Cycenter[c] > 1.0) continue;
+    ASSERT_TRUE(group.appendSurface(f));
+    ASSERT_NEAR(m.Farea[f], 0.5, 1e-9);
+    (m.Ccellb[c] == 0 ? low : high) = c;
+  }
+  ASSERT_EQ(group.surfaces, 2);
+  ASSERT_TRUE(low > 0 && high > 0);
+  m.Cxvel[low] = 0.5, m.Cxvel[high] = 1.5;
+  m.Cconc(1, low) = m.Cconc(1, high) = C1;
+  m.Cconc(2, low) = C2low, m.Cconc(2, high) = C2high;
+  const double before = m.sed.SedOutflowMass;
+  t.stage();
+  const double waterLow = 0.9 * 0.25 * Q + 0.1 * 0.5 * Q, waterHigh = 0.9 * 0.75 * Q + 0.1 * 0.5 * Q;
+  ASSERT_DOUBLE_EQ(waterLow + waterHigh, Q);
+  const double size1 = Q * dt * 2.65 * C1, size2 = (waterLow * C2low + waterHigh * C2high) * dt * 2.65;
+  // The faces' areas hold 0.5 m2 to 1e-10.
+  EXPECT_NEAR(m.sed.SizeOutflowMass[1], size1, 1e-9 * size1);
+  EXPECT_NEAR(m.sed.SizeOutflowMass[2], size2, 1e-9 * size2);
+  EXPECT_NEAR(m.sed.SedOutflowMass - before, size1 + size2, 1e-9 * (size1 + size2));
+}
+
 TEST(SedimentStage, AConcentrationAboveOneHalfIsLoggedAndCutBeforeTheIterations) {
   StageChannel t(1, 1);
   Model& m = t.m;

@@ -1,7 +1,8 @@
 // The file and block commands of the real window on a computed reach:
 // the STL, geodata, bedrough.t and cell point files they write, the blocks
 // the surface-grid imports add (and the cells Generate makes of them), and
-// a block drawn with four clicks in the grid editor.
+// a block drawn with four clicks in the grid editor; the file commands wait
+// while a computation holds the compute slot.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -97,15 +98,44 @@ TEST(ExchangeCommands, GeometryStlFilesAreClosedSolidsOfTheGrid) {
   expectClosed(w.r->dir.path(), "nivrabed.stl");
 }
 
-TEST(ExchangeCommands, StlFilesWaitWhileAComputationHoldsTheSlot) {
+// What the window shows of a refused command, taken away so that the next
+// refusal is seen anew: today the message line.
+std::string takeShownRefusal(ReachWindow& w) {
+  std::string shown = w.m.WarningText.get();
+  w.m.WarningText.set("");
+  return shown;
+}
+
+// Each of the four file commands, chosen while a computation holds the
+// compute slot, writes nothing and shows the refusal; chosen again once the
+// slot is free, it writes its file. The geodata points are shown and some
+// columns have roughness, so that each command has something to write.
+TEST(ExchangeCommands, EveryExchangeFileCommandWaitsWhileAComputationHoldsTheSlot) {
   ReachWindow w;
-  w.m.flags.ComputeSlot = 1;
-  w.choose(33031);
-  w.choose(33006);
-  w.m.flags.ComputeSlot = 0;
-  EXPECT_FALSE(w.r->dir.exists("nivravol.stl"));
-  EXPECT_FALSE(w.r->dir.exists("VorkePkt.dat"));
-  EXPECT_EQ(w.m.WarningText.get(), CommandRefused);
+  Model& m = w.m;
+  w.r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
+  w.choose(32856);  // View > Geodata points
+  ASSERT_EQ(m.geo.ShowGeodata, 1);
+  const Block& b = m.grid.blocks[1];
+  for (int j = b.jstart; j <= b.jend; ++j) m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(b.istart, j, 0))]] = 0.05;
+  const struct {
+    const char* command;
+    int id;
+    const char* file;
+  } commands[] = {{"Write geodata file", 32832, "geodata.new"},
+                  {"Write VorkePtk file", 33006, "VorkePkt.dat"},
+                  {"Write geometry STL files", 33031, "nivravol.stl"},
+                  {"Write bedrough.t file", 33064, "bedrough.t"}};
+  for (const bool held : {true, false}) {
+    m.flags.ComputeSlot = held ? 1 : 0;
+    for (const auto& k : commands) {
+      SCOPED_TRACE(std::string(k.command) + (held ? " while the slot is held" : " with the slot free"));
+      w.choose(k.id);
+      EXPECT_EQ(w.r->dir.exists(k.file), !held);
+      const std::string shown = takeShownRefusal(w);
+      EXPECT_EQ(shown == CommandRefused, held) << shown;
+    }
+  }
 }
 
 TEST(ExchangeCommands, GeodataFileReadsBackWithTheSamePoints) {
