@@ -13,6 +13,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -269,7 +270,7 @@ void fillGapsOfBlock1(Model& m) {
 int bedinter(Model& m) {
   GeodataState& g = m.geo;
   if (g.NoGeodataPoints == 0) readGeodata(m);
-  FILE* log = std::fopen(m.path(BedLogName).c_str(), "a");
+  FILE* log = openRunFile(m.path(BedLogName), "a");
   if (!log) return 0;
 
   Settings s;

@@ -12,6 +12,7 @@
 #include "model/array_allocator.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/run_file.h"
 #include "model/text_file.h"
 
 namespace nivra {
@@ -21,7 +22,7 @@ namespace {
 // The log of the bed interpolation, "boogie.bed", held open for one operation.
 class BedLog {
  public:
-  BedLog(const Model& m, const char* mode) : f_(std::fopen(m.path(BedLogName).c_str(), mode)) {}
+  BedLog(const Model& m, const char* mode) : f_(openRunFile(m.path(BedLogName), mode)) {}
   ~BedLog() {
     if (f_) std::fclose(f_);
   }

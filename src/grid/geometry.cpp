@@ -37,6 +37,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -643,7 +644,7 @@ void levelHistograms(Model& m, const GeometryView& g) {
       if (const int n = bin(m.Czcenter[c] - zmin - m.Ckdist[c]); n >= 0) count[n] += 1.0;
 
   CLocaleScope cLocale;
-  FILE* f = std::fopen(m.path("cellvol").c_str(), "w");
+  FILE* f = openRunFile(m.path("cellvol"), "w");
   if (f == nullptr) {
     m.WarningText.set("cannot open file 'cellvol' ");
     throw FatalExit{-3};
@@ -663,7 +664,7 @@ void levelHistograms(Model& m, const GeometryView& g) {
     if (const int n = bin(z - zmin); n >= 0) count[n] += 1.0;
   }
   std::fclose(geodata);
-  f = std::fopen(m.path("cellvol").c_str(), "a");
+  f = openRunFile(m.path("cellvol"), "a");
   if (f == nullptr) {
     m.WarningText.set("cannot open file 'cellvol' ");
     throw FatalExit{-3};

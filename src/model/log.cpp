@@ -6,6 +6,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/message_line.h"
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -15,7 +16,7 @@ constexpr const char* CannotOpen = "cannot open file 'boogie' ";
 
 bool Log::create() {
   std::lock_guard<std::mutex> lock(mu_);
-  FILE* f = std::fopen(path_.c_str(), "w");
+  FILE* f = openRunFile(path_, "w");
   if (!f) return false;
   std::fclose(f);
   last_.clear();
@@ -24,7 +25,7 @@ bool Log::create() {
 
 bool Log::append(const std::string& s) {
   std::lock_guard<std::mutex> lock(mu_);
-  FILE* f = std::fopen(path_.c_str(), "a");
+  FILE* f = openRunFile(path_, "a");
   if (!f) return false;
   std::fwrite(s.data(), 1, s.size(), f);
   std::fclose(f);

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
+
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -32,6 +35,51 @@ bool allDigits(const std::string& s) {
   return true;
 }
 
+// The names of the files the program writes through a ReplacingFile; '#'
+// stands for a run of one or more digits (a counter, a partition, a level,
+// a block or a grid line). A temporary is the program's own only when the
+// name before ".<pid>-<serial>.tmp" is one of them.
+constexpr const char* OwnOutputNames[] = {
+    // result and bed-result files, plain, numbered and per partition
+    "result", "resultb", "result.csh", "result.#", "result.mpi#", "result.mpi#.#", "bedres.t", "bedres.#",
+    "bedres.mpi#.t", "bedres.mpi#.#",
+    // state files of sediments and water quality
+    "fracres.new", "fracres_#.new", "fracres.mpi#.new", "fracres.mpi#.#.new", "compres", "compres.#",
+    "con2res.new", "con2res.#", "con2res.mpi#.new", "con2res.mpi#.#",
+    // grids
+    "unstruc", "unstruc.#", "unstruc.dbg", "unstruc.dry", "unstruc.mpi#", "alldata.#", "koosurf.mpi#",
+    "koordina.t", "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koomin.bed",
+    "koomin.mpi#.bed",
+    // point and diagnostic files
+    "boogie.spe", "boogie.spe#", "habitat", "beddata.sim", "vadrum", "VorkePkt.dat", "vorke_#.dat", "interres",
+    "interres.#", "interres14", "interres14.#", "bedrough.new", "bedrough.t", "geodata.new", "control.new", "timeo",
+    "bedtest",
+    // exports: Tecplot, ParaView, STL, OpenFOAM
+    "tecplfe.dat", "tecplfe.mpi#.dat", "tec3_#.dat", "tecplot2.dat", "tecplot2.mpi#.dat", "tec2_#.dat",
+    "tec2.mpi#.#.dat", "tec2_n#_#.dat", "ParaView3U.vtk", "ParaView3U.mpi#.dat", "paru3_#.vtk", "paru.mpi#.#.vtk",
+    "ParaView2.vtk", "ParaView2.mpi#.vtk", "pav2_#.vtk", "pav2.mpi#.#.vtk", "ParaView2_n#.vtk",
+    "ParaView2_n#.mpi#.vtk", "pav2_n#_#.vtk", "ParaView2c.vtk", "pav2c_#.vtk", "ParaView2cc.vtk", "pav2cc_#.vtk",
+    "ParaCross_#_#.vtk", "ParaCross_#_#.mpi#.vtk", "parc#_#_#.vtk", "parc.mpi#.#.vtk", "ParaBed2D.vtk",
+    "pab2_#.vtk", "nivrabed.stl", "nivrasrf.stl", "nivravol.stl", "nivrawal.stl", "weir.stl", "blockMeshDict",
+    "alpha.water", "U", "k", "epsilon", "nut", "p_rgh", "levels",
+};
+
+// Whether `name` matches `pattern`, where '#' takes one or more digits.
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+  size_t n = 0;
+  for (char p : pattern) {
+    if (p != '#') {
+      if (n >= name.size() || name[n] != p) return false;
+      ++n;
+      continue;
+    }
+    const size_t start = n;
+    while (n < name.size() && name[n] >= '0' && name[n] <= '9') ++n;
+    if (n == start) return false;
+  }
+  return n == name.size();
+}
+
 // The process that wrote a temporary of ours, from its name; 0 when the
 // name is not of our temporaries.
 long temporaryOwner(const std::string& name) {
@@ -40,6 +88,7 @@ long temporaryOwner(const std::string& name) {
   const std::string stem = name.substr(0, name.size() - ending.size());
   const size_t dot = stem.rfind('.');
   if (dot == std::string::npos || dot == 0) return 0;  // a target name comes first
+  if (!isOwnOutputName(stem.substr(0, dot))) return 0;  // a file of the user's
   const std::string tail = stem.substr(dot + 1);
   const size_t dash = tail.find('-');
   if (dash == std::string::npos) return 0;
@@ -70,6 +119,12 @@ bool renameWithoutReplacing(const char* from, const char* to) {
 }
 
 }  // namespace
+
+bool isOwnOutputName(std::string_view name) {
+  for (const char* pattern : OwnOutputNames)
+    if (matchesPattern(name, pattern)) return true;
+  return false;
+}
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, NextName next)
     : target_(std::move(target)), next_(std::move(next)) {
@@ -119,7 +174,7 @@ bool replaceFile(const std::filesystem::path& target, const std::string& text, N
 }
 
 bool appendFile(const std::filesystem::path& target, const std::string& text) {
-  FILE* f = std::fopen(target.c_str(), "a");
+  FILE* f = openRunFile(target, "a");
   if (!f) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && written;

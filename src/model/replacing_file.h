@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace nivra {
 
@@ -65,9 +66,15 @@ bool replaceFile(const std::filesystem::path& target, const std::string& text, N
 // write; false when the file could not be opened or the text not written.
 bool appendFile(const std::filesystem::path& target, const std::string& text);
 
+// Whether `name` (a file name in the case folder) is one the program gives
+// the files it writes through a ReplacingFile.
+bool isOwnOutputName(std::string_view name);
 // Removes from folder `dir` the temporaries of ReplacingFile whose process
 // has ended (a run killed while it wrote); those of a process that still
-// lives, this one included, stay. Returns the number removed.
+// lives, this one included, stay. Only a temporary of one of the program's
+// own output files is removed: "<name>.<pid>-<serial>.tmp" with a name of
+// isOwnOutputName; a file of the user's named alike stays. Returns the
+// number removed.
 int removeStaleTemporaries(const std::filesystem::path& dir);
 
 }  // namespace nivra

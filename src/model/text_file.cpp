@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "model/c_locale.h"
 
@@ -78,6 +79,22 @@ std::string TextFile::wordAhead(size_t max) {
   while (end < buf_.size() && end - static_cast<size_t>(at) < max && !std::isspace(static_cast<unsigned char>(buf_[end])))
     ++end;
   return buf_.substr(static_cast<size_t>(at), end - static_cast<size_t>(at));
+}
+
+namespace {
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+}
+
+bool TextFile::isText() const {
+  const std::string_view b = buf_;
+  const bool wideMark = b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") ||
+                        b.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+  return !wideMark && b.find('\0') == std::string_view::npos;
+}
+
+void TextFile::skipByteOrderMark() {
+  if (std::ftell(fp_) == 0 && std::string_view(buf_).starts_with(Utf8Mark))
+    std::fseek(fp_, static_cast<long>(Utf8Mark.size()), SEEK_SET);
 }
 
 int TextFile::scan(const char* format, ...) {

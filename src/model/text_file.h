@@ -41,6 +41,12 @@ class TextFile {
   // `max` bytes), left unread: the word a failed scan stopped at.
   std::string wordAhead(size_t max = 40);
   FILE* stream() { return fp_; }
+  // Whether the file holds text the readers can take: no zero byte, and no
+  // byte-order mark of UTF-16 or UTF-32 at its start (such a file reads as
+  // bytes no data set starts with, and nothing would be read).
+  bool isText() const;
+  // Steps over the UTF-8 byte-order mark an editor may put at the start.
+  void skipByteOrderMark();
 
  private:
   explicit TextFile(std::string text);

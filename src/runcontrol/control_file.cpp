@@ -2,6 +2,7 @@
 // data sets, the checks across data sets, thread set-up, the structured
 // arrays, the second pass and the default grid.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -82,18 +83,29 @@ void performDataSet(ControlReader& r, char letter) {
   r.currentStart = -1;
 }
 
+// Whether anything but white space is left to read.
+bool textAhead(TextFile& in) {
+  for (int ch = in.get(); ch != EOF; ch = in.get())
+    if (!std::isspace(ch)) return true;
+  return false;
+}
+
+// Only the end of the file ends the pass (every byte, 0xFF too, is text).
+// At the cycle limit the data sets still ahead would go unread: the run
+// stops rather than compute a case other than the file describes.
 void firstPass(ControlReader& r) {
   int cycles = 0;
   while (true) {
     if (cycles == FirstPassCycleLimit) {
-      int next = r.in.get();
-      if (next != EOF && next != 0xFF)
-        r.m.log.write("Warning: stopped reading the control file after %d cycles; "
-                      "the data sets after this point are not read\n", FirstPassCycleLimit);
+      if (textAhead(r.in))
+        fatal(r.m.log, 1,
+              "Error: stopped reading the control file after %d cycles; "
+              "the data sets after this point are not read\n",
+              FirstPassCycleLimit);
       return;
     }
     int ch = r.in.get();
-    if (ch == EOF || ch == 0xFF) return;
+    if (ch == EOF) return;
     ++cycles;
     if (startsDataSet(ch)) performDataSet(r, static_cast<char>(ch));
   }
@@ -272,6 +284,8 @@ int kread(Model& m) {
     m.WarningText.set("cannot open file 'control' ");
     fatal(m.log, -4, "Error, cannot open file 'control'\n");
   }
+  if (!control->isText()) fatal(m.log, 1, "Error: control is not a text file (%s)\n", m.path("control").c_str());
+  control->skipByteOrderMark();
   m.WarningText.set(" Reading data file    ");
   m.StatusText.set(" In kread         ");
   m.log.write("NIVRA 2 2019 output file.\n");
@@ -299,6 +313,7 @@ int kread(Model& m) {
     m.WarningText.set("cannot open file 'control' ");
     throw FatalExit{-3};
   }
+  again->skipByteOrderMark();
   ControlReader second(m, *again);
   readBlockDataSets(second);
   again.reset();

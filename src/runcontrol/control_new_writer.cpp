@@ -43,8 +43,11 @@ class ControlText {
     }
     va_end(again);
   }
-  // Raw bytes as stored, zero bytes and line ends included.
-  void bytes(const char* p, size_t n) { text_.append(p, n); }
+  // Bytes as stored, line ends included; a zero byte (nothing stored
+  // there) as a blank, so the file stays text the reader takes back.
+  void bytes(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) text_.push_back(p[i] == '\0' ? ' ' : p[i]);
+  }
   const std::string& text() const { return text_; }
 
  private:
@@ -66,8 +69,8 @@ void writeFDataSets(const ControlVars& c, ControlText& out) {
 
   if (c.RunLetter == 'C' || c.RunLetter == 'D') out.put("F 1 %c\n", c.RunLetter);
 
-  // The run-choice bytes exactly as stored: the blank after the number, the
-  // stored line end and the blanks behind it, or 20 zero bytes without F 2.
+  // The run-choice bytes as stored: the blank after the number, the stored
+  // line end and the blanks behind it, or 20 blanks without F 2.
   out.put("F 2 ");
   out.bytes(c.RunChoice.data(), c.RunChoice.size());
   out.put("        run choice\n");
@@ -78,7 +81,7 @@ void writeFDataSets(const ControlVars& c, ControlText& out) {
         within(c.RijnConcCoeff[2], 0.29, 0.31)))
     out.put("F 6 %lf %lf %lf\n", c.RijnConcCoeff[0], c.RijnConcCoeff[1], c.RijnConcCoeff[2]);
 
-  // Option letters in positions 1 to 8, as stored.
+  // Option letters in positions 1 to 8, as stored (blanks without F 7).
   out.put("F 7");
   out.bytes(c.F7Letters.data() + 1, c.F7Letters.size() - 1);
   out.put("   run options\n");

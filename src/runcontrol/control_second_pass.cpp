@@ -32,7 +32,7 @@ void dropCharacters(TextFile& in, int n) {
 // Whether a B remains in the text not yet read (a block data set the pass
 // would lose).
 bool blockLetterAhead(TextFile& in) {
-  for (int ch = in.get(); ch != EOF && ch != 0xFF; ch = in.get())
+  for (int ch = in.get(); ch != EOF; ch = in.get())
     if (ch == 'B') return true;
   return false;
 }
@@ -224,13 +224,14 @@ void readBlockDataSets(ControlReader& r) {
   for (int cycles = 0;; ++cycles) {
     if (cycles == SecondPassCycleLimit) {
       if (blockLetterAhead(r.in))
-        r.m.log.write("Warning: stopped looking for B data sets in the control file after %d cycles; "
-                      "the B data sets after this point are not read\n",
-                      SecondPassCycleLimit);
+        fatal(r.m.log, 1,
+              "Error: stopped looking for B data sets in the control file after %d cycles; "
+              "the B data sets after this point are not read\n",
+              SecondPassCycleLimit);
       return;
     }
     int ch = r.in.get();
-    if (ch == EOF || ch == 0xFF) return;
+    if (ch == EOF) return;
     if (ch == 'F') {
       // The run letters of F 2 and the option letters of F 7 are no B.
       int number = 0;

@@ -3,6 +3,7 @@
 
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/run_file.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
 #include "runcontrol/runcontrol.h"
@@ -123,7 +124,7 @@ void warnF291(ControlReader& r) {
 // F 293: every accepted F 293 starts the residual log afresh with its
 // header; the water-flow iteration check appends to it when F 293 is 1.
 void createResidualLog(ControlReader& r) {
-  FILE* f = std::fopen(r.m.path("reslog").c_str(), "w");
+  FILE* f = openRunFile(r.m.path("reslog"), "w");
   if (!f) r.fail("Error, cannot open file 'reslog'\n", -4);
   std::fputs("Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n", f);
   std::fclose(f);

@@ -17,7 +17,9 @@ using L = ControlsLetters;
 
 std::string defaultMessage(int) { return "Error in control"; }
 
-bool printable(int ch) { return ch >= ' ' && ch <= '~'; }
+// A byte of a title: no control character; bytes above 127 (the letters of
+// UTF-8 or Latin-1, "Fluß") stay.
+bool titleByte(int ch) { return ch >= ' ' && ch != 0x7F; }
 
 // H: point list n with up to 20 points of one real and two integers. List
 // numbers 15 and above are no list: the values stay in the text.
@@ -79,8 +81,12 @@ void readN(ControlReader& r) {
                   "one grain size distribution for the N data sets, and it has number 0.\n"
                   "If you want a spatially varying grain size distribution, use the fracres file\n\n");
   const bool indexesOk = d >= 0 && d < L::NDistributions && s >= 1 && s <= 49;
-  // A fraction that could not be read leaves the stored one in place.
-  if (indexesOk && !fractionRead) f = c.fraction(d, s);
+  // A fraction that could not be read leaves the stored one in place, and
+  // says so as every data set does.
+  if (indexesOk && !fractionRead) {
+    r.noteUnreadable(*r.current);
+    f = c.fraction(d, s);
+  }
   if (!indexesOk || !(f >= 0.0 && f <= 1.0))  // a "nan" fraction fails too
     r.failf(1, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
   c.fraction(d, s) = f;
@@ -102,7 +108,8 @@ void readS(ControlReader& r) {
     r.failf(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
 }
 
-// T: the title, the printable characters after the letter up to 68 of them.
+// T: the title, the bytes after the letter up to the first control
+// character (the line end), at most 68 of them.
 // The character that ends it (normally the line end) is consumed; after 68
 // characters one more is dropped. A blank follows the text, and a zero
 // keeps the title terminated when a shorter title replaces a longer one.
@@ -111,7 +118,7 @@ void readT(ControlReader& r) {
   int pos = 1;
   while (pos <= L::TitleLength) {
     int ch = r.in.get();
-    if (ch == EOF || !printable(ch)) break;
+    if (ch == EOF || !titleByte(ch)) break;
     title[pos++] = static_cast<char>(ch);
   }
   if (pos > L::TitleLength) r.in.get();

@@ -9,6 +9,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/run_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -31,7 +32,7 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
   // Creates (replaces) the file; false when it cannot be created.
   bool open(const Model& m, const char* name) {
-    f_ = std::fopen(m.path(name).c_str(), "w");
+    f_ = openRunFile(m.path(name), "w");
     return f_ != nullptr;
   }
   explicit operator bool() const { return f_ != nullptr; }

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/replacing_file.h"
+#include "model/run_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -78,7 +79,7 @@ void makeSureControlExists(Model& m) {
     std::fclose(f);
     return;
   }
-  if (FILE* f = std::fopen(m.path("control").c_str(), "w")) {
+  if (FILE* f = openRunFile(m.path("control"), "w")) {
     std::fputs(NoValuesGiven, f);
     std::fclose(f);
   }

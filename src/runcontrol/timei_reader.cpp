@@ -24,6 +24,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/run_file.h"
 #include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 
@@ -107,7 +108,7 @@ class TimeiReader {
     const long long limit = static_cast<long long>(c.TimeiRecordsMax) * StepsPerRecord;
     for (long long step = 0; step < limit; ++step) {
       const int ch = in.get();
-      if (ch == EOF || ch == 0xFF) break;
+      if (ch == EOF) break;
       const int code = record(ch);
       if (code > 0) return code;
     }
@@ -146,11 +147,12 @@ class TimeiReader {
     return static_cast<long long>(sizes) * inflowGroups <= TimeiState::SedConcEntries - 1;
   }
 
-  // A negative time and a time before the previous record's; the order test
-  // is made also after a negative time, and its code then wins.
+  // A negative or non-finite time and a time before the previous record's;
+  // the order test is made also after a negative time, and its code then
+  // wins.
   int timeTests(int n, double time, int negativeCode) const {
     int code = 0;
-    if (time < 0.0) code = negativeCode;
+    if (!(time >= 0.0) || !std::isfinite(time)) code = negativeCode;
     if (n > 0 && m.TimeiTime[n - 1] > time) code = 9;
     return code;
   }
@@ -166,11 +168,14 @@ class TimeiReader {
     return t.NoTimei > c.TimeiRecordsMax ? 11 : 0;
   }
 
+  // Reads `count` values; false when one is missing or not finite.
   bool readValues(double* first, int count) {
     for (int i = 0; i < count; ++i)
-      if (in.scan(" %lf", first + i) != 1) return false;
+      if (in.scan(" %lf", first + i) != 1 || !std::isfinite(first[i])) return false;
     return true;
   }
+  // Reads one value that must be finite.
+  bool readValue(double* v) { return in.scan(" %lf", v) == 1 && std::isfinite(*v); }
 
   // Sediment concentrations of each inflow group in turn, sizes 1..NoSizes,
   // into entry s + NoSizes * g of record r.
@@ -198,7 +203,8 @@ class TimeiReader {
   int recordH() {
     const int n = t.NoTimei;
     if (!fits(n)) return noRoom();
-    if (in.scan("%lf %lf %lf", &m.TimeiTime[n], &m.TimeiLevel1[n], &m.TimeiLevel2[n]) != 3) return 65;
+    if (in.scan("%lf", &m.TimeiTime[n]) != 1 || !readValue(&m.TimeiLevel1[n]) || !readValue(&m.TimeiLevel2[n]))
+      return 65;
     if (int code = timeTests(n, m.TimeiTime[n], 65)) return code;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 0;
@@ -272,7 +278,7 @@ class TimeiReader {
     if (in.scan("%lf %lf", &m.TimeiTime[n], &m.TimeiTimeStep[n]) != 2) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (!readValues(m.TimeiDischarge.row(n) + 1, 9)) return 10;
-    if (refCellDefined && in.scan("%lf", &m.TimeiLevel2[n]) != 1) return 14;
+    if (refCellDefined && !readValue(&m.TimeiLevel2[n])) return 14;
     if (int code = mTail(n)) return code;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 1;
@@ -300,13 +306,15 @@ class TimeiReader {
     }
     if (dDefines) {
       if (!fits(d) || t.NoTimei >= capacity) return noRoom();
+      // The D records are the time records: the same tests as theirs.
+      if (int code = timeTests(d, time, 8)) return code;
       m.TimeiTime[d] = time;
       ++t.NoTimei;
     } else if (!sameTimeAs(d, time)) {
       return 15;
     }
     if (!readValues(m.TimeiDischarge.row(d) + 1, 9)) return 102;
-    if (refCellDefined && in.scan("%lf", &m.TimeiLevel2[d]) != 1) return 14;
+    if (refCellDefined && !readValue(&m.TimeiLevel2[d])) return 14;
     return nextDischargeRecord();
   }
 
@@ -459,7 +467,7 @@ void report(Model& m, int code, int sizes, int groups) {
 // the two levels and the summed sediment concentration.
 void writeEcho(Model& m) {
   CLocaleScope cLocale;
-  FILE* f = std::fopen(m.path(EchoFile).c_str(), "w");
+  FILE* f = openRunFile(m.path(EchoFile), "w");
   if (!f) {
     m.log.write("Error opening timei.out file\n\n");
     return;

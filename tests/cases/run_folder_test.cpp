@@ -245,7 +245,8 @@ TEST(RunFolder, ALogThatCannotBeWrittenIsToldOnStderr) {
 
 // What a killed run left half-written ("<target>.<process>-<serial>.tmp")
 // goes at the next start; a temporary of a process that lives stays, and so
-// does every file that only looks like one.
+// does every file that only looks like one: the user's files named like
+// temporaries stay whether their number is a process that lives or not.
 TEST(RunFolder, TemporariesOfADeadRunGoAtTheNextStart) {
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
@@ -255,7 +256,10 @@ TEST(RunFolder, TemporariesOfADeadRunGoAtTheNextStart) {
   dir.write("control", "F 2 X\n");
   const std::vector<std::string> stale = {"alldata.0." + d + "-13.tmp", "result." + d + "-4.tmp"};
   const std::vector<std::string> kept = {"result." + live + "-4.tmp", "notes.tmp", "alldata.x-1.tmp",
-                                         "." + d + "-1.tmp", "result." + d + "-4.tmp.old"};
+                                         "." + d + "-1.tmp", "result." + d + "-4.tmp.old",
+                                         // the user's
+                                         "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp",
+                                         "backup." + d + "-7.tmp", "notes." + live + "-1.tmp"};
   for (const std::string& name : stale) dir.write(name, "half a fi");
   for (const std::string& name : kept) dir.write(name, "kept");
   const Ended r = runBatch(dir.path());

@@ -94,7 +94,9 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
 }
 
 // The temporaries of a process that has ended go; those of a living one
-// (this test) stay, as does every name that is not of our temporaries.
+// (this test) stay, as does every name that is not of our temporaries: a
+// file of the user's named like a temporary stays whether or not its
+// number is the id of a living process.
 TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
@@ -102,13 +104,18 @@ TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
   ASSERT_EQ(::waitpid(ended, &status, 0), ended);
   const std::string e = std::to_string(ended), live = std::to_string(::getpid());
   test::CaseDir dir;
-  const std::vector<std::string> stale = {"alldata.0." + e + "-13.tmp", "result." + e + "-4.tmp"};
-  const std::vector<std::string> kept = {"result." + live + "-4.tmp", "notes.tmp", "result.12a-4.tmp",
-                                         "result." + e + "-.tmp", "." + e + "-1.tmp", "result." + e + "-4.tmp.old"};
+  const std::vector<std::string> stale = {"alldata.0." + e + "-13.tmp", "result." + e + "-4.tmp",
+                                          "paru3_00012.vtk." + e + "-2.tmp", "con2res.mpi3.new." + e + "-0.tmp"};
+  const std::vector<std::string> kept = {
+      "result." + live + "-4.tmp", "notes.tmp", "result.12a-4.tmp", "result." + e + "-.tmp", "." + e + "-1.tmp",
+      "result." + e + "-4.tmp.old",
+      // the user's: names like temporaries, of ended and living processes
+      "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp", "backup." + e + "-7.tmp",
+      "notes." + live + "-1.tmp", "resulting." + e + "-1.tmp", "alldata.x." + e + "-1.tmp"};
   for (const std::string& name : stale) dir.write(name, "half");
   for (const std::string& name : kept) dir.write(name, "kept");
   std::filesystem::create_directory(dir / ("folder." + e + "-1.tmp"));
-  EXPECT_EQ(removeStaleTemporaries(dir.path()), 2);
+  EXPECT_EQ(removeStaleTemporaries(dir.path()), static_cast<int>(stale.size()));
   for (const std::string& name : stale) EXPECT_FALSE(dir.exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_TRUE(dir.exists("folder." + e + "-1.tmp"));

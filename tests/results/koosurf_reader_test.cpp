@@ -80,6 +80,10 @@ TEST(KoosurfReader, PointsLandAtTheirGridIndicesInANewBlock) {
   int result = 0;
   ASSERT_EQ(c.read(&result), std::nullopt) << c.m.log.contents();
   EXPECT_EQ(result, 1);
+  EXPECT_TRUE(c.logEndsWith(
+      "structured arrays\n"
+      "Warning: koosurf grid point 2 2 is given twice (records 5 and 6); the later one is used\n"))
+      << c.m.log.contents();
 
   for (const PointValues& p : Expected3x3) {
     SCOPED_TRACE("grid point " + std::to_string(p.i) + " " + std::to_string(p.j));
@@ -114,6 +118,34 @@ TEST(KoosurfReader, PointsLandAtTheirGridIndicesInANewBlock) {
   EXPECT_EQ(b.visible, 1);
   EXPECT_EQ(b.thickness, 0.0);
   EXPECT_EQ(b.zhigh, 0.0);
+}
+
+// Each repeat of a grid point names the record it replaces; the last record
+// is stored. A file of many repeats names the first 20 and counts the rest.
+TEST(KoosurfReader, RepeatedGridPointsAreNamedAndTheLastRecordIsUsed) {
+  const std::string square = "1 2 0 1 -1 1\n2 1 1 0 -1 1\n2 2 1 1 -1 1\n";
+  KoosurfCase c;
+  c.dir.write("koosurf", "1 1 7 7 -1 1\n" + square + "1 1 8 8 -1 1\n1 1 0 0 -1 1\n");
+  ASSERT_EQ(c.read(), std::nullopt) << c.m.log.contents();
+  EXPECT_TRUE(c.logEndsWith(
+      "structured arrays\n"
+      "Warning: koosurf grid point 1 1 is given twice (records 1 and 5); the later one is used\n"
+      "Warning: koosurf grid point 1 1 is given twice (records 5 and 6); the later one is used\n"))
+      << c.m.log.contents();
+  EXPECT_EQ(c.m.Xgrid(1, 1), 0.0);
+  EXPECT_EQ(c.m.Ygrid(1, 1), 0.0);
+
+  KoosurfCase many;
+  std::string text = square;
+  for (int r = 0; r < 26; ++r) text += "1 1 0 0 -1 1\n";
+  many.dir.write("koosurf", text);
+  ASSERT_EQ(many.read(), std::nullopt) << many.m.log.contents();
+  const std::string log = many.m.log.contents();
+  EXPECT_NE(log.find("(records 23 and 24)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("(records 24 and 25)"), std::string::npos) << log;
+  EXPECT_TRUE(many.logEndsWith(
+      "Warning: 5 more grid points of the koosurf file are given twice; the later records are used\n"))
+      << log;
 }
 
 // A second koosurf read appends block 2 at the same grid indices (no shift

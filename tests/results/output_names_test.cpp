@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/replacing_file.h"
 #include "results/results.h"
 #include "support/test_case_dir.h"
 
@@ -33,7 +34,11 @@ std::string nameIn(const NamingCase& c) {
   m.timei.NoTimeiPrintTimes = c.printTimes;
   m.ctl.MpiBlocks = c.partition;
   for (const std::string& f : c.existing) dir.write(f, "x");
-  return outputFileName(m, c.family, c.parts);
+  const std::string name = outputFileName(m, c.family, c.parts);
+  // A run killed while it wrote the file leaves a temporary that the next
+  // run must know for its own.
+  EXPECT_TRUE(isOwnOutputName(name)) << name << " is not among the program's own output names";
+  return name;
 }
 
 TEST(OutputNames, PlainNamesOfEveryFamilyWithoutSeries) {

@@ -280,19 +280,25 @@ TEST(StateFiles, FracresFractionsMustSumToOne) {
   }
 }
 
-// A record outside the grid (past MaxI + 1 in i, or j = -1) ends the run
-// with -3 and its message naming the record; nothing is stored and no file
-// of the case changes.
+// A record outside the grid ends the run with -3 and its message naming the
+// record; nothing is stored and no file of the case changes. Outside is
+// past the arrays (MaxI + 2, j = -1) and also within them past the last
+// grid line of every block.
 TEST(StateFiles, FracresRecordOutsideTheGridEndsTheRunAndStoresNothing) {
-  for (int outside = 0; outside < 2; ++outside) {
+  StateCase shape;
+  const Block& B = shape.m.grid.blocks[1];
+  ASSERT_EQ(shape.m.grid.NoBlocks, 1);
+  ASSERT_LT(B.iend + 1, shape.m.ctl.MaxI + 1);  // a grid position of the arrays that no block reaches
+  ASSERT_LT(B.jend + 1, shape.m.ctl.MaxJ + 1);
+  const std::pair<int, int> outside[] = {
+      {shape.m.ctl.MaxI + 2, 3}, {1, -1}, {B.iend + 1, B.jstart}, {B.istart, B.jend + 1}, {shape.m.ctl.MaxI + 1, 0}};
+  for (const auto& [i, j] : outside) {
     StateCase r;
     Model& m = r.m;
     const size_t record = r.positions(false).size() + 1;
-    const std::string tail = outside == 0 ? cformat("%d 3 0.1 1.0 0.2 1.0\n", m.ctl.MaxI + 2)
-                                          : std::string("1 -1 0.2 0.3 0.7 0.2 0.3 0.7\n");
+    const std::string tail = cformat("%d %d 0.1 1.0 0.2 1.0\n", i, j);
     const std::string message =
-        outside == 0 ? cformat("Error in fracres, record no. %zu: i=%d,j=3 lies outside the grid\n", record, m.ctl.MaxI + 2)
-                     : cformat("Error in fracres, record no. %zu: i=1,j=-1 lies outside the grid\n", record);
+        cformat("Error in fracres, record no. %zu: i=%d,j=%d lies outside the grid\n", record, i, j);
     SCOPED_TRACE(tail);
     r.dir.write("fracres", fracresText(r, 2, 0, 0.5, tail));
     const auto before = test::folderFiles(r.dir.path());

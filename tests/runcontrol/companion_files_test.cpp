@@ -121,20 +121,21 @@ TEST(CompanionFiles, NoBlockDataSetHidesInTitlesRunLettersOrWords) {
   }
 }
 
-TEST(CompanionFiles, SecondPassStopsAfter10000CyclesWithAWarning) {
-  const std::string warning =
-      "Warning: stopped looking for B data sets in the control file after 10000 cycles; "
+// A B data set past the second pass's cycle limit would go unread: the run
+// stops with 1 rather than compute without its block.
+TEST(CompanionFiles, SecondPassStopsTheRunWhenABlockDataSetLiesPastItsLimit) {
+  const std::string error =
+      "Error: stopped looking for B data sets in the control file after 10000 cycles; "
       "the B data sets after this point are not read\n";
   auto lost = readControl("B 1 2 3 2 3\n" + std::string(10000, ' ') + "B 2 2 3 2 3\n");
-  ASSERT_FALSE(lost.exited) << lost.log;
-  EXPECT_EQ(lost.model->ctl.BDataSetLast, 0);
-  EXPECT_EQ(lost.model->ctl.BDataSet[0].block, 1);
-  EXPECT_NE(lost.log.find(warning), std::string::npos) << lost.log;
+  ASSERT_TRUE(lost.exited) << lost.log;
+  EXPECT_EQ(lost.code, 1);
+  EXPECT_TRUE(lost.logEndsWith(error)) << lost.log;
 
   // A long file without B data sets behind the limit loses nothing.
   auto quiet = readControl("B 1 2 3 2 3\n" + std::string(12000, ' ') + "F 20 1\n");
   ASSERT_FALSE(quiet.exited) << quiet.log;
-  EXPECT_EQ(quiet.log.find("Warning: stopped looking"), std::string::npos);
+  EXPECT_EQ(quiet.log.find("stopped looking"), std::string::npos);
 }
 
 // ---- "cyclic" ----

@@ -73,6 +73,8 @@ TEST(ControlFrame, AValueThatIsNoNumberKeepsItsValueAndIsNamedOnItsOwnLine) {
        "Warning: cannot read 'x3' as a number for F 20 in control; the value is left as it was\n"},
       {"a hand-read data set", "G 1 10 10 11 1\nG 2 3 5 x\n", 50.0, 1.0, 1,
        "Warning: cannot read 'x' as a number for G 2 in control; the value is left as it was\n"},
+      {"a fraction of N", "N 0 1 abc\n", 50.0, 1.0, 1,
+       "Warning: cannot read 'abc' as a number for N in control; the value is left as it was\n"},
       {"the rest on the next line", "W 1 30\nabc F 20 3\n", 30.0, 1.0, 3, nullptr},
       {"fewer values, then the next data set", "W 1 30 2.5\nF 20 3\n", 30.0, 2.5, 3, nullptr},
       {"text after all values", "F 20 2 passes\n", 50.0, 1.0, 2, nullptr},
@@ -103,17 +105,24 @@ TEST(ControlFrame, PDataSetBelowOneStopsTheRead) {
   }
 }
 
-TEST(ControlFrame, CycleLimitEndsTheFirstPassWithAWarning) {
-  std::string text(30000, '.');
-  text += "\nF 20 4\n";
-  auto r = readControl(text);
-  ASSERT_FALSE(r.exited) << r.log;
-  EXPECT_EQ(r.model->ctl.RunPasses, 1);
-  EXPECT_NE(r.log.find("Warning: stopped reading the control file after 30000 cycles"), std::string::npos);
-  // Within the limit nothing is said.
+// Data sets past the cycle limit would go unread: the run stops with 1.
+// White space past the limit loses nothing, and within the limit nothing is
+// said.
+TEST(ControlFrame, CycleLimitStopsTheRunWhenTextIsLeft) {
+  const char* error =
+      "Error: stopped reading the control file after 30000 cycles; the data sets after this point are not read\n";
+  for (const char* after : {"\nF 20 4\n", "\nnote\n"}) {
+    auto r = readControl(std::string(30000, '.') + after);
+    ASSERT_TRUE(r.exited) << after;
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.logEndsWith(error)) << r.log;
+  }
+  auto blanks = readControl(std::string(30000, '.') + "\n  \n\n");
+  ASSERT_FALSE(blanks.exited) << blanks.log;
   auto within = readControl(std::string(29000, '.') + "\nF 20 4\n");
+  ASSERT_FALSE(within.exited) << within.log;
   EXPECT_EQ(within.model->ctl.RunPasses, 4);
-  EXPECT_EQ(within.log.find("Warning: stopped"), std::string::npos);
+  EXPECT_EQ(within.log.find("stopped"), std::string::npos);
 }
 
 TEST(ControlFrame, UnreadableControlEndsWithMinusFourAndOneLogLine) {
@@ -237,6 +246,49 @@ TEST(ControlFrame, TitleIsLoggedFromItsSecondCharacter) {
   auto r = readControl("T straight channel\n");
   ASSERT_FALSE(r.exited) << r.log;
   EXPECT_NE(r.log.find("straight channel \n\n"), std::string::npos) << r.log;
+}
+
+// A byte is a byte: only the end of the file ends the read. A 0xFF in a
+// note (a Latin-1 letter) hides no data set behind it, a UTF-8 title stays
+// whole, and a UTF-8 byte-order mark is stepped over.
+TEST(ControlFrame, EveryByteIsReadUpToTheEndOfTheFile) {
+  auto latin1 = readControl("note: Gew\xE4sser \xFF\nF 20 4\nB 1 2 3 2 3\n");
+  ASSERT_FALSE(latin1.exited) << latin1.log;
+  EXPECT_EQ(latin1.model->ctl.RunPasses, 4);
+  EXPECT_EQ(latin1.model->ctl.BDataSetLast, 0);
+
+  auto title = readControl("T Flu\xC3\x9F am Hang\nF 20 4\n");
+  ASSERT_FALSE(title.exited) << title.log;
+  EXPECT_STREQ(title.model->ctl.Title.data() + 1, " Flu\xC3\x9F am Hang ");  // from the blank after T
+  EXPECT_NE(title.log.find("Flu\xC3\x9F am Hang \n\n"), std::string::npos) << title.log;
+
+  auto marked = readControl("\xEF\xBB\xBF" "F 20 4\nB 1 2 3 2 3\n");
+  ASSERT_FALSE(marked.exited) << marked.log;
+  EXPECT_EQ(marked.model->ctl.RunPasses, 4);
+  EXPECT_EQ(marked.model->ctl.BDataSetLast, 0);
+}
+
+// A file saved as UTF-16 or UTF-32 ("Unicode"), or holding zero bytes, is no
+// control file the reader can take: exit 1 before any data set is read.
+TEST(ControlFrame, ControlThatIsNotTextIsRefused) {
+  using namespace std::string_literals;
+  const std::string refused[] = {
+      "\xFF\xFE" "F\0 \0" "2\0 \0" "U\0\n\0"s,          // UTF-16, little-endian
+      "\xFE\xFF" "\0F\0 \0" "2\0 \0U\0\n"s,             // UTF-16, big-endian
+      "\xFF\xFE\0\0" "F\0\0\0\n\0\0\0"s,              // UTF-32, little-endian
+      "\0\0\xFE\xFF" "\0\0\0F\0\0\0\n"s,              // UTF-32, big-endian
+      "F\0 \0" "2\0 \0U\0\n\0"s,                       // UTF-16 without its mark
+      "F 20 4\nnote\0\n"s,                                // one zero byte
+      "\xFF\xFE" "F 20 4\n"s,                               // the mark alone is enough
+  };
+  for (const std::string& text : refused) {
+    auto r = readControl(text);
+    ASSERT_TRUE(r.exited) << r.log;
+    EXPECT_EQ(r.code, 1);
+    const std::string error = "Error: control is not a text file (" + (r.dir->path() / "control").string() + ")\n";
+    EXPECT_TRUE(r.logEndsWith(error)) << r.log;
+    EXPECT_EQ(r.model->ctl.RunPasses, 1);  // the default: nothing read
+  }
 }
 
 }  // namespace

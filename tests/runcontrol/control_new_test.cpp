@@ -60,13 +60,13 @@ const std::string DefaultTail =
     "K 6 0 0 0 0 0 0 \n";
 
 TEST(ControlNew, EmptyControlFileGivesTheDefaultRows) {
-  // No T, F 2 or F 7 data set: an empty title, 20 zero bytes of run choice
-  // and 8 zero bytes of option letters. F 4 and F 11 are written because
+  // No T, F 2 or F 7 data set: an empty title, 20 blanks of run choice and 8
+  // blanks of option letters (a control file holds no zero byte). F 4 and F 11 are written because
   // their defaults (50 iterations, -0.047) lie outside the bands.
   const std::string expected = "T   " + blanks(30) + "title field\n" +
-                               "F 2 " + zeros(20) + "        run choice\n" +
+                               "F 2 " + blanks(20) + "        run choice\n" +
                                "F 4 0.500000 50 0.010000    morphology data\n" +
-                               "F 7" + zeros(8) + "   run options\n" +
+                               "F 7" + blanks(8) + "   run options\n" +
                                "F 11 2.650000 -0.047000\n"
                                "F 16 -2.000000   roughness in meters\n" +
                                DefaultTail;
@@ -408,12 +408,11 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
     std::string writtenTitle;   // title text from position 1 in the first read
   };
   // The F 2 line holds the blank after "F 2 " and then the stored position
-  // 0, so the run choice comes back one place to the right. Without F 2 the
-  // stored zero bytes come back as one zero byte (which ends the reading)
-  // and blanks; without F 7 the option letters likewise.
+  // 0, so the run choice comes back one place to the right. Without F 2 or
+  // F 7 the blanks written for them come back as blanks.
   const std::vector<RoundTrip> cases = {
       {RichControl, "  WS\n" + blanks(15), " My river reach "},
-      {"", std::string(" ") + '\0' + blanks(18), ""},
+      {"", blanks(20), ""},
   };
   for (const RoundTrip& rt : cases) {
     SCOPED_TRACE(rt.control.substr(0, 40));
@@ -430,8 +429,8 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
     EXPECT_EQ(std::string(a.Title.data() + 1), rt.writtenTitle);
     EXPECT_EQ(std::string(b.Title.data() + 1), titleReadBack(rt.writtenTitle));
     if (rt.control.empty()) {
-      // The zero-byte letters read back as one zero byte and blanks.
-      EXPECT_EQ(std::string(b.F7Letters.data(), b.F7Letters.size()), zeros(2) + blanks(7));
+      // The letters never given read back as blanks.
+      EXPECT_EQ(std::string(b.F7Letters.data(), b.F7Letters.size()), zeros(1) + blanks(8));
       ControlVars expected = a;
       expected.F7Letters = b.F7Letters;
       expectWrittenVariablesEqual(expected, b);

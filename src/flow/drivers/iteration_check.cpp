@@ -13,6 +13,7 @@
 #include "grid/geometry.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/run_file.h"
 
 namespace nivra {
 namespace {
@@ -61,7 +62,7 @@ std::string timeAndDischarges(const Model& m) {
 
 // The line of the residual log; a log that cannot be opened is skipped.
 void appendResidualLog(const Model& m) {
-  FILE* f = std::fopen(m.path("reslog").c_str(), "a");
+  FILE* f = openRunFile(m.path("reslog"), "a");
   if (!f) return;
   const auto r = m.eq.residuals();
   const std::string line =

@@ -17,6 +17,7 @@
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -149,7 +150,7 @@ void endOfRun(WaterSolveRun& run) {
 // ---- shared with the fast coupled driver ----
 
 void emptyTimeo(Model& m) {
-  FILE* f = std::fopen(m.path("timeo").c_str(), "w");
+  FILE* f = openRunFile(m.path("timeo"), "w");
   if (!f) throw FatalExit{-3};
   std::fclose(f);
 }

@@ -14,6 +14,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/run_file.h"
 
 namespace nivra {
 
@@ -75,7 +76,7 @@ void writeTrace(Model& m, int R) {
   const ControlVars& c = m.ctl;
   if (c.RunLetter != 'D' && c.RunLetter != 'C' && c.RunLetter != 'E') return;
   const bool first = m.flow.TraceHeaderWritten == 0;
-  FILE* f = std::fopen(m.path("boogie-t").c_str(), first ? "w" : "a");
+  FILE* f = openRunFile(m.path("boogie-t"), first ? "w" : "a");
   if (!f) return;
   std::string text;
   if (first)

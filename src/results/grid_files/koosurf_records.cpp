@@ -15,6 +15,9 @@ namespace nivra {
 
 namespace {
 
+// Grid points given twice that are named one by one in "boogie".
+constexpr long long MaxRepeatsListed = 20;
+
 // Grid point p + 2 without overflow, for the advice on G 1.
 long plusTwo(long p) { return p > LONG_MAX - 2 ? LONG_MAX : p + 2; }
 
@@ -68,13 +71,23 @@ void requireKoosurfCells(Model& m, const KoosurfSource& src, const KoosurfPoints
 
 void requireCompleteKoosurf(Model& m, const KoosurfSource& src, const KoosurfPoints& s) {
   const long ni = s.largestI, nj = s.largestJ;
-  std::vector<unsigned char> given(static_cast<size_t>(ni * nj), 0);
-  long long distinct = 0;
-  for (const KoosurfPoint& p : s.points) {
-    unsigned char& g = given[static_cast<size_t>((p.i - 1) * nj + (p.j - 1))];
+  // The last record (1 for the first) that gave each grid point; 0: none.
+  std::vector<long> given(static_cast<size_t>(ni * nj), 0);
+  long long distinct = 0, repeated = 0;
+  for (size_t r = 0; r < s.points.size(); ++r) {
+    const KoosurfPoint& p = s.points[r];
+    long& g = given[static_cast<size_t>((p.i - 1) * nj + (p.j - 1))];
+    const long record = static_cast<long>(r) + 1;
+    // A user may append corrections: the later record is stored, and said.
+    if (g && ++repeated <= MaxRepeatsListed)
+      m.log.write("Warning: %s grid point %ld %ld is given twice (records %ld and %ld); the later one is used\n",
+                  src.name.c_str(), p.i, p.j, g, record);
     if (!g) ++distinct;
-    g = 1;
+    g = record;
   }
+  if (repeated > MaxRepeatsListed)
+    m.log.write("Warning: %lld more grid points of the %s file are given twice; the later records are used\n",
+                repeated - MaxRepeatsListed, src.name.c_str());
   if (distinct == static_cast<long long>(ni) * nj) return;
 
   long missingI = 0, missingJ = 0;

@@ -48,7 +48,9 @@ void checkKoosurfPoint(Model& m, const KoosurfSource& src, long record, const Ko
 KoosurfPoints readKoosurfPoints(Model& m, TextFile& f, const KoosurfSource& src);
 // Refuses a set of points that does not reach i = 2 and j = 2 (no cell).
 void requireKoosurfCells(Model& m, const KoosurfSource& src, const KoosurfPoints& s);
-// Refuses a set of points that leaves out a grid point of its block.
+// Refuses a set of points that leaves out a grid point of its block. A grid
+// point given twice keeps its later record, with a warning in "boogie"
+// that names both records.
 void requireCompleteKoosurf(Model& m, const KoosurfSource& src, const KoosurfPoints& s);
 // Refuses a block whose cells reach past G 1 (largest i above MaxI - 2 or
 // the shifted largest j above MaxJ - 2) with the two G 1 lines; `wording`

@@ -150,6 +150,18 @@ long long fracresRecordCount(const Model& m) {
   return n;
 }
 
+// Whether grid position i, j lies on the grid lines of a block (i =
+// istart - 1 .. iend, j = jstart - 1 .. jend), where the writer puts its
+// records. A position between the last grid line and the end of the arrays
+// lies outside the grid.
+bool fracresPositionOnGrid(const Model& m, int i, int j) {
+  for (int b = 1; b <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& B = m.grid.blocks[b];
+    if (i >= B.istart - 1 && i <= B.iend && j >= B.jstart - 1 && j <= B.jend) return true;
+  }
+  return false;
+}
+
 // The sum of the fractions of sizes 1..NoSizes of one layer's values
 // (thickness first), tested against 1.
 void testFractions(Model& m, const double* layer, int i, int j, int row, bool manyLayers) {
@@ -173,15 +185,15 @@ void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& o
   for (long long r = 0; r < maxRecords; ++r) {
     int i = 0, j = 0;
     if (f.scan("%d %d ", &i, &j) != 2) break;
-    if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1)
+    if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1 || !fracresPositionOnGrid(m, i, j))
       fatal(m.log, FracresOutsideGrid, "Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n",
             name.c_str(), r + 1, i, j);
     const int b = valueAt(m.BcellIJ, i, j);
     const size_t first = out.values.size();
     const bool whole = appendValues(f, perRecord, out.values);
     // A short record ends the file; a grid position without a column (the
-    // lower block edges of the many-layer layout) has nothing to give one.
-    const bool column = !(many && b == 0);
+    // lower block edges) has nothing to give one.
+    const bool column = b != 0;
     if (!whole || !column) out.values.resize(first);
     if (!whole) break;
     ++out.read;
