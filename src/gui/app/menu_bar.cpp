@@ -246,7 +246,7 @@ Menu sideDischargeMenu() {
 Menu roughnessMenu() {
   return {"Roughness",
           true,
-          {command("Set \tS", 32949), command("One cell", 33065), command("9 cells", 33066), command("25 cells", 33067),
+          {command("Set", 32949), command("One cell", 33065), command("9 cells", 33066), command("25 cells", 33067),
            command("49 cells", 33068), command("81 cells", 33069), command("225 cells", 33070)}};
 }
 

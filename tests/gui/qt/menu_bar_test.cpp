@@ -204,7 +204,7 @@ TEST(MenuBar, TheResourceMenusAsTheWindowStarts) {
       {12, "Surface source", 3, "Values", "Remove last area"},
       {13, "&Print", 5, "&Print...\tCtrl+P", "Copy to clipboard"},
       {14, "&Help", 2, "&Help Topics", "&About nivra2w..."},
-      {15, "Roughness", 7, "Set \tS", "225 cells"},
+      {15, "Roughness", 7, "Set", "225 cells"},
   };
   const MenuModel bar = startMenuBar();
   ASSERT_EQ(bar.size(), 16);
