@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     }
   }
   static nivra::Model model(std::filesystem::current_path());
+  nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // Every end of the program, from any thread: letter X, a fatal error, the
   // exit paths. A fatal error says why: on the terminal until the window is

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     dir = std::filesystem::current_path();
   }
   static nivra::Model model(dir);
+  nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // Letter X (and every other planned end) leaves through the model's exit.
   model.exitProcess = [](int code) { leave(model, code); };

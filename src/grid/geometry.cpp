@@ -31,13 +31,14 @@
 #include <string>
 
 #include "grid/geometry.h"
+#include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/invariant.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
-#include "model/run_file.h"
+#include "model/write_failure.h"
 
 namespace nivra {
 
@@ -186,21 +187,42 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
 
 // A fatal cell: the message is in the log; the present state, faulty grid
 // included, is saved to the next alldata file for inspection, and the run
-// ends.
-[[noreturn]] void stopOnCell(Model& m, const std::string& message) {
+// ends with `note` (the message's first lines) as its reason.
+[[noreturn]] void stopOnCell(Model& m, const std::string& message, const std::string& note) {
   m.log.text(message);
-  // A snapshot that cannot be written is logged; the fault keeps its exit code.
+  // A snapshot that cannot be written is logged; the fault keeps its exit code and reason.
   try {
     m.services.writeAlldata(m);
   } catch (const FatalExit&) {
   }
-  throw FatalExit{-1};
+  fatalLogged(m.log, -1, note);
+}
+
+// Where cell c lies in the structured grid: the block and the grid-line
+// numbers i, j of its cell column; block 0 when no block column holds it.
+struct CellPlace {
+  int block = 0, i = 0, j = 0;
+};
+CellPlace placeOfCell(const Model& m, const MeshView& v, int c) {
+  const int bottom = columnBottom(v, c);
+  const GridState& g = m.grid;
+  for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& k = g.blocks[b];
+    for (int i = k.istart; i <= k.iend; ++i)
+      for (int j = k.jstart; j <= k.jend; ++j)
+        if (bottomCell(m, i, j) == bottom) return {b, i, j};
+  }
+  return {};
 }
 
 [[noreturn]] void zeroVolume(Model& m, const GeometryView& g, int c) {
   const MeshView& v = g.mesh;
   std::string s;
   appendf(s, "In metric, Error for cell %d, zero volume: %lf\n ", c, m.Cvol[c]);
+  // Where to look for the grid point that folds the cell.
+  if (const CellPlace p = placeOfCell(m, v, c); p.block > 0)
+    appendf(s, "The cell lies in block %d, cell column i=%d, j=%d\n", p.block, p.i, p.j);
+  const std::string note = s;
   const int b = columnOf(m, c);
   appendf(s, "Bed cell b=%d\n", b);
   if (hasColumnIndexes(m, b)) appendf(s, "Cell indexes: i=%d, j=%d\n", m.Bkooi[b], m.Bkooj[b]);
@@ -215,7 +237,7 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
       appendf(s, "Coordinates: %s: %lf %lf %lf %lf\n", axis[a], coordinate[a][v.corner[q + 1][c]],
               coordinate[a][v.corner[q + 2][c]], coordinate[a][v.corner[q + 3][c]], coordinate[a][v.corner[q + 4][c]]);
     }
-  stopOnCell(m, s);
+  stopOnCell(m, s, note);
 }
 
 [[noreturn]] void skewed(Model& m, const GeometryView& g, int c) {
@@ -244,7 +266,7 @@ constexpr int ListedCorner[9] = {0, 1, 5, 2, 6, 3, 7, 4, 8};
   s += "Neighbour cells: \n";
   appendf(s, "North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", v.nbr[North][c], v.nbr[South][c],
           v.nbr[East][c], v.nbr[West][c], v.nbr[Top][c], v.nbr[Bottom][c]);
-  stopOnCell(m, s);
+  stopOnCell(m, s, cformat("In metric, Error for cell %d, skewed in horizontal direction\n", c));
 }
 
 // The depth of a cell column from the surface and bed levels of its four
@@ -643,17 +665,12 @@ void levelHistograms(Model& m, const GeometryView& g) {
     if (isBottomCell(v, c))
       if (const int n = bin(m.Czcenter[c] - zmin - m.Ckdist[c]); n >= 0) count[n] += 1.0;
 
-  CLocaleScope cLocale;
-  FILE* f = openRunFile(m.path("cellvol"), "w");
-  if (f == nullptr) {
-    m.WarningText.set("cannot open file 'cellvol' ");
-    throw FatalExit{-3};
-  }
-  for (int n = 0; n <= 100; ++n) std::fprintf(f, "%lf %lf\n", zmin + n * step, count[n]);
-  std::fclose(f);
+  std::string text;
+  for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
 
   FILE* geodata = std::fopen(m.path("geodata").c_str(), "r");
-  if (geodata == nullptr) return;
+  if (geodata == nullptr) return replaceOrEnd(m, "cellvol", text);
+  CLocaleScope cLocale;  // the points are read in the C locale
   std::fill(std::begin(count), std::end(count), 0.0);
   long points = 0;
   double x, y, z;
@@ -664,14 +681,9 @@ void levelHistograms(Model& m, const GeometryView& g) {
     if (const int n = bin(z - zmin); n >= 0) count[n] += 1.0;
   }
   std::fclose(geodata);
-  f = openRunFile(m.path("cellvol"), "a");
-  if (f == nullptr) {
-    m.WarningText.set("cannot open file 'cellvol' ");
-    throw FatalExit{-3};
-  }
-  std::fprintf(f, "No. points used in geodata file: %ld\n", points);
-  for (int n = 0; n <= 100; ++n) std::fprintf(f, "%lf %lf\n", zmin + n * step, count[n]);
-  std::fclose(f);
+  appendf(text, "No. points used in geodata file: %ld\n", points);
+  for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
+  replaceOrEnd(m, "cellvol", text);
 }
 
 // The largest, smallest and mean cell height (F 212 = 15), into the log.

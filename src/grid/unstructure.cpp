@@ -485,7 +485,7 @@ int Unstructure(Model& m) {
 
   if (c.SlideMode >= 2 || c.GroundwaterMode >= 1) {
     const int built = c.F289Value2 != 0 ? buildExtraBlockAlt(m, 1) : buildExtraBlock(m, 1);
-    if (built != 0) throw FatalExit{-1};
+    if (built != 0) fatalText(m.log, -1, "");  // the capacity stop's message is the reason
   }
 
   g.SavedNoBlocks = g.NoBlocks;

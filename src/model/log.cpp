@@ -20,6 +20,7 @@ bool Log::create() {
   if (!f) return false;
   std::fclose(f);
   last_.clear();
+  fatal_ = {};  // a new run has not ended yet
   return true;
 }
 
@@ -34,11 +35,15 @@ bool Log::append(const std::string& s) {
 }
 
 void Log::text(const std::string& s) {
-  if (append(s)) return;
+  if (!append(s)) unopened(s);
+}
+
+void Log::unopened(const std::string& lost) {
   warning_.set(CannotOpen);
   {
     std::lock_guard<std::mutex> lock(mu_);
-    fatal_ = {s, false};
+    // The log that cannot be opened is the reason, with the message it could not take.
+    fatal_ = lost.empty() ? FatalNote{CannotOpen, true} : FatalNote{lost, false};
   }
   throw FatalExit{-3};
 }
@@ -90,6 +95,11 @@ void fatal(Log& log, int code, const char* format, ...) {
   std::string message = vcformat(format, ap);
   va_end(ap);
   fatalText(log, code, message);
+}
+
+void fatalLogged(Log& log, int code, const std::string& message) {
+  log.noteFatal(message);
+  throw FatalExit{code};
 }
 
 void fatalText(Log& log, int code, const std::string& message) {

@@ -40,6 +40,10 @@ class Log {
   void vwrite(const char* format, va_list ap);
   // Appends a text as it stands (no format).
   void text(const std::string& s);
+  // Ends the run because the log cannot be opened: the message line says
+  // so, the fatal note keeps `lost` (the text it could not take; empty:
+  // the note is "cannot open file 'boogie' " itself), FatalExit{-3}.
+  [[noreturn]] void unopened(const std::string& lost);
 
   // ---- appends for places that must go on ----
   // The same without throwing: false when the log cannot be opened. An
@@ -78,5 +82,9 @@ class Log {
 [[noreturn]] void fatal(Log& log, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The same with the message already formatted (or empty: nothing appended).
 [[noreturn]] void fatalText(Log& log, int code, const std::string& message);
+// Ends the process with the error site's code when its message is already
+// in the log (other lines may have followed it): `message` is the fatal
+// note, the reason a terminal is told.
+[[noreturn]] void fatalLogged(Log& log, int code, const std::string& message);
 
 }  // namespace nivra

@@ -15,9 +15,8 @@
 #include <string>
 
 #include "model/c_locale.h"
-#include "model/fatal.h"
 #include "model/model.h"
-#include "model/replacing_file.h"
+#include "model/write_failure.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -207,11 +206,7 @@ int writeControlNew(Model& m) {
     writeWDataSets(c, out);
     writeKDataSets(c, out);
   }
-  if (!replaceFile(m.path("control.new"), out.text())) {
-    // The same text and code as a control file that cannot be opened.
-    m.WarningText.set("cannot open file 'control' ");
-    throw FatalExit{-4};
-  }
+  replaceOrEnd(m, "control.new", out.text());
   return 0;
 }
 

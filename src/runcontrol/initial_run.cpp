@@ -37,27 +37,59 @@ void writing(Model& m, Fn fn) {
   m.flags.ResultWriting = 0;
 }
 
+// A letter whose input is there but cannot be used, or that leaves no grid,
+// stops the initial run there: no later letter works on what it failed to
+// make, and no output of the case is written over. The message the letter
+// left last in "boogie" is the reason a terminal is told.
+Step stopAtLetter(Model& m) {
+  m.log.noteFatal("");
+  return Step::Stop;
+}
+
 bool anyLetterA(const Model& m) {
   for (int pos = 0; pos < LettersPerPass; ++pos)
     if (m.ctl.RunChoice[pos] == 'A') return true;
   return false;
 }
 
+// Letter U: the grid file, which must be there and be read.
 Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
   int result = s.ReadUnstructure(m);
-  if (result >= 0) {
+  if (result == 0) {
     refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
     return Step::Go;
   }
   switch (result) {
+    case 1: break;  // no grid file: the reader's message line names it
     case -58: m.WarningText.set(" Error in x or y values in koomin file       "); break;
     case -54: m.WarningText.set(" Error on 2nd integer, G 1 data set "); break;
     case -55: m.WarningText.set(" Error on 1st integer, G 1 data set "); break;
     default: m.WarningText.set(" Error reading unstruc file  "); break;
   }
-  return Step::Stop;  // ReadingFiles stays 1: the view commands stay inactive
+  return stopAtLetter(m);  // ReadingFiles stays 1: the view commands stay inactive
+}
+
+// Letter R: without a result file the flow starts from rest (the reader
+// warns); a result file that is there but refused stops the run.
+Step readResult(Model& m, const Services& s) {
+  int result = 0;
+  reading(m, [&] { result = s.readres(m); });
+  return result < 0 ? stopAtLetter(m) : Step::Go;
+}
+
+// Letter Y: the grid from "koosurf"; a grid that cannot be generated stops
+// the run before a later letter writes or computes on it.
+Step generateGridFromKoosurf(Model& m, const Services& s) {
+  s.readKoosurf(m);
+  const int result = s.Unstructure(m);
+  if (result >= 0) return Step::Go;
+  m.log.write("Error: no grid generated from the koosurf file, result %d\n", result);
+  char text[80];
+  std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
+  m.WarningText.set(text);
+  return stopAtLetter(m);
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
@@ -88,8 +120,9 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
   switch (letter) {
     case 'A': s.writeKoosurfMpi(m); break;
     case 'B':
-      // A restart that has lost its state must not compute on as if it had one.
-      if (s.readAlldata(m) == 1) throw FatalExit{1};
+      // A restart that has lost its state must not compute on as if it had
+      // one: the reader's message is the reason.
+      if (s.readAlldata(m) != 0) fatalText(m.log, 1, "");
       break;
     case 'C':
       if (transientRead(m, s) == Step::Stop) return Step::Stop;
@@ -128,7 +161,7 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
       }
       break;
     case 'O': reading(m, [&] { s.readCompresCon2resFracres(m); }); break;
-    case 'R': reading(m, [&] { s.readres(m); }); break;
+    case 'R': return readResult(m, s);
     case 'S':
       if (transientRead(m, s) == Step::Stop) return Step::Stop;
       m.flags.SedimentRunning = 1;
@@ -143,16 +176,7 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
     case 'V': s.bedinter(m); break;
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
-    case 'Y':
-      s.readKoosurf(m);
-      // A grid that could not be generated is reported; the run goes on.
-      if (const int result = s.Unstructure(m); result < 0) {
-        m.log.tryWrite("Error: no grid generated from the koosurf file, result %d\n", result);
-        char text[80];
-        std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
-        m.WarningText.set(text);
-      }
-      break;
+    case 'Y': return generateGridFromKoosurf(m, s);
     default: break;  // P, Q, T and every other character: nothing
   }
   return Step::Go;

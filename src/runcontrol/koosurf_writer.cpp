@@ -4,12 +4,11 @@
 // second grid line ("koosurf.cor"), or a grid refined to twice the resolution
 // ("koosurf.fin", and "koomin.fin" with the non-erodible bed level).
 
-#include <cstdio>
-#include <memory>
+#include <string>
 
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "model/run_file.h"
+#include "model/write_failure.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -17,37 +16,6 @@ namespace nivra {
 namespace {
 
 constexpr const char* CouldNotWrite = " Could not write koosurf files ";
-
-
-// An output file that is closed on every way out of the writer. close()
-// tells whether everything written reached the file.
-class OutFile {
- public:
-  OutFile() = default;
-  OutFile(const Model& m, const char* name) { open(m, name); }
-  ~OutFile() {
-    if (f_) std::fclose(f_);
-  }
-  OutFile(const OutFile&) = delete;
-  OutFile& operator=(const OutFile&) = delete;
-  // Creates (replaces) the file; false when it cannot be created.
-  bool open(const Model& m, const char* name) {
-    f_ = openRunFile(m.path(name), "w");
-    return f_ != nullptr;
-  }
-  explicit operator bool() const { return f_ != nullptr; }
-  FILE* get() const { return f_; }
-  bool close() {
-    if (!f_) return false;
-    const bool ok = std::ferror(f_) == 0;
-    const bool closed = std::fclose(f_) == 0;
-    f_ = nullptr;
-    return ok && closed;
-  }
-
- private:
-  FILE* f_ = nullptr;
-};
 
 // The values of one grid point that a koosurf line carries after its indices.
 struct PointValues {
@@ -63,8 +31,8 @@ PointValues mean(const PointValues& a, const PointValues& b, const PointValues& 
           0.25 * (a.surface + b.surface + c.surface + d.surface)};
 }
 
-void writeLine(FILE* f, int i, int j, const PointValues& p) {
-  std::fprintf(f, "%d %d %lf %lf %lf %lf\n", i, j, p.x, p.y, p.bed, p.surface);
+void writeLine(std::string& text, int i, int j, const PointValues& p) {
+  appendf(text, "%d %d %lf %lf %lf %lf\n", i, j, p.x, p.y, p.bed, p.surface);
 }
 
 // The grid-point range of block 1: the points around its cells.
@@ -112,56 +80,29 @@ int writeKoosurf(Model& m) {
     return PointValues{m.Xgrid(i, j), m.Ygrid(i, j), m.Zgrid(i, j, 1), m.Zgrid(i, j, MaxK)};
   };
   auto nonErodible = [&](int i, int j) { return PointValues{m.Xgrid(i, j), m.Ygrid(i, j), m.BedIJ(3, i, j), 0.0}; };
-  CLocaleScope cLocale;
-
-  bool written = true;
-  {
-    // The four files are created before anything is written; a file that
-    // cannot be created stops the writer at once (the ones created before
-    // it are closed, empty).
-    OutFile whole, coarse, fine, fineMin;
-    if (!whole.open(m, "koosurf.1") || !coarse.open(m, "koosurf.cor") || !fine.open(m, "koosurf.fin") ||
-        !fineMin.open(m, "koomin.fin")) {
-      m.WarningText.set(CouldNotWrite);
-      return -1;
-    }
-
-    for (int i = r.i0; i <= r.i1; ++i)
-      for (int j = r.j0; j <= r.j1; ++j) writeLine(whole.get(), i, j, surface(i, j));
-
-    // Every second grid line, numbered afresh from 1 in both directions.
-    int row = 0;
-    for (int i = r.i0; i <= r.i1; i += 2) {
-      ++row;
-      int column = 0;
-      for (int j = r.j0; j <= r.j1; j += 2) writeLine(coarse.get(), row, ++column, surface(i, j));
-    }
-
-    forRefinedPoints(r, surface, [&](int i, int j, const PointValues& p) { writeLine(fine.get(), i, j, p); });
-    forRefinedPoints(r, nonErodible, [&](int i, int j, const PointValues& p) {
-      std::fprintf(fineMin.get(), "%d %d %lf %lf %lf\n", i, j, p.x, p.y, p.bed);
-    });
-
-    written = whole.close();
-    written = coarse.close() && written;
-    written = fine.close() && written;
-    written = fineMin.close() && written;
+  std::string whole, coarse, fine, fineMin, byJ;
+  for (int i = r.i0; i <= r.i1; ++i)
+    for (int j = r.j0; j <= r.j1; ++j) writeLine(whole, i, j, surface(i, j));
+  // Every second grid line, numbered afresh from 1 in both directions.
+  int row = 0;
+  for (int i = r.i0; i <= r.i1; i += 2) {
+    ++row;
+    int column = 0;
+    for (int j = r.j0; j <= r.j1; j += 2) writeLine(coarse, row, ++column, surface(i, j));
   }
-
+  forRefinedPoints(r, surface, [&](int i, int j, const PointValues& p) { writeLine(fine, i, j, p); });
+  forRefinedPoints(r, nonErodible, [&](int i, int j, const PointValues& p) {
+    appendf(fineMin, "%d %d %lf %lf %lf\n", i, j, p.x, p.y, p.bed);
+  });
   // The same grid as "koosurf.1", with j in the outer loop.
-  OutFile byJ(m, "koosurf.2");
-  if (!byJ) {
-    m.WarningText.set(CouldNotWrite);
-    return -1;
-  }
   for (int j = r.j0; j <= r.j1; ++j)
-    for (int i = r.i0; i <= r.i1; ++i) writeLine(byJ.get(), i, j, surface(i, j));
-  written = byJ.close() && written;
-
-  if (!written) {
-    m.WarningText.set(CouldNotWrite);
-    return -1;
-  }
+    for (int i = r.i0; i <= r.i1; ++i) writeLine(byJ, i, j, surface(i, j));
+  // Each file whole or not at all; one that cannot be written ends the run.
+  replaceOrEnd(m, "koosurf.1", whole);
+  replaceOrEnd(m, "koosurf.cor", coarse);
+  replaceOrEnd(m, "koosurf.fin", fine);
+  replaceOrEnd(m, "koomin.fin", fineMin);
+  replaceOrEnd(m, "koosurf.2", byJ);
   return 0;
 }
 

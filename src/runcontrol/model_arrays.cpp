@@ -76,8 +76,8 @@ double allocateUnstructuredArrays(Model& m) {
   m.log.write("%s", "");  // the log must be writable (exit -3 otherwise)
   m.WarningText.set("Initializing arrays");
   // The arrays are made once per process: while the first of them exists,
-  // a second call is a fault of the caller and ends the process silently.
-  if (!m.Csurfe.null()) throw FatalExit{-1};
+  // a second call is a fault of the caller and ends the process.
+  if (!m.Csurfe.null()) fatal(m.log, -1, "Error: the model arrays are already allocated\n");
   ArrayAllocator a(m);
   const bool created = createUnstructuredArrays(m, a);
   refreshMeshView(m);  // the arrays stay where they are from now on

@@ -54,15 +54,15 @@ int kread(Model& m);
 // The control file text that start-up writes when none exists.
 inline constexpr const char* NoValuesGiven = "no values given\n";
 // Writes the present control variables back as "control.new" (replacing it
-// only once the whole file is written); 0 when written. When the file cannot
-// be created the message line becomes "cannot open file 'control' " and the
-// process ends with -4 (FatalExit).
+// only once the whole file is written); 0 when written. A file that cannot
+// be written ends the run with -3 (cannotWrite).
 int writeControlNew(Model& m);
 // Writes the plan grid of block 1 as "koosurf.1", "koosurf.cor",
 // "koosurf.fin", "koomin.fin" and "koosurf.2"; 0 when all five are written.
-// When a file cannot be created or written, or block 1 leaves the structured
-// arrays, the message line becomes " Could not write koosurf files " and the
-// result is -1; every file opened is closed.
+// When block 1 leaves the structured arrays the message line becomes
+// " Could not write koosurf files " and the result is -1 (nothing written).
+// Each file is put in place whole; one that cannot be written ends the run
+// with -3 (cannotWrite), the files before it written, those after it not.
 int writeKoosurf(Model& m);
 // Applies F 206 when read: logs the largest team, caps the thread count and
 // sets the team size (below 0: one thread, logged).

@@ -16,6 +16,7 @@
 #include "grid/geometry.h"
 #include "model/equation_state.h"
 #include "model/model.h"
+#include "model/write_failure.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
 #include "solvers/solvers.h"
@@ -70,10 +71,7 @@ void zeroComponents(Model& m) {
 }
 
 // Step 8: this computation writes no time-series records; "timeo" is left empty.
-void emptyTimeo(Model& m) {
-  if (!replaceFile(m.path("timeo"), ""))
-    fatal(m.log, -3, "Error: cannot create the file 'timeo' of the water-quality computation\n");
-}
+void emptyTimeo(Model& m) { replaceOrEnd(m, "timeo", ""); }
 
 // Start of a time step: the old values and the time.
 void beginTimeStep(Model& m) {

@@ -147,7 +147,7 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   if (!extraBlock)
     grid = Unstructure(m);
   else if (buildExtraBlock(m, 1) != 0)
-    throw FatalExit{-1};
+    fatalText(m.log, -1, "");  // the capacity stop's message is the reason
   if (grid != 1) return {Regenerated::NoGrid, grid};
   if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) buildGridLevels(m);
 

@@ -1,5 +1,7 @@
 #include "wiring/wiring.h"
 
+#include <csignal>
+
 #include "discretisation/convection/convection.h"
 #include "flow/boundaries/boundaries.h"
 #include "flow/drivers/drivers.h"
@@ -78,5 +80,7 @@ Services realServices() {
 }
 
 void wireServices(Model& m) { m.services = realServices(); }
+
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace nivra

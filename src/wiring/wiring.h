@@ -10,6 +10,11 @@ namespace nivra {
 Services realServices();
 // Puts the real services into m.services.
 void wireServices(Model& m);
+// For the programs, at their start: a file that reaches the process's
+// file-size limit (ulimit -f) does not kill the process (SIGXFSZ is
+// ignored); its write fails with EFBIG and the writer ends the run naming
+// the file (cannotWrite, 253), its temporary removed.
+void ignoreFileSizeSignal();
 
 // The regeneration sequence every mover of the bed or the water surface
 // runs once the new levels are in Zgrid: keeps the flow field of

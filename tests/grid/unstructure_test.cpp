@@ -841,7 +841,8 @@ TEST(Unstructure, NestedBlockElementsAndTheirCapacity) {
 
 // ---- letter Y of the initial run ----
 
-TEST(Unstructure, LetterYReportsAFailedGenerationAndGoesOn) {
+// No later letter works on a grid that was not generated.
+TEST(Unstructure, LetterYStopsTheRunWhenNoGridIsGenerated) {
   test::CaseDir dir;
   dir.write("control", "F 2 YV\n");
   Model m(dir.path());
@@ -852,12 +853,13 @@ TEST(Unstructure, LetterYReportsAFailedGenerationAndGoesOn) {
     if (name == "bedinter") messageAfterY = model.WarningText.get();
   };
   m.services = rec.services();
-  initialRun(m);
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"readKoosurf", "Unstructure", "bedinter"}));
-  EXPECT_EQ(messageAfterY, " Error in grid generation, result -144 ");
+  EXPECT_EQ(initialRun(m), InitialRunEnd::Stopped);
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"readKoosurf", "Unstructure"}));
+  EXPECT_EQ(messageAfterY, "");
   EXPECT_NE(dir.read("boogie").find("Error: no grid generated from the koosurf file, result -144\n"),
             std::string::npos);
-  EXPECT_EQ(m.WarningText.get(), " Initial run finished       ");
+  EXPECT_EQ(m.WarningText.get(), " Error in grid generation, result -144 ");
+  EXPECT_EQ(m.log.lastFatal().message, "Error: no grid generated from the koosurf file, result -144\n");
 }
 
 }  // namespace

@@ -23,13 +23,17 @@ struct IdleReach {
   }
 };
 
-TEST(FileCommands, AnUnstrucCompanionThatCannotBeWrittenShowsTheWritersMessage) {
+// A companion that cannot be written ends the program as every output
+// file that cannot be written does, naming the file.
+TEST(FileCommands, AnUnstrucCompanionThatCannotBeWrittenEndsTheProgram) {
   IdleReach w;
+  int exitCode = 0;
+  w.r->m->exitProcess = [&exitCode](int code) { exitCode = code; };
   std::filesystem::remove(w.r->dir / "koordina.t");
   std::filesystem::create_directory(w.r->dir / "koordina.t");
   w.app.dispatch(cmd::WriteUnstruc);
-  ASSERT_EQ(w.modal.messages.size(), 1u);
-  EXPECT_EQ(w.modal.messages[0].text, "have not written 'koordina.t' file");
+  EXPECT_EQ(exitCode, -3);
+  EXPECT_EQ(w.r->m->WarningText.get(), "cannot write file 'koordina.t' ");
 }
 
 TEST(FileCommands, WriteUnstrucOnAWholeGridShowsNothing) {

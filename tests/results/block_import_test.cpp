@@ -191,12 +191,12 @@ TEST(KoosurfPartitions, G27BoundsAndRefusedDivisions) {
   EXPECT_NE(c.log().find("Error writing MPI koosurf files, 0 MPI blocks specified\n\n"), std::string::npos);
 }
 
-TEST(KoosurfPartitions, PartitionFileThatCannotBeCreatedStopsTheLaterOnes) {
+TEST(KoosurfPartitions, PartitionFileThatCannotBeWrittenEndsTheRun) {
   ImportCase c;
   blockOne(c.m);
   c.m.ctl.MpiBlocks = 3;
   fs::create_directories(c.m.path("koosurf.mpi2") / "in-the-way");
-  EXPECT_EQ(writeKoosurfMpi(c.m), 1);
+  EXPECT_EQ(exitCodeOf([&] { writeKoosurfMpi(c.m); }), -3);
   EXPECT_EQ(c.m.WarningText.get(), "cannot write file 'koosurf.mpi2' ");
   EXPECT_NE(c.log().find("cannot write file 'koosurf.mpi2' \n"), std::string::npos);
   EXPECT_TRUE(c.dir.exists("koosurf.mpi1"));

@@ -220,19 +220,19 @@ TEST(DispatchFiles, ProfileSeriesNumberedOrAppended) {
             "Slope test \nX, Zsurf, Zthixo, Zgroundwater\n\n\nTime: 30.000000 seconds\n\nTime: 60.000000 seconds\n");
 }
 
-// "habitat" not writable: no "boogie.spe" output in that dispatch, and the
-// result-writing flag is down afterwards.
-TEST(DispatchFiles, AHabitatFileThatCannotBeWrittenEndsTheDispatch) {
+// "habitat" not writable: the run ends there and names it, no "boogie.spe"
+// output follows, and the result-writing flag is down afterwards.
+TEST(DispatchFiles, AHabitatFileThatCannotBeWrittenEndsTheRun) {
   BoxChannel r;
   r.m.ctl.F329List[12] = 1;
   r.m.ctl.F329List[13] = 1;
   std::filesystem::create_directory(r.dir / "habitat");
   r.dir.write("habitat/x", "");
-  EXPECT_EQ(writeResultFiles(r.m), 0);
+  EXPECT_EQ(test::exitCode([&] { writeResultFiles(r.m); }), -3);
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'habitat' ");
   EXPECT_FALSE(r.dir.exists("boogie.spe"));
   EXPECT_TRUE(r.dir.exists("result"));
   EXPECT_EQ(r.m.flags.ResultWriting.load(), 0);
-  EXPECT_NE(r.m.WarningText.get(), "have written result file  ");
 }
 
 }  // namespace

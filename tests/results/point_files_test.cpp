@@ -94,8 +94,8 @@ TEST(BedroughNew, WithoutBedPointsOrWithoutItsFile) {
   EXPECT_FALSE(r.dir.exists("bedrough.new"));
   r.dir.write("geodata", columnPoints(1, 0.05) + "Z 0 0 0\n");
   std::filesystem::create_directory(r.dir / "bedrough.new");
-  EXPECT_EQ(writeBedroughNew(r.m), 1);
-  EXPECT_EQ(r.m.WarningText.get(), "have not used 'bedrough.new' file ");
+  EXPECT_EQ(test::exitCode([&] { writeBedroughNew(r.m); }), -3);
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'bedrough.new' ");
   EXPECT_EQ(r.m.Cf, Cf);
   EXPECT_NEAR(r.m.Croughness[bottomCell(r.m, 2, 2)], 0.05, 1e-9);  // computed and kept
 }

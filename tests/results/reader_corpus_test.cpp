@@ -28,7 +28,7 @@ TEST(ResultReaderCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
   const fs::path corpus = fs::path(NIVRA_SOURCE_DIR) / "fuzz" / "corpus";
   int inputs = 0;
   for (const Target& t : {Target{"result", "result", 0, 0}, Target{"resultb", "resultb", 15, 0},
-                          Target{"bedres", "bedres", 0, -1}}) {
+                          Target{"bedres", "bedres", 0, 1}}) {
     ASSERT_TRUE(fs::is_directory(corpus / t.folder)) << t.folder;
     for (const auto& entry : fs::directory_iterator(corpus / t.folder)) {
       SCOPED_TRACE(entry.path().string());
@@ -40,7 +40,7 @@ TEST(ResultReaderCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
       if (code) {
         EXPECT_TRUE(*code == -3 || *code == -4) << *code;
       } else {
-        EXPECT_TRUE(result == 0 || result == -1) << result;
+        EXPECT_TRUE(result == 0 || result == -1 || result == 1) << result;
       }
       if (entry.path().filename() == "channel") {
         EXPECT_FALSE(code) << r.log();

@@ -397,7 +397,7 @@ TEST(BedResultFile, LetterHReadsLayerOneOnly) {
   r.dir.write("bedres", text);
   const double layer0 = r.m.BSedDistrib(0, 1, 3);
   r.m.BSedDistrib(1, 1, 3) = -5.0;
-  EXPECT_EQ(readres(r.m), -1);  // no result file beside it
+  EXPECT_EQ(readres(r.m), 1);  // no result file beside it
   EXPECT_NE(r.log().find("Warning: have not been able to open the file 'result' for reading "), std::string::npos);
   EXPECT_NEAR(r.m.BSedDistrib(1, 1, 3), 0.2 + 0.01 + 3e-4, 1e-6);
   EXPECT_EQ(r.m.BSedDistrib(0, 1, 3), layer0);

@@ -175,7 +175,7 @@ TEST(ResultReader, AShortFileIsReadToItsEnd) {
 TEST(ResultReader, AMissingResultFileIsReported) {
   ReaderCase r;
   std::filesystem::remove(r.dir / "result");
-  EXPECT_EQ(readres(r.m), -1);
+  EXPECT_EQ(readres(r.m), 1);
   EXPECT_EQ(r.m.WarningText.get(), "cannot open file result ");
   const std::string log = r.log();
   EXPECT_NE(log.find("Have not used 'bedres' file\n"), std::string::npos);

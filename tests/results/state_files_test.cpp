@@ -483,28 +483,25 @@ TEST(StateFiles, APartitionRunWritesAndReadsItsOwnFiles) {
   EXPECT_EQ(m.BSedDistrib(0, 1, 2), fraction);
 }
 
-// A directory where the file belongs: the writer fails and changes nothing.
-TEST(StateFiles, AFileThatCannotBePutInPlaceChangesNothing) {
+// A directory where the file belongs: the writer ends the run and changes
+// nothing.
+TEST(StateFiles, AFileThatCannotBePutInPlaceEndsTheRunAndChangesNothing) {
   struct Case {
     const char* target;
     std::function<int(Model&)> write;
-    int result;       // returned, or the exit code
-    bool exits;
     const char* message;
   };
   const Case cases[] = {
-      {"compres", writeCompres, 1, false, "cannot write file 'compres' "},
-      {"con2res.new", writeCon2res, 1, false, "cannot write file 'con2res.new' "},
-      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, -3, true, "cannot write file 'fracres.new' "},
+      {"compres", writeCompres, "cannot write file 'compres' "},
+      {"con2res.new", writeCon2res, "cannot write file 'con2res.new' "},
+      {"fracres.new", [](Model& m) { return writeFracresNew(m, 0); }, "cannot write file 'fracres.new' "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.target);
     StateCase r;
     std::filesystem::create_directory(r.dir / k.target);
     r.dir.write(std::string(k.target) + "/inside", "a directory is in the way");
-    int result = 0;
-    const std::optional<int> code = test::exitCode([&] { result = k.write(r.m); });
-    EXPECT_EQ(k.exits ? code.value_or(0) : result, k.result);
+    EXPECT_EQ(test::exitCode([&] { k.write(r.m); }), -3);
     EXPECT_EQ(r.m.WarningText.get(), k.message);
     // The totals stay as they were when con2res is not written.
     EXPECT_EQ(r.m.Cconc(0, 1), -7.0);

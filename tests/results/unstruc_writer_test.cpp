@@ -96,33 +96,30 @@ TEST(UnstrucWriter, NamesOfPartitionDebugAndDryFiles) {
   }
 }
 
-TEST(UnstrucWriter, FilesThatCannotBeWritten) {
+// The grid file or a companion that cannot be written ends the run with
+// -3 and names the file; the files after it are not written.
+TEST(UnstrucWriter, FilesThatCannotBeWrittenEndTheRun) {
   struct Case {
-    const char* name;
     const char* blocked;  // made a folder, so it cannot be written
     int debugFiles;
-    int result;
-    std::string warning;  // message line afterwards
-    std::string log;      // piece of the log, or empty
     const char* notWritten;
   } cases[] = {
-      {"grid file", "unstruc", 0, -4, "", "Error: can not write 'unstruc' file\n", "koomin.bed"},
-      {"debug grid file", "unstruc.dbg", 2, -4, "cannot write file 'unstruc.dbg' ", "", "koomin.bed"},
-      {"koordina.t", "koordina.t", 0, -1, "have not written 'koordina.t' file", "", "koordina.si1"},
-      {"koordina.si1", "koordina.si1", 0, -1, " Have written unstruc file       ", "", nullptr},
+      {"unstruc", 0, "koomin.bed"},
+      {"unstruc.dbg", 2, "koomin.bed"},
+      {"koordina.t", 0, "koordina.si1"},
+      {"koordina.si1", 0, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.blocked);
     test::BoxChannel box(test::gridFileChannel());
     box.m.ctl.DebugFiles = c.debugFiles;
     std::filesystem::create_directory(box.dir / c.blocked);
-    EXPECT_EQ(writeUnstruc(box.m), c.result);
-    if (!c.warning.empty()) {
-      EXPECT_EQ(box.m.WarningText.get(), c.warning);
-    }
-    if (!c.log.empty()) {
-      EXPECT_NE(box.log().find(c.log), std::string::npos) << box.log();
-    }
+    const test::Outcome o = test::outcomeOf([&] { return writeUnstruc(box.m); });
+    EXPECT_TRUE(o.exited);
+    EXPECT_EQ(o.code, -3);
+    const std::string message = cformat("cannot write file '%s' ", c.blocked);
+    EXPECT_EQ(box.m.WarningText.get(), message);
+    EXPECT_NE(box.log().find(message + "\n"), std::string::npos) << box.log();
     if (c.notWritten) {
       EXPECT_FALSE(box.dir.exists(c.notWritten));
     }
@@ -164,7 +161,7 @@ TEST(UnstrucWriter, SnapshotThatCannotBeWrittenEndsTheRun) {
   EXPECT_TRUE(o.exited);
   EXPECT_EQ(o.code, -3);
   EXPECT_EQ(box.m.WarningText.get(), "cannot open file 'unstruc.0' ");
-  EXPECT_NE(box.log().find("Error: can not open 'unstruc.0' file\n"), std::string::npos);
+  EXPECT_NE(box.log().find("cannot open file 'unstruc.0' \n"), std::string::npos);
 }
 
 using test::CommaLocaleTest;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/fatal.h"
@@ -500,7 +501,7 @@ TEST(ControlNew, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"boogie", "control", "control.new"}));
 }
 
-TEST(ControlNew, AFileThatCannotBeCreatedEndsTheRunWithMinusFour) {
+TEST(ControlNew, AFileThatCannotBeWrittenEndsTheRunAndNamesIt) {
   // "control.new" taken by a folder with a file in it, and a case folder
   // that does not exist.
   test::CaseDir dir;
@@ -508,24 +509,26 @@ TEST(ControlNew, AFileThatCannotBeCreatedEndsTheRunWithMinusFour) {
   dir.write("control.new/keep", "kept\n");
   Model taken(dir.path());
   Model nowhere(dir / "missing");
-  for (Model* m : {&taken, &nowhere}) {
+  // The reason is the file that cannot be written (where not even the log
+  // can be, the message the log could not take).
+  for (auto [m, message] : {std::pair{&taken, "cannot write file 'control.new' \n"},
+                            std::pair{&nowhere, "cannot open file 'control.new' \n"}}) {
     int code = 0;
     try {
       writeControlNew(*m);
     } catch (const FatalExit& e) {
       code = e.code;
     }
-    EXPECT_EQ(code, -4);
-    EXPECT_EQ(m->WarningText.get(), "cannot open file 'control' ");
+    EXPECT_EQ(code, -3);
+    EXPECT_EQ(m->log.lastFatal().message, message);
   }
+  EXPECT_EQ(taken.WarningText.get(), "cannot write file 'control.new' ");
   // The folder in the way is untouched and no temporary file is left.
   EXPECT_EQ(dir.read("control.new/keep"), "kept\n");
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
-    EXPECT_EQ(e.path().filename(), "control.new");
-  }
-  EXPECT_EQ(entries, 1);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"boogie", "control.new"}));
 }
 
 }  // namespace

@@ -163,6 +163,53 @@ TEST(InitialRun, FailedGridReadStopsTheRunWithItsMessage) {
   }
 }
 
+// A letter whose input is there but cannot be used, or a grid letter that
+// leaves no grid, stops the run there: no later letter runs. The reason is
+// the letter's last message in the log (here the recorded call's line).
+// Without a result file R is a cold start and the run goes on.
+TEST(InitialRun, ALetterThatFailsStopsTheRunBeforeTheNextLetter) {
+  struct Case {
+    const char* letters;
+    const char* service;
+    int result;
+    Calls calls;
+    bool stops;
+  } cases[] = {
+      {"F 2 UW\n", "ReadUnstructure", 1, {"ReadUnstructure"}, true},
+      {"F 2 RMW\n", "readres", -1, {"readres"}, true},
+      {"F 2 RMW\n", "readres", 1, Calls{"readres", "writeResultFiles"} + W, false},
+      {"F 2 YHW\n", "Unstructure", -108, {"readKoosurf", "Unstructure"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.letters) + c.service);
+    test::RecordingServices rec;
+    rec.setResult(c.service, c.result);
+    rec.onCall = [](const std::string& name, Model& m) { m.log.text("the message of " + name + "\n"); };
+    InitialRunResult r = runInitial(c.letters, rec);
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.calls, c.calls);
+    const std::string reason = c.stops ? r.m->log.lastFatal().message : "";
+    if (std::string(c.service) == "Unstructure")
+      EXPECT_EQ(reason, "Error: no grid generated from the koosurf file, result -108\n");
+    else
+      EXPECT_EQ(reason, c.stops ? "the message of " + std::string(c.service) + "\n" : "");
+  }
+}
+
+// Letter B without its snapshot ends the run with 1 and the reader's message as the reason.
+TEST(InitialRun, LetterBWithoutItsSnapshotEndsTheRunWithTheReadersMessage) {
+  test::RecordingServices rec;
+  rec.setResult("readAlldata", 1);
+  rec.onCall = [](const std::string& name, Model& m) {
+    if (name == "readAlldata") m.log.text("Error, have not been able to open alldata file\n");
+  };
+  InitialRunResult r = runInitial("F 2 BW\n", rec);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.calls, Calls{"readAlldata"});
+  EXPECT_EQ(r.m->log.lastFatal().message, "Error, have not been able to open alldata file\n");
+}
+
 TEST(InitialRun, SecondAllocationEndsTheProcess) {
   test::CaseDir dir;
   dir.write("control", "F 2 W\n");

@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/fatal_exit.h"
 #include "support/sized_model.h"
 #include "support/test_case_dir.h"
 
@@ -153,36 +154,33 @@ TEST(KoosurfWriter, RefinedIndicesFromGridLineZero) {
   EXPECT_EQ(lines(c.dir.read("koosurf.cor")).size(), 2u * 1u);
 }
 
-// A file that cannot be created (a folder of that name stands in the way):
-// the files created before it stay empty, the ones after are not made,
-// nothing stays open and the message line says so.
-TEST(KoosurfWriter, FileThatCannotBeCreated) {
+// A file that cannot be written (a folder of that name stands in the way)
+// ends the run and names it: the files before it are whole, the ones after
+// are not made, nothing stays open and no temporary is left.
+TEST(KoosurfWriter, FileThatCannotBeWrittenEndsTheRun) {
   struct Case {
     const char* blocked;
-    std::vector<const char*> empty;    // created before the failure
-    std::vector<const char*> missing;  // never created
-    std::vector<const char*> complete;
+    std::vector<const char*> complete;  // written before the failure
+    std::vector<const char*> missing;   // never written
   };
   const Case cases[] = {
-      {"koosurf.1", {}, {"koosurf.cor", "koosurf.fin", "koomin.fin", "koosurf.2"}, {}},
-      {"koosurf.fin", {"koosurf.1", "koosurf.cor"}, {"koomin.fin", "koosurf.2"}, {}},
-      {"koomin.fin", {"koosurf.1", "koosurf.cor", "koosurf.fin"}, {"koosurf.2"}, {}},
-      {"koosurf.2", {}, {}, {"koosurf.1", "koosurf.cor", "koosurf.fin", "koomin.fin"}},
+      {"koosurf.1", {}, {"koosurf.cor", "koosurf.fin", "koomin.fin", "koosurf.2"}},
+      {"koosurf.fin", {"koosurf.1", "koosurf.cor"}, {"koomin.fin", "koosurf.2"}},
+      {"koomin.fin", {"koosurf.1", "koosurf.cor", "koosurf.fin"}, {"koosurf.2"}},
+      {"koosurf.2", {"koosurf.1", "koosurf.cor", "koosurf.fin", "koomin.fin"}, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.blocked);
     KoosurfCase c(2, 4, 2, 3);
     std::filesystem::create_directory(c.dir / k.blocked);
     const int before = openFiles();
-    EXPECT_EQ(writeKoosurf(c.m), -1);
+    EXPECT_EQ(test::exitCodeOf([&] { writeKoosurf(c.m); }), -3);
     EXPECT_EQ(openFiles(), before);
-    EXPECT_EQ(c.m.WarningText.get(), " Could not write koosurf files ");
-    for (const char* name : k.empty) {
-      EXPECT_TRUE(c.dir.exists(name)) << name;
-      EXPECT_EQ(c.dir.read(name), "") << name;
-    }
+    EXPECT_EQ(c.m.WarningText.get(), std::string("cannot write file '") + k.blocked + "' ");
     for (const char* name : k.missing) EXPECT_FALSE(c.dir.exists(name)) << name;
     for (const char* name : k.complete) EXPECT_FALSE(c.dir.read(name).empty()) << name;
+    for (const auto& e : std::filesystem::directory_iterator(c.dir.path()))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
 }
 

@@ -714,7 +714,7 @@ TEST(ModelArrays, FailureLeavesEarlierArraysAndASecondCallEndsTheProcess) {
   }
 }
 
-TEST(ModelArrays, SecondAllocationEndsTheProcessWithoutAMessage) {
+TEST(ModelArrays, SecondAllocationEndsTheProcessWithItsReason) {
   // Once after a complete allocation, once after one that failed part way
   // (the grid readers call it again while Cxvel is null).
   for (double limit : {-1.0, 5000.0}) {
@@ -731,7 +731,7 @@ TEST(ModelArrays, SecondAllocationEndsTheProcessWithoutAMessage) {
     } catch (const FatalExit& e) {
       EXPECT_EQ(e.code, -1);
     }
-    EXPECT_EQ(m.log.contents(), logBefore);
+    EXPECT_EQ(m.log.contents(), logBefore + "Error: the model arrays are already allocated\n");
   }
 }
 

@@ -88,7 +88,7 @@ TEST(ComponentDriverFailure, TimeoThatCannotBeCreatedEndsTheRun) {
   int calls = 0;
   EXPECT_EQ(exitCodeOf([&] { solveComponentsWith(m, [&](Model&) { ++calls; }); }), -3);
   EXPECT_EQ(calls, 0);
-  EXPECT_NE(r->dir.read("boogie").find("cannot create the file 'timeo'"), std::string::npos);
+  EXPECT_NE(r->dir.read("boogie").find("cannot write file 'timeo' \n"), std::string::npos);
 }
 
 // Time steps asked for after the arrays were made for a steady run: the

@@ -180,7 +180,7 @@ GroupSearch searchGroup(Model& m, const MeshView& v, int k) noexcept {
 void raiseSearchFailure(Model& m, int k, const GroupSearch& r) {
   switch (r.code) {
     case GroupSearch::Done: return;
-    case GroupSearch::LogUnopened: throw FatalExit{-3};  // the message line already says so
+    case GroupSearch::LogUnopened: m.log.unopened("");
     case GroupSearch::ListFull:
       fatal(m.log, -1, "Error: discharge group %d would list %lld surfaces, more than the %d its record holds\n", k,
             r.needed, DischargeGroup::MaxSurfaces);

@@ -159,7 +159,7 @@ bool setUp(Run& r) {
 bool checkInnerIteration(Run& r, int n, double& R) {
   Model& m = r.m;
   const ControlVars& c = m.ctl;
-  if (!m.log.tryText(std::string())) throw FatalExit{-3};
+  m.log.text("");  // the log must open: the run ends when it does not
   const int e = largestFlowResidual(m, R);
   std::string lines;
   if (n == c.InnerIterations && m.flow.FlagPrint == 0) lines = residualLine(m);

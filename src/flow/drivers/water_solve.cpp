@@ -14,10 +14,10 @@
 #include "flow/steps/steps.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/write_failure.h"
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
-#include "model/run_file.h"
 
 namespace nivra {
 
@@ -149,11 +149,7 @@ void endOfRun(WaterSolveRun& run) {
 
 // ---- shared with the fast coupled driver ----
 
-void emptyTimeo(Model& m) {
-  FILE* f = openRunFile(m.path("timeo"), "w");
-  if (!f) throw FatalExit{-3};
-  std::fclose(f);
-}
+void emptyTimeo(Model& m) { replaceOrEnd(m, "timeo", ""); }
 
 void advanceTime(Model& m, bool keepSecondLevel) {
   const int first = m.grid.FirstCell, last = m.grid.LastCell;

@@ -73,17 +73,17 @@ void haltOnDryReference(Model& m) {
 // The reference column and its substitute are both dry: the state is saved
 // for inspection and the run ends.
 [[noreturn]] void stopOnDryReference(Model& m) {
-  m.log.text(
-      "Error 2 in Surface update, reference cell is dry\n"
-      "This is probablye due to a grid split where the cells in front \n"
-      "of the outflow area have dried up\n\n"
-      "Writing alldata file\n\n");
-  // A snapshot that cannot be written is logged; the fault keeps its exit code.
+  constexpr const char* Reason = "Error 2 in Surface update, reference cell is dry\n";
+  m.log.text(std::string(Reason) +
+             "This is probablye due to a grid split where the cells in front \n"
+             "of the outflow area have dried up\n\n"
+             "Writing alldata file\n\n");
+  // A snapshot that cannot be written is logged; the fault keeps its exit code and reason.
   try {
     m.services.writeAlldata(m);
   } catch (const FatalExit&) {
   }
-  throw FatalExit{-5};
+  fatalLogged(m.log, -5, Reason);
 }
 
 // Mean pressure of the column from cell t down to the bed.

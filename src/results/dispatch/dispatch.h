@@ -49,9 +49,8 @@ int writeResultFiles(Model& m, const ResultWriters& writers);
 int writeResultFiles(Model& m);
 
 // The small files of the dispatcher (dispatch_files.cpp), each 0 when
-// written. The cell-point file ends the run with -3 when it cannot be
-// written; "beddata.sim" and "vadrum" are then left out; the habitat and
-// "boogie.spe" outputs return DispatchEnds.
+// written; a file that cannot be written ends the run with -3
+// (cannotWrite).
 int writeCellPoints(Model& m);
 int writeBedPoints(Model& m);
 int writeOutline(Model& m);

@@ -29,12 +29,6 @@ namespace {
 // Cells 1..NoCells as far as the mesh view reaches.
 int lastCell(const Model& m) { return std::min(m.grid.NoCells, m.mesh.cellSlots - 1); }
 
-// A text built in the C locale and put in place whole; false when it could not be.
-// `next`: a file of a numbered series.
-bool writeWhole(const Model& m, const std::string& name, const std::string& text, NextName next = {}) {
-  return replaceFile(m.path(name), text, std::move(next));
-}
-
 // The column of bottom cell c: 2 x the summed half heights (the depth) and
 // the depth-averaged horizontal speed.
 struct ColumnFlow {
@@ -119,7 +113,7 @@ int writeBedPoints(Model& m) {
     if (isBottomCell(m.mesh, c))
       appendf(s, "%lf %lf %lf\n", valueAt(m.Cxcenter, c), valueAt(m.Cycenter, c),
               valueAt(m.Czcenter, c) - valueAt(m.Ckdist, c));
-  writeWhole(m, outputFileName(m, OutputFamily::BedPoints), s);  // left out when it cannot be written
+  replaceOrEnd(m, outputFileName(m, OutputFamily::BedPoints), s);
   return 0;
 }
 
@@ -137,7 +131,7 @@ int writeOutline(Model& m) {
               0.5 * (coordinate(v.py, a) + coordinate(v.py, b)));
     }
   }
-  writeWhole(m, outputFileName(m, OutputFamily::Outline), s);  // left out when it cannot be written
+  replaceOrEnd(m, outputFileName(m, OutputFamily::Outline), s);
   return 0;
 }
 
@@ -163,7 +157,8 @@ int writeHabitat(Model& m) {
   for (int n = 1; n <= 20; ++n)
     appendf(s, "%lf %lf %lf %lf\n", n * Dmax / 20.0, depthArea[static_cast<size_t>(n - 1)], n * Vmax / 20.0,
             speedArea[static_cast<size_t>(n - 1)]);
-  return writeWhole(m, outputFileName(m, OutputFamily::Habitat), s) ? 0 : DispatchEnds;
+  replaceOrEnd(m, outputFileName(m, OutputFamily::Habitat), s);
+  return 0;
 }
 
 int writeSlopingArea(Model& m) {
@@ -187,7 +182,8 @@ int writeSlopingArea(Model& m) {
     c = std::max(t, c) + 1;  // on after the column's top cell
   }
   const std::string s = cformat("Fraction of sloping area: %lf\n", sloping / (Tiny + sloping + flat));
-  return writeWhole(m, outputFileName(m, OutputFamily::DiagnosticSpe), s) ? 0 : DispatchEnds;
+  replaceOrEnd(m, outputFileName(m, OutputFamily::DiagnosticSpe), s);
+  return 0;
 }
 
 int writeDischargeCheck(Model& m) {
@@ -210,15 +206,15 @@ int writeDischargeCheck(Model& m) {
   }
   const std::string s =
       cformat("Discharge (l/s): flux: %lf, velocity*area: %lf\n", flux, CubicMetresToLitres * velocityArea);
-  return writeWhole(m, outputFileName(m, OutputFamily::DiagnosticSpe), s) ? 0 : DispatchEnds;
+  replaceOrEnd(m, outputFileName(m, OutputFamily::DiagnosticSpe), s);
+  return 0;
 }
 
 int writeProfiles(Model& m) {
   std::string s = cformat("%s time: %lf seconds\n", titleText(m.ctl).c_str(), m.flow.stime);
   s += profileHeader() + profileLines(m);
-  return writeWhole(m, outputFileName(m, OutputFamily::Profile), s, nextOutputName(m, OutputFamily::Profile))
-             ? 0
-             : DispatchEnds;
+  replaceOrEnd(m, outputFileName(m, OutputFamily::Profile), s, nextOutputName(m, OutputFamily::Profile));
+  return 0;
 }
 
 // The series of profiles in one file: the first of a process starts the file
@@ -228,9 +224,9 @@ int appendProfiles(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::DiagnosticSpe);
   const std::string block = cformat("\nTime: %lf seconds\n", m.flow.stime) + profileLines(m);
   if (m.results.ProfileSeriesStarted == 0) {
-    if (!writeWhole(m, name, titleText(m.ctl) + "\n" + profileHeader() + block)) return DispatchEnds;
+    replaceOrEnd(m, name, titleText(m.ctl) + "\n" + profileHeader() + block);
   } else {
-    if (!appendFile(m.path(name), block)) return DispatchEnds;
+    if (!appendFile(m.path(name), block)) cannotWrite(m, name, WriteFailure::Write);
   }
   m.results.ProfileSeriesStarted = 1;
   return 0;

@@ -135,11 +135,7 @@ int writeAlldata(Model& m) {
     m.log.tryWrite("Error: the model state does not fit its arrays; '%s' not written\n", name.c_str());
     return CannotWrite;
   }
-  if (const std::optional<WriteFailure> failed = writeSnapshot(m, name, v, c)) {
-    m.WarningText.set(cannotWriteText(name, *failed));
-    fatal(m.log, CannotWrite, "Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write",
-          name.c_str());
-  }
+  if (const std::optional<WriteFailure> failed = writeSnapshot(m, name, v, c)) cannotWrite(m, name, *failed);
   return 0;
 }
 

@@ -30,8 +30,8 @@ int readKoosurf(Model& m);
 // Run letter A: divides block 1 along i into F 308 partitions and writes
 // "koosurf.mpi1" .. "koosurf.mpiP" (G 27 gives where each partition ends,
 // else equal parts); neighbouring files share two grid lines. 0 when
-// written; 1 when a file could not be written ("cannot open file '...' "
-// in the message line and "boogie"; the later ones are not written). F 308
+// written; a file that cannot be written ends the run with -3
+// (cannotWrite; the later ones are not written). F 308
 // of 0 ends the run with -123, bounds that fall or leave block 1 with 1.
 int writeKoosurfMpi(Model& m);
 // Blocks > Add block from koosurf: "koosurf" ("koosurf.mpiN" with F 308 =
@@ -105,8 +105,10 @@ int writeAlldata(Model& m);
 // then "koomin.bed", "koordina.t" (".mpi%d" forms with F 308), with F 308
 // "koordina.mpi%d.m" for the next partition, "koordina.si1" and, with more
 // blocks, "koordina.si2". Returns the number of dry columns (versions
-// below 3, logged), -1 when a companion could not be written (the later
-// ones are not), -4 when the grid file could not be written whole.
+// below 3, logged), -1 when the blocks leave the arrays (the block
+// companions are not written), -4 when the grid does not fit its arrays
+// (logged, nothing written). A file that cannot be written ends the run
+// with -3 (cannotWrite; the later files are not written).
 int writeUnstruc(Model& m);
 // Writes the grid as it is now, version 1, to the first free "unstruc.%d",
 // when the outer iteration is a multiple of the first F 101 value (at

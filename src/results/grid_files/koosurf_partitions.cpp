@@ -54,12 +54,13 @@ void checkBounds(Model& m, const std::vector<int>& T, const Block& b) {
   }
 }
 
-// Writes partition p, grid lines from..to of block 1; false when the file
-// could not be written.
-bool writePartition(Model& m, int p, int from, int to, const Block& b) {
+// Writes partition p, grid lines from..to of block 1; a file that cannot be
+// written ends the run.
+void writePartition(Model& m, int p, int from, int to, const Block& b) {
   const std::string name = "koosurf.mpi" + std::to_string(p);
   ReplacingFile f(m.path(name));
-  if (f) {
+  requireCreated(m, f, name);
+  {
     CLocaleScope cLocale;
     const int MaxK = m.ctl.MaxK;
     for (int i = from - 1; i <= to; ++i)
@@ -67,12 +68,7 @@ bool writePartition(Model& m, int p, int from, int to, const Block& b) {
         std::fprintf(f.get(), "%d %d %lf %lf %lf %lf\n", i - from + 2, j, m.Xgrid(i, j), m.Ygrid(i, j),
                      m.Zgrid(i, j, 1), m.Zgrid(i, j, MaxK));
   }
-  const bool opened = static_cast<bool>(f);
-  if (opened && f.commit()) return true;
-  const std::string text = cannotWriteText(name, opened ? WriteFailure::Write : WriteFailure::Open);
-  m.WarningText.set(text);
-  m.log.text(text + "\n");
-  return false;
+  commitOrEnd(m, f, name);
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ int writeKoosurfMpi(Model& m) {
   const std::vector<int> T = partitionBounds(m.ctl, b);
   checkBounds(m, T, b);
   for (int p = 1; p <= P; ++p)
-    if (!writePartition(m, p, T[static_cast<size_t>(p) - 1], T[static_cast<size_t>(p)], b)) return 1;
+    writePartition(m, p, T[static_cast<size_t>(p) - 1], T[static_cast<size_t>(p)], b);
   return 0;
 }
 

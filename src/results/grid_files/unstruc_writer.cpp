@@ -213,19 +213,21 @@ std::string partitionName(const Model& m, const char* base, const char* ending) 
 }
 
 // One companion of the grid points i = i0..i1 (outer), j = j0..j1; `line`
-// writes one point. False when it cannot be written whole.
+// writes one point. A companion that cannot be written whole ends the run.
 template <class Line>
-bool writeCompanion(const Model& m, const std::string& name, int i0, int i1, int j0, int j1, Line line) {
+void writeCompanion(Model& m, const std::string& name, int i0, int i1, int j0, int j1, Line line) {
   ReplacingFile out(m.path(name));
-  if (!out) return false;
-  CLocaleScope cLocale;
-  for (int i = i0; i <= i1; ++i)
-    for (int j = j0; j <= j1; ++j) line(out.get(), i, j);
-  return out.commit();
+  requireCreated(m, out, name);
+  {
+    CLocaleScope cLocale;
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) line(out.get(), i, j);
+  }
+  commitOrEnd(m, out, name);
 }
 
-// The companions in their order; 1 when one of them could not be written
-// (the later ones are then not written), else 0.
+// The companions in their order; -1 when the blocks do not lie inside the
+// arrays (the block companions are then not written), else 0.
 int writeCompanions(Model& m) {
   const ControlVars& c = m.ctl;
   const int MaxI = c.MaxI, MaxJ = c.MaxJ, MaxK = c.MaxK;
@@ -236,15 +238,9 @@ int writeCompanions(Model& m) {
     std::fprintf(f, "%d %d %lf %lf %lf %lf\n", i, j, m.Xgrid(i, j), m.Ygrid(i, j), m.Zgrid(i, j, 1),
                  m.Zgrid(i, j, MaxK));
   };
-  auto notWritten = [&](const std::string& name) {
-    m.WarningText.set(cformat("have not written '%s' file", name.c_str()));
-    return CompanionNotWritten;
-  };
-
   const std::string koomin = partitionName(m, "koomin", ".bed");
-  if (!writeCompanion(m, koomin, 1, MaxI - 1, 1, MaxJ - 1, bed)) return notWritten(koomin);
-  const std::string koordina = partitionName(m, "koordina", ".t");
-  if (!writeCompanion(m, koordina, 1, MaxI - 1, 1, MaxJ - 1, levels)) return notWritten(koordina);
+  writeCompanion(m, koomin, 1, MaxI - 1, 1, MaxJ - 1, bed);
+  writeCompanion(m, partitionName(m, "koordina", ".t"), 1, MaxI - 1, 1, MaxJ - 1, levels);
   const GridState& g = m.grid;
   if (g.NoBlocks < 1 || g.NoBlocks > BlockTable::MaxBlockNumber || !blockInsideArrays(m, g.blocks[1]) ||
       (g.NoBlocks > 1 && !blockInsideArrays(m, g.blocks[2])))
@@ -253,17 +249,15 @@ int writeCompanions(Model& m) {
   const Block& b1 = g.blocks[1];
   if (c.MpiBlocks > 0) {
     const std::string seam = cformat("koordina.mpi%d.m", c.MpiBlocks + 1);
-    if (!writeCompanion(m, seam, b1.iend - 1, b1.iend, 1, MaxJ - 1, levels)) return notWritten(seam);
+    writeCompanion(m, seam, b1.iend - 1, b1.iend, 1, MaxJ - 1, levels);
   }
-  if (!writeCompanion(m, "koordina.si1", b1.istart - 1, b1.iend, b1.jstart - 1, b1.jend, bed))
-    return CompanionNotWritten;
+  writeCompanion(m, "koordina.si1", b1.istart - 1, b1.iend, b1.jstart - 1, b1.jend, bed);
   if (g.NoBlocks > 1) {
     const Block& b2 = g.blocks[2];
     auto shifted = [&](FILE* f, int i, int j) {
       std::fprintf(f, "%d %d %lf %lf %lf\n", i, j - b1.jend, m.Xgrid(i, j), m.Ygrid(i, j), m.Zgrid(i, j, 1));
     };
-    if (!writeCompanion(m, "koordina.si2", b2.istart - 1, b2.iend, b2.jstart - 1, b2.jend, shifted))
-      return CompanionNotWritten;
+    writeCompanion(m, "koordina.si2", b2.istart - 1, b2.iend, b2.jstart - 1, b2.jend, shifted);
   }
   return 0;
 }
@@ -295,7 +289,6 @@ int writeUnstruc(Model& m) {
         "This unstruc file should not be used as a start for a wetting/drying computation\n"
         "It should only be used for debugging purposes and display of graphics\n\n");
 
-  const bool special = c.DebugFiles >= 2 || dry > 0;
   const std::string name = c.DebugFiles >= 2  ? "unstruc.dbg"
                            : dry > 0          ? "unstruc.dry"
                            : c.MpiBlocks != 0 ? cformat("unstruc.mpi%d", c.MpiBlocks)
@@ -306,13 +299,7 @@ int writeUnstruc(Model& m) {
                 contents.version, name.c_str());
     return GridFileNotWritten;
   }
-  if (const std::optional<WriteFailure> failed = writeGridFile(m, name, contents)) {
-    if (special)
-      m.WarningText.set(cannotWriteText(name, *failed));
-    else
-      m.log.write("Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write", name.c_str());
-    return GridFileNotWritten;
-  }
+  if (const std::optional<WriteFailure> failed = writeGridFile(m, name, contents)) cannotWrite(m, name, *failed);
   m.WarningText.set(" Have written unstruc file       ");
   if (writeCompanions(m) != 0) return CompanionNotWritten;
   return dry;
@@ -331,10 +318,8 @@ void writeUnstrucStep(Model& m) {
     return;
   }
   if (const std::optional<WriteFailure> failed =
-          writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot))) {
-    m.WarningText.set(cannotWriteText(name, *failed));
-    fatal(m.log, -3, "Error: can not %s '%s' file\n", *failed == WriteFailure::Open ? "open" : "write", name.c_str());
-  }
+          writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot)))
+    cannotWrite(m, name, *failed);
 }
 
 }  // namespace nivra

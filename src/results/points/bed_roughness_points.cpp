@@ -95,10 +95,7 @@ int writeBedroughNew(Model& m) {
     Solve2DSurfaceField(m, FivePointSolve);
   }
   ReplacingFile f(m.path("bedrough.new"));
-  if (!f) {
-    m.WarningText.set("have not used 'bedrough.new' file ");
-    return 1;
-  }
+  requireCreated(m, f, "bedrough.new");
   {
     CLocaleScope cLocale;
     forBlock1Columns(m, [&](int i, int j, int c) {
@@ -109,7 +106,7 @@ int writeBedroughNew(Model& m) {
         m.Broughness[static_cast<size_t>(b)] = m.Croughness[c];
     });
   }
-  if (!f.commit()) m.WarningText.set("have not used 'bedrough.new' file ");
+  commitOrEnd(m, f, "bedrough.new");
   return 1;
 }
 

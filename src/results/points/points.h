@@ -45,8 +45,8 @@ int writeTimeo(Model& m);
 // from the plane of the column's bed face times F 295, columns without
 // points smoothed in from their neighbours; written as "bedrough.new" and
 // kept in Croughness, RoughnessIJ and Broughness. 0 when there are no bed
-// points; 1 otherwise, also when the file could not be written ("have not
-// used 'bedrough.new' file " in the message line).
+// points; 1 otherwise. A file that cannot be written ends the run with -3
+// (cannotWrite).
 int writeBedroughNew(Model& m);
 
 }  // namespace nivra

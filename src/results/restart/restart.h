@@ -19,13 +19,12 @@ struct Model;
 // temporary name and put the file in place when complete; the names follow
 // the output-name rule (numbered compres.NNN, con2res.NNN with P 9).
 
-// Writes "compres": -1 without components (F 50 = 0; nothing written), 1
-// when the file cannot be written ("cannot open file 'compres' " in the
-// message line), else 0.
+// Writes "compres": -1 without components (F 50 = 0; nothing written), else
+// 0. A file that cannot be written ends the run with -3 (cannotWrite).
 int writeCompres(Model& m);
 // Writes "con2res.new" after forming the total of every cell, the sum over
 // the sizes (kept in Cconc row 0; a file that cannot be written leaves it as
-// it was): 1 when the file cannot be written, else 0.
+// it was): 0; a file that cannot be written ends the run with -3.
 int writeCon2res(Model& m);
 // Writes "fracres.new" (numbered fracres_NNNNN.new with P 10 or P 15): one
 // record per grid column of each block, i outer, j inner, "i j" and the
@@ -114,9 +113,10 @@ int writeResult(Model& m, int mode);
 int writeBedResult(Model& m);
 // Reads "bedres" when present (the grid is then made anew from its levels),
 // then "result" (or "resultb" with F 48 = 15). Every record is checked
-// before anything is stored. 0 when the flow field was read; -1 when the
-// result file is missing or refused (the reason in "boogie", the flow field
-// as it was). A refused bed-result or binary file ends the run (-3, -4).
+// before anything is stored. 0 when the flow field was read; 1 when there
+// is no result file (a warning in "boogie"), -1 when it is refused (the
+// reason in "boogie"), the flow field as it was either way. A refused
+// bed-result or binary file ends the run (-3, -4).
 int readres(Model& m);
 
 }  // namespace nivra

@@ -21,16 +21,6 @@
 
 namespace nivra {
 
-std::string cannotWriteText(const std::string& shown, WriteFailure how) {
-  return (how == WriteFailure::Open ? "cannot open file '" : "cannot write file '") + shown + "' ";
-}
-
-void cannotWrite(Model& m, const std::string& shown, WriteFailure how) {
-  const std::string text = cannotWriteText(shown, how);
-  m.WarningText.set(text);
-  fatalText(m.log, -3, text + "\n");
-}
-
 namespace {
 
 void writeTextResult(const Model& m, FILE* f) {

@@ -10,18 +10,9 @@
 #include "model/arrays.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/write_failure.h"
 
 namespace nivra {
-
-// How a writer's output file failed: it could not be created (Open), or
-// its data could not be written or the finished file not put in place (a
-// full disk, an immutable target: Write).
-enum class WriteFailure { Open, Write };
-// "cannot open file '<shown>' " or "cannot write file '<shown>' ".
-std::string cannotWriteText(const std::string& shown, WriteFailure how);
-// A writer's output file that cannot be created or completed: the message
-// line says cannotWriteText, the log says the same, and the run ends with -3.
-[[noreturn]] void cannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open);
 
 // The case title as the files print it: the text of the T data set
 // (bounded by its buffer even when no zero ends it).

@@ -30,6 +30,7 @@ namespace nivra {
 namespace {
 
 constexpr int Refused = -1;
+constexpr int NoFile = -2;
 
 struct CellRecord {
   int cell;
@@ -208,13 +209,13 @@ void storeTextResult(Model& m, const TextResult& r) {
   for (const FaceRecord& x : r.faces) m.Fflux[x.face] = x.flux;
 }
 
-// Reads the text result file; the number of cell records, or Refused.
+// Reads the text result file; the number of cell records, NoFile or Refused.
 int readTextResult(Model& m, const std::string& name) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
   if (!f) {
     m.WarningText.set("cannot open file " + name + " ");
     m.log.write("Warning: have not been able to open the file '%s' for reading ", name.c_str());
-    return Refused;
+    return NoFile;
   }
   m.StatusText.set(" Readres-reading results ");
   m.log.text(" In readres \n\n");
@@ -297,6 +298,7 @@ int readres(Model& m) {
   } else {
     name = m.ctl.MpiBlocks >= 1 ? cformat("result.mpi%d", m.ctl.MpiBlocks) : std::string("result");
     cells = readTextResult(m, name);
+    if (cells == NoFile) return 1;  // a cold start
     if (cells == Refused) return Refused;
   }
   copyToOldValues(m);

@@ -26,13 +26,6 @@ namespace nivra {
 
 namespace {
 
-constexpr int NotWritten = 1;
-
-int cannotOpen(Model& m, const std::string& name, WriteFailure how = WriteFailure::Open) {
-  m.WarningText.set(cannotWriteText(name, how));
-  return NotWritten;
-}
-
 // The total suspended sediment of cell c, the sum over the sizes (0
 // without sizes).
 double totalConcentration(const Model& m, int c) {
@@ -63,7 +56,7 @@ int writeCompres(Model& m) {
   if (components == 0) return -1;
   const std::string name = outputFileName(m, OutputFamily::Compres);
   ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Compres));
-  if (!f) return cannotOpen(m, "compres");
+  requireCreated(m, f, "compres");
   {
     CLocaleScope cLocale;
     for (int c = 1; c <= m.grid.NoCells; ++c) {
@@ -71,7 +64,7 @@ int writeCompres(Model& m) {
       std::fprintf(f.get(), "\n");
     }
   }
-  if (!f.commit()) return cannotOpen(m, "compres", WriteFailure::Write);
+  commitOrEnd(m, f, "compres");
   m.WarningText.set("have written 'compres' file ");
   return 0;
 }
@@ -79,7 +72,7 @@ int writeCompres(Model& m) {
 int writeCon2res(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::Con2res);
   ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Con2res));
-  if (!f) return cannotOpen(m, name);
+  requireCreated(m, f, name);
   {
     CLocaleScope cLocale;
     const int sizes = m.ctl.NoSizes;
@@ -91,7 +84,7 @@ int writeCon2res(Model& m) {
     }
   }
   // The totals stay in the model only with a file that was written.
-  if (!f.commit()) return cannotOpen(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   keepTotals(m);
   m.WarningText.set("have written 'con2res' file ");
   return 0;
@@ -100,7 +93,7 @@ int writeCon2res(Model& m) {
 int writeFracresNew(Model& m, int /*mode*/) {
   const std::string name = outputFileName(m, OutputFamily::Fracres);
   ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::Fracres));
-  if (!f) cannotWrite(m, name);
+  requireCreated(m, f, name);
   {
     CLocaleScope cLocale;
     const std::vector<int> layers = fracresLayerOrder(m);
@@ -113,7 +106,7 @@ int writeFracresNew(Model& m, int /*mode*/) {
         for (int j = B.jstart - edge; j <= B.jend; ++j) writeFracresRecord(m, f.get(), layers, i, j);
     }
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   return 0;
 }
 

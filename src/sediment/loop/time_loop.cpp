@@ -307,7 +307,8 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
 void endOfRun(Model& m, const SedimentSteps& steps) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
-  m.log.text(steps.writeCon2res(m) == 0 ? "Have written con2res file \n" : "Could not write con2res file \n");
+  steps.writeCon2res(m);  // a file that cannot be written ends the run
+  m.log.text("Have written con2res file \n");
   bedChangeTotals(m);
   m.ResultLabel = "Written from end of morphology";
   steps.writeResultFiles(m);

@@ -158,7 +158,7 @@ void columnFormulas(Model& m, int b) {
 }  // namespace
 
 int sedimentFormulas(Model& m) {
-  if (!m.log.tryText("")) throw FatalExit{-3};
+  m.log.text("");  // the log must open: the run ends when it does not
   const int slots = static_cast<int>(m.Bcellt.size());
   for (int b = std::max(m.grid.FirstBedCell, 1); b <= std::min(m.grid.LastBedCell, slots - 1); ++b)
     if (m.Bcellt[b] > 0) columnFormulas(m, b);

@@ -1,0 +1,36 @@
+#include "model/write_failure.h"
+
+#include <cstdio>
+
+#include "model/log.h"
+#include "model/model.h"
+
+namespace nivra {
+
+std::string cannotWriteText(const std::string& shown, WriteFailure how) {
+  return (how == WriteFailure::Open ? "cannot open file '" : "cannot write file '") + shown + "' ";
+}
+
+void cannotWrite(Model& m, const std::string& shown, WriteFailure how) {
+  const std::string text = cannotWriteText(shown, how);
+  m.WarningText.set(text);
+  fatalText(m.log, -3, text + "\n");
+}
+
+void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown) {
+  if (!f) cannotWrite(m, shown, WriteFailure::Open);
+}
+
+void commitOrEnd(Model& m, ReplacingFile& f, const std::string& shown) {
+  requireCreated(m, f, shown);
+  if (!f.commit()) cannotWrite(m, shown, WriteFailure::Write);
+}
+
+void replaceOrEnd(Model& m, const std::string& name, const std::string& text, NextName next) {
+  ReplacingFile f(m.path(name), std::move(next));
+  requireCreated(m, f, name);
+  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
+}
+
+}  // namespace nivra

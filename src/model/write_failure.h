@@ -1,0 +1,38 @@
+#pragma once
+// An output file that the run cannot write ends the run, whatever the file:
+// the message line and "boogie" say "cannot open file 'NAME' " when it
+// cannot be created (a folder the run may not write) or "cannot write file
+// 'NAME' " when its data or its renaming into place failed (a full disk, a
+// file-size limit, an immutable file, a folder of that name), and the run
+// ends with -3 (253 to a shell). The failure is a FatalExit, so a caller
+// that may go on (a menu command of the window) can catch it. The file of
+// that name keeps what it held: the writers write through ReplacingFile.
+#include <string>
+
+#include "model/replacing_file.h"
+
+namespace nivra {
+
+struct Model;
+
+// How a writer's output file failed: it could not be created (Open), or
+// its data could not be written or the finished file not put in place
+// (Write).
+enum class WriteFailure { Open, Write };
+// "cannot open file '<shown>' " or "cannot write file '<shown>' ".
+std::string cannotWriteText(const std::string& shown, WriteFailure how);
+// Ends the run for an output file that cannot be created or completed: the
+// message line says cannotWriteText, the log says the same and the run
+// ends with -3.
+[[noreturn]] void cannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open);
+
+// ---- the usual shapes of a writer, ending the run on a failure ----
+// Ends the run when `f` could not be created.
+void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown);
+// Puts `f` in place, or ends the run.
+void commitOrEnd(Model& m, ReplacingFile& f, const std::string& shown);
+// Writes a whole text as file `name` of the case folder (replaceFile), or
+// ends the run.
+void replaceOrEnd(Model& m, const std::string& name, const std::string& text, NextName next = {});
+
+}  // namespace nivra

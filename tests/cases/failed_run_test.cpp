@@ -1,0 +1,260 @@
+// A run that fails never ends 0 and never writes over what the user had:
+// nivra2-batch run as a careless user runs it, on a case folder with the
+// files of an earlier good run, after one edit of the folder (a file
+// missing, damaged, immutable, a folder in the way of an output, a
+// file-size limit). For each: the exit code, the reason on stderr, and
+// every file that was in the folder before the run byte for byte the same
+// after it (the outputs the failing letter would have replaced included),
+// but for the log and the files a row names.
+//
+// A row is the folder's edit, the run letters (F 2) and any data sets
+// added to the control file, the exit code and pieces of stderr; a new
+// fault is one more row.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/reach_case.h"
+#include "support/test_case_dir.h"
+
+namespace nivra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaseDir;
+
+// ---- the program as a process ----
+
+struct Ended {
+  int code;         // as the shell sees it, -1 when it did not exit
+  std::string err;  // all it wrote on stderr
+};
+
+// Runs nivra2-batch on `dir` with the signal actions a shell gives it and,
+// when `fileSizeLimit` > 0, that limit on every file it writes (ulimit -f).
+Ended runBatch(const fs::path& dir, long fileSizeLimit) {
+  CaseDir out;
+  const std::string err = (out / "stderr").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (e < 0 || null < 0) ::_exit(126);
+    ::dup2(e, 2);
+    ::dup2(null, 1);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    }
+    ::execl(NIVRA_BATCH, NIVRA_BATCH, dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
+}
+
+// ---- immutable files (chattr +i) ----
+
+// Sets or clears the immutable flag of a file; false when this file system
+// or this user cannot.
+bool setImmutable(const fs::path& p, bool on) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+// So the folder can be compared and removed: no file stays immutable.
+void clearImmutable(const CaseDir& dir) {
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.is_regular_file()) setImmutable(e.path(), false);
+}
+
+// ---- the case folders ----
+
+enum class Base { Flow, Sediment };
+
+// The reach with its flow computed, written and shown (F 48 10), or a short
+// sediment computation on it that leaves "con2res.new".
+std::string baseControl(Base base, const std::string& letters, const std::string& extra) {
+  const std::string sediment = "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nK 1 1 5\n";
+  return test::reachControl(letters, 0, "F 48 10\n" + (base == Base::Sediment ? sediment : "") + extra);
+}
+
+// A folder after a good run of its letters: the files a user has.
+const CaseDir& goodRun(Base base) {
+  static std::map<Base, CaseDir> runs;
+  if (auto it = runs.find(base); it != runs.end()) return it->second;
+  const CaseDir& dir = runs[base];
+  dir.write("koosurf", test::reachKoosurf());
+  dir.write("control", baseControl(base, base == Base::Flow ? "YHUWMX" : "YHUSX", ""));
+  const Ended r = runBatch(dir.path(), 0);
+  EXPECT_EQ(r.code, 0) << r.err << dir.read("boogie");
+  return dir;
+}
+
+void copyFolder(const CaseDir& from, const CaseDir& to) {
+  for (const auto& e : fs::directory_iterator(from.path())) fs::copy(e.path(), to / e.path().filename().string());
+}
+
+// Edits of a folder; false when the fault cannot be made here (an
+// immutable file where the file system or the user cannot set the flag).
+using Edit = std::function<bool(const CaseDir&)>;
+
+Edit removed(const char* name) {
+  return [name](const CaseDir& d) { return fs::remove(d / name); };
+}
+Edit immutable(const char* name) {
+  return [name](const CaseDir& d) { return setImmutable(d / name, true); };
+}
+Edit folderInTheWay(const char* name) {
+  return [name](const CaseDir& d) {
+    fs::remove(d / name);
+    fs::create_directory(d / name);
+    d.write(std::string(name) + "/inside", "a folder in the way");
+    return true;
+  };
+}
+// Replaces field `field` (1: the first after the record letter) of line
+// `line` (1-based) of the result file with "nan".
+Edit nanInResult(size_t line, int field) {
+  return [line, field](const CaseDir& d) {
+    std::string text = d.read("result");
+    size_t at = 0;
+    for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+    for (int f = 0; f < field; ++f) at = text.find(' ', at) + 1;
+    const size_t end = text.find(' ', at);
+    text.replace(at, end - at, "nan");
+    d.write("result", text);
+    return true;
+  };
+}
+// Grid point (3, 2) of the reach moved 270 m down the reach: the cells
+// around it fold and have no volume.
+Edit pointMovedFarAway() {
+  return [](const CaseDir& d) {
+    std::string text = d.read("koosurf");
+    const std::string point = "3 2 30.000000 10.000000";
+    const size_t at = text.find(point);
+    if (at == std::string::npos) return false;
+    text.replace(at, point.size(), "3 2 300.000000 10.000000");
+    d.write("koosurf", text);
+    return true;
+  };
+}
+Edit unchanged() {
+  return [](const CaseDir&) { return true; };
+}
+
+struct Row {
+  const char* name;
+  Base base;
+  Edit edit;
+  const char* letters;
+  std::string extra;             // data sets added to the control file
+  int code;
+  std::vector<std::string> err;  // pieces of stderr after "stopped with code N: "; none for code 0
+  std::vector<std::string> mayChange = {};  // besides "boogie"
+  long fileSizeLimit = 0;                   // bytes, 0 for none
+};
+
+constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255;
+
+// Runs a row in a copy of its good run; false when its fault cannot be made here.
+bool runRow(const Row& row) {
+  SCOPED_TRACE(row.name);
+  CaseDir dir;
+  copyFolder(goodRun(row.base), dir);
+  dir.write("control", baseControl(row.base, row.letters, row.extra));
+  if (!row.edit(dir)) return false;
+  const std::map<std::string, std::string> before = test::folderFiles(dir.path(), {});
+  const Ended r = runBatch(dir.path(), row.fileSizeLimit);
+  clearImmutable(dir);
+  EXPECT_EQ(r.code, row.code) << r.err << dir.read("boogie");
+  const std::string head = "nivra2-batch: stopped with code " + std::to_string(row.code) + ": ";
+  if (row.code == 0) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+  }
+  for (const std::string& piece : row.err) EXPECT_NE(r.err.find(piece), std::string::npos) << r.err;
+  const std::map<std::string, std::string> after = test::folderFiles(dir.path(), {});
+  for (const auto& [name, text] : before) {
+    if (name == "boogie" || std::find(row.mayChange.begin(), row.mayChange.end(), name) != row.mayChange.end())
+      continue;
+    const auto it = after.find(name);
+    EXPECT_TRUE(it != after.end() && it->second == text) << name << " was changed or removed";
+  }
+  for (const auto& [name, text] : after) EXPECT_FALSE(name.ends_with(".tmp")) << name << " was left behind";
+  return true;
+}
+
+TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
+  const std::vector<std::string> mesh = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1"};
+  const Row rows[] = {
+      // A grid or a flow that cannot be read stops the run at its letter.
+      {"U without unstruc", Base::Flow, removed("unstruc"), "URMX", "", Stopped,
+       {"Error: can not open 'unstruc' file"}},
+      {"U alone without unstruc", Base::Flow, removed("unstruc"), "U", "", Stopped,
+       {"Error: can not open 'unstruc' file"}},
+      {"result with a nan header field", Base::Flow, nanInResult(5, 1), "URMX", "", Stopped,
+       {"Error reading result file: line 5 holds an incomplete size record U"}},
+      {"result with a nan cell", Base::Flow, nanInResult(9, 2), "URWX", "", Stopped,
+       {"Error reading result file: record C 3 on line 9 holds a value that is not a number"}},
+      // Without any result file the flow starts from rest, as it always has.
+      {"R without any result", Base::Flow, removed("result"), "URX", "", 0, {}},
+      // A grid larger than the F 65 arrays is not generated: nothing after Y runs.
+      {"Y with arrays too small", Base::Flow, unchanged(), "YHUMX", "F 65 20 60 60 2 2\n", Stopped,
+       {"Error: no grid generated from the koosurf file"}},
+      {"B without alldata", Base::Flow, unchanged(), "BWX", "", Stopped,
+       {"Error, have not been able to open alldata file"}},
+      // An output that cannot be written ends the run and names it.
+      {"unstruc immutable", Base::Flow, immutable("unstruc"), "YHUMX", "", CannotWrite,
+       {"cannot write file 'unstruc'"}},
+      {"a folder in the way of unstruc", Base::Flow, folderInTheWay("unstruc"), "YHUMX", "", CannotWrite,
+       {"cannot write file 'unstruc'"}},
+      {"koordina.t immutable", Base::Flow, immutable("koordina.t"), "YHUMX", "", CannotWrite,
+       {"cannot write file 'koordina.t'"}},
+      {"a folder in the way of koordina.t", Base::Flow, folderInTheWay("koordina.t"), "YHUMX", "", CannotWrite,
+       {"cannot write file 'koordina.t'"}},
+      {"con2res.new immutable", Base::Sediment, immutable("con2res.new"), "YHUSX", "", CannotWrite,
+       {"cannot write file 'con2res.new'"}},
+      {"a folder in the way of con2res.new", Base::Sediment, folderInTheWay("con2res.new"), "YHUSX", "",
+       CannotWrite, {"cannot write file 'con2res.new'"}},
+      // ulimit -f: the grid file (22 kB) passes the limit, the log does not.
+      {"a file-size limit", Base::Flow, unchanged(), "YHUMX", "", CannotWrite, {"cannot write file 'unstruc'"}, {},
+       12 * 1024},
+      // The grid letters write the folded grid; the metric names the cell and where it lies.
+      {"a grid point moved far away", Base::Flow, pointMovedFarAway(), "YHUMX", "", CellFault,
+       {"In metric, Error for cell ", ", zero volume", "The cell lies in block 1, cell column i="},
+       mesh},
+  };
+  int skipped = 0;
+  for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;
+  if (skipped > 0) std::printf("%d rows skipped: immutable files cannot be made here\n", skipped);
+}
+
+}  // namespace
+}  // namespace nivra
