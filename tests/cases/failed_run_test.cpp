@@ -1,8 +1,9 @@
 // A run that fails never ends 0 and never writes over what the user had:
 // nivra2-batch run as a careless user runs it, on a case folder with the
-// files of an earlier good run, after one edit of the folder (a file
-// missing, damaged, immutable, a folder in the way of an output, a
-// file-size limit). For each: the exit code, the reason on stderr, and
+// files of an earlier good run, after one edit of the folder (a control
+// file that is not text or not read whole, a file missing, damaged,
+// immutable, time series out of order, grain fractions off the grid, a
+// folder in the way of an output, a file-size limit). For each: the exit code, the reason on stderr, and
 // every file that was in the folder before the run byte for byte the same
 // after it (the outputs the failing letter would have replaced included),
 // but for the log and the files a row names.
@@ -167,6 +168,32 @@ Edit pointMovedFarAway() {
 Edit unchanged() {
   return [](const CaseDir&) { return true; };
 }
+// The control file saved in UTF-16, little-endian with its byte-order mark,
+// as an editor saves "Unicode" (the text is ASCII).
+Edit controlInUtf16() {
+  return [](const CaseDir& d) {
+    std::string out = "\xFF\xFE";
+    for (char ch : d.read("control")) {
+      out += ch;
+      out += '\0';
+    }
+    d.write("control", out);
+    return true;
+  };
+}
+Edit appendedToControl(std::string text) {
+  return [text](const CaseDir& d) {
+    d.write("control", d.read("control") + text);
+    return true;
+  };
+}
+Edit written(const char* name, std::string text) {
+  return [name, text](const CaseDir& d) {
+    d.write(name, text);
+    return true;
+  };
+}
+std::string nineDischarges(const std::string& lead) { return lead + " 10 10 0 0 0 0 0 0 0\n"; }
 
 struct Row {
   const char* name;
@@ -180,7 +207,8 @@ struct Row {
   long fileSizeLimit = 0;                   // bytes, 0 for none
 };
 
-constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255;
+constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255,
+              FracresFault = 253;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
 bool runRow(const Row& row) {
@@ -214,6 +242,25 @@ bool runRow(const Row& row) {
 TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
   const std::vector<std::string> mesh = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1"};
   const Row rows[] = {
+      // A control file that is not read whole computes nothing.
+      {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
+       {"Error: control is not a text file ("}},
+      // A 0xFF byte in a note ends nothing: the data set after it is read (and refused).
+      {"a 0xFF byte in a note", Base::Flow, appendedToControl("Gew\xE4sser \xFF\nP 0\n"), "YHUWMX", "",
+       ControlFault, {"Error in boogie file: data set P 0 does not exist"}},
+      {"a note past 30000 cycles", Base::Flow, appendedToControl(std::string(30000, '.') + "\nF 20 1\n"),
+       "YHUWMX", "", Stopped,
+       {"stopped reading the control file after 30000 cycles; the data sets after this point are not read"}},
+      // Time series out of order or not numbers are refused before the flow runs.
+      {"timei D records out of order", Base::Flow, written("timei", nineDischarges("D 20") + nineDischarges("D 10")),
+       "YWMX", "F 17 10\n", Stopped, {"Error in 'timei' file: code 9"}},
+      {"timei D time nan", Base::Flow, written("timei", nineDischarges("D 0") + nineDischarges("D nan")), "YWMX",
+       "F 17 10\n", Stopped, {"Error in 'timei' file: code 8"}},
+      {"timei D discharge nan", Base::Flow, written("timei", "D 0 nan 10 0 0 0 0 0 0 0\n"), "YWMX", "F 17 10\n",
+       Stopped, {"Error in 'timei' file: code 102"}},
+      // Grain fractions between the last grid line (i = 5) and the end of the arrays (G 1 10).
+      {"fracres past the last grid line", Base::Sediment, written("fracres", "8 3 0.1 1.0\n"), "YOHMX", "",
+       FracresFault, {"i=8,j=3 lies outside the grid"}},
       // A grid or a flow that cannot be read stops the run at its letter.
       {"U without unstruc", Base::Flow, removed("unstruc"), "URMX", "", Stopped,
        {"Error: can not open 'unstruc' file"}},
