@@ -91,6 +91,8 @@ class WindowApp : public WindowClient, public PictureSource {
   void exitNow();
   void fileSave();
   void fileOpen();
+  // The message dialog with the whole text, its first line in the message line.
+  void tell(const std::string& text);
   void notBuilt(const char* name);
   void repaint();
   void writeUnstrucCommand();

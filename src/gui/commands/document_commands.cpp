@@ -9,7 +9,9 @@
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
@@ -70,12 +72,27 @@ struct Commands {
   void redraw() const { host.repaint.soon(); }
 
   // While a computation holds the compute slot a command that changes the
-  // arrays it computes on says so in the message line and does nothing.
-  bool refused() const {
-    if (m.flags.ComputeSlot.load() == 0) return false;
-    m.WarningText.set(CommandRefused);
-    redraw();
-    return true;
+  // arrays it computes on says so in the message dialog and does nothing.
+  bool refused() const { return refusedWhileComputing(m.flags, host.showMessage); }
+
+  // Runs a routine that ends the run on a condition the window recovers
+  // from: an output file it cannot write, a surface-grid file that G 1 has
+  // no room for. These routines check before they change the model (a
+  // writer puts its file in place only when it is whole), so after the
+  // refusal the model, the user's unsaved edits with it, is as it was: the
+  // message dialog says why, as "boogie" got it, and the window goes on.
+  // The routines themselves keep their exit codes. False after a refusal.
+  bool recoverable(const std::function<void()>& routine) const {
+    try {
+      routine();
+      return true;
+    } catch (const FatalExit&) {
+      const std::string why = stopReason(m);
+      m.log.forgetFatal();
+      host.showMessage(why);
+      redraw();
+      return false;
+    }
   }
 
   // Calls a service of the table; false when this build lacks it: the
@@ -136,7 +153,12 @@ void addBlock(const Commands& c) {
 }
 
 // Add block from koosurf and the two nested imports: a block read from a
-// surface-grid file; without the file nothing changes.
+// surface-grid file; without the file nothing changes. Each file is read
+// and checked whole before the block is added: a file that G 1 has no room
+// for, or a faulty one, is refused with its message. (Only the G 13 line of
+// a moved nested block, appended to "control.nes" or "control.ne2" last,
+// can fail after the block is in: the block then stays and the message
+// names the file.)
 void addBlockImportCommands(const Commands& c) {
   Model& m = c.m;
   c.add(id::AddBlock, [c] { addBlock(c); }, T::View);
@@ -148,7 +170,8 @@ void addBlockImportCommands(const Commands& c) {
                      {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf},
                      {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf}})
     c.addGridChange(imp.cmdId, [c, &m, fn = imp.fn] {
-      if (fn(m) > 0) c.redraw();
+      int block = 0;
+      if (c.recoverable([&] { block = fn(m); }) && block > 0) c.redraw();
     });
 }
 
@@ -258,7 +281,8 @@ void readUnstruc(const Commands& c) {
 // The point, roughness and geometry files, written at once. They read the
 // grid and the columns, which a worker may be regenerating: refused while
 // a computation holds the slot. A file that could not be written is told
-// in the message dialog.
+// in the message dialog, and the window goes on (the painted roughness
+// that "bedrough.t" was to keep stays in the model).
 void addExchangeFileCommands(const Commands& c) {
   Model& m = c.m;
   c.addGridChange(
@@ -270,8 +294,8 @@ void addExchangeFileCommands(const Commands& c) {
         if (const std::string why = m.WarningText.get(); !why.empty()) c.host.showMessage(why);
       },
       T::View);
-  c.addGridChange(id::WriteVorkePkt, [&m] { writeVorkePkt(m); });
-  c.addGridChange(id::WriteBedroughT, [&m] { writeBedroughT(m); });
+  c.addGridChange(id::WriteVorkePkt, [c, &m] { c.recoverable([&m] { writeVorkePkt(m); }); });
+  c.addGridChange(id::WriteBedroughT, [c, &m] { c.recoverable([&m] { writeBedroughT(m); }); });
   c.addGridChange(id::WriteStl, [c, &m] {
     if (writeStlFiles(m) < 0) c.host.showMessage(m.WarningText.get());
   });

@@ -13,8 +13,8 @@
 //   geometry and "bedrough.t").
 // Every command runs on the window thread, where no pause point waits. A
 // command that changes the grid or the blocks, or reads a model file into
-// the arrays, is refused with a message line while a computation holds the
-// compute slot: the worker computes on those same arrays.
+// the arrays, is refused in the message dialog while a computation holds
+// the compute slot: the worker computes on those same arrays.
 #include <functional>
 #include <string>
 
