@@ -12,6 +12,8 @@
 // (P 4) is `PlotVariable` of the view state.
 #include <array>
 
+#include "model/relaxed.h"
+
 namespace nivra {
 
 // The three slope rules of grid algorithm 9 (F 232).
@@ -203,9 +205,11 @@ struct ControlsF201to300 {
   double P2Value4 = 0.0;
   double P2Value5 = 0.0;
   int ProfileIndex = 2;                      // P 3 value 1: profile shown at start
-  int ProfileDirection = 2;                  // P 3 value 2
-  int PlotLevel = 2;                         // P 3 value 3: level shown at start
-  int PlotSize = 1;                          // P 3 value 4: size shown (0 all sizes)
+  // The window's commands set the next three while the plan exports of a
+  // computation read them on its worker: relaxed (model/view_state.h).
+  Relaxed<int> ProfileDirection = 2;         // P 3 value 2
+  Relaxed<int> PlotLevel = 2;                // P 3 value 3: level shown at start
+  Relaxed<int> PlotSize = 1;                 // P 3 value 4: size shown (0 all sizes)
   int P5Option = 0;                          // P 5: stored only
   double P6Value1 = 0.0;                     // P 6: stored only
   double P6Value2 = 0.0;

@@ -53,6 +53,11 @@ void Log::noteFatal(const std::string& message) {
   fatal_ = {message.empty() ? last_ : message, true};
 }
 
+void Log::forgetFatal() {
+  std::lock_guard<std::mutex> lock(mu_);
+  fatal_ = {};
+}
+
 Log::FatalNote Log::lastFatal() const {
   std::lock_guard<std::mutex> lock(mu_);
   return fatal_;

@@ -66,6 +66,9 @@ class Log {
   FatalNote lastFatal() const;
   // Marks `message` (empty: the last group appended) as the fatal end's.
   void noteFatal(const std::string& message);
+  // Forgets the note of a fatal end the window recovered from (a command
+  // that changed nothing): a later end must not name it.
+  void forgetFatal();
   const std::filesystem::path& path() const { return path_; }
 
  private:

@@ -22,8 +22,11 @@
 // ReaderViewState (the control reader on the initial-run worker writes them
 // all, the grid readers and the grid completion write SelectedBlock and
 // PlotVariable, the interpolation-point reader InterpolCount, while the
-// window reads and sets them) and StressComponent (set by the window, read
-// by the result writers on a worker). Each is a value complete in itself:
+// window reads and sets them), StressComponent (set by the window, read
+// by the result writers on a worker), and, among the control variables,
+// ProfileDirection, PlotLevel and PlotSize (set by the window's commands,
+// read by the plan exports of a computation on its worker: the plan files
+// of the letters and of a write request). Each is a value complete in itself:
 // a paint that meets the old value or the new one draws a whole picture of
 // either, and the next paint draws the new one. The rest of WindowViewState
 // is the window thread's alone and stays plain.
@@ -54,7 +57,8 @@
 // shows the residuals and the status lines alone, and the component items
 // stay blank. A new initial run clears the flag on the window thread before
 // its worker starts. After the read the display choices among them
-// (ProfileIndex, PlotLevel, the contour values, ...) are the window's. Two
+// (ProfileIndex, PlotLevel, the contour values, ...) are set by the window
+// alone; the three that a worker's plan exports read are Relaxed (above). Two
 // the grid read still writes while ReadingFiles is 1: BedAngleMode (1 -> 2
 // when a "bedangle" file is found) and the fixed points the grid completion
 // adds (NoMovePoints); the view commands are refused then, and only a grid

@@ -143,7 +143,7 @@ void writeGDataSets(const ControlVars& c, ControlText& out) {
 
 void writeViewAndSizeDataSets(const ControlVars& c, ControlText& out) {
   out.put("P 2 %lf %lf %lf %lf %lf\n", c.P2Value1, c.P2Value2, c.P2Value3, c.P2Value4, c.P2Value5);
-  out.put("P 3 %d %d %d %d \n", c.ProfileIndex, c.ProfileDirection, c.PlotLevel, c.PlotSize);
+  out.put("P 3 %d %d %d %d \n", c.ProfileIndex, c.ProfileDirection.load(), c.PlotLevel.load(), c.PlotSize.load());
 
   // Sizes with a diameter; all S lines before all I lines.
   const int sizes = bounded(c.NoSizes, ControlsLetters::NSizes - 1);

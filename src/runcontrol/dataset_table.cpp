@@ -76,6 +76,17 @@ bool scanOne(TextFile& in, char& v) { return in.scan(" %c", &v) == 1; }
 double asNumber(int v) { return v; }
 double asNumber(double v) { return v; }
 double asNumber(char v) { return static_cast<unsigned char>(v); }
+double asNumber(const Relaxed<int>& v) { return v.load(); }
+
+// The plain value a variable is read as.
+template <class T>
+struct ReadAs {
+  using type = T;
+};
+template <class T>
+struct ReadAs<Relaxed<T>> {
+  using type = T;
+};
 
 }  // namespace
 
@@ -86,7 +97,7 @@ double Field::stored(ControlVars& c) const {
 bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack) {
   return std::visit(
       [&](auto var) {
-        std::remove_reference_t<decltype(var(c))> v{};
+        typename ReadAs<std::remove_reference_t<decltype(var(c))>>::type v{};
         if (!scanOne(in, v)) return false;
         var(c) = v;
         *readBack = asNumber(v);

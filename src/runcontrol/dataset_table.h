@@ -80,14 +80,16 @@ inline Range magnitude(Range r) { r.magnitude = true; return r; }
 // ---- fields and rows ----
 
 // One value of a data set: read with "%d", "%lf" or " %c" by the type of
-// its variable, and tested against its range.
+// its variable (a relaxed int as an int), and tested against its range.
 struct Field {
-  std::variant<VarRef<int>, VarRef<double>, VarRef<char>> ref;
+  std::variant<VarRef<int>, VarRef<double>, VarRef<char>, VarRef<Relaxed<int>>> ref;
   Range range;
   // The variable's present value as a number (a character as 0..255).
   double stored(ControlVars& c) const;
 };
 inline Field intValue(VarRef<int> r, Range g = {}) { return {r, g}; }
+// An int the window sets while a worker reads it (model/relaxed.h).
+inline Field intValue(VarRef<Relaxed<int>> r, Range g = {}) { return {r, g}; }
 inline Field realValue(VarRef<double> r, Range g = {}) { return {r, g}; }
 inline Field charValue(VarRef<char> r, Range g = {}) { return {r, g}; }
 

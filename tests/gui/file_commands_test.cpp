@@ -23,17 +23,36 @@ struct IdleReach {
   }
 };
 
-// A companion that cannot be written ends the program as every output
-// file that cannot be written does, naming the file.
-TEST(FileCommands, AnUnstrucCompanionThatCannotBeWrittenEndsTheProgram) {
-  IdleReach w;
-  int exitCode = 0;
-  w.r->m->exitProcess = [&exitCode](int code) { exitCode = code; };
-  std::filesystem::remove(w.r->dir / "koordina.t");
-  std::filesystem::create_directory(w.r->dir / "koordina.t");
-  w.app.dispatch(cmd::WriteUnstruc);
-  EXPECT_EQ(exitCode, -3);
-  EXPECT_EQ(w.r->m->WarningText.get(), "cannot write file 'koordina.t' ");
+// A file that a command writes at once and cannot write (a folder in the
+// way) is told in the message dialog, naming the file, and the window goes
+// on: the program does not end, the model keeps its grid, and once the
+// folder is gone the same command writes the file.
+TEST(FileCommands, AFileThatCannotBeWrittenIsToldAndTheWindowGoesOn) {
+  const struct {
+    int command;
+    const char* file;
+  } rows[] = {{cmd::WriteUnstruc, "koordina.t"},
+              {cmd::WriteUnstruc, "unstruc"},
+              {cmd::WriteResult, "result"},
+              {cmd::WriteControlNew, "control.new"},
+              {cmd::WriteCompresCon2res, "con2res.new"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    IdleReach w;  // ends the test with a failure if the program would end
+    const int cells = w.r->m->grid.NoCells;
+    std::filesystem::remove(w.r->dir / row.file);
+    std::filesystem::create_directory(w.r->dir / row.file);
+    w.app.dispatch(row.command);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text.rfind(std::string("cannot write file '") + row.file + "'", 0), 0u)
+        << w.modal.messages[0].text;
+    EXPECT_EQ(w.r->m->grid.NoCells, cells);
+    EXPECT_TRUE(std::filesystem::is_directory(w.r->dir / row.file));
+    std::filesystem::remove(w.r->dir / row.file);
+    w.modal.messages.clear();
+    w.app.dispatch(row.command);
+    EXPECT_TRUE(w.r->dir.exists(row.file));
+  }
 }
 
 TEST(FileCommands, WriteUnstrucOnAWholeGridShowsNothing) {

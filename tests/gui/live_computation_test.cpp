@@ -175,15 +175,21 @@ TEST(LiveComputation, OfTwoExportsBeforeACheckOnlyTheSecondIsWritten) {
   EXPECT_FALSE(w.r->dir.exists("ParaView3U.vtk"));
 }
 
-TEST(LiveComputation, WhileAComputationHoldsTheSlotUnstrucIsRefusedAndTheResultDeferred) {
+// The refusals of the frame, the document and the grid editor while a
+// worker computes: each in the message dialog, which the worker's progress
+// line, replacing the message line within a second, cannot hide.
+TEST(LiveComputation, WhileAComputationHoldsTheSlotGridCommandsAreRefusedInTheDialogAndTheResultDeferred) {
   LiveReach w(test::reachKoosurf(), reach());
   std::filesystem::remove(w.r->dir / "unstruc");
+  const int blocks = w.m.grid.NoBlocks;
   w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
   w.app->dispatch(cmd::ComputeWaterflow);
   ASSERT_TRUE(w.waitsAt(3));
-  w.app->dispatch(cmd::WriteUnstruc);
-  EXPECT_EQ(w.m.WarningText.get(), CommandRefused);
+  for (int id : {cmd::WriteUnstruc, 33027 /* Blocks > Delete last block */, 32794 /* Blocks > Size block */})
+    w.app->dispatch(id);
   EXPECT_FALSE(w.r->dir.exists("unstruc"));
+  EXPECT_EQ(w.m.grid.NoBlocks, blocks);
+  EXPECT_TRUE(w.modal.fieldDialogs.empty());  // the size dialog never opened
   std::filesystem::remove(w.r->dir / "result");
   w.app->dispatch(cmd::WriteResult);
   EXPECT_EQ(w.m.flags.WriteRequest.load(), 1);
@@ -191,6 +197,12 @@ TEST(LiveComputation, WhileAComputationHoldsTheSlotUnstrucIsRefusedAndTheResultD
   w.app->dispatch(cmd::Go);
   ASSERT_TRUE(w.finished());
   EXPECT_TRUE(w.r->dir.exists("result"));
+  EXPECT_NE(w.m.WarningText.get(), CommandRefused);  // the run's own lines came after
+  ASSERT_EQ(w.modal.messages.size(), 3u);
+  for (const auto& shown : w.modal.messages) {
+    EXPECT_EQ(shown.caption, MessageCaption);
+    EXPECT_EQ(shown.text, CommandRefused);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // How the window program says why it stops: a fatal error before the
 // window is up goes to the terminal, one met once it is up to the message
-// dialog (from a worker through the window thread), each with its code;
+// dialog (from a worker through the window thread), each with the code the
+// shell then sees;
 // the Compute commands whose input cannot start a run refuse with the
 // run's message and leave the window running.
 #include "gui/app/program_end.h"
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "flow/drivers/drivers.h"
 #include "gui/app/command_ids.h"
@@ -77,7 +81,8 @@ TEST(ProgramEnd, AFatalErrorAtStartIsPrintedOnTheTerminalWithItsCode) {
     StartWithoutWindow s(c.control);
     EXPECT_EQ(s.ends.code, c.code);
     const std::string printed = s.ends.printed();
-    const std::string head = "nivra2: stopped with code " + std::to_string(c.code) + ": ";
+    // the code as the shell sees it, as nivra2-batch prints it
+    const std::string head = "nivra2: stopped with code " + std::to_string((c.code % 256 + 256) % 256) + ": ";
     ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
     EXPECT_EQ(printed.substr(head.size(), std::strlen(c.message)), c.message) << printed;
     // the message is the log's last words
@@ -108,25 +113,53 @@ TEST(ProgramEnd, AWorkersFatalErrorWaitsForTheWindowThreadToShowIt) {
   EXPECT_EQ(ends.code, -7);
   ASSERT_EQ(modal.messages.size(), 1u);
   EXPECT_EQ(modal.messages[0].caption, MessageCaption);
-  EXPECT_EQ(modal.messages[0].text, "Error in control file: remove F 37");
+  EXPECT_EQ(modal.messages[0].text, "Error in control file: remove F 37\nNIVRA 2 stops (code 249)");
   EXPECT_TRUE(ends.printed().empty());
 }
 
-TEST(ProgramEnd, AFatalErrorOfAWindowCommandIsShownInTheMessageDialog) {
-  std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
-  ScriptedModalRunner modal;
-  WindowApp app(*r->m, modal);
-  RecordedEnd ends(*r->m);
-  ends.end.windowOpened(modal);
-  std::filesystem::create_directory(r->dir / "VorkePkt.dat");  // a directory in the way: the write fails
-  app.dispatch(33006);
-  EXPECT_EQ(ends.code, -4);
-  ASSERT_EQ(modal.messages.size(), 1u);
-  EXPECT_EQ(modal.messages[0].text, "cannot write file 'VorkePtk.dat'");
-  // the exit paths end with 0 and say nothing
-  app.dispatch(cmd::ExitNow);
-  EXPECT_EQ(ends.code, 0);
-  EXPECT_EQ(modal.messages.size(), 1u);
+// A message dialog that leaves its text in a file: what a process showed
+// before it ended.
+struct DialogToFile : ScriptedModalRunner {
+  explicit DialogToFile(std::filesystem::path file) : file(std::move(file)) {}
+  void showMessage(const std::string& caption, const std::string& text) override {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "%s\n%s", caption.c_str(), text.c_str());
+    std::fclose(f);
+  }
+  std::filesystem::path file;
+};
+
+// In a child process: the window on an empty case whose command `id` meets
+// a fatal error with `code`; the program ends as nivra2 ends it.
+[[noreturn]] void windowCommandEndsTheProcess(const test::CaseDir& dir, int code) {
+  Model m(dir.path());
+  DialogToFile modal(dir / "dialog");
+  WindowApp app(m, modal);
+  ProgramEnd end(m, [](int c) { std::_Exit(c); });
+  m.exitProcess = [&end](int c) { end.end(c); };
+  end.windowOpened(modal);
+  constexpr int Fatal = 9;  // a command number no table uses
+  app.router().add(CommandTarget::Document, Fatal, [&m, code] { fatal(m.log, code, "Error in grid: block 2 has no cells\n"); });
+  app.dispatch(Fatal);
+  std::_Exit(100);  // not reached: the command ended the program
+}
+
+TEST(ProgramEnd, TheFatalDialogOfAWindowCommandNamesTheCodeTheProcessEndsWith) {
+  for (int code : {-4, -7, 1, 253, -212}) {
+    SCOPED_TRACE(code);
+    test::CaseDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) windowCommandEndsTheProcess(dir, code);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int shell = WEXITSTATUS(status);
+    EXPECT_EQ(shell, (code % 256 + 256) % 256);
+    EXPECT_EQ(dir.read("dialog"), std::string(MessageCaption) + "\nError in grid: block 2 has no cells\nNIVRA 2 stops (code " +
+                                      std::to_string(shell) + ")");
+  }
 }
 
 TEST(ComputeRefusals, WaterflowWithoutCellsAndSedimentsWithoutTheirDataKeepTheWindow) {

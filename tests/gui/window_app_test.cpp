@@ -1,5 +1,5 @@
 // The frame of the window without widgets: the exit paths, the message
-// dialog, the editor guard of the paint, File > Save and the commands that
+// dialog, the editor guard of the paint and the commands that
 // meet a pause point, a fault halt or a fatal error on the window thread.
 #include <gtest/gtest.h>
 
@@ -83,27 +83,6 @@ TEST(WindowFrame, TheHelpCommandsOpenTheAboutBox) {
   for (int id : {cmd::AppAbout, cmd::HelpFinder, cmd::DefaultHelp, cmd::Help, cmd::ContextHelp})
     EXPECT_TRUE(w.app->dispatch(id)) << id;
   EXPECT_EQ(w.modal.dialogs, std::vector<std::string>(5, AboutCaption));
-}
-
-TEST(WindowFrame, SaveNeverReplacesAFileAndWritesANewOneWhole) {
-  WindowFixture w;
-  w.dir.write("control", "T keep me\n");
-  w.modal.fileNames = {"control", "empty.doc"};
-  w.app->dispatch(cmd::FileSave);
-  EXPECT_EQ(w.dir.read("control"), "T keep me\n");
-  ASSERT_EQ(w.modal.messages.size(), 1u);
-  EXPECT_EQ(w.modal.messages[0].text, " File 'control' exists and is not replaced ");
-  EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
-
-  w.app->dispatch(cmd::FileSaveAs);
-  EXPECT_TRUE(w.dir.exists("empty.doc"));
-  EXPECT_EQ(w.dir.read("empty.doc"), "");
-  EXPECT_EQ(w.modal.messages.size(), 1u);
-  for (const auto& entry : std::filesystem::directory_iterator(w.dir.path()))  // no temporary left behind
-    EXPECT_TRUE(entry.path().filename() == "control" || entry.path().filename() == "empty.doc") << entry.path();
-
-  w.app->dispatch(cmd::FileSave);  // the choice cancelled
-  EXPECT_EQ(w.modal.messages.size(), 1u);
 }
 
 TEST(WindowPaint, TheEditorGuardShowsTheMapAndItsMessageAfterThePaintOnce) {

@@ -83,12 +83,7 @@ void EditorMouse::message(const std::string& text) const {
   if (hooks_.message) hooks_.message(text);
 }
 
-bool EditorMouse::refusedWhileComputing() {
-  if (m_.flags.ComputeSlot.load() == 0) return false;
-  m_.WarningText.set(CommandRefused);
-  redraw();
-  return true;
-}
+bool EditorMouse::refusedWhileComputing() { return gui::refusedWhileComputing(m_.flags, hooks_.message); }
 
 void EditorMouse::buttonDown(int x, int y, Size client) {
   WindowViewState& v = m_.view;

@@ -12,7 +12,7 @@
 // one full writes nothing more and says so once. While a computation holds
 // the compute slot a click that would change what the worker reads (grid
 // points, connections, geodata, discharge areas, surface sources,
-// roughness) is refused on the message line; picking and looking stay free.
+// roughness) is refused in the message dialog; picking and looking stay free.
 #include <functional>
 #include <string>
 
@@ -37,7 +37,7 @@ class EditorMouse {
   void buttonUp(int x, int y, Size client);
 
  private:
-  // True (and the message line says so) while a computation holds the slot.
+  // True (and the message dialog says so) while a computation holds the slot.
   bool refusedWhileComputing();
   void pickGridPoint(int x, int y, bool addFixedPoint);
   void blockCorner();

@@ -16,11 +16,15 @@ void ProgramEnd::windowOpened(ModalRunner& modal) {
 
 std::string ProgramEnd::why() const { return stopReason(m_); }
 
+std::string stopsText(const std::string& why, int code) {
+  return why + "\nNIVRA 2 stops (code " + std::to_string(shellCode(code)) + ")";
+}
+
 void ProgramEnd::end(int code) {
   if (code == 0) return terminate_(0);
   const std::string text = why();
   if (!modal_.load()) {
-    std::fprintf(terminal_, "nivra2: stopped with code %d: %s\n", code, text.c_str());
+    std::fprintf(terminal_, "nivra2: stopped with code %d: %s\n", shellCode(code), text.c_str());
     std::fflush(terminal_);
     return terminate_(code);
   }
@@ -50,7 +54,7 @@ void ProgramEnd::serve() {
 
 void ProgramEnd::endWithMessage(int code, const std::string& text) {
   showing_ = true;  // the dialog's own event loop looks in here again
-  if (ModalRunner* modal = modal_.load()) modal->showMessage(MessageCaption, text);
+  if (ModalRunner* modal = modal_.load()) modal->showMessage(MessageCaption, stopsText(text, code));
   terminate_(code);
   ended_.store(true);
   ended_.notify_all();

@@ -1,8 +1,9 @@
 #pragma once
 // How the window program ends, from any thread. The exit paths and run
 // letter X end it at once with their code. A fatal error says why before
-// the process ends: on the terminal while no window is open yet, in the
-// window's message dialog once it is up. A worker never touches the
+// the process ends, and with which code as the shell sees it: on the
+// terminal while no window is open yet ("nivra2: stopped with code N: "),
+// in the window's message dialog once it is up ("NIVRA 2 stops (code N)"). A worker never touches the
 // window: it leaves its code and message here and waits, and the window
 // thread, which looks in (serve) several times a second, shows the message
 // and ends the program.
@@ -20,6 +21,13 @@ struct Model;
 }
 
 namespace nivra::gui {
+
+// The exit status the shell sees for a process that ends with `code`: its
+// low eight bits (-4 ends as 252).
+inline int shellCode(int code) { return code & 0xff; }
+// The text of the message dialog of a fatal end: why, and on a line of its
+// own that the program ends, with the code the shell will see.
+std::string stopsText(const std::string& why, int code);
 
 class ProgramEnd {
  public:

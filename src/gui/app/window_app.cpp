@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
@@ -26,7 +25,6 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
-#include "model/replacing_file.h"
 
 namespace nivra::gui {
 
@@ -252,20 +250,25 @@ void WindowApp::openAbout() {
 
 void WindowApp::exitNow() { m_.exitProcess(0); }
 
-// The document holds nothing: Open reads nothing, and Save makes an empty
-// file under a new name. A name that exists is never replaced.
-void WindowApp::fileOpen() { modal_.askFileName("Open", false); }
+// The case is the files of the folder the window reads (control, koosurf,
+// result, ...), which the program's own commands write: the document holds
+// nothing, so Save writes no file and Open reads none; both say where the
+// case is kept.
+void WindowApp::fileOpen() {
+  tell(" File > Open reads nothing: the window reads the case kept in the files of folder '" + m_.dir.string() +
+       "'; start NIVRA 2 in another folder to open another case ");
+}
 
 void WindowApp::fileSave() {
-  const auto name = modal_.askFileName("Save As", true);
-  if (!name) return;
-  const std::filesystem::path target = m_.dir / *name;
-  std::error_code ec;
-  if (std::filesystem::exists(target, ec) || ec) {
-    showMessage(" File '" + *name + "' exists and is not replaced ");
-    return;
-  }
-  if (!replaceFile(target, "")) showMessage(" Could not write file '" + *name + "' ");
+  tell(" File > Save writes no file: the case is kept in the files of its folder '" + m_.dir.string() + "' ");
+}
+
+// The message dialog with the whole text; the message line takes its first
+// line, as far as it fits.
+void WindowApp::tell(const std::string& text) {
+  m_.WarningText.set(text.substr(0, text.find('\n')));
+  modal_.showMessage(MessageCaption, text);
+  repaint();
 }
 
 void WindowApp::notBuilt(const char* name) {

@@ -91,11 +91,14 @@ class WindowApp : public WindowClient, public PictureSource {
   void exitNow();
   void fileSave();
   void fileOpen();
+  // The message dialog with the whole text, its first line in the message line.
+  void tell(const std::string& text);
   void notBuilt(const char* name);
   void repaint();
   void writeUnstrucCommand();
   void writeResultCommand();
   void deferredExport(int request);
+  bool writeOrTell(const std::function<void()>& writer);
   void refuseRun(const std::string& why);
 
   Model& m_;

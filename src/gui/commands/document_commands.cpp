@@ -9,7 +9,9 @@
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
@@ -62,6 +64,22 @@ constexpr int GeodataInfoMode = 24;
 constexpr int NoArrays = -1;             // its arrays could not be had (it said so itself)
 constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit F 65
 
+}  // namespace
+
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
+  try {
+    routine();
+    return true;
+  } catch (const FatalExit&) {
+    const std::string why = stopReason(m);
+    m.log.forgetFatal();
+    tell(why);
+    return false;
+  }
+}
+
+namespace {
+
 struct Commands {
   CommandRouter& r;
   Model& m;
@@ -70,12 +88,14 @@ struct Commands {
   void redraw() const { host.repaint.soon(); }
 
   // While a computation holds the compute slot a command that changes the
-  // arrays it computes on says so in the message line and does nothing.
-  bool refused() const {
-    if (m.flags.ComputeSlot.load() == 0) return false;
-    m.WarningText.set(CommandRefused);
+  // arrays it computes on says so in the message dialog and does nothing.
+  bool refused() const { return refusedWhileComputing(m.flags, host.showMessage); }
+
+  // A routine that may end the run on a condition the window recovers from.
+  bool recoverable(const std::function<void()>& routine) const {
+    if (ranOrTold(m, host.showMessage, routine)) return true;
     redraw();
-    return true;
+    return false;
   }
 
   // Calls a service of the table; false when this build lacks it: the
@@ -136,7 +156,12 @@ void addBlock(const Commands& c) {
 }
 
 // Add block from koosurf and the two nested imports: a block read from a
-// surface-grid file; without the file nothing changes.
+// surface-grid file; without the file nothing changes. Each file is read
+// and checked whole before the block is added: a file that G 1 has no room
+// for, or a faulty one, is refused with its message. (Only the G 13 line of
+// a moved nested block, appended to "control.nes" or "control.ne2" last,
+// can fail after the block is in: the block then stays and the message
+// names the file.)
 void addBlockImportCommands(const Commands& c) {
   Model& m = c.m;
   c.add(id::AddBlock, [c] { addBlock(c); }, T::View);
@@ -148,7 +173,8 @@ void addBlockImportCommands(const Commands& c) {
                      {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf},
                      {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf}})
     c.addGridChange(imp.cmdId, [c, &m, fn = imp.fn] {
-      if (fn(m) > 0) c.redraw();
+      int block = 0;
+      if (c.recoverable([&] { block = fn(m); }) && block > 0) c.redraw();
     });
 }
 
@@ -258,7 +284,8 @@ void readUnstruc(const Commands& c) {
 // The point, roughness and geometry files, written at once. They read the
 // grid and the columns, which a worker may be regenerating: refused while
 // a computation holds the slot. A file that could not be written is told
-// in the message dialog.
+// in the message dialog, and the window goes on (the painted roughness
+// that "bedrough.t" was to keep stays in the model).
 void addExchangeFileCommands(const Commands& c) {
   Model& m = c.m;
   c.addGridChange(
@@ -270,8 +297,8 @@ void addExchangeFileCommands(const Commands& c) {
         if (const std::string why = m.WarningText.get(); !why.empty()) c.host.showMessage(why);
       },
       T::View);
-  c.addGridChange(id::WriteVorkePkt, [&m] { writeVorkePkt(m); });
-  c.addGridChange(id::WriteBedroughT, [&m] { writeBedroughT(m); });
+  c.addGridChange(id::WriteVorkePkt, [c, &m] { c.recoverable([&m] { writeVorkePkt(m); }); });
+  c.addGridChange(id::WriteBedroughT, [c, &m] { c.recoverable([&m] { writeBedroughT(m); }); });
   c.addGridChange(id::WriteStl, [c, &m] {
     if (writeStlFiles(m) < 0) c.host.showMessage(m.WarningText.get());
   });

@@ -13,8 +13,8 @@
 //   geometry and "bedrough.t").
 // Every command runs on the window thread, where no pause point waits. A
 // command that changes the grid or the blocks, or reads a model file into
-// the arrays, is refused with a message line while a computation holds the
-// compute slot: the worker computes on those same arrays.
+// the arrays, is refused in the message dialog while a computation holds
+// the compute slot: the worker computes on those same arrays.
 #include <functional>
 #include <string>
 
@@ -39,6 +39,16 @@ struct DocumentHost {
 
 // The handlers keep `m` and `host`: both must live as long as `router`.
 void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& host);
+
+// Runs a routine that ends the run on a condition the window recovers
+// from: an output file it cannot write, a surface-grid file that G 1 has no
+// room for. These routines check before they change the model (a writer
+// puts its file in place only when it is whole), so after the refusal the
+// model, the user's unsaved edits with it, is as it was: `tell` (the
+// message dialog) says why, as "boogie" got it, and the window goes on.
+// The routines themselves keep their exit codes, which end nivra2-batch.
+// False after a refusal.
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.

@@ -13,12 +13,7 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
-bool EditorContext::refusedWhileComputing() const {
-  if (m.flags.ComputeSlot.load() == 0) return false;
-  m.WarningText.set(CommandRefused);
-  repaint.soon();
-  return true;
-}
+bool EditorContext::refusedWhileComputing() const { return gui::refusedWhileComputing(m.flags, message); }
 
 double leadingNumber(const std::string& text) {
   size_t a = 0;

@@ -8,7 +8,7 @@
 //
 // While a computation holds the compute slot, a command that would change
 // what the worker regenerates from (the grid, the blocks, the connections,
-// the geodata) is refused on the message line.
+// the geodata) is refused in the message dialog.
 #include <functional>
 #include <string>
 
@@ -29,7 +29,7 @@ struct EditorContext {
   const Repaint& repaint;
   std::function<void(const std::string&)> message;  // the message dialog
 
-  // True, with the refusal on the message line, while a computation holds the slot.
+  // True, with the refusal in the message dialog, while a computation holds the slot.
   bool refusedWhileComputing() const;
 };
 

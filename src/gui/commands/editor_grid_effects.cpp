@@ -25,13 +25,16 @@ bool onGrid(const Model& m, int i, int j) {
 std::string sizeBlock(Model& m, const BlockSizing& s, int linesI, int linesJ) {
   BlockTable& t = m.grid;
   if (s.block < 1 || s.block > BlockTable::MaxBlockNumber) return editor_text::NoRoomBlocks;
-  const int jstart = s.block == 1 ? 2 : t.blocks[s.block - 1].jend + 2;
-  const int jend = s.block == 1 ? linesJ : t.blocks[s.block - 1].jend + linesJ;
-  if (jend > m.ctl.MaxJ + 1 || !onGrid(m, linesI, jend) || !onGrid(m, 1, jstart - 1)) return editor_text::BlockBeyondGrid;
+  const int previousEnd = s.block == 1 ? 0 : t.blocks[s.block - 1].jend;
+  Block sized = t.blocks[s.block];
+  setCreationValues(sized, 2, linesI, previousEnd + 2, previousEnd + linesJ, s.level, m.ctl.MaxK);
+  // The grid kernels take a block whose grid points lie on the lines of G 1
+  // (blockWithinGrid): the sizing takes no other.
+  if (!blockWithinGrid(m, sized) || !onGrid(m, sized.iend, sized.jend)) return editor_text::BlockBeyondGrid;
   if (s.isNew) t.NoBlocks = s.block;
   m.view.SelectedBlock = s.block;
   Block& b = t.blocks[s.block];
-  setCreationValues(b, 2, linesI, jstart, jend, s.level, m.ctl.MaxK);
+  b = sized;
   const int ci[4] = {b.istart - 1, b.istart - 1, b.iend, b.iend};
   const int cj[4] = {b.jstart - 1, b.jend, b.jend, b.jstart - 1};
   for (int k = 0; k < 4; ++k) {

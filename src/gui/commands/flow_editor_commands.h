@@ -5,7 +5,7 @@
 // (Group no., Values, Roughness > Set) are in gui/dialogs/flow_dialog_commands.
 //
 // A command that changes the groups, the surface sources or the roughness
-// is refused on the message line while a computation holds the compute
+// is refused in the message dialog while a computation holds the compute
 // slot; choosing a group, a state or a brush size stays free.
 #include "gui/commands/editor_commands.h"
 

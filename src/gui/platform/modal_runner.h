@@ -1,12 +1,11 @@
 #pragma once
 // The modal dialogs of the window, as the commands see them: a message
-// box, a dialog of push buttons and lines of static text, and the choice
-// of a file name. The window runs them with Qt; tests run the scripted
+// box, a dialog of push buttons and lines of static text, and a dialog of
+// fields. The window runs them with Qt; tests run the scripted
 // form, which answers from a script and keeps what was shown.
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +28,6 @@ class ModalRunner {
   // Runs `dialog` until a press of a button makes `onButton` answer true
   // (the dialog closes) or the dialog is dismissed.
   virtual void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) = 0;
-  // A file name from the user, or none when the choice was cancelled.
-  virtual std::optional<std::string> askFileName(const std::string& caption, bool forSaving) = 0;
   // A dialog with fields: loaded, shown, and on OK read back until its
   // exchange accepts the controls. True when it ended with OK.
   virtual bool runDialog(Dialog& dialog) = 0;
@@ -53,12 +50,6 @@ class ScriptedModalRunner : public ModalRunner {
       presses.erase(presses.begin());
       if (onButton(id)) return;
     }
-  }
-  std::optional<std::string> askFileName(const std::string&, bool) override {
-    if (fileNames.empty()) return std::nullopt;
-    std::string name = fileNames.front();
-    fileNames.erase(fileNames.begin());
-    return name;
   }
 
   // One answer to a field dialog: the texts typed over the loaded
@@ -95,7 +86,6 @@ class ScriptedModalRunner : public ModalRunner {
   std::deque<Answer> answers;          // answers to field dialogs, used up in order
   std::vector<DialogRun> fieldDialogs; // every field dialog run
   std::vector<int> presses;            // button numbers, used up in order
-  std::vector<std::string> fileNames;  // answers to askFileName, used up in order
   std::vector<Shown> messages;         // every message shown
   std::vector<std::string> dialogs;    // the caption of every button dialog run
 };

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -92,14 +91,6 @@ void QtModalRunner::runButtons(const ButtonDialog& d, const std::function<bool(i
     });
   }
   dialog.exec();
-}
-
-std::optional<std::string> QtModalRunner::askFileName(const std::string& caption, bool forSaving) {
-  const QString name = forSaving ? QFileDialog::getSaveFileName(nullptr, QString::fromStdString(caption), QString(),
-                                                                QString(), nullptr, QFileDialog::DontConfirmOverwrite)
-                                 : QFileDialog::getOpenFileName(nullptr, QString::fromStdString(caption));
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
 }
 
 }  // namespace nivra::gui

@@ -56,7 +56,6 @@ class QtModalRunner : public ModalRunner {
  public:
   void showMessage(const std::string& caption, const std::string& text) override;
   void runButtons(const ButtonDialog& dialog, const std::function<bool(int)>& onButton) override;
-  std::optional<std::string> askFileName(const std::string& caption, bool forSaving) override;
   bool runDialog(Dialog& dialog) override;
 };
 

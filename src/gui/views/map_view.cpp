@@ -328,7 +328,7 @@ void drawMap(Model& m, Canvas& c, Size view) {
   c.setOrigin(0, -toPixel(m.view.DrawHeight).value_or(0));
   const bool ready = arraysReady(m);
   if (ready) drawOutlines(m, c, pens, t);
-  if (letter == 'V' || letter == 'g' || letter == 'n') c.textOut(10, -20, cformat("Level %d", m.ctl.PlotLevel));
+  if (letter == 'V' || letter == 'g' || letter == 'n') c.textOut(10, -20, cformat("Level %d", m.ctl.PlotLevel.load()));
   if (letter == 'n' && ready) drawInflowLabels(m, c, t);
   drawScaleBar(m, c, pens);
   if (!ready) return;

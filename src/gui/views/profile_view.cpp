@@ -375,7 +375,7 @@ double curveOffset(const Profile& p, int c) {
     case 'k': return at(m.Ckinen, c) / x.k * p.C * scale[0];
     case 'e': return at(m.Cepsilon, c) / x.e * p.C * scale[6];
     case 'd': return at(m.Cgamma, c) / x.d * p.C * scale[3];
-    case 'c': return at(m.Cconc, std::min(m.ctl.PlotSize, m.ctl.NoSizes), c) / x.c * p.C * scale[1];
+    case 'c': return at(m.Cconc, std::min<int>(m.ctl.PlotSize, m.ctl.NoSizes), c) / x.c * p.C * scale[1];
     case 'q': return at(m.Cquality, std::min(m.view.WqComponent, m.ctl.NoComponents - 1), c) / x.q * p.C * scale[8];
     default: return 0.0;
   }

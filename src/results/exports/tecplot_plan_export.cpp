@@ -75,7 +75,7 @@ double planHeight(const Model& m, const PlanLine& i, const PlanLine& j, int cell
 
 void writeHeader(const Model& m, const std::vector<OutputVarRec>& records, const Block& B, double sieveFraction,
                  FILE* f) {
-  std::fprintf(f, "TITLE = \"PLAN-%d_%s %s\"\n", m.ctl.ProfileDirection, titleText(m.ctl).c_str(),
+  std::fprintf(f, "TITLE = \"PLAN-%d_%s %s\"\n", m.ctl.ProfileDirection.load(), titleText(m.ctl).c_str(),
                m.ResultLabel.c_str());
   std::fprintf(f, "VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\"");
   for (const OutputVarRec& var : records) std::fprintf(f, ",\"%s\"", tecplotPlanFieldName(var, sieveFraction).c_str());

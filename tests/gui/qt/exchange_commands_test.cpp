@@ -1,18 +1,22 @@
 // The file and block commands of the real window on a computed reach:
 // the STL, geodata, bedrough.t and cell point files they write, the blocks
-// the surface-grid imports add (and the cells Generate makes of them), and
-// a block drawn with four clicks in the grid editor; the file commands wait
-// while a computation holds the compute slot.
+// the surface-grid imports add (and the cells Generate makes of them), a
+// block drawn with four clicks in the grid editor and sized, and what the
+// window refuses and goes on from: a file it cannot write, a surface grid
+// or a block size that G 1 has no room for, a command while a computation
+// runs.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +71,56 @@ struct ReachWindow {
     found->trigger();
   }
   std::string read(const char* name) const { return r->dir.read(name); }
+  // Blocks > Add block in the grid editor and four clicks at `clicks`;
+  // the world points of the clicks, by the editor's own transform.
+  std::array<std::array<double, 2>, 4> clickBlockCorners(const std::array<QPoint, 4>& clicks) {
+    choose(32773);  // View > GridEditor
+    choose(32793);  // Blocks > Add block
+    EXPECT_EQ(m.view.EditorMode, 10);
+    std::array<std::array<double, 2>, 4> world{};
+    for (int k = 0; k < 4; ++k) {
+      frame.view()->repaint();
+      const WindowViewState& v = m.view;
+      const double h = frame.view()->height();
+      world[k][0] = (clicks[k].x() - v.DrawWidth * v.GridEditorOffsetX) / (v.PlotScale + 1e-20) + v.PlotOriginX;
+      world[k][1] = ((h - clicks[k].y()) - v.DrawHeight * v.GridEditorOffsetY) / (v.PlotScale + 1e-20) + v.PlotOriginY;
+      QTest::mouseClick(frame.view(), Qt::LeftButton, {}, clicks[k]);
+    }
+    EXPECT_EQ(m.view.EditorMode, 14);
+    return world;
+  }
+};
+
+// What a refused command must leave as it was: the blocks, the plan grid,
+// the cells and the roughness of the columns.
+struct ModelSnapshot {
+  explicit ModelSnapshot(const Model& m)
+      : noBlocks(m.grid.NoBlocks),
+        noCells(m.grid.NoCells),
+        selected(m.view.SelectedBlock),
+        blocks(m.grid.blocks),
+        x(plane(m.Xgrid)),
+        y(plane(m.Ygrid)),
+        roughness(m.Broughness.data(), m.Broughness.data() + m.Broughness.size()) {}
+  static std::vector<double> plane(const Array2<double>& a) {
+    std::vector<double> v;
+    for (size_t i = 0; i < a.rows(); ++i)
+      for (size_t j = 0; j < a.cols(); ++j) v.push_back(a(i, j));
+    return v;
+  }
+  void expectSame(const Model& m) const {
+    const ModelSnapshot now(m);
+    EXPECT_EQ(now.noBlocks, noBlocks);
+    EXPECT_EQ(now.noCells, noCells);
+    EXPECT_EQ(now.selected, selected);
+    EXPECT_EQ(std::memcmp(&now.blocks, &blocks, sizeof blocks), 0);
+    EXPECT_EQ(now.x, x);
+    EXPECT_EQ(now.y, y);
+    EXPECT_EQ(now.roughness, roughness);
+  }
+  int noBlocks, noCells, selected;
+  std::array<Block, BlockTable::MaxBlocks> blocks;
+  std::vector<double> x, y, roughness;
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -99,10 +153,14 @@ TEST(ExchangeCommands, GeometryStlFilesAreClosedSolidsOfTheGrid) {
 }
 
 // What the window shows of a refused command, taken away so that the next
-// refusal is seen anew: today the message line.
+// refusal is seen anew: the message dialog, where no progress line of the
+// worker replaces it. Empty when no dialog was shown.
 std::string takeShownRefusal(ReachWindow& w) {
-  std::string shown = w.m.WarningText.get();
-  w.m.WarningText.set("");
+  if (w.modal.messages.empty()) return "";
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages.back().caption, MessageCaption);
+  std::string shown = w.modal.messages.back().text;
+  w.modal.messages.clear();
   return shown;
 }
 
@@ -284,25 +342,13 @@ TEST(ExchangeCommands, SurfaceGridImportsAddBlocksThatGenerateTurnsIntoCells) {
   for (int b = 1; b <= 4; ++b) expectCellsOnBlock(m, b);
 }
 
+// Clockwise from the south-west: north-west, north-east, south-east.
+constexpr std::array<QPoint, 4> CornerClicks = {QPoint{200, 450}, QPoint{210, 250}, QPoint{500, 240}, QPoint{480, 460}};
+
 TEST(ExchangeCommands, AddBlockWithFourClicksSizesABlockOnThoseCorners) {
   ReachWindow w;
   Model& m = w.m;
-  w.choose(32773);  // View > GridEditor
-  w.choose(32793);  // Blocks > Add block
-  EXPECT_EQ(m.view.EditorMode, 10);
-  // Clockwise from the south-west: north-west, north-east, south-east.
-  const QPoint clicks[4] = {{200, 450}, {210, 250}, {500, 240}, {480, 460}};
-  double wx[4], wy[4];
-  for (int k = 0; k < 4; ++k) {
-    w.frame.view()->repaint();
-    const WindowViewState& v = m.view;
-    const double h = w.frame.view()->height();
-    // the world point of the pixel, by the editor's own transform
-    wx[k] = (clicks[k].x() - v.DrawWidth * v.GridEditorOffsetX) / (v.PlotScale + 1e-20) + v.PlotOriginX;
-    wy[k] = ((h - clicks[k].y()) - v.DrawHeight * v.GridEditorOffsetY) / (v.PlotScale + 1e-20) + v.PlotOriginY;
-    QTest::mouseClick(w.frame.view(), Qt::LeftButton, {}, clicks[k]);
-  }
-  ASSERT_EQ(m.view.EditorMode, 14);
+  const auto world = w.clickBlockCorners(CornerClicks);
   EXPECT_TRUE(w.modal.messages.empty());
   w.modal.answers = {Answer{{{1000, "6"}, {1001, "5"}}, true}};
   w.choose(32794);  // Blocks > Size block: 6 x 5 lines
@@ -310,11 +356,120 @@ TEST(ExchangeCommands, AddBlockWithFourClicksSizesABlockOnThoseCorners) {
   const Block& b = m.grid.blocks[2];
   const int corners[4][2] = {{b.istart - 1, b.jstart - 1}, {b.istart - 1, b.jend}, {b.iend, b.jend}, {b.iend, b.jstart - 1}};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(m.Xgrid(corners[k][0], corners[k][1]), wx[k], 1e-9) << k;
-    EXPECT_NEAR(m.Ygrid(corners[k][0], corners[k][1]), wy[k], 1e-9) << k;
+    EXPECT_NEAR(m.Xgrid(corners[k][0], corners[k][1]), world[k][0], 1e-9) << k;
+    EXPECT_NEAR(m.Ygrid(corners[k][0], corners[k][1]), world[k][1], 1e-9) << k;
   }
   EXPECT_EQ(b.iend - b.istart + 2, 6);
   EXPECT_EQ(b.jend - b.jstart + 2, 5);
+}
+
+// G 1 10 20 gives grid lines j 0..20: a new block's last line may be 20,
+// where the grid kernels still work on it; a line more is refused before
+// anything changes. (The dialog itself takes at most MaxJ - 2 lines, but a
+// block beside another starts at that block's last line.)
+TEST(ExchangeCommands, SizeBlockPastTheGridOfG1IsRefusedAndTheLargestBlockIsFilled) {
+  ReachWindow w;
+  Model& m = w.m;
+  ASSERT_EQ(m.ctl.MaxJ, 20);
+  const int after = m.grid.blocks[1].jend;  // the new block's lines in j: after + 1 .. after + linesJ
+  ASSERT_EQ(after, test::Reach::PointsJ);
+  const auto world = w.clickBlockCorners(CornerClicks);
+  const ModelSnapshot before(m);
+  struct Size {
+    int linesI, linesJ;
+  };
+  for (Size past : {Size{4, m.ctl.MaxJ + 1 - after}, Size{m.ctl.MaxI - 2, m.ctl.MaxJ + 2 - after}}) {
+    SCOPED_TRACE(testing::Message() << past.linesI << " x " << past.linesJ);
+    w.modal.messages.clear();
+    w.modal.answers = {Answer{{{1000, std::to_string(past.linesI)}, {1001, std::to_string(past.linesJ)}}, true}};
+    w.choose(32794);
+    ASSERT_TRUE(w.modal.fieldDialogs.back().ok);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, editor_text::BlockBeyondGrid);
+    before.expectSame(m);
+    EXPECT_EQ(m.view.EditorMode, 14);  // the corners wait for a size that fits
+  }
+  w.modal.messages.clear();
+  w.modal.answers = {Answer{{{1000, std::to_string(m.ctl.MaxI - 2)}, {1001, std::to_string(m.ctl.MaxJ - after)}}, true}};
+  w.choose(32794);
+  EXPECT_TRUE(w.modal.messages.empty());
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  const Block& b = m.grid.blocks[2];
+  EXPECT_EQ((std::array{b.iend, b.jend}), (std::array{m.ctl.MaxI - 2, m.ctl.MaxJ}));
+  // The kernels filled it: every grid point inside the box of its corners,
+  // none left at the origin.
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const auto& p : world) {
+    x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+    y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+  }
+  for (int i = b.istart - 1; i <= b.iend; ++i)
+    for (int j = b.jstart - 1; j <= b.jend; ++j) {
+      EXPECT_TRUE(m.Xgrid(i, j) >= x0 - 1e-9 && m.Xgrid(i, j) <= x1 + 1e-9) << i << "," << j << ": " << m.Xgrid(i, j);
+      EXPECT_TRUE(m.Ygrid(i, j) >= y0 - 1e-9 && m.Ygrid(i, j) <= y1 + 1e-9) << i << "," << j << ": " << m.Ygrid(i, j);
+    }
+}
+
+// A file in the way of the cell point file (a folder of its name): the
+// command says why it wrote nothing and the window goes on with the model
+// as it was; once the way is free the same command writes the file.
+TEST(ExchangeCommands, ACellPointFileThatCannotBeWrittenIsToldAndTheWindowGoesOn) {
+  ReachWindow w;
+  Model& m = w.m;
+  for (size_t c = 1; c < m.Broughness.size(); ++c) m.Broughness[c] = 0.001 * static_cast<double>(c);  // unsaved work
+  const ModelSnapshot before(m);
+  fs::create_directory(w.r->dir / "VorkePkt.dat");
+  w.choose(33006);  // exits would fail the test (the fixture's exit hook)
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  const std::string& text = w.modal.messages[0].text;
+  EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
+  EXPECT_EQ(text.rfind("cannot write file '", 0), 0u) << text;
+  EXPECT_NE(w.read("boogie").find(text), std::string::npos) << text;
+  EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
+  before.expectSame(m);
+  EXPECT_TRUE(fs::is_directory(w.r->dir / "VorkePkt.dat"));
+  for (const auto& entry : fs::directory_iterator(w.r->dir.path()))  // no temporary left behind
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+
+  fs::remove(w.r->dir / "VorkePkt.dat");
+  w.choose(33006);
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(static_cast<int>(linesOf(w.read("VorkePkt.dat")).size()), m.grid.NoCells);
+}
+
+// A surface grid larger than G 1 allows: refused with the message that
+// names the G 1 values it needs, nothing added; a grid that fits is then
+// taken. The plain import and the nested one alike.
+TEST(ExchangeCommands, ASurfaceGridThatG1HasNoRoomForIsRefusedWithNothingChanged) {
+  struct Import {
+    int id;
+    const char* file;
+    const char* wording;
+  };
+  for (Import imp : {Import{33020, "koosurf", "Error, increase the G 1 values in control file and try again\n"},
+                     {33021, "koosurf.nes", "Error, increase G 1 values in control file and try again\n"}}) {
+    SCOPED_TRACE(imp.file);
+    ReachWindow w;
+    Model& m = w.m;
+    m.view.ViewMode = 4;
+    const int shift = m.grid.blocks[1].jend;
+    // 9 x 3 points: cells up to i 9 need grid lines up to 10 and G 1 10 gives
+    // room for cells up to i 8 only.
+    w.r->dir.write(imp.file, surfaceGrid(9, 3, 0.0, 40.0));
+    const ModelSnapshot before(m);
+    w.choose(imp.id);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text,
+              imp.wording + cformat("The two first integers on G 1 data set should be at least %d %d", 9 + 2, shift + 3 + 2));
+    before.expectSame(m);
+    EXPECT_TRUE(m.log.lastFatal().message.empty());
+
+    w.r->dir.write(imp.file, surfaceGrid(4, 3, 0.0, 40.0));
+    w.choose(imp.id);
+    EXPECT_EQ(w.modal.messages.size(), 1u);
+    ASSERT_EQ(m.grid.NoBlocks, 2);
+    expectImportedBlock(m, 2, 4, 3, 0.0, 40.0);
+  }
 }
 
 TEST(ExchangeCommands, AddBlockInAPartitionRunStartsFromTheSeamOrSaysWhichFileItNeeds) {

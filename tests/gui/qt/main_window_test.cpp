@@ -1,15 +1,20 @@
 // The main window on Qt: its fixed title, a close request that opens the
-// exit dialog and leaves the window, and the editor guard's message shown
-// only once the paint has returned.
+// exit dialog and leaves the window, the editor guard's message shown
+// only once the paint has returned, and File > Save and Open, which leave
+// the case's files alone.
 #include "gui/qt/main_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QtTest/QTest>
+#include <filesystem>
+#include <iterator>
 
+#include "gui/app/command_ids.h"
 #include "gui/app/window_app.h"
 #include "gui/window_fixture.h"
+#include "support/test_case_dir.h"
 
 namespace nivra::gui {
 namespace {
@@ -62,6 +67,30 @@ TEST(MainWindow, TheEditorGuardMessageComesAfterThePaintOnce) {
   ASSERT_EQ(win.modal.messages.size(), 1u);
   EXPECT_EQ(win.modal.messages[0].text, EditorGuardText);
   EXPECT_EQ(win.modal.shownInPaint, 0);
+}
+
+// The case is its folder's files: Save (Ctrl+S, Save As) writes none, Open
+// (Ctrl+O) reads none, and each says so, naming the folder.
+TEST(MainWindow, SaveAndOpenWriteAndReadNoFileAndSayWhereTheCaseIsKept) {
+  Window win;
+  const test::CaseDir& dir = win.w.dir;
+  dir.write("control", "T keep me\n");
+  dir.write("result", "R 1\n");
+  const auto before = test::folderFiles(dir.path(), {});
+  QTest::keyClick(&win.frame, Qt::Key_S, Qt::ControlModifier);
+  win.app.command(cmd::FileSaveAs);
+  QTest::keyClick(&win.frame, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(test::folderFiles(dir.path(), {}), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // nothing new, no folder
+  ASSERT_EQ(win.modal.messages.size(), 3u);
+  const std::string folder = "'" + dir.path().string() + "'";
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string& text = win.modal.messages[k].text;
+    EXPECT_EQ(win.modal.messages[k].caption, MessageCaption);
+    EXPECT_EQ(text.rfind(k < 2 ? " File > Save writes no file" : " File > Open reads nothing", 0), 0u) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+  }
+  EXPECT_EQ(win.w.exits, 0);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The roughness editor on the real widget: its crosses after a brush click,
-// and a faulty grid met while the column tables are made.
+// a faulty grid met while the column tables are made, and painted roughness
+// that outlives a bedrough.t that cannot be written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <QImage>
 #include <QtTest/QTest>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "gui/app/window_app.h"
 #include "gui/dialogs/flow_dialogs.h"
@@ -14,6 +17,7 @@
 #include "gui/platform/recording_canvas.h"
 #include "gui/qt/main_window.h"
 #include "gui/views/roughness_editor_view.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "support/box_channel.h"
 
@@ -113,6 +117,42 @@ TEST(RoughnessEditor, AFaultyGridMetWhileTheColumnTablesAreMadeIsToldAndTheProgr
   w.frame.view()->repaint();  // once per entry into the page
   QTest::qWait(20);
   EXPECT_EQ(w.modal.messages.size(), 1u);
+}
+
+// The painting is the user's unsaved work: a bedrough.t that cannot be
+// written (a folder of that name in the way) is told, the window goes on
+// with the painting as it was, and once the way is free the same command
+// writes it.
+TEST(RoughnessEditor, PaintingOutlivesABedroughFileThatCannotBeWritten) {
+  RoughnessWindow w;
+  Model& m = w.m;
+  std::vector<int> exits;
+  m.exitProcess = [&exits](int code) { exits.push_back(code); };
+  w.modal.answers = {Answer{{{1046, "7"}}, true}};
+  w.app.command(32949);  // Roughness > Set, 7 cm
+  w.app.command(33067);  // 25 cells: columns i 2..4, j 2..6 around (2, 4)
+  w.frame.view()->repaint();
+  QTest::mouseClick(w.frame.view(), Qt::LeftButton, {}, w.centre(2, 4));
+  ASSERT_DOUBLE_EQ(w.roughness(3, 4), 0.07);
+  const std::vector<double> painted(m.Broughness.data(), m.Broughness.data() + m.Broughness.size());
+
+  std::filesystem::create_directory(w.channel.dir / "bedrough.t");
+  w.app.command(33064);  // File > Write bedrough.t
+  EXPECT_TRUE(exits.empty());
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text.rfind("cannot write file 'bedrough.t'", 0), 0u) << w.modal.messages[0].text;
+  EXPECT_EQ(std::vector<double>(m.Broughness.data(), m.Broughness.data() + m.Broughness.size()), painted);
+  w.frame.view()->repaint();  // the window still paints the painting
+  EXPECT_EQ(coloursNear(w.frame.view()->grab().toImage(), w.centre(3, 4)), (std::set<std::tuple<int, int, int>>{{255, 0, 0}}));  // the brush value: red
+
+  std::filesystem::remove(w.channel.dir / "bedrough.t");
+  w.app.command(33064);
+  EXPECT_TRUE(exits.empty());
+  EXPECT_EQ(w.modal.messages.size(), 1u);
+  std::string expected;
+  for (int i = 2; i <= 4; ++i)
+    for (int j = 2; j <= 6; ++j) expected += cformat("B %d %d %lf\n", i, j, 0.07);
+  EXPECT_EQ(w.channel.dir.read("bedrough.t"), expected);
 }
 
 }  // namespace
