@@ -14,7 +14,7 @@ std::string cannotWriteText(const std::string& shown, WriteFailure how) {
 void cannotWrite(Model& m, const std::string& shown, WriteFailure how) {
   const std::string text = cannotWriteText(shown, how);
   m.WarningText.set(text);
-  fatalText(m.log, -3, text + "\n");
+  fatalText(m.log, CannotWriteCode, text + "\n");
 }
 
 void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown) {

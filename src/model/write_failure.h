@@ -19,6 +19,8 @@ struct Model;
 // its data could not be written or the finished file not put in place
 // (Write).
 enum class WriteFailure { Open, Write };
+// The code of the run's end for an output file it cannot write.
+inline constexpr int CannotWriteCode = -3;
 // "cannot open file '<shown>' " or "cannot write file '<shown>' ".
 std::string cannotWriteText(const std::string& shown, WriteFailure how);
 // Ends the run for an output file that cannot be created or completed: the

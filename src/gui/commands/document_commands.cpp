@@ -66,11 +66,13 @@ constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit
 
 }  // namespace
 
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine,
+               int onlyCode) {
   try {
     routine();
     return true;
-  } catch (const FatalExit&) {
+  } catch (const FatalExit& end) {
+    if (onlyCode != 0 && end.code != onlyCode) throw;
     const std::string why = stopReason(m);
     m.log.forgetFatal();
     tell(why);

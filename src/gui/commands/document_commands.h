@@ -47,8 +47,10 @@ void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& ho
 // model, the user's unsaved edits with it, is as it was: `tell` (the
 // message dialog) says why, as "boogie" got it, and the window goes on.
 // The routines themselves keep their exit codes, which end nivra2-batch.
-// False after a refusal.
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
+// With `onlyCode` other than 0 only an end with that code is told; any
+// other end goes on to end the program. False after a refusal.
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine,
+               int onlyCode = 0);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.
