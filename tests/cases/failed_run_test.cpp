@@ -49,22 +49,13 @@ struct Ended {
 // when `fileSizeLimit` > 0, that limit on every file it writes (ulimit -f).
 Ended runBatch(const fs::path& dir, long fileSizeLimit) {
   CaseDir out;
-  const std::string err = (out / "stderr").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (e < 0 || null < 0) ::_exit(126);
-    ::dup2(e, 2);
-    ::dup2(null, 1);
+  const pid_t pid = test::startProgram({NIVRA_BATCH, dir.string()}, out / "stderr", [fileSizeLimit] {
     ::signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
-    ::execl(NIVRA_BATCH, NIVRA_BATCH, dir.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  });
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};

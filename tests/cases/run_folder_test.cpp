@@ -31,25 +31,6 @@ using test::shellCode;
 
 // ---- processes ----
 
-// Starts a program, its stderr into `errFile` and its stdout nowhere.
-pid_t start(const std::vector<std::string>& command, const fs::path& errFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const std::string err = errFile.string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (e < 0 || null < 0) ::_exit(126);
-    ::dup2(e, 2);
-    ::dup2(null, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // The exit code of a started program as the shell sees it, -1 when it did
 // not exit, or did not end within `deadline` (then it is killed).
 int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline = {}) {
@@ -76,7 +57,7 @@ Ended runBatch(const fs::path& dir, std::vector<std::string> prefix = {},
   CaseDir out;
   prefix.push_back(NIVRA_BATCH);
   prefix.push_back(dir.string());
-  const int code = codeOf(start(prefix, out / "stderr"), deadline);
+  const int code = codeOf(test::startProgram(prefix, out / "stderr"), deadline);
   return {code, out.read("stderr")};
 }
 
@@ -148,7 +129,7 @@ TEST(RunFolder, TwoRunsInOneFolderTheSecondIsRefusedTheFirstEndsAsAlone) {
   alone.write("inspace", "");  // what the pipe gives: nothing
   ASSERT_EQ(::mkfifo((both / "inspace").c_str(), 0644), 0);
 
-  const pid_t first = start({NIVRA_BATCH, both.path().string()}, out / "first");
+  const pid_t first = test::startProgram({NIVRA_BATCH, both.path().string()}, out / "first");
   int pipe = -1;
   int firstEnded = 0;
   // The pipe opens for writing once the first run reads it.

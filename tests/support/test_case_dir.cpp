@@ -1,5 +1,6 @@
 #include "support/test_case_dir.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,26 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t startProgram(const std::vector<std::string>& command, const std::filesystem::path& errFile,
+                   const std::function<void()>& inChild) {
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string err = errFile.string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (e < 0 || null < 0) ::_exit(126);
+    ::dup2(e, 2);
+    ::dup2(null, 1);
+    if (inChild) inChild();
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
 }
 
 int runBatch(const std::filesystem::path& dir) { return runProgram(NIVRA_BATCH, {dir.string()}); }

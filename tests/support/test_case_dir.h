@@ -1,7 +1,10 @@
 #pragma once
 // A fresh case folder per test, removed afterwards, with small helpers to
 // write input files and read what the program wrote.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -40,6 +43,12 @@ void observeWrites(WriteObserver observer);
 // Runs a program with arguments as a separate process; returns its exit
 // code as the shell sees it (0..255) or -1 when it did not exit normally.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Starts a program (command[0], then its arguments) as a separate process,
+// its stderr into `errFile` and its stdout nowhere. `inChild`, when given,
+// runs in the new process before the program starts (signal actions,
+// limits). The caller waits for the process.
+pid_t startProgram(const std::vector<std::string>& command, const std::filesystem::path& errFile,
+                   const std::function<void()>& inChild = {});
 // Runs the batch program in a folder; returns the exit code as the shell
 // sees it (0..255) or -1 when it did not exit normally.
 int runBatch(const std::filesystem::path& dir);
