@@ -16,8 +16,9 @@ class TextFile;
 using ResultWriter = std::function<int(Model&, int mode)>;
 using LevelWriter = std::function<int(Model&, int mode, int level)>;
 using DispatchStep = std::function<int(Model&)>;
-// What a diagnostic step of the dispatcher returns when its file cannot be
-// opened: the dispatch ends there.
+// What a diagnostic step of the dispatcher returns to end the dispatch
+// there. The program's own steps never do: a file they cannot write ends
+// the run (write_failure.h).
 inline constexpr int DispatchEnds = 1;
 struct ResultWriters {
   ResultWriter writeResult;        // F 329 value 1

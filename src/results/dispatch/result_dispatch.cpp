@@ -110,7 +110,7 @@ int writeResultFiles(Model& m, const ResultWriters& w) {
   if (value(12) == 1 || code == 17) out.keep(w.writeOutline(m));
   if (value(2) > 0) out.keep(w.writeBedResult(m));
 
-  // The diagnostics: a file that cannot be opened ends the dispatch.
+  // The diagnostics: a step that returns DispatchEnds ends the dispatch.
   const struct {
     bool on;
     const DispatchStep& step;
