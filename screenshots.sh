@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, copies the case (default
+# Installs what is missing, builds the screenshot program nivra2-screenshots
+# (none of the tests; those are ./test.sh's), copies the case (default
 # examples/channel) into a fresh work folder and runs it in the real window
 # under Xvfb: one picture per view, saved as build/screenshots/nivra2-<view>.png.
 # The pictures are for people to look at; nothing compares them.
@@ -10,7 +11,7 @@ if [ ! -d "$case_dir" ]; then
   exit 2
 fi
 nivra_install_missing
-nivra_build
+nivra_build nivra2-screenshots
 work="$(mktemp -d "${TMPDIR:-/tmp}/nivra2-shots.XXXXXX")"
 cp -r "$case_dir"/. "$work"/
 out="$NIVRA_BUILD/screenshots"

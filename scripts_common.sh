@@ -1,4 +1,4 @@
-# Shared by run.sh, test.sh, fuzz.sh and tsan.sh: install what the build
+# Shared by run.sh, screenshots.sh, test.sh, fuzz.sh and tsan.sh: install what the build
 # needs from Debian's packages when it is missing, then configure and build.
 set -euo pipefail
 
@@ -37,6 +37,13 @@ nivra_install_missing() {
 # that need it skip when /usr/bin/python3 cannot import it.
 nivra_install_vtk() {
   nivra_install_packages python3-vtk9
+}
+
+# What the plot scripts of the examples (examples/*/plot_*.py) import under
+# Debian's own interpreter /usr/bin/python3: VTK's Python module, which
+# reads the ParaView file, and matplotlib, which draws the picture.
+nivra_install_plots() {
+  nivra_install_packages python3-vtk9 python3-matplotlib
 }
 
 # The mesh tools that read the exported geometry back: Debian's OpenFOAM

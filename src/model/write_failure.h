@@ -1,12 +1,18 @@
 #pragma once
-// An output file that the run cannot write ends the run, whatever the file:
+// An output file that the run writes whole and cannot write ends the run:
 // the message line and "boogie" say "cannot open file 'NAME' " when it
 // cannot be created (a folder the run may not write) or "cannot write file
 // 'NAME' " when its data or its renaming into place failed (a full disk, a
 // file-size limit, an immutable file, a folder of that name), and the run
 // ends with -3 (253 to a shell). The failure is a FatalExit, so a caller
 // that may go on (a menu command of the window) can catch it. The file of
-// that name keeps what it held: the writers write through ReplacingFile.
+// that name keeps what it held: these writers write through ReplacingFile.
+// Of the files the run appends to line by line, "timeo", the dispatcher's
+// files and the control file a block import extends end here too; the
+// sediment run's "dune", "dunediff", "braided" and "thalweg" end with -1
+// and "bag_res" with -9, each with its own message; "outconc" and "test"
+// skip a line they cannot append, and "bedtest" says so in "boogie" and
+// goes on without its record.
 #include <string>
 
 #include "model/replacing_file.h"

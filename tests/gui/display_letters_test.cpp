@@ -2,8 +2,8 @@
 // written as a grid file and read back through the program's own readers
 // together with its "bedangle" file, then every letter at one cell, the
 // value the map and the section show against the value the exports write.
-// And the title formats of the table take exactly the values their rows
-// give them.
+// And the title and export-name formats of the table take exactly the
+// values their rows give them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -208,6 +208,38 @@ TEST(DisplayLetters, EveryTitleFormatTakesTheValuesItsRowGivesIt) {
   }
   EXPECT_EQ(displayLetter('g'), nullptr);
   EXPECT_EQ(displayLetter('n'), nullptr);
+}
+
+std::string expectedConversions(NameValues v) {
+  switch (v) {
+    case NameValues::None: return "";
+    case NameValues::Record1: case NameValues::Record2: case NameValues::Layer: case NameValues::Size: return "d";
+    case NameValues::Record12: case NameValues::Record21: case NameValues::SieveLayer: case NameValues::SieveRecord1:
+      return "dd";
+    case NameValues::Field: return "";
+  }
+  return "?";
+}
+
+// The exports name a field from its letter's row: a name format takes the
+// values the row gives it, and the name stands whole in its file (no quote
+// that would end a Tecplot name, no line end that would end a ParaView
+// SCALARS line).
+TEST(DisplayLetters, EveryExportNameTakesTheValuesItsRowGivesIt) {
+  for (const DisplayLetter& row : displayLetters()) {
+    SCOPED_TRACE(std::string("letter ") + row.letter);
+    const ExportNames& n = row.names;
+    for (const ExportName* name : {&n.paraView, &n.paraViewPlan, &n.tecplot, &n.tecplotPlan}) {
+      if (name->values == NameValues::Field) {
+        EXPECT_EQ(row.letter, 'Z');  // the special fields are Z's alone
+        EXPECT_TRUE(name->format == nullptr);
+        continue;
+      }
+      if (!name->format) continue;
+      EXPECT_EQ(conversions(name->format), expectedConversions(name->values)) << name->format;
+      EXPECT_EQ(std::string(name->format).find_first_of("\"\n"), std::string::npos) << name->format;
+    }
+  }
 }
 
 }  // namespace

@@ -291,6 +291,8 @@ Value sedimentThickness(const Model& m, const LetterSite& s) {
 // ---- the table ----
 using P = LetterPlace;
 using V = TitleValues;
+using N = NameValues;
+constexpr ExportNames NoNames{};
 constexpr LetterTitle None{};
 constexpr LetterTitle AsMap{.asMap = true};
 constexpr LetterTitle title(const char* format, V values = V::None, double scale = 1.0) {
@@ -298,124 +300,189 @@ constexpr LetterTitle title(const char* format, V values = V::None, double scale
 }
 
 // Rows in letter order. Titles: the map's, the text page's range line and
-// the contour-profile section's.
+// the contour-profile section's. Then the field names in the 3-D ParaView
+// file, the ParaView plan, the Tecplot finite-element file and the Tecplot
+// plan.
 constexpr DisplayLetter Letters[] = {
     {'A', P::Cell, reynoldsNumber, nullptr, true,
      title("Reynolds number, min=%7.2lg, max=%7.2lg "),
-     title("Reynolds number, min=%12e, max=%12e         "), None},
+     title("Reynolds number, min=%12e, max=%12e         "), None,
+     {"Reynolds_number", "Reynolds_number", "Reynolds number", "Reynolds number"}},
     {'B', P::Cell, bedSlope, nullptr, true,
      title("Bed slope, min=%6.2lf deg., max=%7.2lf deg."),
-     title("Bed slope, min=%6.2lf deg., max=%7.2lf deg.        "), None},
+     title("Bed slope, min=%6.2lf deg., max=%7.2lf deg.        "), None,
+     {"Bed_slope", {}, "Bed slope ", "Bed slope "}},
     {'C', P::Cell, secondaryCurrentAngle, nullptr, true,
-     title("Secondary current angle, min=%7.4lf , max=%7.4lf "), None, None},
+     title("Secondary current angle, min=%7.4lf , max=%7.4lf "), None, None,
+     {"Secondary_current_angle", {}, "Secondary current angle ", "Secondary current angle "}},
     {'D', P::Cell, depthAveragedSpeed, nullptr, true,
      title("Depth-averaged velocity, min=%6.2lf m/s, max=%7.2lf m/s"),
-     title("Depth-averaged velocity, min=%12e m/s, max=%12e m/s "), None},
+     title("Depth-averaged velocity, min=%12e m/s, max=%12e m/s "), None,
+     {"Depth-averaged_velocity", "Depth-averaged_velocity", "Depth-averaged velocity", "Depth-averaged velocity"}},
     {'E', P::Cell, atCell<&Model::Cepsilon_res>, nullptr, true,
-     title("Residual, epsilon, level %d, min=%10.3e, max=%10.3e", V::Level), None, None},
+     title("Residual, epsilon, level %d, min=%10.3e, max=%10.3e", V::Level), None, None,
+     {"Residual_epsilon", {"Residual_epsilon_%d", N::Record1},
+      {"Residual epsilon %d ", N::Record1}, {"Residual epsilon %d ", N::Record1}}},
     {'F', P::Cell, froudeNumber, nullptr, true,
      title("Froude number, min=%7.2lf, max=%7.2lf "),
-     title("Froude number, min=%12e, max=%12e         "), None},
+     title("Froude number, min=%12e, max=%12e         "), None,
+     {"Froude_number", "Froude_number", "Froude number", "Froude number"}},
     {'G', P::Column, atColumn<&Model::Bgroundwater>, nullptr, true,
-     title("Groundwater level, min=%8.5lf m, max=%8.5lf m"), AsMap, None},
+     title("Groundwater level, min=%8.5lf m, max=%8.5lf m"), AsMap, None,
+     {"Groundwater_level_[m]", "Groundwater_level_[m]", {}, {}}},
     {'H', P::Cell, residualSpeed, nullptr, true,
-     title("Residual, horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level), None, None},
+     title("Residual, horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level), None, None,
+     {"Residual_horizontal_velocity", {"Residual_horizontal_velocity_%d", N::Record1},
+      {"Residual horizontal velocity %d ", N::Record1}, {"Residual horizontal velocity %d ", N::Record1}}},
     {'I', P::Cell, atCell<&Model::Cgammaz>, nullptr, true,
      title("Vert. diffusivity, level %d, min=%10.3e, max=%10.3e", V::Level),
-     title("Vertical diffusivity, level %d, min=%10.3e, max=%10.3e ", V::Level), None},
-    {'J', P::Cell, largestKAbove, nullptr, true, None, None, None},
+     title("Vertical diffusivity, level %d, min=%10.3e, max=%10.3e ", V::Level), None,
+     {{}, {}, {"Eddy-viscosity-vert %d ", N::Record1}, {"Eddy-viscosity-vert%d ", N::Record1}}},
+    {'J', P::Cell, largestKAbove, nullptr, true, None, None, None,
+     {{}, "Max_kinetic_energy", {}, {}}},
     {'K', P::Cell, atCell<&Model::Ckinen_res>, nullptr, true,
-     title("Residual, turb. kin. en., level %d, min=%10.3e, max=%10.3e", V::Level), None, None},
+     title("Residual, turb. kin. en., level %d, min=%10.3e, max=%10.3e", V::Level), None, None,
+     {"Residual_k", {"Residual_k_%d", N::Record1}, {"Residual k %d ", N::Record1}, {"Residual k %d ", N::Record1}}},
     {'L', P::Column, layerThickness, nullptr, true,
-     title("Thickness of bed layer %d, min=%8.3lf m, max=%8.3lf m", V::Layer), None, None},
+     title("Thickness of bed layer %d, min=%8.3lf m, max=%8.3lf m", V::Layer), None, None,
+     {"Top_sediment_layer_thickness", {"Sediment_layer_thickness_level_%d", N::Layer},
+      "Top sediment layer thickness", {"Sediment layer %d thickness", N::Record1}}},
     {'M', P::GridPoint, bedPlane<6>, nullptr, true,
      title("Slide movement, min=%8.5lf m, max=%8.5lf m"),
-     title("Slide movement, min=%12e meters, max=%12e meters"), None},
+     title("Slide movement, min=%12e meters, max=%12e meters"), None,
+     {"Sediment_slide_elevation_changes_[m]", "Sediment_slide_elevation_changes_[m]", {}, {}}},
     {'N', P::Column, layerAtColumn<&Model::Bsolidfraction>, nullptr, true,
-     title("Bed sediment solid fraction layer %d, min=%12e, max=%12e", V::Layer), None, None},
+     title("Bed sediment solid fraction layer %d, min=%12e, max=%12e", V::Layer), None, None,
+     {{}, {"Bed_sediment_fraction_layer_%d", N::Record1}, {}, {"Bed solid fraction layer %d ", N::Record1}}},
     {'O', P::Column, bedConcentration, nullptr, true,
-     title("Potential bed sediment concentration, size %d, min=%10.3e , max=%10.3e ", V::Size), None, None},
+     title("Potential bed sediment concentration, size %d, min=%10.3e , max=%10.3e ", V::Size), None, None,
+     {"Potential_bed_concentration", {"Potential_sediment_concentration_%d", N::Record2},
+      "Potential bed concentration ", "Potential bed concentration "}},
     {'P', P::Cell, atCell<&Model::Cporosity>, nullptr, true,
      title("Vegetation, level %d, min=%10.4le, max=%11.4le", V::Level),
-     title("Vegetation, min=%12e, max=%12e          "), None},
+     title("Vegetation, min=%12e, max=%12e          "), None,
+     {"Porosity", {"Porosity_%d", N::Record1}, {"Porosity %d ", N::Record1}, {"Porosity %d ", N::Record1}}},
     {'Q', P::Column, atColumn<&Model::Bdefect>, nullptr, true,
-     title("Bed change defect, min=%8.5lf m, max=%8.5lf m"), None, None},
+     title("Bed change defect, min=%8.5lf m, max=%8.5lf m"), None, None,
+     NoNames},
     {'R', P::Cell, atCell<&Model::Cpres_res>, nullptr, true,
-     title("Residual, pressure, level %d, min=%7.4lf kg/s, max=%7.4lf kg/s", V::Level), None, None},
+     title("Residual, pressure, level %d, min=%7.4lf kg/s, max=%7.4lf kg/s", V::Level), None, None,
+     {"Residual_pressure", {"Residual_pressure_%d", N::Record1},
+      {"Residual pressure %d ", N::Record1}, {"Residual pressure %d ", N::Record1}}},
     {'S', P::Column, reposeAngle, nullptr, true,
-     title("Angle of repose at bed, min=%8.5lf , max=%8.5lf "), None, None},
-    {'T', P::Cell, stress, nullptr, true, None, None, None},
+     title("Angle of repose at bed, min=%8.5lf , max=%8.5lf "), None, None,
+     NoNames},
+    {'T', P::Cell, stress, nullptr, true, None, None, None,
+     NoNames},
     // U and V are the window's vector plots; the exports value them.
-    {'U', P::Column, atColumn<&Model::Bedmove>, nullptr, false, None, None, None},
-    {'V', P::Cell, speed, nullptr, false, None, None, None},
+    {'U', P::Column, atColumn<&Model::Bedmove>, nullptr, false, None, None, None,
+     {"Bed_movement_in_time_step_[m]", "Bed_movement_in_time_step_[m]", {}, {}}},
+    {'V', P::Cell, speed, nullptr, false, None, None, None,
+     {"Horiz_velocity", "Horiz_velocity", "Horiz. velocity", "Horiz. velocity"}},
     {'W', P::Cell, atCell<&Model::Czvel_res>, nullptr, true,
-     title("Residual, vert. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level), None, None},
+     title("Residual, vert. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level), None, None,
+     {"Residual_vertical_velocity", {"Residual_vertical_velocity_%d", N::Record1},
+      {"Residual vertical velocity %d ", N::Record1}, {"Residual vertical velocity %d ", N::Record1}}},
     // at the column's grid position; the exports' grid points take their own
-    {'X', P::Column, bedPlaneFive, bedPlane<5>, true, None, None, None},
+    {'X', P::Column, bedPlaneFive, bedPlane<5>, true, None, None, None,
+     {"Averaged_bed_movements_[m]", "Bed_movement_averaged_[m]", {}, {}}},
     {'Y', P::Column, debugMagnitude, nullptr, true,
-     title("Debugging information, min=%8.5lf m, max=%8.5lf m"), None, None},
-    {'Z', P::Cell, specialField, nullptr, true, None, None, None},
+     title("Debugging information, min=%8.5lf m, max=%8.5lf m"), None, None,
+     NoNames},
+    {'Z', P::Cell, specialField, nullptr, true, None, None, None,
+     {{nullptr, N::Field}, {}, {}, {}}},
     {'a', P::Column, sieveDiameterOf, nullptr, true,
      title("Bed grain size distribution, D%2d, layer %d, min=%8.2lf mm, max=%8.2lf mm", V::SieveLayer, 1000.0),
-     title("Bed grain size distribution, D%2d, min=%8.2lf mm, max=%8.2lf mm", V::Sieve, 1000.0), None},
+     title("Bed grain size distribution, D%2d, min=%8.2lf mm, max=%8.2lf mm", V::Sieve, 1000.0), None,
+     {{"D%2d_level%d", N::SieveLayer}, {"D%2d_level_%d", N::SieveLayer},
+      {"D%2d layer %d", N::SieveLayer}, {"D%2d level %d", N::SieveRecord1}}},
     {'b', P::Column, atColumn<&Model::Bformheight>, nullptr, true,
-     title("Bed form height, min=%8.2lf mm, max=%8.2lf mm", V::None, 1000.0), AsMap, None},
+     title("Bed form height, min=%8.2lf mm, max=%8.2lf mm", V::None, 1000.0), AsMap, None,
+     {"Bed_form_height", "Bed_form_height", "Bed form height", "Bed form height"}},
     {'c', P::Cell, sizeAtCell<&Model::Cconc>, nullptr, true,
      title("Concentration, level %d, size %d, min=%10.3e, max=%10.3e", V::LevelSize), AsMap,
-     title("Concentration, size %d, min=%10.3e, max=%10.3e", V::Size)},
+     title("Concentration, size %d, min=%10.3e, max=%10.3e", V::Size),
+     {{"Sediment_conc_size_%d", N::Size}, {"Sediment_conc_lev_%d_size_%d", N::Record12},
+      {"Sediment conc. lev %d size %d", N::Record12}, {"Sediment conc. lev %d size %d", N::Record12}}},
     {'d', P::Cell, atCell<&Model::Cgamma>, nullptr, true,
      title("Horiz. diffusivity, level %d, min=%10.3e, max=%10.3e", V::Level),
      title("Horizontal diffusivity, level %d, min=%10.3e, max=%10.3e ", V::Level),
-     title("Diffusivity, min=%10.3e, max=%10.3e")},
+     title("Diffusivity, min=%10.3e, max=%10.3e"),
+     {"Eddy-viscosity", {"Eddy-viscosity_%d", N::Record1},
+      {"Eddy-viscosity-horiz %d ", N::Record1}, {"Eddy-viscosity-horiz %d ", N::Record1}}},
     {'e', P::Cell, atCell<&Model::Cepsilon>, nullptr, true,
      {"Epsilon, level %d, min=%10.3e, max=%10.3e", V::Level, 1.0, "Omega, level %d, min=%10.3e, max=%10.3e"}, AsMap,
-     {"Epsilon, min=%10.3e, max=%10.3e", V::None, 1.0, "Omega, min=%10.3e, max=%10.3e"}},
+     {"Epsilon, min=%10.3e, max=%10.3e", V::None, 1.0, "Omega, min=%10.3e, max=%10.3e"},
+     {"Epsilon", "Epsilon", "Epsilon", "Epsilon"}},
     {'f', P::Column, fraction, nullptr, true,
      title("Bed sediment fraction, layer %d, size %d, min=%7.3lf %c, max=%7.3lf %c", V::LayerSizePercent, 100.0),
-     None, None},
+     None, None,
+     {{"Bed_sediment_fraction_size_%d", N::Size}, {"Bed_sediment_fraction_size_%d", N::Record2},
+      {"Bed sediment fraction, size %d", N::Record2}, {"Bed sediment fraction, size %d, level %d", N::Record21}}},
     {'h', P::Cell, roughnessOverDepth, nullptr, true,
      title("Roughness/Depth, min=%7.3lf, max=%7.3lf "),
-     title("Roughness/Dept, min=%7.3lf, max=%7.3lf "), None},
+     title("Roughness/Dept, min=%7.3lf, max=%7.3lf "), None,
+     {"Roughness/Depth", "Roughness/Depth", "Roughness/Depth", "Roughness/Depth"}},
     {'i', P::Cell, cellsToSurface, nullptr, true,
-     title("Vertical number of cells, min=%7.3lf, max=%7.3lf "), AsMap, None},
+     title("Vertical number of cells, min=%7.3lf, max=%7.3lf "), AsMap, None,
+     {"No_cells_vertical_direction", "No_cells_vertical_direction",
+      "No_cells vertical direction", "No. cells vertical direction"}},
     {'j', P::Column, layerAtColumn<&Model::Bcohesion>, nullptr, true,
-     title("Bed sediment cohesion, layer %d, min=%7.3lf Pa, max=%7.3lf Pa", V::Layer), None, None},
+     title("Bed sediment cohesion, layer %d, min=%7.3lf Pa, max=%7.3lf Pa", V::Layer), None, None,
+     NoNames},
     {'k', P::Cell, atCell<&Model::Ckinen>, nullptr, true,
      title("Turb. kin. en., level %d, min=%10.3e, max=%10.3e", V::Level),
      title("Turb. kin. en., level %d, min=%10.3e, max=%10.3e ", V::Level),
-     title("Turb. kin. en., min=%10.3e, max=%10.3e")},
+     title("Turb. kin. en., min=%10.3e, max=%10.3e"),
+     {"Turbulent_k", {"Turbulent_k_%d", N::Record1},
+      {"Turbulent k %d ", N::Record1}, {"Turbulent k %d ", N::Record1}}},
     {'l', P::Column, bedThickness, nullptr, true,
-     title("Bed layer thickness, min=%8.3lf m, max=%8.3lf m"), None, None},
-    {'m', P::Cell, bedShearValue, nullptr, true, title("Bed shear stress, min=%12e, max=%12e"), AsMap, None},
-    {'o', P::Column, dominantSizeOf, nullptr, true, None, None, None},
+     title("Bed layer thickness, min=%8.3lf m, max=%8.3lf m"), None, None,
+     {"Bed_sediment_thickness", "Bed_sediment_thickness", "Bed sediment thickness", "Bed sediment thickness"}},
+    {'m', P::Cell, bedShearValue, nullptr, true, title("Bed shear stress, min=%12e, max=%12e"), AsMap, None,
+     {"Bed_shear", "Bed_shear", "Bed_shear", "Bed shear"}},
+    {'o', P::Column, dominantSizeOf, nullptr, true, None, None, None,
+     {{}, {}, {}, "Maximum size fraction "}},
     {'p', P::Cell, atCell<&Model::Pres>, nullptr, true,
      title("Pressure, level %d, min=%10.3e, max=%10.3e", V::Level), AsMap,
-     title("Pressure, min=%10.3e Pa, max=%10.3e Pa")},
+     title("Pressure, min=%10.3e Pa, max=%10.3e Pa"),
+     {"Pressure", {"Pressure_%d", N::Record1}, {"Pressure_%d ", N::Record1}, {"Pressure %d ", N::Record1}}},
     {'q', P::Cell, quality, nullptr, true,
      title("%30s, level %d, min=%12e, max=%12e", V::NameLevel),
      title("%30s, min=%12e, max=%12e", V::Name),
-     title("%30s, min=%12e, max=%12e", V::Name)},
+     title("%30s, min=%12e, max=%12e", V::Name),
+     {{"Water_Quality_%d ", N::Size}, {"Water_Quality_%d ", N::Record2},
+      {"Water Quality %d ", N::Record1}, {"Water Quality %d ", N::Record1}}},
     {'r', P::Cell, roughness, nullptr, true,
      title("Roughness, min=%8.2lf mm, max=%8.2lf mm", V::None, 1000.0),
-     title("Roughness, min=%8.5lf m, max=%8.5lf m"), None},
+     title("Roughness, min=%8.5lf m, max=%8.5lf m"), None,
+     {"Roughness", "Roughness", "Roughness", "Roughness"}},
     {'s', P::GridPoint, bedPlane<1>, nullptr, true,
      title("Bed level changes, min=%7.4lf m, max=%7.4lf m"),
-     title("Bed level changes, min=%7.4lf m, max=%7.4lf m "), None},
+     title("Bed level changes, min=%7.4lf m, max=%7.4lf m "), None,
+     {"Bed_movement", "Bed_movement", "Bed movement", "Bed movement"}},
     {'t', P::GridPoint, sedimentThickness, nullptr, true,
-     title("Bed sediment thickness, min=%8.3lf m, max=%8.3lf m"), AsMap, None},
+     title("Bed sediment thickness, min=%8.3lf m, max=%8.3lf m"), AsMap, None,
+     {"Sediment_thickness", "Sediment_thickness", "Sediment thickness", "Sediment thickness"}},
     {'u', P::Cell, speed, nullptr, true,
      title("Horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level),
      title("Horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s ", V::Level),
-     title("Horiz. velocity, min=%7.4lf m/s, max=%7.4lf m/s")},
-    {'v', P::GridPoint, waterLevel, nullptr, true, title("Water levels, min=%7.2lf m, max=%7.2lf m"), AsMap, None},
+     title("Horiz. velocity, min=%7.4lf m/s, max=%7.4lf m/s"),
+     {"Horiz_velocity", "Horiz_velocity", "Horiz. velocity", "Horiz. velocity"}},
+    {'v', P::GridPoint, waterLevel, nullptr, true, title("Water levels, min=%7.2lf m, max=%7.2lf m"), AsMap, None,
+     {"Water_level", "Water_level", "Water level", "Water level"}},
     {'w', P::Cell, atCell<&Model::Czvel>, nullptr, true,
      title("Vert. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", V::Level), AsMap,
-     title("Vert. velocity, min=%7.4lf m/s, max=%7.4lf m/s")},
-    {'x', P::Cell, temperatureGradient, nullptr, true, None, None, None},
+     title("Vert. velocity, min=%7.4lf m/s, max=%7.4lf m/s"),
+     {"Uz", {"Uz_%d", N::Record1}, {"Uz %d ", N::Record1}, {"Uz %d ", N::Record1}}},
+    {'x', P::Cell, temperatureGradient, nullptr, true, None, None, None,
+     {"Temperature_gradient", "Temperature_gradient", "Temperature gradient", "Temperature gradient"}},
     {'y', P::GridPoint, depth, nullptr, true,
-     title("Depth, min=%8.3lf m, max=%8.3lf m"), title("Depth, min=%7.2lf m, max=%7.2lf m"), None},
+     title("Depth, min=%8.3lf m, max=%8.3lf m"), title("Depth, min=%7.2lf m, max=%7.2lf m"), None,
+     {"Depth", "Depth", "Depth", "Depth"}},
     {'z', P::GridPoint, bedLevel, nullptr, true,
-     title("Bed levels, min=%8.3lf m, max=%8.3lf m"), title("Bed levels, min=%7.2lf m, max=%7.2lf m"), None},
+     title("Bed levels, min=%8.3lf m, max=%8.3lf m"), title("Bed levels, min=%7.2lf m, max=%7.2lf m"), None,
+     {"Bed_level", "Bed_level", "Bed level", "Bed level"}},
 };
 
 // ---- titles ----
@@ -429,6 +496,27 @@ std::string componentName(const Model& m) {
   const int comp = std::clamp(static_cast<int>(m.view.WqComponent), 0, slots - 1);
   const char* p = m.ctl.componentName(comp);
   return std::string(p, strnlen(p, NameLength - 1));
+}
+
+// The names of Z's fields in the 3-D ParaView file, by the record's third
+// integer, as specialField reads them.
+std::string specialFieldName(int field, int size) {
+  switch (field) {
+    case 100: return "Averaged_secondary_current[]";
+    case 101: return "Slide_safety_factor_[]";
+    case 102: return cformat("Fraction_size_%d_[]", size);
+    default: return "Error";
+  }
+}
+
+const ExportName& nameIn(const ExportNames& names, ExportFile file) {
+  switch (file) {
+    case ExportFile::ParaView3D: return names.paraView;
+    case ExportFile::ParaViewPlan: return names.paraViewPlan;
+    case ExportFile::TecplotFE: return names.tecplot;
+    case ExportFile::TecplotPlan: return names.tecplotPlan;
+  }
+  return names.paraView;
 }
 
 const LetterTitle& titleAt(const DisplayLetter& row, TitlePlace where) {
@@ -519,6 +607,28 @@ std::optional<double> dominantSizeAt(const Model& m, int layer, int b) {
     if (*f > largest) largest = *f, best = s;
   }
   return best;
+}
+
+std::string letterExportName(const OutputVarRec& var, const LetterChoice& choice, ExportFile file) {
+  const DisplayLetter* row = displayLetter(var.letter);
+  if (!row) return "Error";
+  const ExportName& name = nameIn(row->names, file);
+  const int layer = choice.layer + 1, size = choice.size;
+  const int sieve = static_cast<int>(100.0 * choice.sieve);
+  if (!name.format && name.values != NameValues::Field) return "Error";
+  switch (name.values) {
+    case NameValues::None: return name.format;
+    case NameValues::Record1: return cformat(name.format, var.int1);
+    case NameValues::Record2: return cformat(name.format, var.int2);
+    case NameValues::Record12: return cformat(name.format, var.int1, var.int2);
+    case NameValues::Record21: return cformat(name.format, var.int2, var.int1);
+    case NameValues::Layer: return cformat(name.format, layer);
+    case NameValues::Size: return cformat(name.format, size);
+    case NameValues::SieveLayer: return cformat(name.format, sieve, layer);
+    case NameValues::SieveRecord1: return cformat(name.format, sieve, var.int1);
+    case NameValues::Field: return specialFieldName(choice.special, size);
+  }
+  return "Error";
 }
 
 std::string letterTitle(const Model& m, TitlePlace where) {

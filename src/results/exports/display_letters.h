@@ -3,8 +3,9 @@
 // by the output-variable records of G 24 (the Tecplot and ParaView exports)
 // and the window (the map, the contour-profile sections and the text page).
 // One row per letter says where its value lives, how it is read at a cell,
-// a column or a structured grid point, and how the window titles it; every
-// reader takes the value and the title from here.
+// a column or a structured grid point, how the window titles it and how
+// each export names its field; every reader takes the value, the title and
+// the name from here.
 //
 // Values are checked reads: an array that was not made, an index outside
 // an array (a layer, size or component beyond those of the run) or a letter
@@ -80,6 +81,45 @@ struct LetterTitle {
   bool asMap = false;            // the text page shows the map's title
 };
 
+// ---- the names of the exports' fields ----
+// The files of G 24 that name a field after its letter (the cross-sections
+// take the 3-D ParaView names).
+enum class ExportFile { ParaView3D, ParaViewPlan, TecplotFE, TecplotPlan };
+
+// The values a field name's format takes: the G 24 record's integers and
+// the export's choice (exportChoice: the layer and size of the record
+// selected, OutputVarIndex1 and OutputVarIndex2).
+enum class NameValues {
+  None,          // the name as it stands
+  Record1,       // the record's first integer
+  Record2,       // its second integer
+  Record12,      // the first, the second
+  Record21,      // the second, the first
+  Layer,         // the choice's layer + 1
+  Size,          // the choice's size
+  SieveLayer,    // trunc(100 x the choice's sieve fraction), its layer + 1
+  SieveRecord1,  // the same, the record's first integer
+  Field,         // Z: the name of the choice's special field
+};
+
+// A field name in one file: a printf format and what it takes.
+struct ExportName {
+  const char* format = nullptr;  // null: the file names the field "Error" (but Field)
+  NameValues values = NameValues::None;
+  constexpr ExportName(const char* f = nullptr, NameValues v = NameValues::None) : format(f), values(v) {}
+};
+
+// The names of a letter's field in each file, as the files hold them: the
+// ParaView names without a blank inside them (both ParaView files put an
+// underscore for one that a value makes, see vtkFieldName), the Tecplot
+// names as their users have always seen them, blanks and commas included.
+struct ExportNames {
+  ExportName paraView;      // the 3-D file and its cross-sections
+  ExportName paraViewPlan;  // the depth-averaged plan
+  ExportName tecplot;       // the finite-element file
+  ExportName tecplotPlan;   // the plan
+};
+
 struct LetterSite;  // the cell, column and grid position being read
 using LetterRead = std::optional<double> (*)(const Model&, const LetterSite&);
 
@@ -92,6 +132,7 @@ struct DisplayLetter {
   LetterTitle map;      // below the map
   LetterTitle page;     // the range line of the text page
   LetterTitle section;  // below the contour-profile section
+  ExportNames names;    // the field's name in the exports
 };
 
 // Every row, in letter order.
@@ -118,6 +159,12 @@ std::optional<double> grainDiameterAt(const Model& m, int layer, int b, double p
 // The size whose fraction in bed layer `layer` of column b is largest (the
 // first of equal ones); 0 when no fraction is above 0.
 std::optional<double> dominantSizeAt(const Model& m, int layer, int b);
+
+// ---- export field names ----
+// The name of the field of G 24 record `var` in `file`, as the row of its
+// letter says, with the layer, size, field and sieve fraction of `choice`
+// (exportChoice); "Error" for a letter without a row or a name there.
+std::string letterExportName(const OutputVarRec& var, const LetterChoice& choice, ExportFile file);
 
 // ---- titles ----
 enum class TitlePlace { Map, Page, Section };

@@ -13,6 +13,13 @@ struct OutputVarRec;
 // (G L N O Q S U X Y a b f j l o), with the layer and size in hand
 // (OutputVarIndex1, OutputVarIndex2); 0 for every other letter.
 double columnOutputValue(const Model& m, const OutputVarRec& var, int b, double sieveFraction);
+// The letters the exports value at a structured grid point itself, read
+// from the rows of the display letters. The ParaView files: a grid-point
+// letter or one with a further grid-point read (X). The Tecplot files: the
+// grid-point letters but the slide movement M, which they have always read
+// in the cells, where it has no value (their M is 0).
+bool paraViewGridLetter(char letter);
+bool tecplotGridLetter(char letter);
 // The grain diameter at sieve fraction F (0.5: the median) of the size
 // distribution of bed layer `layer` of column b (size 1 the coarsest),
 // interpolated between the middles of the two sizes on either side of F on
@@ -37,7 +44,9 @@ std::string crossSectionFieldName(const Model& m, const OutputVarRec& var, doubl
 // The variable names of the Tecplot files as they stand between the quotes
 // of the variables line, blanks and commas included (tecplot_names.cpp).
 // The finite-element file numbers the layer of a by OutputVarIndex1 + 1;
-// the plan file names every layer by the record's first integer.
+// the plan file names every layer by the record's first integer, so its
+// names take the record and the sieve fraction alone (the rows of the
+// display letters hold the names).
 std::string tecplotFEFieldName(const Model& m, const OutputVarRec& var, double sieveFraction);
 std::string tecplotPlanFieldName(const OutputVarRec& var, double sieveFraction);
 

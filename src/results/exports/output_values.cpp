@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "results/exports/display_letters.h"
+#include "results/exports/export_fields.h"
 #include "results/exports/exports.h"
 #include "results/restart/result_output.h"
 
@@ -35,6 +36,16 @@ double columnOutputValue(const Model& m, const OutputVarRec& var, int b, double 
 double cellOutputValue(const Model& m, const OutputVarRec& var, int c, double sieveFraction) {
   if (!m.mesh.isCell(c)) return 0.0;
   return letterCellValue(m, var.letter, c, exportChoice(m, var, sieveFraction)).value_or(0.0);
+}
+
+bool paraViewGridLetter(char letter) {
+  const DisplayLetter* row = displayLetter(letter);
+  return row && (row->place == LetterPlace::GridPoint || row->gridRead);
+}
+
+bool tecplotGridLetter(char letter) {
+  const DisplayLetter* row = displayLetter(letter);
+  return row && row->place == LetterPlace::GridPoint && letter != 'M';
 }
 
 double gridOutputValue(const Model& m, char letter, int i, int j) {

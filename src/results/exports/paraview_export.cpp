@@ -23,6 +23,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
+#include "results/exports/display_letters.h"
 #include "results/exports/export_fields.h"
 #include "results/exports/export_points.h"
 #include "results/exports/exports.h"
@@ -63,14 +64,6 @@ void writeVelocity(const Model& m, const PointCells& pc, FILE* f) {
   }
 }
 
-// The letters whose value belongs to the grid point itself rather than to
-// the cells around it.
-bool isPointLetter(char letter) {
-  for (char l : {'z', 'y', 'v', 't', 's', 'X', 'M'})
-    if (letter == l) return true;
-  return false;
-}
-
 // One field: grid-point letters at the point's own grid point, the others
 // averaged from the cell values (worked out once per cell into `cellValue`).
 void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::vector<double>& cellValue,
@@ -78,7 +71,7 @@ void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::ve
   selectOutputVariable(m, var);
   std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", paraView3DFieldName(m, var, sieveFraction).c_str());
   const int points = m.grid.NoPoints, slots = pointSlots(m);
-  if (isPointLetter(var.letter)) {
+  if (paraViewGridLetter(var.letter)) {
     for (int p = 1; p <= points; ++p)
       std::fprintf(f, "%lf\n", p < slots ? gridOutputValue(m, var.letter, m.Pi[p], m.Pj[p]) : 0.0);
     return;
@@ -90,62 +83,11 @@ void writeField(Model& m, const OutputVarRec& var, const PointCells& pc, std::ve
 
 }  // namespace
 
-// The field name of a record in this file (the record selected, so i1 and
-// i2 are its layer and size). A name holds no blank inside it, so that
-// each SCALARS line holds exactly the name and the type; the water-quality
-// name keeps the blank it ends in.
+// The field name of a record in this file (the record selected), as the
+// letter's row names it; a value that puts a blank inside the name (the
+// sieve percentage of a under 10) puts an underscore.
 std::string paraView3DFieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
-  const int i1 = m.view.OutputVarIndex1, i2 = m.view.OutputVarIndex2;
-  std::string name;
-  switch (var.letter) {
-    case 'A': name = "Reynolds_number"; break;
-    case 'B': name = "Bed_slope"; break;
-    case 'C': name = "Secondary_current_angle"; break;
-    case 'D': name = "Depth-averaged_velocity"; break;
-    case 'E': name = "Residual_epsilon"; break;
-    case 'F': name = "Froude_number"; break;
-    case 'G': name = "Groundwater_level_[m]"; break;
-    case 'H': name = "Residual_horizontal velocity"; break;
-    case 'K': name = "Residual_k"; break;
-    case 'L': name = "Top_sediment_layer_thickness"; break;
-    case 'M': name = "Sediment_slide_elevation_changes_[m]"; break;
-    case 'O': name = "Potential bed concentration"; break;
-    case 'P': name = "Porosity"; break;
-    case 'R': name = "Residual_pressure"; break;
-    case 'U': name = "Bed_movement_in_time_step_[m]"; break;
-    case 'V': case 'u': name = "Horiz_velocity"; break;
-    case 'W': name = "Residual_vertical velocity"; break;
-    case 'X': name = "Averaged_bed_movements_[m]"; break;
-    case 'Z':
-      name = var.int3 == 102   ? cformat("Fraction_size_%d_[]", i2)
-             : var.int3 == 100 ? "Averaged_secondary_current[]"
-             : var.int3 == 101 ? "Slide_safety_factor_[]"
-                               : "Error";
-      break;
-    case 'a': name = cformat("D%2d_level%d", static_cast<int>(100.0 * sieveFraction), i1 + 1); break;
-    case 'b': name = "Bed_form_height"; break;
-    case 'c': name = cformat("Sediment_conc_size_%d", i2); break;
-    case 'd': name = "Eddy-viscosity"; break;
-    case 'e': name = "Epsilon"; break;
-    case 'f': name = cformat("Bed_sediment_fraction_size_%d", i2); break;
-    case 'h': name = "Roughness/Depth"; break;
-    case 'i': name = "No_cells_vertical_direction"; break;
-    case 'k': name = "Turbulent_k"; break;
-    case 'l': name = "Bed_sediment_thickness"; break;
-    case 'm': name = "Bed_shear"; break;
-    case 'p': name = "Pressure"; break;
-    case 'q': name = cformat("Water_Quality_%d ", i2); break;
-    case 'r': name = "Roughness"; break;
-    case 's': name = "Bed_movement"; break;
-    case 't': name = "Sediment_thickness"; break;
-    case 'v': name = "Water_level"; break;
-    case 'w': name = "Uz"; break;
-    case 'x': name = "Temperature_gradient"; break;
-    case 'y': name = "Depth"; break;
-    case 'z': name = "Bed_level"; break;
-    default: name = "Error"; break;
-  }
-  return vtkFieldName(name);
+  return vtkFieldName(letterExportName(var, exportChoice(m, var, sieveFraction), ExportFile::ParaView3D));
 }
 
 std::string vtkFieldName(std::string name) {

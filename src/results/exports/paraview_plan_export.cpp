@@ -23,6 +23,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
+#include "results/exports/display_letters.h"
 #include "results/exports/export_fields.h"
 #include "results/exports/export_points.h"
 #include "results/exports/exports.h"
@@ -53,63 +54,8 @@ std::vector<OutputVarRec> planRecords(const Model& m) {
   return {OutputVarRec{c.OutputVar[0].int1, c.PlotSize, 0, m.view.PlotVariable}};
 }
 
-// The name of a record's field in this file (the record selected, so i1 is
-// its layer counted from 0).
-std::string planFieldName(const Model& m, const OutputVarRec& var, double sieveFraction) {
-  const int i1 = m.view.OutputVarIndex1;
-  switch (var.letter) {
-    case 'A': return "Reynolds_number";
-    case 'D': return "Depth-averaged_velocity";
-    case 'E': return cformat("Residual_epsilon_%d", var.int1);
-    case 'F': return "Froude_number";
-    case 'G': return "Groundwater_level_[m]";
-    case 'H': return cformat("Residual_horizontal_velocity_%d", var.int1);
-    case 'J': return "Max_kinetic_energy";
-    case 'K': return cformat("Residual_k_%d", var.int1);
-    case 'L': return cformat("Sediment_layer_thickness_level_%d", i1 + 1);
-    case 'M': return "Sediment_slide_elevation_changes_[m]";
-    case 'N': return cformat("Bed_sediment_fraction_layer_%d", var.int1);
-    case 'O': return cformat("Potential_sediment_concentration_%d", var.int2);
-    case 'P': return cformat("Porosity_%d", var.int1);
-    case 'R': return cformat("Residual_pressure_%d", var.int1);
-    case 'U': return "Bed_movement_in_time_step_[m]";
-    case 'V': case 'u': return "Horiz_velocity";
-    case 'W': return cformat("Residual_vertical_velocity_%d", var.int1);
-    case 'X': return "Bed_movement_averaged_[m]";
-    case 'a': return cformat("D%2d_level_%d", static_cast<int>(100.0 * sieveFraction), i1 + 1);
-    case 'b': return "Bed_form_height";
-    case 'c': return cformat("Sediment_conc_lev_%d_size_%d", var.int1, var.int2);
-    case 'd': return cformat("Eddy-viscosity_%d", var.int1);
-    case 'e': return "Epsilon";
-    case 'f': return cformat("Bed_sediment_fraction_size_%d", var.int2);
-    case 'h': return "Roughness/Depth";
-    case 'i': return "No_cells_vertical_direction";
-    case 'k': return cformat("Turbulent_k_%d", var.int1);
-    case 'l': return "Bed_sediment_thickness";
-    case 'm': return "Bed_shear";
-    case 'p': return cformat("Pressure_%d", var.int1);
-    // named by the component it holds, so that two components never share a name
-    case 'q': return cformat("Water_Quality_%d ", var.int2);
-    case 'r': return "Roughness";
-    case 's': return "Bed_movement";
-    case 't': return "Sediment_thickness";
-    case 'v': return "Water_level";
-    case 'w': return cformat("Uz_%d", var.int1);
-    case 'x': return "Temperature_gradient";
-    case 'y': return "Depth";
-    case 'z': return "Bed_level";
-    default: return "Error";
-  }
-}
-
 bool isColumnLetter(char letter) {
   for (char l : {'D', 'G', 'L', 'N', 'O', 'S', 'U', 'a', 'b', 'f', 'l', 'm', 'r'})
-    if (letter == l) return true;
-  return false;
-}
-
-bool isGridLetter(char letter) {
-  for (char l : {'M', 'X', 's', 't', 'v', 'y', 'z'})
     if (letter == l) return true;
   return false;
 }
@@ -156,7 +102,7 @@ double planValue(const Model& m, const Plan& p, const OutputVarRec& var, const P
   if (p.columnRule && isColumnLetter(var.letter))
     return columnRuleValue(m, var, valueAt(m.BcellIJ, i.c, j.c), p.sieveFraction);
   if (var.letter == 'X') return gridOutputValue(m, var.letter, i.c, j.c);
-  if (isGridLetter(var.letter))
+  if (paraViewGridLetter(var.letter))
     return gridMean(i, j, [&](int a, int b) { return gridOutputValue(m, var.letter, a, b); });
   if (var.letter == 'Z') return 0.0;
   return cellOutputValue(m, var, cell, p.sieveFraction);
@@ -181,7 +127,8 @@ void writeHeader(const Model& m, const Plan& p, FILE* f) {
 // One field: a text line per plan row; magnitudes below 1e-14 are written 0.0.
 void writeField(Model& m, const Plan& p, const OutputVarRec& var, FILE* f) {
   selectOutputVariable(m, var);
-  const std::string name = vtkFieldName(planFieldName(m, var, p.sieveFraction));
+  const LetterChoice choice = exportChoice(m, var, p.sieveFraction);
+  const std::string name = vtkFieldName(letterExportName(var, choice, ExportFile::ParaViewPlan));
   std::fprintf(f, "\nSCALARS %s float\nLOOKUP_TABLE default\n", name.c_str());
   size_t point = 0;
   for (const PlanLine& j : p.js) {

@@ -101,10 +101,6 @@ double feCellValue(const Model& m, const OutputVarRec& var, int c, double sieveF
   return cellOutputValue(m, var, c, sieveFraction);
 }
 
-bool isGridPointLetter(char letter) {
-  return letter == 's' || letter == 't' || letter == 'v' || letter == 'y' || letter == 'z';
-}
-
 // A grid-point letter at a plan position: the value of the nearest
 // structured grid point when the position lies on it, otherwise the two
 // nearest weighted by their distances; 0 with no grid point within reach.
@@ -149,7 +145,7 @@ void writePoints(Model& m, const FeFile& fe, const GridPointSearch* search, FILE
       GridPointSearch::Found a, b;
       search->nearest(valueAt(m.Px, p), valueAt(m.Py, p), a, b);
       for (size_t r = 0; r < fe.records.size(); ++r)
-        if (isGridPointLetter(fe.records[r].letter)) values[r] = nearGridValue(m, fe.records[r].letter, a, b);
+        if (tecplotGridLetter(fe.records[r].letter)) values[r] = nearGridValue(m, fe.records[r].letter, a, b);
     }
     std::fprintf(f, "%lf %lf %lf %lf %lf %d", valueAt(m.Px, p), valueAt(m.Py, p), valueAt(m.Pz, p), u, v,
                  p > fe.nestedFrom ? 1 : 0);
@@ -182,7 +178,7 @@ int writeTecplotFE(Model& m, int /*mode*/) {
   fe.cells = gatherPointCells(m, fe.zone.firstPoint, fe.zone.lastPoint, ColumnBottoms::LinkedAcrossBlocks);
   const int ordinary = lastOrdinaryBlock(m.grid);
   fe.nestedFrom = ordinary ? m.grid.blocks[ordinary].pointend : 0;
-  for (const OutputVarRec& var : fe.records) fe.gridLetters = fe.gridLetters || isGridPointLetter(var.letter);
+  for (const OutputVarRec& var : fe.records) fe.gridLetters = fe.gridLetters || tecplotGridLetter(var.letter);
   std::optional<GridPointSearch> search;
   if (fe.gridLetters) search.emplace(m);
   {

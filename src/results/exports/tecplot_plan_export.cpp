@@ -37,15 +37,11 @@ const Block& planBlock(const Model& m) {
   return g.blocks[nested && g.blocks[chosen].cellend >= 2 ? chosen : 1];
 }
 
-bool isGridPointLetter(char letter) {
-  return letter == 's' || letter == 't' || letter == 'v' || letter == 'y' || letter == 'z';
-}
-
 // The value of a record at the plan point (i, j), whose values come from
 // column (i.c, j.c).
 double planValue(Model& m, const OutputVarRec& var, const PlanLine& i, const PlanLine& j, double sieveFraction) {
   const int b = valueAt(m.BcellIJ, i.c, j.c);
-  if (isGridPointLetter(var.letter))
+  if (tecplotGridLetter(var.letter))
     return gridMean(i, j, [&](int a, int c) { return gridOutputValue(m, var.letter, a, c); });
   switch (var.letter) {
     case 'N':
