@@ -16,11 +16,13 @@ constexpr const char* CannotOpen = "cannot open file 'boogie' ";
 
 bool Log::create() {
   std::lock_guard<std::mutex> lock(mu_);
+  // A new run has not ended yet, even one whose log cannot be made: its end
+  // must not be told with the reason of the run before.
+  last_.clear();
+  fatal_ = {};
   FILE* f = openRunFile(path_, "w");
   if (!f) return false;
   std::fclose(f);
-  last_.clear();
-  fatal_ = {};  // a new run has not ended yet
   return true;
 }
 

@@ -464,7 +464,9 @@ void report(Model& m, int code, int sizes, int groups) {
 }
 
 // "timei.out": every P 10th time record with the discharges of groups 1..3,
-// the two levels and the summed sediment concentration.
+// the two levels and the summed sediment concentration. The echo is for the
+// user's eye and never read back: one that cannot be created is said in
+// "boogie" and the run goes on.
 void writeEcho(Model& m) {
   CLocaleScope cLocale;
   FILE* f = openRunFile(m.path(EchoFile), "w");

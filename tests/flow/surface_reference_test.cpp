@@ -17,6 +17,7 @@
 #include "grid/grid.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/stop_reason.h"
 #include "support/fatal_exit.h"
 #include "support/wait_until.h"
 
@@ -140,6 +141,8 @@ TEST(SurfaceReference, ADriedUpColumnWithoutASubstituteWritesAlldataAndEndsTheRu
                      "of the outflow area have dried up\n\nWriting alldata file\n\n"),
             std::string::npos)
       << log;
+  // What the terminal line and the window's dialog tell: the first line only.
+  EXPECT_EQ(stopReason(m), "Error 2 in Surface update, reference cell is dry");
 }
 
 // A snapshot that cannot be created ends its writer with -3; the run still
@@ -155,6 +158,7 @@ TEST(SurfaceReference, ASnapshotThatCannotBeWrittenLeavesTheExitCodeOfTheDryColu
   };
   EXPECT_EQ(test::exitCodeOf([&] { surfaceReferenceUpdate(m); }), -5);
   EXPECT_EQ(m.WarningText.get(), "cannot open file 'alldata.0' ");
+  EXPECT_EQ(stopReason(m), "Error 2 in Surface update, reference cell is dry");
 }
 
 TEST(SurfaceReference, ALevelShiftNeverStopsOnADryColumn) {

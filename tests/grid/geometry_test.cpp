@@ -19,6 +19,7 @@
 #include "grid/grid.h"
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 #include "runcontrol/runcontrol.h"
 #include "support/fatal_exit.h"
 #include "support/generated_channel.h"
@@ -394,6 +395,7 @@ TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
     std::array<std::array<double, 3>, 8> corners;
     int code;
     const char* message;  // the start of what is logged
+    const char* reason;   // what the terminal line and the window's dialog tell
   } cases[] = {
       // Corners 1 to 4 clockwise seen from above: negative plan area.
       {"clockwise", prism({{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, 0, 1), -1,
@@ -401,8 +403,10 @@ TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
        "idist,jdist,kdist = 0.500000 0.500000 0.500000\nCareax = 1.000000, Careay = 1.000000, Careaz = -1.000000\n"
        "Coordinates: x: 0.000000 0.000000 1.000000 1.000000\nCoordinates: x: 0.000000 0.000000 1.000000 1.000000\n"
        "Coordinates: y: 0.000000 1.000000 1.000000 0.000000\nCoordinates: y: 0.000000 1.000000 1.000000 0.000000\n"
-       "Coordinates: z: 0.000000 0.000000 0.000000 0.000000\nCoordinates: z: 1.000000 1.000000 1.000000 1.000000\n"},
-      {"flat", prism(square, 2, 2), -1, "In metric, Error for cell 1, zero volume: 0.000000\n "},
+       "Coordinates: z: 0.000000 0.000000 0.000000 0.000000\nCoordinates: z: 1.000000 1.000000 1.000000 1.000000\n",
+       "In metric, Error for cell 1, zero volume: -1.000000"},
+      {"flat", prism(square, 2, 2), -1, "In metric, Error for cell 1, zero volume: 0.000000\n ",
+       "In metric, Error for cell 1, zero volume: 0.000000"},
       // Corner 5 one centimetre east of corner 1: the mean vertical edge
       // leans by a quarter of that.
       {"leaning", [&] {
@@ -412,14 +416,15 @@ TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
        }(),
        -1,
        "In metric, Error for cell 1, skewed in horizontal direction\nIter = 0\nCdxdk,Cdydk = 0.002500 0.000000\n"
-       "Both these numbers should have very small values\n"},
+       "Both these numbers should have very small values\n",
+       "In metric, Error for cell 1, skewed in horizontal direction"},
       // 2e-7 m leans by 5e-8: below the limit.
       {"leaning a little", [&] {
          auto c = prism(square, 0, 1);
          c[4][0] += 2e-7;
          return c;
        }(),
-       0, ""},
+       0, "", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -432,6 +437,7 @@ TEST(Geometry, BadCellsStopTheRunWithTheirMessage) {
     if (k.code != 0) {
       // The faulty grid is saved for inspection before the run ends.
       EXPECT_NE(added.find("writeAlldata"), std::string::npos) << added;
+      EXPECT_EQ(stopReason(cs.m), k.reason);
     }
   }
 }
@@ -445,6 +451,7 @@ TEST(Geometry, ASnapshotThatCannotBeWrittenLeavesTheExitCodeOfTheCell) {
   cs.add(c);
   cs.m.services.writeAlldata = [](Model&) -> int { throw FatalExit{-3}; };
   EXPECT_EQ(exitCodeOf([&] { metric(cs.m); }), -1);
+  EXPECT_EQ(stopReason(cs.m), "In metric, Error for cell 1, skewed in horizontal direction");
 }
 
 TEST(Geometry, SkewedCellListsItsCornersAndNeighbours) {

@@ -187,5 +187,54 @@ TEST(ProfileView, CurvesOverTheDepthOnTheFirstMaxIMinusOneColumns) {
   }
 }
 
+// Two sizes in suspension: the coarse one (size 1) thickest at the bed and
+// thinning up to the surface, the fine one (size 2) even over the depth;
+// row 0 holds their sum. The curve of the size chosen, or of the sum for
+// size 0, lies at each cell's concentration over its largest in the grid,
+// in curve units.
+TEST(ProfileView, TheConcentrationCurveIsThatOfTheSizeChosen) {
+  SlopingChannel ch;
+  Model& m = ch.m;
+  m.ctl.NoSizes = 2;
+  ASSERT_GT(m.Cconc.cols(), static_cast<size_t>(m.grid.NoCells));
+  ASSERT_TRUE(m.Cconc.allocate(3, static_cast<long long>(m.Cconc.cols())));
+  auto coarse = [&](int c) { return 0.001 * (Surface - m.Czcenter[c]); };
+  constexpr double Fine = 0.0005;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    m.Cconc(1, c) = coarse(c);
+    m.Cconc(2, c) = Fine;
+    m.Cconc(0, c) = coarse(c) + Fine;
+  }
+  m.view.PlotVariable = 'c';
+  const Expected e(800.0, 100.0, bedLevel(0, 120.0));
+  const double C = 0.5 * 800 / 6;  // the curve unit, 0.5 W / MaxI
+  auto joined = [](const RecordingCanvas& c, Point a, Point b) {
+    return hasLine(c, a, b, colours::Green) || hasLine(c, b, a, colours::Green);
+  };
+  for (const int size : {1, 2, 0}) {
+    SCOPED_TRACE(size);
+    m.ctl.PlotSize = size;
+    auto value = [&](int c) { return size == 0 ? coarse(c) + Fine : size == 1 ? coarse(c) : Fine; };
+    double largest = 0.0;
+    for (int c = 1; c <= m.grid.NoCells; ++c) largest = std::max(largest, value(c));
+    auto point = [&](int xm, int c) {
+      return Point{xm + static_cast<int>(value(c) / largest * C), e.y(m.Czcenter[c])};
+    };
+    const RecordingCanvas canvas = ch.draw();
+    for (int j = 2; j <= 6; ++j) {  // the columns with a curve
+      const int xm = (e.x(j - 2) + e.x(j - 1)) / 2;
+      const int bottom = static_cast<int>(m.Zgrid(3, j, 0));
+      ASSERT_GE(cellsAbove(m.mesh, bottom), 2) << j;
+      int below = 0;
+      for (int c : cellsUp(m.mesh, bottom)) {
+        if (below > 0) {
+          EXPECT_TRUE(joined(canvas, point(xm, below), point(xm, c))) << "column " << j << ", cell " << c;
+        }
+        below = c;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nivra::gui

@@ -115,6 +115,21 @@ TEST(Log, AFatalEndKeepsItsMessage) {
   }
 }
 
+// A new run (the window runs again in the same process) forgets the
+// fatal end of the run before, also when its own log cannot be created.
+TEST(Log, ANewRunForgetsTheFatalEndOfTheRunBefore) {
+  for (const bool made : {true, false}) {
+    SCOPED_TRACE(made ? "log made" : "log that cannot be made");
+    LogCase c;
+    EXPECT_THROW(fatal(c.log, -4, "Error, cannot open file 'control'\n"), FatalExit);
+    ASSERT_EQ(c.log.lastFatal().message, "Error, cannot open file 'control'\n");
+    if (!made) c.block();
+    EXPECT_EQ(c.log.create(), made);
+    EXPECT_EQ(c.log.lastFatal().message, "");
+    EXPECT_TRUE(c.log.lastFatal().written);
+  }
+}
+
 TEST(Log, LongGroupsAreKeptWhole) {
   LogCase c;
   std::string group;

@@ -220,6 +220,20 @@ TEST(DispatchFiles, ProfileSeriesNumberedOrAppended) {
             "Slope test \nX, Zsurf, Zthixo, Zgroundwater\n\n\nTime: 30.000000 seconds\n\nTime: 60.000000 seconds\n");
 }
 
+// A later profile of the series that cannot be appended (a full disk in a
+// long run; here a folder in its place) ends the run as the first would:
+// no profile block is dropped in silence.
+TEST(DispatchFiles, AProfileThatCannotBeAppendedEndsTheRun) {
+  ProfileCase r;
+  ASSERT_EQ(appendProfiles(r.m), 0);
+  std::filesystem::remove(r.dir / "boogie.spe");
+  std::filesystem::create_directory(r.dir / "boogie.spe");
+  r.m.flow.stime = 60.0;
+  EXPECT_EQ(test::exitCode([&] { appendProfiles(r.m); }), -3);
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'boogie.spe' ");
+  EXPECT_NE(r.log().find("cannot write file 'boogie.spe' \n"), std::string::npos) << r.log();
+}
+
 // "habitat" not writable: the run ends there and names it, no "boogie.spe"
 // output follows, and the result-writing flag is down afterwards.
 TEST(DispatchFiles, AHabitatFileThatCannotBeWrittenEndsTheRun) {

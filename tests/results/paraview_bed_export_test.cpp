@@ -222,8 +222,8 @@ TEST(ParaBed2D, SeriesNamesAndABlockOutsideTheTable) {
 }
 
 // A ParaView file that cannot be created ends the run with -3 whatever its
-// name, and leaves nothing behind; a "bedtest" that cannot be written is
-// reported and the ParaView file stays.
+// name, and leaves nothing behind; a "bedtest" that cannot be made or
+// appended to is reported and the ParaView file stays.
 TEST(ParaBed2D, FilesThatCannotBeWritten) {
   {
     SCOPED_TRACE("a directory in the way");
@@ -254,6 +254,17 @@ TEST(ParaBed2D, FilesThatCannotBeWritten) {
     EXPECT_NE(s.box.log().find("cannot open file 'bedtest' \n"), std::string::npos);
     EXPECT_TRUE(s.box.dir.exists("ParaBed2D.vtk"));
     EXPECT_EQ(s.m.results.BedTestStarted, 0);  // the next call tries to make it again
+  }
+  {
+    SCOPED_TRACE("bedtest after its first record");
+    BedStack s;
+    ASSERT_EQ(writeParaBed2D(s.m, 1), 0);
+    std::filesystem::remove(s.box.dir / "bedtest");
+    std::filesystem::create_directory(s.box.dir / "bedtest");
+    s.m.WarningText.set("");
+    EXPECT_LT(writeParaBed2D(s.m, 1), 0);
+    EXPECT_EQ(s.m.WarningText.get(), "cannot open file 'bedtest' ");
+    EXPECT_NE(s.box.log().find("cannot open file 'bedtest' \n"), std::string::npos);
   }
 }
 

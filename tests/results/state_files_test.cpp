@@ -311,6 +311,41 @@ TEST(StateFiles, FracresRecordOutsideTheGridEndsTheRunAndStoresNothing) {
   }
 }
 
+// A one-layer fracres written for every grid point, the lower block edges
+// too: the edge record names no column and its zero fractions are no fault;
+// it is skipped and not counted, so a file that lacks a record of the block
+// still says so.
+TEST(StateFiles, OneLayerFracresWithARecordOnTheLowerBlockEdges) {
+  for (const size_t given : {size_t{6}, size_t{5}}) {
+    SCOPED_TRACE(given);
+    StateCase r;
+    Model& m = r.m;
+    const Block& B = m.grid.blocks[1];
+    const auto positions = r.positions(false);
+    ASSERT_EQ(positions.size(), 6u);
+    ASSERT_EQ(m.BcellIJ(B.istart - 1, B.jstart - 1), 0);
+    std::string text = cformat("%d %d 0 0 0 0 0 0\n", B.istart - 1, B.jstart - 1);
+    for (size_t n = 0; n < given; ++n)
+      text += cformat("%d %d 0.2 0.3 0.7 0.2 0.3 0.7\n", positions[n].first, positions[n].second);
+    r.dir.write("fracres", text);
+    const auto [li, lj] = positions.back();
+    const double kept = m.BSedDistrib(0, 1, m.BcellIJ(li, lj));
+    int result = -99;
+    EXPECT_FALSE(test::exitCode([&] { result = readCompresCon2resFracres(m); }).has_value()) << r.log();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m.sed.FracresRead, 1);
+    EXPECT_DOUBLE_EQ(m.BSedDistrib(0, 1, m.BcellIJ(positions[0].first, positions[0].second)), 0.3);
+    EXPECT_DOUBLE_EQ(m.BSedDistrib(0, 1, m.BcellIJ(li, lj)), given == 6 ? 0.3 : kept);
+    if (given < 6) {
+      EXPECT_NE(r.log().find(cformat("fracres: read %zu of 6 records; the others keep their values\n", given)),
+                std::string::npos)
+          << r.log();
+    } else {
+      EXPECT_EQ(r.log().find("the others keep their values"), std::string::npos) << r.log();
+    }
+  }
+}
+
 // A file that ends early, or holds a word or a value that is no finite
 // number where a number belongs, is read up to there: the values before it
 // are stored, the others keep theirs, the run goes on, "boogie" says how

@@ -466,6 +466,19 @@ TEST(TecplotPlan, TheLevelsOfTheRecordsAndOfTheView) {
   }
 }
 
+// The number after PLAN in the title is the direction of the profile shown
+// (P 3 value 2), not its index (value 1): the two told apart.
+TEST(TecplotPlan, TheTitleNamesTheProfileDirection) {
+  test::BoxChannel box(slopingChannel());
+  Model& m = box.m;
+  setTitle(m, "Reach 1");
+  m.ResultLabel = "Written from initial";
+  m.ctl.ProfileIndex = 5;
+  m.ctl.ProfileDirection = 1;
+  ASSERT_EQ(writeTecplot2D(m, 0, 0), 0);
+  EXPECT_EQ(fileLines(box, "tecplot2.dat")[0], "TITLE = \"PLAN-1_Reach 1 Written from initial\"");
+}
+
 // The zone of a block whose j range does not begin two grid lines after the
 // block before it counts the plan points written.
 TEST(TecplotPlan, TheZoneOfASecondBlockCountsThePointsWritten) {

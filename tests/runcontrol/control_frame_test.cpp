@@ -3,8 +3,10 @@
 
 #include "model/fatal.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
+#include "support/fatal_exit.h"
 
 namespace nivra {
 namespace {
@@ -137,6 +139,20 @@ TEST(ControlFrame, UnreadableControlEndsWithMinusFourAndOneLogLine) {
   }
   EXPECT_EQ(dir.read("boogie"), "Error, cannot open file 'control'\n");
   EXPECT_EQ(m.WarningText.get(), "cannot open file 'control' ");
+}
+
+// The window runs again with the same model: a run whose "boogie" cannot
+// be made is told that, not the reason the run before it ended with.
+TEST(ControlFrame, ALogThatCannotBeMadeIsTheReasonOfTheNextRun) {
+  test::CaseDir dir;
+  std::filesystem::create_directory(dir / "control");
+  Model m(dir.path());
+  EXPECT_EQ(test::exitCodeOf([&] { kread(m); }), -4);
+  ASSERT_EQ(stopReason(m), "Error, cannot open file 'control'");
+  std::filesystem::remove(dir / "boogie");
+  std::filesystem::create_directory(dir / "boogie");
+  EXPECT_EQ(test::exitCodeOf([&] { kread(m); }), -3);
+  EXPECT_EQ(stopReason(m), "cannot open file 'boogie'");
 }
 
 TEST(ControlFrame, VerticalRangeComesFromGeodataWithoutW1) {

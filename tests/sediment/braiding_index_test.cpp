@@ -143,11 +143,22 @@ TEST(BraidingIndex, DyingBraidsPauseAfterStepTen) {
   }
 }
 
+// Either file that cannot take its lines (a folder in its place) ends the
+// run; the thalweg is appended only with F 378.
 TEST(BraidingIndex, UnopenableFileEndsTheRun) {
-  BraidGrid g(2, 2);
-  std::filesystem::create_directory(g.m.path("braided"));
-  EXPECT_EQ(test::exitCodeOf([&] { braidingIndex(g.m); }), -1);
-  EXPECT_NE(g.log().find("Error in opening braided file\n\n"), std::string::npos);
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& k : {Case{"braided", "Error in opening braided file\n\n"},
+                        Case{"thalweg", "Error in opening thalweg file\n\n"}}) {
+    SCOPED_TRACE(k.file);
+    BraidGrid g(2, 2);
+    g.m.ctl.F378Option = 1;
+    std::filesystem::create_directory(g.m.path(k.file));
+    EXPECT_EQ(test::exitCodeOf([&] { braidingIndex(g.m); }), -1);
+    EXPECT_NE(g.log().find(k.message), std::string::npos);
+  }
 }
 
 }  // namespace

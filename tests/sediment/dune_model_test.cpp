@@ -161,5 +161,19 @@ TEST(DuneModel, SectionLimits) {
   }
 }
 
+// After the first survey made both files, a file that cannot take the lines
+// of a later survey (a folder in its place) ends the run too.
+TEST(DuneModel, AFileThatCannotTakeALaterSurveyEndsTheRun) {
+  for (const std::string file : {"dune", "dunediff"}) {
+    SCOPED_TRACE(file);
+    DuneLine d(5, 2);
+    ASSERT_EQ(duneModel(d.m), 0);
+    std::filesystem::remove(d.m.path(file));
+    std::filesystem::create_directory(d.m.path(file));
+    EXPECT_EQ(test::exitCodeOf([&] { duneModel(d.m); }), -1);
+    EXPECT_NE(d.log().find("Error in opening " + file + " file\n\n"), std::string::npos) << d.log();
+  }
+}
+
 }  // namespace
 }  // namespace nivra

@@ -60,7 +60,9 @@ std::string timeAndDischarges(const Model& m) {
   return s;
 }
 
-// The line of the residual log; a log that cannot be opened is skipped.
+// The line of the residual log; a log that cannot be opened is skipped
+// without a word, as is a line it cannot take: the residuals are in
+// "boogie" as well.
 void appendResidualLog(const Model& m) {
   FILE* f = openRunFile(m.path("reslog"), "a");
   if (!f) return;

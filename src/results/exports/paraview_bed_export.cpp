@@ -164,6 +164,9 @@ bool appendBedTest(Model& m, const Block* B) {
       appendf(text, " %lf %lf %lf\n", wet ? valueAt(m.Cxvel, c) : 0.0, wet ? valueAt(m.Czvel, c) : 0.0,
               wet ? valueAt(m.Ckinen, c) : 0.0);
     }
+  // A record the file cannot take is lost: the caller tells it on the
+  // message line and in "boogie", and the run goes on (the file checks the
+  // bed's continuity; no result depends on it).
   return appendFile(m.path("bedtest"), text);
 }
 

@@ -133,7 +133,7 @@ struct FracresRecord {
 struct FracresFile {
   std::vector<FracresRecord> records;
   std::vector<double> values;
-  long long read = 0;      // whole records read, with and without a column
+  long long read = 0;      // whole records read at the grid positions of the layout
   long long expected = 0;  // records of the layout of the grid
 };
 
@@ -151,13 +151,14 @@ long long fracresRecordCount(const Model& m) {
 }
 
 // Whether grid position i, j lies on the grid lines of a block (i =
-// istart - 1 .. iend, j = jstart - 1 .. jend), where the writer puts its
-// records. A position between the last grid line and the end of the arrays
-// lies outside the grid.
-bool fracresPositionOnGrid(const Model& m, int i, int j) {
+// istart - edge .. iend, j = jstart - edge .. jend): with edge 1 anywhere a
+// record may stand, with the edge of the layout where its writer puts one.
+// A position between the last grid line and the end of the arrays lies
+// outside the grid.
+bool fracresPositionOnGrid(const Model& m, int i, int j, int edge = 1) {
   for (int b = 1; b <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
     const Block& B = m.grid.blocks[b];
-    if (i >= B.istart - 1 && i <= B.iend && j >= B.jstart - 1 && j <= B.jend) return true;
+    if (i >= B.istart - edge && i <= B.iend && j >= B.jstart - edge && j <= B.jend) return true;
   }
   return false;
 }
@@ -192,11 +193,13 @@ void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& o
     const size_t first = out.values.size();
     const bool whole = appendValues(f, perRecord, out.values);
     // A short record ends the file; a grid position without a column (the
-    // lower block edges) has nothing to give one.
+    // lower block edges) has nothing to give one, in either layout. Only
+    // records at the positions of the layout count as read: the edge rows of
+    // a one-layer file do not make up for records it lacks.
     const bool column = b != 0;
     if (!whole || !column) out.values.resize(first);
     if (!whole) break;
-    ++out.read;
+    if (fracresPositionOnGrid(m, i, j, many ? 1 : 0)) ++out.read;
     if (!column) continue;
     for (size_t n = 0; n < layers.size(); ++n)
       testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);

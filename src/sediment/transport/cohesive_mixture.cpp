@@ -48,6 +48,8 @@ double konsform(Model& m, const KonsformInput& in) {
     which = 2;
   }
   if (c < 0.0 || std::isnan(c)) {
+    // The report is a hint only: a "test" that cannot take it skips it, and
+    // the concentration is 0 either way.
     appendFile(m.path("test"), cformat("Achtung: konsform < 0: %.6f size %.6f Fall %i \n ", c, in.d, which));
     c = 0.0;
   }

@@ -125,7 +125,9 @@ void appendOutconc(Model& m, int s, double cout) {
     line += cformat("%lg ", cout);
     if (s == m.ctl.NoSizes) line += "\n";
   }
-  appendFile(m.path("outconc"), line);  // a file that will not open skips the line
+  // A record of the recirculated water only, never read back: a line the
+  // file cannot take is skipped and the run goes on.
+  appendFile(m.path("outconc"), line);
 }
 
 // Recirculation: the water of the outflow group 2 comes back through group 1.
