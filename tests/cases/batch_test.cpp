@@ -43,11 +43,12 @@ TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
   };
   const Case cases[] = {
       {"a tab after the number", "F 2\tYHX\n", "", {}},
-      {"a 0xFF byte and a decimal comma", "F 2 YH\xFFUWX\n", "F 237 1 40,5\nK 1 20 5\n",
+      // Both groups at 1 m3/s: the inflow written "1,5" meets the outflow.
+      {"a 0xFF byte and a decimal comma", "F 2 YH\xFFUWX\n", "F 237 1 1,5\nF 237 2 1\nK 1 20 5\n",
        {"Warning: F 2 in control: byte 0xFF at position 3 (0 is the blank after the number) is no run letter; "
         "it is skipped\n",
-        "Warning: cannot read '40,5' as a number for F 237 in control; 40 is used\n",
-        "Discharge group 1"}},
+        "Warning: cannot read '1,5' as a number for F 237 in control; 1 is used\n",
+        "Group 1, surfaces 27, xyno 3, discharge 1000.000000 l/s", "Iter: 20,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +61,9 @@ TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
     EXPECT_TRUE(dir.exists("unstruc"));  // letter H after the slip
     const std::string log = dir.read("boogie");
     for (const std::string& piece : c.said) EXPECT_NE(log.find(piece), std::string::npos) << piece << "\n" << log;
-    if (c.said.empty()) EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    if (c.said.empty()) {
+      EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    }
   }
 }
 
