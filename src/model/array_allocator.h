@@ -14,6 +14,15 @@ namespace nivra {
 class ArrayAllocator {
  public:
   explicit ArrayAllocator(Model& m) : m_(m) {}
+  // An allocator that creates nothing and only adds up the bytes the
+  // arrays would take (no limit, no report): the size of a family of
+  // arrays before the memory is asked for. It fails only on an extent
+  // product that does not fit in 64 bits.
+  static ArrayAllocator countingOnly(Model& m) {
+    ArrayAllocator a(m);
+    a.countOnly_ = true;
+    return a;
+  }
 
   template <class T>
   bool make(Array<T>& a, long long n) {
@@ -40,7 +49,8 @@ class ArrayAllocator {
   bool create(A& a, N... n) {
     if (!a.null()) return true;
     auto bytes = checkedExtent({static_cast<long long>(n)...}, sizeof(typename A::value_type));
-    if (!bytes || !withinLimit(*bytes) || !a.allocate(n...)) return false;
+    if (!bytes) return false;
+    if (!countOnly_ && (!withinLimit(*bytes) || !a.allocate(n...))) return false;
     total_ += static_cast<double>(*bytes);
     return true;
   }
@@ -48,11 +58,13 @@ class ArrayAllocator {
     return m_.AllocationLimit < 0 || total_ + static_cast<double>(bytes) <= m_.AllocationLimit;
   }
   bool outOfMemory() {
+    if (countOnly_) return false;
     m_.log.write("Allocated %lf Mbyte when out of memory\n", total_ * 1e-6);
     return false;
   }
   Model& m_;
   double total_ = 0.0;
+  bool countOnly_ = false;
 };
 
 }  // namespace nivra

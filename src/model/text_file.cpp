@@ -72,8 +72,7 @@ bool TextFile::onLineOf(long offset) {
   return std::find(buf_.begin() + offset, buf_.begin() + at, '\n') == buf_.begin() + at;
 }
 
-std::string TextFile::wordAhead(size_t max) {
-  const long at = std::ftell(fp_);
+std::string TextFile::wordAt(long at, size_t max) const {
   if (at < 0 || static_cast<size_t>(at) >= buf_.size()) return {};
   size_t end = static_cast<size_t>(at);
   while (end < buf_.size() && end - static_cast<size_t>(at) < max && !std::isspace(static_cast<unsigned char>(buf_[end])))

@@ -39,7 +39,9 @@ class TextFile {
   bool onLineOf(long offset);
   // The text from the read position up to the next white space (at most
   // `max` bytes), left unread: the word a failed scan stopped at.
-  std::string wordAhead(size_t max = 40);
+  std::string wordAhead(size_t max = 40) { return wordAt(offset(), max); }
+  // The same from byte `offset` on, wherever the read position is.
+  std::string wordAt(long offset, size_t max = 40) const;
   FILE* stream() { return fp_; }
   // Whether the file holds text the readers can take: no zero byte, and no
   // byte-order mark of UTF-16 or UTF-32 at its start (such a file reads as

@@ -38,13 +38,28 @@ class ControlReader {
   // stands on the data set's own line, a warning in "boogie" names the data
   // set and the text (the variable keeps its value; the text is scanned on).
   void noteUnreadable(const DataSet& ds);
+  // Reads one value of `f`'s type into its variable (see number());
+  // false when none could be read.
+  bool readValue(const Field& f, double* readBack);
+  // Reads one number, skipping the white space before it, line ends
+  // included. A number that runs into other text ("180,5") is taken as far
+  // as it reads, and a warning in "boogie" names the text and the number
+  // used; the text after it is scanned on. False when no number reads.
+  bool number(int& v);
+  bool number(double& v);
+  bool number(long long& v);
 
  private:
+  template <class T>
+  bool scanNumber(const char* format, T& v);
+  // The warning for a value of the current data set that `text` does not
+  // give whole: `outcome` says what the variable holds instead.
+  void warnUnreadable(const DataSet& ds, const std::string& text, const char* outcome);
   // Fails the data set when fewer than its required values were read.
   void countTest(const DataSet& ds, int count);
 };
 
-// Reads one value of the given type into `f`'s variable; false when none.
-bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack);
+// A tab separates the values and letters of a data set as a blank does.
+inline int asBlank(int ch) { return ch == '\t' ? ' ' : ch; }
 
 }  // namespace nivra

@@ -1,5 +1,6 @@
 #include "runcontrol/dataset_table.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -69,9 +70,9 @@ std::string failureMessage(const DataSet& ds) {
 
 namespace {
 
-bool scanOne(TextFile& in, int& v) { return in.scan("%d", &v) == 1; }
-bool scanOne(TextFile& in, double& v) { return in.scan("%lf", &v) == 1; }
-bool scanOne(TextFile& in, char& v) { return in.scan(" %c", &v) == 1; }
+bool scanOne(ControlReader& r, int& v) { return r.number(v); }
+bool scanOne(ControlReader& r, double& v) { return r.number(v); }
+bool scanOne(ControlReader& r, char& v) { return r.in.scan(" %c", &v) == 1; }
 
 double asNumber(int v) { return v; }
 double asNumber(double v) { return v; }
@@ -94,11 +95,11 @@ double Field::stored(ControlVars& c) const {
   return std::visit([&](auto var) { return asNumber(var(c)); }, ref);
 }
 
-bool readValue(TextFile& in, ControlVars& c, const Field& f, double* readBack) {
+bool ControlReader::readValue(const Field& f, double* readBack) {
   return std::visit(
       [&](auto var) {
         typename ReadAs<std::remove_reference_t<decltype(var(c))>>::type v{};
-        if (!scanOne(in, v)) return false;
+        if (!scanOne(*this, v)) return false;
         var(c) = v;
         *readBack = asNumber(v);
         return true;
@@ -128,20 +129,42 @@ void ControlReader::countTest(const DataSet& ds, int count) {
   fail();
 }
 
+void ControlReader::warnUnreadable(const DataSet& ds, const std::string& text, const char* outcome) {
+  const std::string name = ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
+  m.log.write("Warning: cannot read '%s' as a number for %s in control; %s\n", text.c_str(), name.c_str(), outcome);
+}
+
 void ControlReader::noteUnreadable(const DataSet& ds) {
   if (currentStart < 0) return;
   const std::string text = in.wordAhead();
   if (text.empty() || !in.onLineOf(currentStart)) return;
-  const std::string name = ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
-  m.log.write("Warning: cannot read '%s' as a number for %s in control; the value is left as it was\n", text.c_str(),
-              name.c_str());
+  warnUnreadable(ds, text, "the value is left as it was");
 }
+
+template <class T>
+bool ControlReader::scanNumber(const char* format, T& v) {
+  in.scan(" ");  // as the conversion itself would: the word starts after it
+  const long start = in.offset();
+  if (in.scan(format, &v) != 1) return false;
+  const int next = in.get();
+  if (next == EOF) return true;
+  in.unget(next);
+  if (std::isspace(next) || !current) return true;
+  const std::string text = in.wordAt(start);
+  const std::string used = text.substr(0, static_cast<size_t>(in.offset() - start));
+  warnUnreadable(*current, text, (used + " is used").c_str());
+  return true;
+}
+
+bool ControlReader::number(int& v) { return scanNumber("%d", v); }
+bool ControlReader::number(double& v) { return scanNumber("%lf", v); }
+bool ControlReader::number(long long& v) { return scanNumber("%lld", v); }
 
 int ControlReader::readFields(const DataSet& ds) {
   double values[32];
   int count = 0;
   for (const Field& f : ds.fields) {
-    if (!readValue(in, c, f, &values[count])) {
+    if (!readValue(f, &values[count])) {
       noteUnreadable(ds);
       break;
     }

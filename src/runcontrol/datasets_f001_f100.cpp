@@ -1,14 +1,18 @@
 // Control data sets F 1 to F 100.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
+#include "model/c_locale.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
 #include "model/physics.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
+#include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
@@ -16,16 +20,30 @@ namespace {
 
 bool printable(int ch) { return ch >= ' ' && ch <= '~'; }
 
+bool lineEnd(int ch) { return ch == '\n' || ch == '\r'; }
+
+// A byte among the performed positions of F 2 that the run skips: said, so
+// that a letter lost to a typing slip or an editor's byte is no surprise.
+void warnNoRunLetter(ControlReader& r, int ch, size_t pos) {
+  const std::string shown = printable(ch) ? cformat("'%c'", ch) : cformat("byte 0x%02X", ch);
+  r.m.log.write("Warning: F 2 in control: %s at position %zu (0 is the blank after the number) is no run letter; "
+                "it is skipped\n",
+                shown.c_str(), pos);
+}
+
 // F 2: the run-choice string. Blank-filled, then up to 20 characters from the
-// one right after the number, ending after the first non-printable one (the
-// line end is stored too).
+// one right after the number, ending after the line end (stored too); a tab
+// is stored as a blank. A byte of the performed positions that is no run
+// letter is said in "boogie", and the letters after it are read.
 void readRunChoice(ControlReader& r) {
   r.c.RunChoice.fill(' ');
   for (size_t pos = 0; pos < r.c.RunChoice.size(); ++pos) {
-    int ch = r.in.get();
+    const int ch = asBlank(r.in.get());
     if (ch == EOF) break;
     r.c.RunChoice[pos] = static_cast<char>(ch);
-    if (!printable(ch)) break;
+    if (lineEnd(ch)) break;
+    if (pos < static_cast<size_t>(LettersPerPass) && ch != ' ' && !isRunLetter(static_cast<char>(ch)))
+      warnNoRunLetter(r, ch, pos);
   }
 }
 
@@ -43,7 +61,7 @@ void readOptionLetters(ControlReader& r) {
   ControlVars& c = r.c;
   std::fill(c.F7Letters.begin() + 1, c.F7Letters.end(), ' ');
   for (size_t pos = 1; pos < c.F7Letters.size(); ++pos) {
-    int ch = r.in.get();
+    const int ch = asBlank(r.in.get());
     if (ch == EOF) break;
     c.F7Letters[pos] = static_cast<char>(ch);
     switch (ch) {
@@ -120,7 +138,8 @@ void secondNeighbours(ControlReader& r) {
 void surfaceLevelFlag(ControlReader& r) { r.c.SurfaceLevelFlag = bottomReferenceCells(r.c.GridAlgorithm) ? 0 : 1; }
 
 // F 65: the array capacities. Low capacities are refused before the count of
-// values is, and only the values read are tested.
+// values is, and only the values read are tested. Each is read wide: a
+// capacity beyond the range of an int is refused, never wrapped into another.
 void readCapacities(ControlReader& r) {
   ControlVars& c = r.c;
   static const Field fields[] = {intValue(NV_REF(MaxCeller), atLeast(1)), intValue(NV_REF(MaxFlater), atLeast(6)),
@@ -129,8 +148,13 @@ void readCapacities(ControlReader& r) {
   double values[5];
   int count = 0;
   for (const Field& f : fields) {
-    if (!readValue(r.in, c, f, &values[count])) break;
-    ++count;
+    long long v = 0;
+    if (!r.number(v)) break;
+    if (v < INT_MIN || v > INT_MAX)
+      r.failf(1, "Error for F 65 in control: the capacity %lld is beyond the range of an int (%d to %d)", v, INT_MIN,
+              INT_MAX);
+    std::get<VarRef<int>>(f.ref)(c) = static_cast<int>(v);
+    values[count++] = static_cast<double>(v);
   }
   for (int i = 0; i < count; ++i)
     if (!fields[i].range.contains(values[i], c)) r.fail("Error for F 65 in control: too low numbers", 1);

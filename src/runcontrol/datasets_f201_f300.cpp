@@ -46,9 +46,9 @@ void warnSpecialTreatment(ControlReader& r) {
 // before anything is stored, so a bad group never writes outside the table.
 void readGroupDischarge(ControlReader& r) {
   int group = 0;
-  if (r.in.scan("%d", &group) != 1 || !validGroup(group)) r.fail();
+  if (!r.number(group) || !validGroup(group)) r.fail();
   double q = 0.0;
-  if (r.in.scan("%lf", &q) != 1 || q < 0.0) r.fail();
+  if (!r.number(q) || q < 0.0) r.fail();
   if (q < Tiny) r.failf(r.current->exitCode, "Error for F 237, group %d: discharge is too low\n", group);
   r.c.GroupDischargeGiven[group] = q;
 }

@@ -211,8 +211,8 @@ void readG22(ControlReader& r) {
 // ---- G 24: variables of the exchange files ----
 
 // Each variable is a letter, an extra integer for Z, and two integers. The
-// letter is the first character after the blanks (at most ten read); a line
-// end or a tab is not a blank and becomes the letter.
+// letter is the first character after the blanks and tabs (at most ten
+// read); a line end is not a blank and becomes the letter.
 void readG24(ControlReader& r) {
   ControlVars& c = r.c;
   int count;
@@ -223,7 +223,7 @@ void readG24(ControlReader& r) {
   for (int v = 0; v < count; ++v) {
     OutputVarRec& o = c.OutputVar[v];
     for (int tries = 0; tries < 10; ++tries) {
-      int ch = r.in.get();
+      const int ch = asBlank(r.in.get());
       if (ch == EOF) break;
       o.letter = static_cast<char>(ch);
       if (ch != ' ') break;

@@ -109,7 +109,7 @@ void readS(ControlReader& r) {
 }
 
 // T: the title, the bytes after the letter up to the first control
-// character (the line end), at most 68 of them.
+// character (the line end), at most 68 of them; a tab is kept as a blank.
 // The character that ends it (normally the line end) is consumed; after 68
 // characters one more is dropped. A blank follows the text, and a zero
 // keeps the title terminated when a shorter title replaces a longer one.
@@ -117,7 +117,7 @@ void readT(ControlReader& r) {
   auto& title = r.c.Title;
   int pos = 1;
   while (pos <= L::TitleLength) {
-    int ch = r.in.get();
+    const int ch = asBlank(r.in.get());
     if (ch == EOF || !titleByte(ch)) break;
     title[pos++] = static_cast<char>(ch);
   }

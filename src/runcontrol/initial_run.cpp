@@ -11,8 +11,6 @@ namespace nivra {
 
 namespace {
 
-constexpr int LettersPerPass = 10;
-
 enum class Step { Go, Stop };
 
 bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
@@ -46,6 +44,16 @@ Step stopAtLetter(Model& m) {
   return Step::Stop;
 }
 
+// A run without a window that asks for no letter would end 0 having read,
+// computed and written nothing: a script must not take that for a run.
+// The window opens on such a case, to be computed from its menus.
+void requireRunLetter(Model& m) {
+  if (m.flags.NoWindow.load() == 0) return;
+  for (int pos = 0; pos < LettersPerPass; ++pos)
+    if (isRunLetter(m.ctl.RunChoice[pos])) return;
+  fatal(m.log, 1, "Error: no run letter in F 2 of control; nothing would be read, computed or written\n");
+}
+
 bool anyLetterA(const Model& m) {
   for (int pos = 0; pos < LettersPerPass; ++pos)
     if (m.ctl.RunChoice[pos] == 'A') return true;
@@ -76,6 +84,14 @@ Step readGrid(Model& m, const Services& s) {
 Step readResult(Model& m, const Services& s) {
   int result = 0;
   reading(m, [&] { result = s.readres(m); });
+  return result < 0 ? stopAtLetter(m) : Step::Go;
+}
+
+// Letter O: a fracres that is there but gives no record stops the run; its
+// line in "boogie" is the reason.
+Step readStateFiles(Model& m, const Services& s) {
+  int result = 0;
+  reading(m, [&] { result = s.readCompresCon2resFracres(m); });
   return result < 0 ? stopAtLetter(m) : Step::Go;
 }
 
@@ -116,6 +132,7 @@ void copyConcentrationsToOld(Model& m) {
     for (int c = 1; c <= cells; ++c) m.Cconc_old(s, c) = m.Cconc(s, c);
 }
 
+// Letters P, Q and T (and Z) have no case here: isRunLetter says the same.
 Step performLetter(Model& m, const Services& s, char letter, int pass) {
   switch (letter) {
     case 'A': s.writeKoosurfMpi(m); break;
@@ -160,7 +177,7 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
         s.computeSlideLocation(m);
       }
       break;
-    case 'O': reading(m, [&] { s.readCompresCon2resFracres(m); }); break;
+    case 'O': return readStateFiles(m, s);
     case 'R': return readResult(m, s);
     case 'S':
       if (transientRead(m, s) == Step::Stop) return Step::Stop;
@@ -184,6 +201,10 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
 
 }  // namespace
 
+bool isRunLetter(char letter) {
+  return letter >= 'A' && letter <= 'Y' && letter != 'P' && letter != 'Q' && letter != 'T';
+}
+
 const ServiceFn* chooseLetterWDriver(const Model& m) {
   const Services& s = m.services;
   const ControlVars& c = m.ctl;
@@ -200,6 +221,7 @@ InitialRunEnd initialRun(Model& m) {
   const Services& s = m.services;
   kread(m);
   m.flags.ControlFileRead = 1;
+  requireRunLetter(m);
   if (allocateUnstructuredArrays(m) < -0.01) {
     m.log.write(
         "Error in allocation of arrays. The array size is probably\n"

@@ -1,6 +1,8 @@
 // Capacities and allocation of the model arrays. Every array is created once
 // per process, zero-filled, while it is still null, with the capacities the
 // control file gave; nothing is freed or resized later.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "model/array_allocator.h"
@@ -43,7 +45,27 @@ bool createStructuredArrays(Model& m, ArrayAllocator& a) {
   return ok;
 }
 
+// The bytes of physical memory of this machine; 0 when it cannot be known.
+double physicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 0.0;
+}
+
 }  // namespace
+
+double unstructuredArrayBytes(Model& m) {
+  ArrayAllocator counted = ArrayAllocator::countingOnly(m);
+  if (!createUnstructuredArrays(m, counted)) return -1.0;
+  return counted.total();
+}
+
+void refuseArraysBeyondMemory(Model& m, double bytes, double memory) {
+  if (bytes < 0.0 || memory <= 0.0 || bytes <= memory) return;
+  fatal(m.log, 1,
+        "Error for F 65 in control: the unstructured arrays would take %.0f Mbytes, "
+        "more than the %.0f Mbytes of memory of this machine\n",
+        bytes * 1e-6, memory * 1e-6);
+}
 
 void clearArrayPointers(Model& m) {
   static_cast<StructuredArrays&>(m) = StructuredArrays{};
@@ -78,6 +100,9 @@ double allocateUnstructuredArrays(Model& m) {
   // The arrays are made once per process: while the first of them exists,
   // a second call is a fault of the caller and ends the process.
   if (!m.Csurfe.null()) fatal(m.log, -1, "Error: the model arrays are already allocated\n");
+  // Zero-filled memory is lent lazily: arrays beyond the machine's memory
+  // would be "made" and then fill it as they are first written.
+  refuseArraysBeyondMemory(m, unstructuredArrayBytes(m), physicalMemory());
   ArrayAllocator a(m);
   const bool created = createUnstructuredArrays(m, a);
   refreshMeshView(m);  // the arrays stay where they are from now on

@@ -44,6 +44,12 @@ const ServiceFn* chooseLetterWDriver(const Model& m);
 // message line says why).
 enum class InitialRunEnd { Finished, Stopped };
 InitialRunEnd initialRun(Model& m);
+// The positions of F 2 whose letters a pass performs: 0 to 9, position 0
+// normally the blank after the number.
+inline constexpr int LettersPerPass = 10;
+// Whether the initial run does something for this letter of F 2 (A to Y
+// but P, Q and T); every other byte is skipped.
+bool isRunLetter(char letter);
 // The worker body: initialRun, with a fatal exit ending the process; records
 // the outcome in m.flags.InitialRunFinished before InitialRunEnded.
 void initialRunThread(Model& m);
@@ -74,7 +80,17 @@ void clearArrayPointers(Model& m);
 // Creates the structured arrays; 0 on success.
 int allocateStructuredArrays(Model& m);
 // Creates the unstructured arrays; the size in bytes, below -0.01 on failure.
+// Arrays larger than the machine's physical memory are refused first, as a
+// fault of F 65 (refuseArraysBeyondMemory), before any of them is made.
 double allocateUnstructuredArrays(Model& m);
+// The bytes the unstructured arrays take with the capacities of the control
+// file, added up without making them; -1 when an array's size does not fit
+// in 64 bits (its allocation then fails by itself).
+double unstructuredArrayBytes(Model& m);
+// Ends the run with 1 and both sizes in "boogie" when `bytes` of arrays
+// exceed `memory` bytes of physical memory (memory 0: not known; bytes
+// below 0: not known; nothing is refused then).
+void refuseArraysBeyondMemory(Model& m, double bytes, double memory);
 
 // ---- time series ----
 // Reads "timei" for a transient run: 0 usable or absent, above 0 an error.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "grid/grid.h"
 #include "runcontrol/runcontrol.h"
@@ -16,14 +17,54 @@ using test::CaseDir;
 using test::runBatch;
 using test::shellCode;
 
+// The control file made for a first start asks for no run letter: the run
+// ends 1 and says so, as for any control file without one.
 TEST(Batch, FirstStartInAnEmptyFolderCreatesTheControlFile) {
   CaseDir dir;
-  EXPECT_EQ(runBatch(dir.path()), 0);
+  EXPECT_EQ(runBatch(dir.path()), 1);
   EXPECT_EQ(dir.read("control"), "no values given\n");
-  EXPECT_EQ(dir.read("boogie").rfind("NIVRA 2 2019 output file.\nIn kread \n\n", 0), 0u);
-  dir.write("control", "F 20 2\n");
+  const std::string log = dir.read("boogie");
+  EXPECT_EQ(log.rfind("NIVRA 2 2019 output file.\nIn kread \n\n", 0), 0u);
+  EXPECT_NE(log.find("Error: no run letter in F 2 of control"), std::string::npos) << log;
+  dir.write("control", "F 20 2\nF 2 X\n");
   EXPECT_EQ(runBatch(dir.path()), 0);
-  EXPECT_EQ(dir.read("control"), "F 20 2\n");  // an existing file is never changed
+  EXPECT_EQ(dir.read("control"), "F 20 2\nF 2 X\n");  // an existing file is never changed
+}
+
+// Slips of an editor or a hand in the control file: a tab after F 2, a byte
+// among the letters, a decimal comma. The letters run, and "boogie" says
+// what was skipped and which number was used.
+TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
+  struct Case {
+    const char* name;
+    std::string f2;  // the F 2 line
+    std::string extra;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a tab after the number", "F 2\tYHX\n", "", {}},
+      // Both groups at 1 m3/s: the inflow written "1,5" meets the outflow.
+      {"a 0xFF byte and a decimal comma", "F 2 YH\xFFUWX\n", "F 237 1 1,5\nF 237 2 1\nK 1 20 5\n",
+       {"Warning: F 2 in control: byte 0xFF at position 3 (0 is the blank after the number) is no run letter; "
+        "it is skipped\n",
+        "Warning: cannot read '1,5' as a number for F 237 in control; 1 is used\n",
+        "Group 1, surfaces 27, xyno 3, discharge 1000.000000 l/s", "Iter: 20,"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseDir dir;
+    dir.write("koosurf", test::reachKoosurf());
+    std::string control = test::reachControl("@", 0, c.extra);
+    control.replace(control.find("F 2 @\n"), 6, c.f2);
+    dir.write("control", control);
+    EXPECT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+    EXPECT_TRUE(dir.exists("unstruc"));  // letter H after the slip
+    const std::string log = dir.read("boogie");
+    for (const std::string& piece : c.said) EXPECT_NE(log.find(piece), std::string::npos) << piece << "\n" << log;
+    if (c.said.empty()) {
+      EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    }
+  }
 }
 
 TEST(Batch, ExitCodesReachTheShell) {

@@ -184,6 +184,17 @@ Edit written(const char* name, std::string text) {
     return true;
   };
 }
+// The control file's "F 2 " line without the blank after the number.
+Edit bareF2() {
+  return [](const CaseDir& d) {
+    std::string text = d.read("control");
+    const size_t at = text.find("F 2 \n");
+    if (at == std::string::npos) return false;
+    text.replace(at, 5, "F 2\n");
+    d.write("control", text);
+    return true;
+  };
+}
 std::string nineDischarges(const std::string& lead) { return lead + " 10 10 0 0 0 0 0 0 0\n"; }
 
 struct Row {
@@ -288,6 +299,23 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"a grid point moved far away", Base::Flow, pointMovedFarAway(), "YHUMX", "", CellFault,
        {"In metric, Error for cell ", ", zero volume", "The cell lies in block 1, cell column i="},
        mesh},
+      // Input that gives the run nothing it can use: a fracres of which no
+      // record reads, a control file that asks for no letter, capacities
+      // beyond an int or beyond the machine's memory.
+      {"fracres with a header line", Base::Sediment,
+       written("fracres", "i j thickness fraction\n1 1 0.1 1.0\n"), "YOHMX", "", Stopped,
+       {"fracres: read 0 of ", " records; the others keep their values"}},
+      {"fracres with decimal commas", Base::Sediment, written("fracres", "1 1 0,1 1,0\n"), "YOHMX", "", Stopped,
+       {"fracres: read 0 of ", " records; the others keep their values"}},
+      {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped, {"no run letter in F 2"}},
+      {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
+      {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",
+       Stopped, {"no run letter in F 2"}},
+      {"F 65 beyond an int", Base::Flow, unchanged(), "YHUWMX", "F 65 99999999999 60000 50000 2 2\n", Stopped,
+       {"Error for F 65 in control: the capacity 99999999999 is beyond the range of an int"}},
+      {"F 65 beyond the machine's memory", Base::Flow, unchanged(), "YHUWMX",
+       "F 65 1200000000 1200000000 1200000000 2 2\n", Stopped,
+       {"Error for F 65 in control: the unstructured arrays would take ", " Mbytes of memory of this machine"}},
   };
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;

@@ -87,7 +87,8 @@ TEST(RunFolder, ARunInAFolderAnotherRunHoldsIsRefusedAndTouchesNothing) {
   struct Case {
     const char* name;
     const char* control;  // nullptr: an empty folder (a first start would create "control")
-  } cases[] = {{"empty folder", nullptr}, {"case folder", "F 2 X\n"}};
+    int aloneCode;        // the created "control" asks for no run letter: 1
+  } cases[] = {{"empty folder", nullptr, 1}, {"case folder", "F 2 X\n", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CaseDir dir;
@@ -107,8 +108,12 @@ TEST(RunFolder, ARunInAFolderAnotherRunHoldsIsRefusedAndTouchesNothing) {
     }
     // Once the folder is free the run goes.
     const Ended alone = runBatch(dir.path());
-    EXPECT_EQ(alone.code, 0) << alone.err;
-    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.code, c.aloneCode) << alone.err;
+    if (c.aloneCode == 0) {
+      EXPECT_EQ(alone.err, "");
+    } else {
+      EXPECT_NE(alone.err.find("no run letter in F 2"), std::string::npos) << alone.err;
+    }
     EXPECT_TRUE(dir.exists("control"));
   }
 }

@@ -354,7 +354,8 @@ TEST(StateFiles, OneLayerFracresWithARecordOnTheLowerBlockEdges) {
 // layers) counts the records along the lower block edges too, so its count
 // is (i extent + 1) x (j extent + 1) of the 3 x 2 block; its cuts lie after
 // none, a middle number and all but one record, and at the end of the
-// lower-edge row i = istart - 1, whose records name no column.
+// lower-edge row i = istart - 1, whose records name no column. A fracres
+// that gives no record is said the same way and refused.
 TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
   constexpr int Whole = -1;  // `read` of a file that is given whole
   struct Case {
@@ -431,7 +432,13 @@ TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
     std::vector<double> held;
     for (size_t n = 0; fracres && n < positions.size(); ++n)
       for (int l = 0; l < k.layers; ++l) held.push_back(fraction(n, l));
-    EXPECT_FALSE(test::exitCode([&] { readCompresCon2resFracres(m); }).has_value()) << r.log();
+    int result = 0;
+    EXPECT_FALSE(test::exitCode([&] { result = readCompresCon2resFracres(m); }).has_value()) << r.log();
+    // A fracres that gives no record at all is refused (-2): letter O stops.
+    if (fracres) {
+      EXPECT_EQ(result, read == 0 ? -2 : 0);
+      EXPECT_EQ(m.sed.FracresRead, read == 0 ? 0 : 1);
+    }
     if (read < whole) {
       const std::string message =
           cformat("%s: read %d of %lld %s; the others keep their values\n", k.file, read, whole,

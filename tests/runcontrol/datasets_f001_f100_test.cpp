@@ -95,6 +95,19 @@ TEST(DataSetsF1to100, EdgeCases) {
               [](const ControlVars& c) { EXPECT_EQ(c.MaxNestedElements, 100); }),
       failing("F65 too few points", "F 65 40000 60000 3 0 0\n", 1, "Error for F 65 in control: too low numbers"),
       failing("F65 low value before a short count", "F 65 0 60000\n", 1, "Error for F 65 in control: too low numbers"),
+      // A capacity beyond an int is refused, never wrapped (99999999999 would wrap to 1215752191).
+      failing("F65 beyond an int", "F 65 99999999999 60000 50000 2 2\n", 1,
+              "Error for F 65 in control: the capacity 99999999999 is beyond the range of an int "
+              "(-2147483648 to 2147483647)",
+              [](const ControlVars& c) { EXPECT_EQ(c.MaxCeller, 50000); }),
+      failing("F65 one past the largest int", "F 65 40000 60000 50000 2 2147483648\n", 1,
+              "Error for F 65 in control: the capacity 2147483648 is beyond the range of an int "
+              "(-2147483648 to 2147483647)"),
+      failing("F65 below the smallest int", "F 65 40000 60000 50000 -2147483649 2\n", 1,
+              "Error for F 65 in control: the capacity -2147483649 is beyond the range of an int "
+              "(-2147483648 to 2147483647)"),
+      accepted("F65 the largest int", "F 65 2147483647 2147483647 2147483647 2 2\n",
+               [](const ControlVars& c) { EXPECT_EQ(c.MaxCeller, 2147483647); }),
       accepted("F65 nested and extra raised to 2", "F 65 1 6 6 0 -4\n",
                [](const ControlVars& c) {
                  EXPECT_EQ(c.MaxCeller, 1);

@@ -1,6 +1,8 @@
 // The initial run: letters of F 2 over F 20 passes, stops and exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
@@ -23,10 +25,12 @@ struct InitialRunResult {
   std::string log;
 };
 
-InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec) {
+// `window`: false for a run without one, as nivra2-batch makes it.
+InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec, bool window = true) {
   InitialRunResult r;
   r.dir->write("control", control);
   r.m = std::make_unique<Model>(r.dir->path());
+  r.m->flags.NoWindow = window ? 0 : 1;
   try {
     r.m->services = rec.services();
     initialRun(*r.m);
@@ -179,6 +183,10 @@ TEST(InitialRun, ALetterThatFailsStopsTheRunBeforeTheNextLetter) {
       {"F 2 RMW\n", "readres", -1, {"readres"}, true},
       {"F 2 RMW\n", "readres", 1, Calls{"readres", "writeResultFiles"} + W, false},
       {"F 2 YHW\n", "Unstructure", -108, {"readKoosurf", "Unstructure"}, true},
+      // A fracres that is there but gives no record; none at all is no fault.
+      {"F 2 OMW\n", "readCompresCon2resFracres", -2, {"readCompresCon2resFracres"}, true},
+      {"F 2 OMW\n", "readCompresCon2resFracres", 2, Calls{"readCompresCon2resFracres", "writeResultFiles"} + W,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.letters) + c.service);
@@ -193,6 +201,44 @@ TEST(InitialRun, ALetterThatFailsStopsTheRunBeforeTheNextLetter) {
       EXPECT_EQ(reason, "Error: no grid generated from the koosurf file, result -108\n");
     else
       EXPECT_EQ(reason, c.stops ? "the message of " + std::string(c.service) + "\n" : "");
+  }
+}
+
+// Without a window, a control file whose F 2 asks for no letter the run
+// performs ends with 1 before anything is made; the window opens on it
+// (its menus compute). A byte that is no letter leaves the letters after it.
+TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
+  struct Case {
+    const char* name;
+    std::string control;
+    bool window;
+    Calls calls;
+    int code;  // -1: no end
+  };
+  const std::string noLetter = "Error: no run letter in F 2 of control; nothing would be read, computed or written\n";
+  const Case cases[] = {
+      {"lower case", "F 2 yhumx\n", false, {}, 1},
+      {"a bare F 2", "F 2\n", false, {}, 1},
+      {"a title alone", "T Reach\n", false, {}, 1},
+      {"letters that do nothing", "F 2 PQTZ\n", false, {}, 1},
+      {"a letter at position 10 only", "F 2 123456789W\n", false, {}, 1},
+      {"the window opens on no letter", "F 2 yhumx\n", true, {}, -1},
+      {"a tab before the letters", "F 2\tYHUWX\n", false,
+       Calls{"readKoosurf", "Unstructure", "writeUnstruc", "ReadUnstructure"} + W, 0},
+      {"a 0xFF byte among the letters", "F 2 YHU\xFFWX\n", false,
+       Calls{"readKoosurf", "Unstructure", "writeUnstruc", "ReadUnstructure"} + W, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(c.control, rec, c.window);
+    EXPECT_EQ(r.calls, c.calls);
+    EXPECT_EQ(r.exited, c.code >= 0);
+    EXPECT_EQ(r.code, std::max(c.code, 0));
+    if (c.code == 1) {
+      EXPECT_EQ(r.m->log.lastFatal().message, noLetter);
+      EXPECT_TRUE(r.m->Csurfe.null());  // stopped before the arrays
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The model arrays: which exist after the allocation and with which extents,
 // their order of creation, their start values, the memory report and the
 // failure paths.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
+#include "support/fatal_exit.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
 
@@ -776,6 +779,62 @@ TEST(ModelArrays, ExtentOverflowIsAnAllocationFailureNotAWrappedBlock) {
     EXPECT_FALSE(m.Barea.null());      // made before the vegetation table
     EXPECT_TRUE(m.Bsizework4.null());  // the last array, after it
     EXPECT_NE(m.log.contents().substr(logBefore.size()).find("when out of memory\n"), std::string::npos);
+  }
+}
+
+// Zero-filled memory is lent lazily, so arrays beyond the machine's memory
+// would be made and then fill it. Their bytes are added up first, without
+// making them (the sum of the inventory above), and refused with both sizes.
+TEST(ModelArrays, ArraysBeyondTheMachinesMemoryAreRefusedBeforeAnyIsMade) {
+  struct Capacities {
+    const char* name;
+    std::string control;
+    Caps caps;
+  };
+  Caps huge;
+  huge.cells = huge.surfaces = huge.points = 1200000000, huge.nested = 2, huge.extra = 2;
+  const Capacities counts[] = {
+      {"a small case", SmallCase, smallCaps()},
+      {"1.2 billion cells, surfaces and points", "F 65 1200000000 1200000000 1200000000 2 2\n", huge},
+  };
+  for (const Capacities& k : counts) {
+    SCOPED_TRACE(k.name);
+    test::ControlRead read = test::readControl(k.control);
+    ASSERT_FALSE(read.exited) << read.log;
+    EXPECT_EQ(unstructuredArrayBytes(*read.model), Expected(k.caps).bytes());
+    EXPECT_TRUE(read.model->Csurfe.null());
+  }
+
+  struct Refusal {
+    double bytes, memory;
+    int code;
+  };
+  const Refusal refusals[] = {
+      {2500e6, 1000e6, 1},      // the line names both sizes
+      {1000e6, 1000e6, 0},      // exactly the memory: taken
+      {1000e6 + 1, 1000e6, 1},  // a byte more: refused
+      {2500e6, 0.0, 0},         // memory not known
+      {-1.0, 1000e6, 0},        // size not known (an extent beyond 64 bits fails by itself)
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(std::to_string(r.bytes) + " of " + std::to_string(r.memory));
+    test::ControlRead read = test::readControl(SmallCase);
+    EXPECT_EQ(test::exitCodeOf([&] { refuseArraysBeyondMemory(*read.model, r.bytes, r.memory); }), r.code);
+    if (r.bytes == 2500e6 && r.code == 1) {
+      EXPECT_EQ(read.model->log.lastFatal().message,
+                "Error for F 65 in control: the unstructured arrays would take 2500 Mbytes, more than the 1000 "
+                "Mbytes of memory of this machine\n");
+    }
+  }
+
+  // On this machine: the huge case ends with 1 before any array is made.
+  const double memory = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));
+  if (Expected(huge).bytes() > memory) {
+    test::ControlRead read = test::readControl(counts[1].control);
+    EXPECT_EQ(test::exitCodeOf([&] { allocateUnstructuredArrays(*read.model); }), 1);
+    EXPECT_TRUE(read.model->Csurfe.null());
+    EXPECT_EQ(read.model->log.lastFatal().message.rfind("Error for F 65 in control: the unstructured arrays would take ", 0),
+              0u);
   }
 }
 

@@ -42,8 +42,9 @@ int writeFracresNew(Model& m, int mode);
 // grid, with -3 (nothing stored). A file that ends early, or holds a word or
 // a value that is no finite number where a number belongs, keeps the values
 // before it and says in "boogie" how many cells or records it gave. Result:
-// 0; 2 when there is no "fracres". Sets FracresRead once a fracres was
-// stored.
+// 0; 2 when there is no "fracres"; -2 when a "fracres" gave no record at
+// all (said in "boogie" the same way, nothing stored). Sets FracresRead
+// once a fracres was stored.
 int readCompresCon2resFracres(Model& m);
 
 // ---- output names, the result file and the bed-result file ----

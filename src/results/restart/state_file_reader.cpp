@@ -12,7 +12,8 @@
 // error: the values it holds are stored, the rest stay as they were, and
 // "boogie" says how much was read. A word where a number belongs, or a
 // value that is no finite number (nan, inf), cannot be read: the file ends
-// there, as a short one.
+// there, as a short one. A fracres that gives no record at all is said the
+// same way and refused (nothing read is no restart of the bed).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,7 @@ constexpr int WrongCon2resHeader = -1;
 constexpr int WrongFractions = -3;
 constexpr int FracresOutsideGrid = -3;
 constexpr int FracresMissing = 2;
+constexpr int FracresUnread = -2;
 // The fractions of a bed layer must sum to 1 within this.
 constexpr double FractionSumTolerance = 0.001;
 
@@ -236,6 +238,12 @@ int readFracres(Model& m) {
   file.expected = fracresRecordCount(m);
   parseFracres(m, name, *f, file);
   if (file.read < file.expected) logShortFile(m, name, file.read, file.expected, "records");
+  if (file.read == 0 && file.expected > 0) {
+    // Not one record (a header line, decimal commas, another layout): the
+    // bed would keep fractions the user meant to replace.
+    m.WarningText.set("no record read from file " + name + " ");
+    return FracresUnread;
+  }
   storeFracres(m, file);
   m.sed.FracresRead = 1;
   return 0;
