@@ -104,8 +104,10 @@ struct ControlsG {
   // for k = 1..11.
   std::array<double, 1000> zdistrib = defaultZdistrib();
   // Whether entries 1..MaxK are levels a G 3 line may give: the list holds
-  // them and none lies below the one before (entry 0, 0.0, comes first).
-  // Without G 3 the defaults are such levels up to MaxK 11 only.
+  // them and none lies below the one before (entry 0, 0.0, comes first),
+  // the check the reader makes level by level as it reads them
+  // (datasets_g.cpp, readLevels). Without G 3 the defaults are such levels
+  // up to MaxK 11 only.
   bool levelsReadable() const {
     if (MaxK > MaxZdistrib) return false;
     for (int k = 1; k <= MaxK; ++k)

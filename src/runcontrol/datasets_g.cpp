@@ -69,8 +69,7 @@ void readLevels(ControlReader& r) {
   ControlVars& c = r.c;
   if (c.MaxK > G::MaxZdistrib) refuseCapacity(r, "Number of levels", G::MaxZdistrib);
   for (int k = 1; k <= c.MaxK; ++k)
-    if (r.in.scan("%lf", &c.zdistrib[k]) != 1) r.fail();
-  if (!c.levelsReadable()) r.fail();
+    if (r.in.scan("%lf", &c.zdistrib[k]) != 1 || c.zdistrib[k - 1] > c.zdistrib[k]) r.fail();
 }
 
 // ---- G 4 and G 5: a grid point or box with one value per size ----
