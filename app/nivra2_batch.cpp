@@ -6,7 +6,8 @@
 // residuals) is printed as the window would show it: when it changes, at
 // most about once a second. Every end other than 0 says why on stderr:
 // "nivra2-batch: stopped with code N: " and the message that went to
-// "boogie" (or the one that could not, when "boogie" cannot be written).
+// "boogie" (or the one that could not, when "boogie" cannot be written);
+// for a failed water flow, the failure's first line in "boogie".
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,8 @@ constexpr int FolderRefused = 4;
 [[noreturn]] void leave(const nivra::Model& m, int code) {
   std::fflush(stdout);
   if (code != 0) stop(code, nivra::stopReason(m));
-  if (m.flags.FlowFailed.load() != 0) stop(1, "the water flow diverged or lost continuity, see 'boogie'");
+  if (m.flags.FlowFailed.load() != 0)
+    stop(1, "the water flow diverged or lost continuity, see 'boogie': " + m.FlowFailure.get());
   const int missing = m.flags.ServicesMissing.load();
   if (missing > 0)
     stop(1, std::to_string(missing) + " requested operation(s) not available in this build, see 'boogie'");

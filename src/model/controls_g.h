@@ -103,6 +103,17 @@ struct ControlsG {
   // Entries 1..MaxK (entry 0 stays 0.0); the reader lays down (k - 1) / 10
   // for k = 1..11.
   std::array<double, 1000> zdistrib = defaultZdistrib();
+  // Whether entries 1..MaxK are levels a G 3 line may give: the list holds
+  // them and none lies below the one before (entry 0, 0.0, comes first),
+  // the check the reader makes level by level as it reads them
+  // (datasets_g.cpp, readLevels). Without G 3 the defaults are such levels
+  // up to MaxK 11 only.
+  bool levelsReadable() const {
+    if (MaxK > MaxZdistrib) return false;
+    for (int k = 1; k <= MaxK; ++k)
+      if (zdistrib[k - 1] > zdistrib[k]) return false;
+    return true;
+  }
 
   // ---- G 4 / G 5: a grid point or box with one value per size (stored only) ----
   int G5Value1 = 0, G5Value2 = 0, G5Value3 = 0, G5Value4 = 0, G5Value5 = 0, G5Value6 = 0;

@@ -121,6 +121,10 @@ struct Model : StructuredArrays, UnstructuredArrays {
   // ---- message line, status line and log ----
   MessageLine WarningText;
   MessageLine StatusText;
+  // The first line in "boogie" of the run's first failed water-flow
+  // computation ("Solution diverged after ...", "Error in continuity, ..."),
+  // set with RunFlags::FlowFailed (noteFlowFailure); read once it is set.
+  MessageLine FlowFailure;
   Log log;
   std::string ResultLabel;     // header text of the next result file
 

@@ -46,10 +46,10 @@ constexpr const char* OwnOutputNames[] = {
     // state files of sediments and water quality
     "fracres.new", "fracres_#.new", "fracres.mpi#.new", "fracres.mpi#.#.new", "compres", "compres.#",
     "con2res.new", "con2res.#", "con2res.mpi#.new", "con2res.mpi#.#",
-    // grids
+    // grids, the surface grids saved at a grid overflow and the cell volumes
     "unstruc", "unstruc.#", "unstruc.dbg", "unstruc.dry", "unstruc.mpi#", "alldata.#", "koosurf.mpi#",
     "koordina.t", "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koomin.bed",
-    "koomin.mpi#.bed",
+    "koomin.mpi#.bed", "koosurf.1", "koosurf.2", "koosurf.cor", "koosurf.fin", "koomin.fin", "cellvol",
     // point and diagnostic files
     "boogie.spe", "boogie.spe#", "habitat", "beddata.sim", "vadrum", "VorkePkt.dat", "vorke_#.dat", "interres",
     "interres.#", "interres14", "interres14.#", "bedrough.new", "bedrough.t", "geodata.new", "control.new", "timeo",
@@ -80,9 +80,25 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   return n == name.size();
 }
 
+// The kernel's own bound on process ids (PID_MAX_LIMIT): no system gives a
+// process an id this large or larger.
+constexpr long KernelPidLimit = 4194304;
+
+// The first number this system never gives a process as its id
+// (/proc/sys/kernel/pid_max), or the kernel's bound when that cannot be read.
+long pidLimit() {
+  long limit = 0;
+  if (FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+    if (std::fscanf(f, "%ld", &limit) != 1) limit = 0;
+    std::fclose(f);
+  }
+  return limit > 0 && limit <= KernelPidLimit ? limit : KernelPidLimit;
+}
+
 // The process that wrote a temporary of ours, from its name; 0 when the
-// name is not of our temporaries.
-long temporaryOwner(const std::string& name) {
+// name is not of our temporaries. `firstNonPid`: the first number that is
+// no process id (pidLimit).
+long temporaryOwner(const std::string& name, long firstNonPid) {
   const std::string ending = TemporaryEnding;
   if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return 0;
   const std::string stem = name.substr(0, name.size() - ending.size());
@@ -94,7 +110,10 @@ long temporaryOwner(const std::string& name) {
   if (dash == std::string::npos) return 0;
   const std::string pid = tail.substr(0, dash), serial = tail.substr(dash + 1);
   if (!allDigits(pid) || !allDigits(serial) || pid.size() > 9) return 0;
-  return std::strtol(pid.c_str(), nullptr, 10);
+  // A number no process can have is a date or a count of the user's
+  // ("result.20240101-1.tmp"), not one of our temporaries.
+  const long owner = std::strtol(pid.c_str(), nullptr, 10);
+  return owner < firstNonPid ? owner : 0;
 }
 
 bool processLives(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
@@ -182,9 +201,10 @@ bool appendFile(const std::filesystem::path& target, const std::string& text) {
 
 int removeStaleTemporaries(const std::filesystem::path& dir) {
   int removed = 0;
+  const long limit = pidLimit();
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const long owner = temporaryOwner(it->path().filename().string());
+    const long owner = temporaryOwner(it->path().filename().string(), limit);
     if (owner <= 0 || processLives(owner)) continue;
     std::error_code kind;
     if (it->symlink_status(kind).type() != std::filesystem::file_type::regular) continue;

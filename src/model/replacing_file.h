@@ -73,8 +73,9 @@ bool isOwnOutputName(std::string_view name);
 // has ended (a run killed while it wrote); those of a process that still
 // lives, this one included, stay. Only a temporary of one of the program's
 // own output files is removed: "<name>.<pid>-<serial>.tmp" with a name of
-// isOwnOutputName; a file of the user's named alike stays. Returns the
-// number removed.
+// isOwnOutputName and a pid below the system's pid_max; a file of the
+// user's named alike stays (a date-stamped "result.20240101-1.tmp" too).
+// Returns the number removed.
 int removeStaleTemporaries(const std::filesystem::path& dir);
 
 }  // namespace nivra

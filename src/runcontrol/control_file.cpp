@@ -308,10 +308,12 @@ int kread(Model& m) {
   writeTitle(m);
   laterChecks(m);
 
+  // Opened again for the block data sets: gone or taken away meanwhile, it
+  // ends the run as it does at the first opening.
   auto again = TextFile::open(m.path("control"));
   if (!again) {
     m.WarningText.set("cannot open file 'control' ");
-    throw FatalExit{-3};
+    fatal(m.log, -4, "Error, cannot open file 'control'\n");
   }
   again->skipByteOrderMark();
   ControlReader second(m, *again);

@@ -110,10 +110,15 @@ void writeFDataSets(const ControlVars& c, ControlText& out) {
 void writeGDataSets(const ControlVars& c, ControlText& out) {
   out.put("G 1 %d %d %d %d    grid and array sizes\n", c.MaxI, c.MaxJ, c.MaxK, c.NoSizes);
 
-  out.put("G 3");
-  const int levels = bounded(c.MaxK, ControlsG::MaxZdistrib);
-  for (int k = 1; k <= levels; ++k) out.put(" %lf", c.zdistrib[k]);
-  out.put("  vertical grid distribution\n");
+  // The levels as the grid was made with them. Without a G 3 of the user's
+  // the defaults fall after level 11 (nothing stored above it); such a
+  // line would be refused when read back, and leaving it out gives the
+  // same defaults again.
+  if (c.levelsReadable()) {
+    out.put("G 3");
+    for (int k = 1; k <= c.MaxK; ++k) out.put(" %lf", c.zdistrib[k]);
+    out.put("  vertical grid distribution\n");
+  }
 
   if (c.RefCellGroup > 0 || c.RefCell2 > 0)
     out.put("G 6 %d %d %d %lf %lf free surface parameters\n", c.RefCellGroup, c.RefCell1, c.RefCell2, c.RefLevel,

@@ -1,7 +1,10 @@
 // nivra2-batch run on case folders, as an engineer runs it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,23 @@ namespace {
 using test::CaseDir;
 using test::runBatch;
 using test::shellCode;
+
+struct Ended {
+  int code;         // as the shell sees it, -1 when it did not exit
+  std::string err;  // all it wrote on stderr
+};
+
+// Runs nivra2-batch in `dir` to its end, keeping what it told on stderr.
+Ended runKeepingStderr(const std::filesystem::path& dir) {
+  CaseDir out;
+  const pid_t pid = test::startProgram({NIVRA_BATCH, dir.string()}, out / "stderr");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
+}
+
+// The whole line of `text` that starts at `at`, without its end.
+std::string lineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
 
 // The control file made for a first start asks for no run letter: the run
 // ends 1 and says so, as for any control file without one.
@@ -117,8 +137,9 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
 
 // A run whose water flow diverges, or stops on a continuity error, goes on
 // with its letters (their files help find the cause), but a script running
-// many cases must not take it for a good one: exit code 1. A converged run
-// and a run that stops at its iteration limit end with 0.
+// many cases must not take it for a good one: exit code 1, and on stderr
+// the failure's own first line in "boogie". A converged run and a run that
+// stops at its iteration limit end with 0 and tell nothing.
 TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
   struct Case {
     const char* name;
@@ -140,11 +161,18 @@ TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
     dir.write("koosurf", test::reachKoosurf());
     // After W the bed interpolation (V) writes its log, then X ends the run.
     dir.write("control", test::reachControl("YHUWVX", 0, c.extra));
-    EXPECT_EQ(runBatch(dir.path()), c.code);
+    const Ended r = runKeepingStderr(dir.path());
+    EXPECT_EQ(r.code, c.code);
     const std::string log = dir.read("boogie");
     EXPECT_TRUE(dir.exists(BedLogName)) << "the letter after W was not performed\n" << log;
     for (const char* word : {"Solution converged\n", "Solution diverged", "Error in continuity"})
       EXPECT_EQ(log.find(word) != std::string::npos, c.end && std::string(c.end).starts_with(word)) << log;
+    if (c.code == 0) {
+      EXPECT_EQ(r.err, "");
+    } else if (const size_t failure = log.find(c.end); failure != std::string::npos) {
+      EXPECT_EQ(r.err, "nivra2-batch: stopped with code 1: the water flow diverged or lost continuity, see 'boogie': " +
+                           lineAt(log, failure) + "\n");
+    }
     if (std::string(c.name) == "diverged") {
       // Within a few iterations.
       int inner = 0, outer = 0;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "example_case.h"
 #include "flat_reach.h"
+#include "support/control_fixture.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -40,6 +42,27 @@ TEST(GridGeneration, GridStatisticsOfTheFlatReach) {
                 "End of Unstructure, Iter = 0, NoCells = %d\nNumber of antlin points: %d, NoPoints: %d\n", cells,
                 levels, points);
   EXPECT_NE(dir.read("boogie").find(lines), std::string::npos) << dir.read("boogie");
+}
+
+// A grid larger than the arrays of F 65 stops the run at Y and saves the
+// surface grid and "control.new" for a new start. With one level more than
+// the default distribution holds (G 1 with 12 levels, no G 3), every data
+// set of that "control.new" must still be read back without an error.
+TEST(GridGeneration, TheControlNewOfAGridOverflowReadsBack) {
+  CaseDir dir;
+  std::string control = test::exampleFile("channel", "control");
+  const size_t g1 = control.find("G 1 45 20 11 1\n");
+  ASSERT_NE(g1, std::string::npos) << control;
+  control.replace(g1, 15, "G 1 45 20 12 1\n");
+  dir.write("control", control + "F 65 500 500 500 10000 1000\n");
+  dir.write("koosurf", test::exampleFile("channel", "koosurf"));
+  EXPECT_EQ(runBatch(dir.path()), 1);
+  ASSERT_NE(dir.read("boogie").find("Error: Unstructured arrays are too small."), std::string::npos)
+      << dir.read("boogie");
+  const test::ControlRead back = test::readControl(dir.read("control.new"));
+  EXPECT_FALSE(back.exited) << back.log;
+  EXPECT_EQ(back.log.find("rror"), std::string::npos) << back.log;
+  EXPECT_EQ(back.model->ctl.MaxK, 12);
 }
 
 }  // namespace

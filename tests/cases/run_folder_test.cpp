@@ -240,11 +240,14 @@ TEST(RunFolder, TemporariesOfADeadRunGoAtTheNextStart) {
   const std::string d = std::to_string(dead), live = std::to_string(::getpid());
   CaseDir dir;
   dir.write("control", "F 2 X\n");
-  const std::vector<std::string> stale = {"alldata.0." + d + "-13.tmp", "result." + d + "-4.tmp"};
+  const std::vector<std::string> stale = {"alldata.0." + d + "-13.tmp", "result." + d + "-4.tmp",
+                                          "koosurf.1." + d + "-2.tmp", "cellvol." + d + "-0.tmp"};
   const std::vector<std::string> kept = {"result." + live + "-4.tmp", "notes.tmp", "alldata.x-1.tmp",
                                          "." + d + "-1.tmp", "result." + d + "-4.tmp.old",
                                          // the user's
                                          "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp",
+                                         // a date-stamped copy of one of our own names
+                                         "result.20240101-1.tmp",
                                          "backup." + d + "-7.tmp", "notes." + live + "-1.tmp"};
   for (const std::string& name : stale) dir.write(name, "half a fi");
   for (const std::string& name : kept) dir.write(name, "kept");

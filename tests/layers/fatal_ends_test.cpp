@@ -8,8 +8,9 @@
 // without noting a reason. Two kinds stand alone and are allowed:
 // - letter X, the normal end (code 0, nothing to tell);
 // - a log that cannot be created at all, where the site sets the message
-//   line to "cannot open file '...' " just before it: with no log the
-//   message line is the reason (model/stop_reason.h).
+//   line to "cannot open file 'boogie' " just before it: with no log the
+//   message line is the reason (model/stop_reason.h). Any other file that
+//   cannot be opened is told in the log like every other end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ bool allowedRawEnd(const std::vector<std::string>& lines, size_t n) {
   if (lines[n].find("throw FatalExit{0}") != std::string::npos) return true;
   for (size_t k = n; k-- > 0;) {
     if (lines[k].find_first_not_of(" \t") == std::string::npos) continue;
-    return lines[k].find("WarningText.set(\"cannot open file '") != std::string::npos;
+    return lines[k].find("WarningText.set(\"cannot open file 'boogie' \")") != std::string::npos;
   }
   return false;
 }
@@ -67,8 +68,9 @@ TEST(FatalEnds, EverySiteThatEndsTheRunNotesItsOwnReason) {
                              << list;
 }
 
-// The walk sees a planted end: a throw without a reason is named, letter X
-// and a log that cannot be created are not.
+// The walk sees a planted end: a throw without a reason is named (a file
+// other than the log that cannot be opened too: the log can take its
+// reason), letter X and a log that cannot be created are not.
 TEST(FatalEnds, TheWalkNamesAnEndWithoutAReason) {
   const std::vector<std::string> planted = {
       "  if (broken) {",
@@ -79,10 +81,13 @@ TEST(FatalEnds, TheWalkNamesAnEndWithoutAReason) {
       "    m.WarningText.set(\"cannot open file 'boogie' \");",
       "",
       "    throw FatalExit{-3};",
+      "    m.WarningText.set(\"cannot open file 'control' \");",
+      "    throw FatalExit{-3};",
   };
   EXPECT_FALSE(allowedRawEnd(planted, 2));
   EXPECT_TRUE(allowedRawEnd(planted, 4));
   EXPECT_TRUE(allowedRawEnd(planted, 7));
+  EXPECT_FALSE(allowedRawEnd(planted, 9));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,19 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   EXPECT_EQ(dir.read("snap.0"), "plain\n");
 }
 
+// The system's pid_max as its file holds it.
+std::string pidMax() {
+  std::ifstream in("/proc/sys/kernel/pid_max");
+  long n = 0;
+  in >> n;
+  return std::to_string(n > 0 ? n : 4194304);
+}
+
 // The temporaries of a process that has ended go; those of a living one
 // (this test) stay, as does every name that is not of our temporaries: a
 // file of the user's named like a temporary stays whether or not its
-// number is the id of a living process.
+// number is the id of a living process, and so does one whose number is no
+// process id at all.
 TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
@@ -111,7 +121,10 @@ TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
       "result." + e + "-4.tmp.old",
       // the user's: names like temporaries, of ended and living processes
       "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp", "backup." + e + "-7.tmp",
-      "notes." + live + "-1.tmp", "resulting." + e + "-1.tmp", "alldata.x." + e + "-1.tmp"};
+      "notes." + live + "-1.tmp", "resulting." + e + "-1.tmp", "alldata.x." + e + "-1.tmp",
+      // own names with a number no process can have: a date, or the system's
+      // pid_max (pids stay below it)
+      "result.20240101-1.tmp", "result." + pidMax() + "-1.tmp"};
   for (const std::string& name : stale) dir.write(name, "half");
   for (const std::string& name : kept) dir.write(name, "kept");
   std::filesystem::create_directory(dir / ("folder." + e + "-1.tmp"));

@@ -171,7 +171,7 @@ TEST(DispatchFiles, CellPointsThatCannotBeWrittenEndTheRun) {
   std::filesystem::create_directory(r.dir / "VorkePkt.dat");
   r.dir.write("VorkePkt.dat/x", "");
   EXPECT_EQ(test::exitCode([&] { writeCellPoints(r.m); }), -3);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePtk.dat' ");
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePkt.dat' ");
 }
 
 // ---- profiles along the slide blocks ----

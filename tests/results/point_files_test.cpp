@@ -189,7 +189,7 @@ TEST(VorkePkt, TheDispatchersCellPointLinesUnderAFixedName) {
   std::filesystem::remove(r.dir / "VorkePkt.dat");
   std::filesystem::create_directory(r.dir / "VorkePkt.dat");
   EXPECT_EQ(test::exitCode([&] { writeVorkePkt(r.m); }), -4);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePtk.dat' ");
+  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePkt.dat' ");
 }
 
 const VerifyTable& verifyOf(BoxChannel& r, const std::string& text) {

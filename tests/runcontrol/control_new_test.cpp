@@ -411,9 +411,17 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
   // The F 2 line holds the blank after "F 2 " and then the stored position
   // 0, so the run choice comes back one place to the right. Without F 2 or
   // F 7 the blanks written for them come back as blanks.
+  // The levels over a few MaxK: the default distribution holds 11 (more
+  // levels without G 3 leave it out), a G 3 of the user's any number.
   const std::vector<RoundTrip> cases = {
       {RichControl, "  WS\n" + blanks(15), " My river reach "},
       {"", blanks(20), ""},
+      {"G 1 10 8 2 1\nG 3 0 1\n", blanks(20), ""},
+      {"G 1 10 8 5 1\n", blanks(20), ""},
+      {"G 1 10 8 12 1\n", blanks(20), ""},
+      {"G 1 10 8 40 1\n", blanks(20), ""},
+      {"G 1 10 8 14 1\nG 3 0 0.02 0.05 0.1 0.15 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1\n", blanks(20), ""},
+      {"G 1 10 8 12 1\nG 3 96.5 97 97.5 98 98.25 98.5 98.75 99 99.25 99.5 99.75 100\n", blanks(20), ""},
   };
   for (const RoundTrip& rt : cases) {
     SCOPED_TRACE(rt.control.substr(0, 40));
@@ -429,7 +437,7 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
     EXPECT_EQ(std::string(b.RunChoice.data(), b.RunChoice.size()), rt.runChoiceBack);
     EXPECT_EQ(std::string(a.Title.data() + 1), rt.writtenTitle);
     EXPECT_EQ(std::string(b.Title.data() + 1), titleReadBack(rt.writtenTitle));
-    if (rt.control.empty()) {
+    if (rt.control.find("F 7") == std::string::npos) {
       // The letters never given read back as blanks.
       EXPECT_EQ(std::string(b.F7Letters.data(), b.F7Letters.size()), zeros(1) + blanks(8));
       ControlVars expected = a;
@@ -475,8 +483,8 @@ TEST(ControlNew, FixedSizeTextsAndTablesStayInsideTheirBuffers) {
   };
   EXPECT_EQ(count("G 7 "), 19);
   EXPECT_EQ(count("W 6 "), 19999);
-  const std::string g3 = lineStartingWith(text, "G 3 ");
-  EXPECT_EQ(std::count(g3.begin(), g3.end(), '.'), 999);
+  // No G 3 line gives 5000 levels (the list holds 999): none is written.
+  EXPECT_EQ(lineStartingWith(text, "G 3 "), "");
   const std::string w2 = lineStartingWith(text, "W 2 ");
   EXPECT_EQ(w2.rfind("W 2 303 ", 0), 0u);
   EXPECT_EQ(std::count(w2.begin(), w2.end(), ' '), 2 + 303);

@@ -165,13 +165,13 @@ bool checkInnerIteration(Run& r, int n, double& R) {
   if (n == c.InnerIterations && m.flow.FlagPrint == 0) lines = residualLine(m);
   m.WarningText.set(cformat("%d ResMax: %8.2e for eq: %d", m.flow.Iter, R, e));
   if (R > c.F301Value) {
-    m.flags.FlowFailed = 1;
+    noteFlowFailure(m, "Solution diverged");
     m.log.text(lines + "Solution diverged\n");
     return r.stop("Solution diverged  ");
   }
   if (std::fabs(m.eq.ContinuityDefect / m.eq.ResidualRef[4]) > ContinuityLimit && c.FreeSurfaceAlgorithm == 0 &&
       c.F85Option == 0) {
-    m.flags.FlowFailed = 1;
+    noteFlowFailure(m, "Error in continuity");
     m.log.text(lines + "Error in continuity\n");
     return r.stop("Error in continuity  ");
   }

@@ -150,6 +150,12 @@ int CheckWaterIteration(Model& m, int innerIteration);
 // becomes 91 for the rest of the process).
 void ReportDivergence(Model& m);
 
+// A water-flow computation of the run has failed (diverged, or lost its
+// water under a fixed surface): FlowFailed is set, and the first failure
+// since the control file was read keeps `firstLine`, its first line in
+// "boogie", for the terminal (nivra2-batch tells it on stderr).
+void noteFlowFailure(Model& m, const std::string& firstLine);
+
 // ---- lines of the iteration check and the divergence report ----
 // "Iter: ..." with the six residuals of the outer iteration.
 std::string residualLine(const Model& m);

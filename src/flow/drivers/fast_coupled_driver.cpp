@@ -126,12 +126,12 @@ bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
     return true;
   }
   if (broken || resMax > c.F301Value) {
-    m.flags.FlowFailed = 1;
+    noteFlowFailure(m, "Solution diverged");
     stop(run, log, "Solution diverged\n", "Solution diverged  ", true);
     return true;
   }
   if (defect > ContinuityLimit && c.FreeSurfaceAlgorithm == 0 && c.F85Option == 0) {
-    m.flags.FlowFailed = 1;
+    noteFlowFailure(m, "Error in continuity");
     stop(run, log, "Error in continuity\n", "Error in continuity  ", true);
     return true;
   }

@@ -157,7 +157,10 @@ void flush(Model& m, int innerIteration, std::string& log) {
 }
 
 void divergenceLines(Model& m, int innerIteration, std::string& log) {
-  appendf(log, "Solution diverged after %d inner and %d outer iterations\n", innerIteration, m.flow.Iter);
+  const std::string first =
+      cformat("Solution diverged after %d inner and %d outer iterations", innerIteration, m.flow.Iter);
+  noteFlowFailure(m, first);
+  log += first + "\n";
   appendf(log, "Max residual is %le\n", m.flow.ResMax);
   if (m.ctl.RunLetter == 'D') {
     const int c = m.eq.DefectCell;
@@ -185,6 +188,10 @@ void stop(Model& m, const char* text, std::string& log, bool failure) {
 }
 
 }  // namespace
+
+void noteFlowFailure(Model& m, const std::string& firstLine) {
+  if (m.flags.FlowFailed.exchange(1) == 0) m.FlowFailure.set(firstLine);
+}
 
 int largestFlowResidual(Model& m, double& resMax) {
   resMax = 0.0;
@@ -272,15 +279,15 @@ int CheckWaterIteration(Model& m, int innerIteration) {
     flush(m, innerIteration, log);
   } else if (broken || (f.ResMax > c.F301Value && f.FlushCount >= c.F219Option)) {
     divergenceLines(m, innerIteration, log);
-    m.flags.FlowFailed = 1;
     stop(m, "Solution diverged  ", log, true);
     ReportDivergence(m);
     return 1;
   }
   if (std::fabs(m.eq.ContinuityDefect / m.eq.ResidualRef[4]) > ContinuityLimit && c.FreeSurfaceAlgorithm == 0 &&
       c.F85Option == 0) {
-    appendf(log, "Error in continuity, WaterSolve. Defect = %lf l/s\n", m.eq.ContinuityDefect);
-    m.flags.FlowFailed = 1;
+    const std::string first = cformat("Error in continuity, WaterSolve. Defect = %lf l/s", m.eq.ContinuityDefect);
+    noteFlowFailure(m, first);
+    log += first + "\n";
     stop(m, "Error in continuity  ", log, true);
     return 1;
   }

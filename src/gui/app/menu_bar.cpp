@@ -39,6 +39,7 @@ Menu fileMenu() {
            command("Write 3D Tecplot file", 32961),
            command("Write 2D ParaView vtk", 33104),
            command("Write 3D ParaView vtk", 32987),
+           // The label keeps the window's own spelling; the file it writes is "VorkePkt.dat".
            command("Write VorkePtk file", 33006),
            command("Write geometry STL files", 33031),
            command("Write bedrough.t file", 33064),

@@ -69,7 +69,7 @@ void writeCellPointLines(const Model& m, FILE* f);
 // ---- the small point files (point_files.cpp) ----
 // "VorkePkt.dat" (never numbered): one line of eleven values per cell, as
 // the dispatcher's cell-point file. A file that cannot be written ends the
-// run with -4 ("cannot open file 'VorkePtk.dat' ").
+// run with -4 ("cannot open file 'VorkePkt.dat' ").
 void writeVorkePkt(Model& m);
 // The column roughness of the roughness editor as "bedrough.t", B records
 // of the blocks up to the first skipped one, columns without roughness

@@ -91,9 +91,9 @@ std::string profileHeader() { return "X, Zsurf, Zthixo, Zgroundwater\n\n"; }
 int writeCellPoints(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::CellPoints);
   ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::CellPoints));
-  if (!f) cannotWrite(m, "VorkePtk.dat");
+  if (!f) cannotWrite(m, name);
   writeCellPointLines(m, f.get());
-  if (!f.commit()) cannotWrite(m, "VorkePtk.dat", WriteFailure::Write);
+  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
   return 0;
 }
 

@@ -30,9 +30,9 @@ namespace {
 
 void writeVorkePkt(Model& m) {
   ReplacingFile f(m.path("VorkePkt.dat"));
-  if (!f) menuCannotWrite(m, "VorkePtk.dat");
+  if (!f) menuCannotWrite(m, "VorkePkt.dat");
   writeCellPointLines(m, f.get());
-  if (!f.commit()) menuCannotWrite(m, "VorkePtk.dat", WriteFailure::Write);
+  if (!f.commit()) menuCannotWrite(m, "VorkePkt.dat", WriteFailure::Write);
 }
 
 void writeBedroughT(Model& m) {
