@@ -23,10 +23,13 @@ struct InitialRunResult {
   std::string log;
 };
 
-InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec) {
+// The recording doubles make no grid: the model starts as after a grid of
+// `cells` cells was made, so the letters that write a grid's cells run.
+InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec, int cells = 1) {
   InitialRunResult r;
   r.dir->write("control", control);
   r.m = std::make_unique<Model>(r.dir->path());
+  r.m->grid.NoCells = r.m->grid.NoCellsBase = cells;
   try {
     r.m->services = rec.services();
     initialRun(*r.m);
@@ -81,7 +84,7 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
        false},
       {"the other letters", "F 2 ACDGILNVY\n",
        {"writeKoosurfMpi", "solveComponents", "slideMovement", "concRijn", "SolveShallowWater2D", "bedinter",
-        "readKoosurf", "Unstructure"},
+        "readKoosurf", "Unstructure", "checkGrid"},
        false},
   };
   for (const auto& c : cases) {
@@ -194,6 +197,53 @@ TEST(InitialRun, ALetterThatFailsStopsTheRunBeforeTheNextLetter) {
     else
       EXPECT_EQ(reason, c.stops ? "the message of " + std::string(c.service) + "\n" : "");
   }
+}
+
+// A run without a grid of cells writes none: Y or U that leave no cell stop
+// there, and a letter that writes the cells of the grid (H, M, E, F, J, K)
+// stops before its writer when there are none. The reason names it.
+TEST(InitialRun, WithoutCellsNothingIsWrittenAndTheRunStops) {
+  struct Case {
+    const char* letters;
+    Calls calls;
+    const char* reason;
+  } cases[] = {
+      {"F 2 YHUMX\n", {"readKoosurf", "Unstructure"},
+       "Error: the grid generated from the koosurf file has no cells; the water level must lie above the bed\n"},
+      {"F 2 UMX\n", {"ReadUnstructure"}, "Error: the unstruc file holds a grid of no cells\n"},
+      {"F 2 HUMX\n", {}, "Error: letter H of F 2 has no grid of cells to write"},
+      {"F 2 MX\n", {}, "Error: letter M of F 2 has no grid of cells to write"},
+      {"F 2 WEX\n", W, "Error: letter E of F 2 has no grid"},
+      {"F 2 FX\n", {}, "Error: letter F of F 2 has no grid"},
+      {"F 2 JX\n", {}, "Error: letter J of F 2 has no grid"},
+      {"F 2 KX\n", {}, "Error: letter K of F 2 has no grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(c.letters, rec, 0);
+    EXPECT_FALSE(r.exited);  // stopped, not ended by X
+    EXPECT_EQ(r.calls, c.calls);
+    EXPECT_EQ(r.m->log.lastFatal().message.rfind(c.reason, 0), 0u) << r.m->log.lastFatal().message;
+    EXPECT_NE(r.m->WarningText.get(), " Initial run finished       ");
+  }
+}
+
+// A second Y (in F 2, or in a later pass of F 20) reads koosurf into the
+// block table the first Y found, so its block replaces the first one's
+// rather than doubling the grid.
+TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstFound) {
+  test::RecordingServices rec;
+  std::vector<int> blocksSeen;
+  rec.onCall = [&](const std::string& name, Model& m) {
+    if (name != "readKoosurf") return;
+    blocksSeen.push_back(m.grid.NoBlocks);
+    m.grid.blocks[++m.grid.NoBlocks].iend = 7;  // the block the reader appends
+  };
+  InitialRunResult r = runInitial("F 2 YY\nF 20 2\n", rec);
+  EXPECT_EQ(blocksSeen, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(r.m->grid.NoBlocks, 1);
+  EXPECT_EQ(r.calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
 }
 
 // Letter B without its snapshot ends the run with 1 and the reader's message as the reason.
