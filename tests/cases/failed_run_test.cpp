@@ -272,8 +272,8 @@ bool runRow(const Row& row) {
 }
 
 TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
-  // What letter M writes: the result file and the ParaView files of F 48 10.
-  const std::vector<std::string> resultFiles = {"result", "ParaView3U.vtk", "ParaBed2D.vtk"};
+  // What letter M writes: the result and bed-result files and the ParaView files of F 48 10.
+  const std::vector<std::string> resultFiles = {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"};
   const Row rows[] = {
       // A control file that is not read whole computes nothing.
       {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
