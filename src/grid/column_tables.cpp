@@ -200,6 +200,10 @@ void copyCells(Array<double>& to, const Array<double>& from, int cells) {
 
 }  // namespace
 
+void checkColumnTablesFit(Model& m) {
+  if (tablesExist(m)) checkBlocksFitTables(m);
+}
+
 int rebuildColumnTables(Model& m) { return rebuildColumnTables(m, PausePoints::Wait); }
 
 int rebuildColumnTables(Model& m, PausePoints pauses) {

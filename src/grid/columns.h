@@ -25,6 +25,11 @@ enum class PausePoints { Wait, Pass };
 // the arrays ends the run with -1. Result: 0, or the negative result of a
 // step this build lacks (transfer, boundary interpolation, ...).
 int rebuildColumnTables(Model& m, PausePoints pauses);
+// The check of rebuildColumnTables that refuses a grid, on its own: every
+// block with columns on the structured arrays and the columns within the
+// per-column arrays, else the run ends with -1 and "Error in column
+// tables: ...". Changes nothing; nothing to check before the arrays exist.
+void checkColumnTablesFit(Model& m);
 // Moves velocities, pressure, k, epsilon, 1/Ap and concentrations from the
 // old cells to the new ones, column by column, once per generation
 // (GridRegenerated); then fills the newly wet columns, scales the

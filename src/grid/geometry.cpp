@@ -308,8 +308,12 @@ void upsideDown(Model& m, const GeometryView& g, int c) {
   pausePoint(m, 10073, "Error, negative depth");
 }
 
+// What the cell report does with a cell upside down: metric logs it (and
+// may hold there); the check of a new grid leaves it to metric.
+enum class UpsideDownCells { Report, Leave };
+
 // Messages and stops for the cells from `first` on, in cell order.
-void reportCells(Model& m, const GeometryView& g, int first) {
+void reportCells(Model& m, const GeometryView& g, int first, UpsideDownCells upside) {
   const MeshView& v = g.mesh;
   for (int c = first; c <= v.NoCells; ++c) {
     switch (cellFault(m, g, c)) {
@@ -318,7 +322,9 @@ void reportCells(Model& m, const GeometryView& g, int first) {
         fatal(m.log, -1, "In metric, Error for cell %d: a corner point lies outside the point arrays\n\n", c);
       case CellFault::ZeroVolume: zeroVolume(m, g, c);
       case CellFault::Skewed: skewed(m, g, c);
-      case CellFault::UpsideDown: upsideDown(m, g, c); break;
+      case CellFault::UpsideDown:
+        if (upside == UpsideDownCells::Report) upsideDown(m, g, c);
+        break;
     }
   }
 }
@@ -702,6 +708,14 @@ void cellHeights(Model& m, const GeometryView& g) {
 
 }  // namespace
 
+int checkCells(Model& m) {
+  checkArraysHoldGrid(m);
+  NV_ASSERT(meshViewIsCurrent(m), "the mesh view is refreshed after every generation or read of a grid");
+  GeometryView g(m);
+  if (const int first = computeCells(m, g); first != None) reportCells(m, g, first, UpsideDownCells::Leave);
+  return 0;
+}
+
 int metric(Model& m) {
   const ControlVars& ctl = m.ctl;
   checkArraysHoldGrid(m);
@@ -709,7 +723,7 @@ int metric(Model& m) {
   GeometryView g(m);
 
   // 1. Cells, with the checks that may end the run.
-  if (const int first = computeCells(m, g); first != None) reportCells(m, g, first);
+  if (const int first = computeCells(m, g); first != None) reportCells(m, g, first, UpsideDownCells::Report);
   // 2. Surfaces.
   if (const int first = computeSurfaces(m, g); first != None)
     fatal(m.log, -1, "In metric, Error for surface %d: a corner point or cell lies outside the arrays\n\n", first);

@@ -24,6 +24,13 @@ int metric(Model& m);
 // and waits at pause point 10073 when asked. A grid bigger than its arrays
 // ends the run with -1. Result: 0.
 
+// Step 1 of metric on its own, for a grid before it is written or computed
+// on: the geometry of every cell, and the end of the run (-1, "alldata"
+// written) at the first cell of no volume, with leaning side edges or a
+// corner outside the point arrays, exactly as metric ends it. A cell upside
+// down is left for metric to log. Result: 0.
+int checkCells(Model& m);
+
 // ---- nested blocks and their parent level (nested_links.cpp, nested_columns.cpp) ----
 // A nested block (level 1, or 2 inside a nested block) lies over part of
 // a block one nesting level lower, its parent level. Every link below

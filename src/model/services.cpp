@@ -35,7 +35,8 @@ Services unwiredServices() {
            {&s.solveComponentsStep, "solveComponentsStep"},
            {&s.componentSources, "componentSources"}, {&s.crossSectionProfile, "crossSectionProfile"},
            {&s.cornerWaterLevel, "cornerWaterLevel"},
-           {&s.readTimei, "readTimei"}, {&s.bedinter, "bedinter"}, {&s.Unstructure, "Unstructure"}})
+           {&s.readTimei, "readTimei"}, {&s.bedinter, "bedinter"}, {&s.Unstructure, "Unstructure"},
+           {&s.checkGrid, "checkGrid"}})
     *fn = missing(name);
   s.RhieChowFluxes = [](Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); };
   s.WindDrag = [](Model& m, int) { return notAvailable(m, "WindDrag"); };

@@ -67,8 +67,10 @@ struct Services {
   // step inside the two-dimensional/hydrostatic driver, and the sources of
   // component Equation - 8 added to Cap and Csource over the range
   ServiceFn solveComponents, solveComponentsStep, componentSources;
-  // time series and grid
-  ServiceFn readTimei, bedinter, Unstructure;
+  // time series and grid; checkGrid refuses a newly generated grid before
+  // it is written or computed on (a cell of no volume, more columns than
+  // the column tables hold), ending the run as metric and the column tables do
+  ServiceFn readTimei, bedinter, Unstructure, checkGrid;
   // the regeneration sequence every mover of the bed or the water surface runs
   RegenerationFn regenerateGrid;
 };

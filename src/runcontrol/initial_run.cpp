@@ -1,7 +1,9 @@
 // The initial run: read the control file, allocate the model arrays, then
 // perform the run-choice letters of F 2 for F 20 passes.
 #include <cstdio>
+#include <optional>
 
+#include "model/blocks.h"
 #include "model/fatal.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -12,6 +14,14 @@ namespace nivra {
 namespace {
 
 enum class Step { Go, Stop };
+
+// What the letters of one run remember between them.
+struct RunMemory {
+  // The block table as the first letter Y found it: a later Y (a second Y
+  // in F 2, or Y in a later pass of F 20) starts from it again, so its
+  // koosurf block replaces the first one's instead of lying beside it.
+  std::optional<BlockTable> blocksBeforeKoosurf;
+};
 
 bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
@@ -60,10 +70,29 @@ bool anyLetterA(const Model& m) {
   return false;
 }
 
-// Letter U: the grid file, which must be there and be read.
+bool hasCells(const Model& m) { return m.grid.NoCells > 0; }
+
+// The letters that write the grid or the state of its cells (H, M, E, F,
+// J, K) need a grid of cells: without one they would write empty files
+// over the user's.
+Step needGrid(Model& m, char letter) {
+  if (hasCells(m)) return Step::Go;
+  m.log.write(
+      "Error: letter %c of F 2 has no grid of cells to write; generate one from koosurf (Y) or read one from "
+      "unstruc (U) before it\n",
+      letter);
+  return stopAtLetter(m);
+}
+
+// Letter U: the grid file, which must be there, be read and hold cells.
 Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
   int result = s.ReadUnstructure(m);
+  if (result == 0 && !hasCells(m)) {
+    m.log.write("Error: the unstruc file holds a grid of no cells\n");
+    m.WarningText.set(" Error reading unstruc file  ");
+    return stopAtLetter(m);  // ReadingFiles stays 1, as for a file that cannot be read
+  }
   if (result == 0) {
     refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
@@ -95,17 +124,32 @@ Step readStateFiles(Model& m, const Services& s) {
   return result < 0 ? stopAtLetter(m) : Step::Go;
 }
 
-// Letter Y: the grid from "koosurf"; a grid that cannot be generated stops
-// the run before a later letter writes or computes on it.
-Step generateGridFromKoosurf(Model& m, const Services& s) {
+// Letter Y: the grid from "koosurf". A grid that cannot be generated, that
+// has no cells (the water surface at or below the bed everywhere) or that
+// the checks refuse (a cell of no volume, more columns than the tables
+// hold) stops the run before a later letter writes or computes on it.
+Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
+  if (run.blocksBeforeKoosurf)
+    static_cast<BlockTable&>(m.grid) = *run.blocksBeforeKoosurf;
+  else
+    run.blocksBeforeKoosurf = static_cast<const BlockTable&>(m.grid);
   s.readKoosurf(m);
   const int result = s.Unstructure(m);
-  if (result >= 0) return Step::Go;
-  m.log.write("Error: no grid generated from the koosurf file, result %d\n", result);
-  char text[80];
-  std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
-  m.WarningText.set(text);
-  return stopAtLetter(m);
+  if (result < 0) {
+    m.log.write("Error: no grid generated from the koosurf file, result %d\n", result);
+    char text[80];
+    std::snprintf(text, sizeof text, " Error in grid generation, result %d ", result);
+    m.WarningText.set(text);
+    return stopAtLetter(m);
+  }
+  if (!hasCells(m)) {
+    m.log.write(
+        "Error: the grid generated from the koosurf file has no cells; the water level must lie above the bed\n");
+    m.WarningText.set(" Error in grid generation, no cells ");
+    return stopAtLetter(m);
+  }
+  s.checkGrid(m);  // a refused grid ends the run with the check's code
+  return Step::Go;
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
@@ -132,8 +176,16 @@ void copyConcentrationsToOld(Model& m) {
     for (int c = 1; c <= cells; ++c) m.Cconc_old(s, c) = m.Cconc(s, c);
 }
 
+bool writesCells(char letter) {
+  switch (letter) {
+    case 'E': case 'F': case 'H': case 'J': case 'K': case 'M': return true;
+    default: return false;
+  }
+}
+
 // Letters P, Q and T (and Z) have no case here: isRunLetter says the same.
-Step performLetter(Model& m, const Services& s, char letter, int pass) {
+Step performLetter(Model& m, const Services& s, RunMemory& run, char letter, int pass) {
+  if (writesCells(letter) && needGrid(m, letter) == Step::Stop) return Step::Stop;
   switch (letter) {
     case 'A': s.writeKoosurfMpi(m); break;
     case 'B':
@@ -193,7 +245,7 @@ Step performLetter(Model& m, const Services& s, char letter, int pass) {
     case 'V': s.bedinter(m); break;
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
-    case 'Y': return generateGridFromKoosurf(m, s);
+    case 'Y': return generateGridFromKoosurf(m, s, run);
     default: break;  // P, Q, T and every other character: nothing
   }
   return Step::Go;
@@ -230,11 +282,12 @@ InitialRunEnd initialRun(Model& m) {
     return InitialRunEnd::Stopped;
   }
   m.flags.MpiPartitionRun = anyLetterA(m) ? 1 : 0;
+  RunMemory run;
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       char letter = m.ctl.RunChoice[pos];
       if (letter < 'A' || letter > 'Y') continue;
-      if (performLetter(m, s, letter, pass) == Step::Stop) return InitialRunEnd::Stopped;
+      if (performLetter(m, s, run, letter, pass) == Step::Stop) return InitialRunEnd::Stopped;
     }
   }
   m.WarningText.set(" Initial run finished       ");

@@ -21,6 +21,9 @@
 // limit (a sediment run that regenerates after every bed change, F 99 = 1,
 // would lose it at every time step).
 //
+// A new grid without cells (no water above the bed anywhere) ends the run
+// with exit code 1 before anything computes on it or writes it.
+//
 // The result says whether all of it was done: a step that this build does
 // not have yet reports "not available" in the log and leaves the sequence
 // incomplete, so a caller never takes a half-made grid for a finished one.
@@ -149,6 +152,11 @@ RegenerationResult regenerateGrid(Model& m, GridChange change) {
   else if (buildExtraBlock(m, 1) != 0)
     fatalText(m.log, -1, "");  // the capacity stop's message is the reason
   if (grid != 1) return {Regenerated::NoGrid, grid};
+  // A bed raised to the water, or a surface lowered to the bed, everywhere
+  // leaves no cell: nothing after it may compute on or write that grid.
+  if (m.grid.NoCells < 1)
+    fatal(m.log, 1, "Error: the grid regenerated on the new %s has no cells; the run stops.\n",
+          change == GridChange::BedLevel ? "bed levels" : "water surface");
   if (change == GridChange::BedLevel && m.ctl.GridLevels > 0) buildGridLevels(m);
 
   step(metric(m));

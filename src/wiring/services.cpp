@@ -8,7 +8,9 @@
 #include "flow/field/field.h"
 #include "grid/bed.h"
 #include "grid/coarse_levels.h"
+#include "grid/columns.h"
 #include "grid/generation.h"
+#include "grid/geometry.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/bedchange/region_levels.h"
@@ -68,6 +70,11 @@ Services realServices() {
   s.readTimei = readTimei;
   s.bedinter = bedinter;
   s.Unstructure = Unstructure;
+  s.checkGrid = [](Model& m) {
+    checkCells(m);
+    checkColumnTablesFit(m);
+    return 0;
+  };
   s.InterpolateBoundary = InterpolateBoundary;
   s.SetupMultigrid = SetupMultigrid;
   s.setBoundaryConditions = setBoundaryConditions;

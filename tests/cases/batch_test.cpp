@@ -128,11 +128,20 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
       koosurf += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(10 * i) + " " +
                  std::to_string(5 * j) + " 8.0 7.0\n";
   dir.write("koosurf", koosurf);
-  dir.write("control", "G 1 10 10 11 1\nF 2 YW\n");
-  EXPECT_EQ(runBatch(dir.path()), 1);
-  const std::string log = dir.read("boogie");
-  EXPECT_NE(log.find("Error: the grid has no cells, the water flow cannot be computed."), std::string::npos) << log;
-  EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+  // Letter Y refuses the grid of no cells before W; without a grid letter
+  // the flow driver refuses it.
+  const std::pair<const char*, const char*> cases[] = {
+      {"G 1 10 10 11 1\nF 2 YW\n", "Error: the grid generated from the koosurf file has no cells"},
+      {"G 1 10 10 11 1\nF 2 W\n", "Error: the grid has no cells, the water flow cannot be computed."},
+  };
+  for (const auto& [control, reason] : cases) {
+    SCOPED_TRACE(control);
+    dir.write("control", control);
+    EXPECT_EQ(runBatch(dir.path()), 1);
+    const std::string log = dir.read("boogie");
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+  }
 }
 
 // A run whose water flow diverges, or stops on a continuity error, goes on

@@ -3,7 +3,8 @@
 // files of an earlier good run, after one edit of the folder (a control
 // file that is not text or not read whole, a file missing, damaged,
 // immutable, time series out of order, grain fractions off the grid, a
-// folder in the way of an output, a file-size limit). For each: the exit code, the reason on stderr, and
+// folder in the way of an output, a file-size limit, a grid of no cells or
+// of folded cells, a result cut short). For each: the exit code, the reason on stderr, and
 // every file that was in the folder before the run byte for byte the same
 // after it (the outputs the failing letter would have replaced included),
 // but for the log and the files a row names.
@@ -25,7 +26,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,44 @@ Edit pointMovedFarAway() {
     return true;
   };
 }
+// Rewrites every line "i j x y bed water" of koosurf after `change` has
+// changed its fields (0: i ... 5: water level).
+Edit koosurfRecords(std::function<void(std::vector<std::string>&)> change) {
+  return [change](const CaseDir& d) {
+    std::istringstream in(d.read("koosurf"));
+    std::string text, line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+      if (f.size() != 6) return false;
+      change(f);
+      for (size_t k = 0; k < f.size(); ++k) text += f[k] + (k + 1 < f.size() ? " " : "\n");
+    }
+    d.write("koosurf", text);
+    return true;
+  };
+}
+// Fields a and b of every koosurf record swapped, as a column editor does it.
+Edit koosurfFieldsSwapped(size_t a, size_t b) {
+  return koosurfRecords([a, b](std::vector<std::string>& f) { std::swap(f[a], f[b]); });
+}
+// The water level 0.5 m below the bed at every grid point.
+Edit waterBelowTheBed() {
+  return koosurfRecords(
+      [](std::vector<std::string>& f) { f[5] = std::to_string(std::stod(f[4]) - 0.5); });
+}
+// The result file cut short halfway through its cell records, as a copy
+// that ran out of room leaves it.
+Edit resultCutInItsCells() {
+  return [](const CaseDir& d) {
+    const std::string text = d.read("result");
+    const size_t first = text.find("\nC 1 "), faces = text.find("\nF 1 ");
+    if (first == std::string::npos || faces == std::string::npos) return false;
+    const size_t cut = text.find('\n', first + (faces - first) / 2);
+    d.write("result", text.substr(0, cut + 1));
+    return true;
+  };
+}
 Edit unchanged() {
   return [](const CaseDir&) { return true; };
 }
@@ -242,7 +283,8 @@ bool runRow(const Row& row) {
 }
 
 TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
-  const std::vector<std::string> mesh = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1"};
+  // What letter M writes: the result and bed-result files and the ParaView files of F 48 10.
+  const std::vector<std::string> resultFiles = {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"};
   const Row rows[] = {
       // A control file that is not read whole computes nothing.
       {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
@@ -295,10 +337,27 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // ulimit -f: the grid file (22 kB) passes the limit, the log does not.
       {"a file-size limit", Base::Flow, unchanged(), "YHUMX", "", CannotWrite, {"cannot write file 'unstruc'"}, {},
        12 * 1024},
-      // The grid letters write the folded grid; the metric names the cell and where it lies.
+      // A grid without cells, or one the checks refuse, is neither written nor
+      // computed on: Y stops, H without a grid stops, and a result cut short
+      // is no start for a restart.
+      {"koosurf bed and water swapped", Base::Flow, koosurfFieldsSwapped(4, 5), "YHUMX", "", Stopped,
+       {"Error: the grid generated from the koosurf file has no cells"}},
+      {"koosurf bed and water swapped, then the flow", Base::Flow, koosurfFieldsSwapped(4, 5), "YHUWX", "", Stopped,
+       {"Error: the grid generated from the koosurf file has no cells"}},
+      {"the water below the bed", Base::Flow, waterBelowTheBed(), "YHUMX", "", Stopped,
+       {"Error: the grid generated from the koosurf file has no cells"}},
+      // The folder's unstruc is not read before H: there is no grid to write.
+      {"H without a grid", Base::Flow, unchanged(), "HUMX", "", Stopped,
+       {"Error: letter H of F 2 has no grid of cells to write"}},
+      // A second Y replaces the first one's grid: the grid files are those of one Y.
+      {"Y twice", Base::Flow, unchanged(), "YYHUMX", "", 0, {}, resultFiles},
+      {"koosurf x and y swapped", Base::Flow, koosurfFieldsSwapped(2, 3), "YHUMX", "", CellFault,
+       {"In metric, Error for cell 1, zero volume"}},
+      // The metric names the cell and where it lies.
       {"a grid point moved far away", Base::Flow, pointMovedFarAway(), "YHUMX", "", CellFault,
-       {"In metric, Error for cell ", ", zero volume", "The cell lies in block 1, cell column i="},
-       mesh},
+       {"In metric, Error for cell ", ", zero volume", "The cell lies in block 1, cell column i="}},
+      {"result cut in its cell records", Base::Flow, resultCutInItsCells(), "URWX", "", Stopped,
+       {"Error reading result file: the file holds ", " cells of its size record and the grid"}},
       // Input that gives the run nothing it can use: a fracres of which no
       // record reads, a control file that asks for no letter, capacities
       // beyond an int or beyond the machine's memory.

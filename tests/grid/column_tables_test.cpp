@@ -19,6 +19,7 @@
 #include "wiring/wiring.h"
 #include "model/fatal.h"
 #include "runcontrol/runcontrol.h"
+#include "support/fatal_exit.h"
 #include "support/sized_model.h"
 #include "support/wait_until.h"
 
@@ -267,6 +268,37 @@ TEST(ColumnTables, RegenerationWithoutAGridRunsNothingAfterIt) {
   EXPECT_LT(r.grid, 0);
   EXPECT_EQ(g.log().find("RhieChowFluxes"), std::string::npos);
   EXPECT_EQ(Snapshot(m).position, before.position);
+}
+
+// A bed raised over the water everywhere, or a surface lowered under the
+// bed, leaves no cell: the run ends there with 1 and that reason, before
+// the geometry, the column tables or the face fluxes work on the empty grid
+// (a computation would then write it as its result).
+TEST(ColumnTables, RegenerationThatLeavesNoCellEndsTheRun) {
+  struct Case {
+    GridChange change;
+    double bedAboveWater;  // m, at every grid point
+    const char* reason;
+  } cases[] = {
+      {GridChange::BedLevel, 0.5, "Error: the grid regenerated on the new bed levels has no cells; the run stops.\n"},
+      {GridChange::WaterSurface, 0.0,
+       "Error: the grid regenerated on the new water surface has no cells; the run stops.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Grid g(5, 5, 6, 3.0);
+    Model& m = g.m;
+    g.addBlock(2, 4, 2, 3, slopingBed, 10.0);
+    g.build();
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 3; ++j) m.Zgrid(i, j, 1) = m.Zgrid(i, j, m.ctl.MaxK) + c.bedAboveWater;
+    int fluxes = 0;
+    m.services.RhieChowFluxes = [&](Model&, int, int) { return ++fluxes, 0; };
+    EXPECT_EQ(test::exitCodeOf([&] { regenerateGrid(m, c.change); }), 1);
+    EXPECT_EQ(m.log.lastFatal().message, c.reason);
+    EXPECT_NE(g.log().find("Warning: No cells generated in grid\n"), std::string::npos);
+    EXPECT_EQ(fluxes, 0);
+  }
 }
 
 // ---- pause points ----

@@ -1,8 +1,9 @@
 // Result files the reader refuses: a record naming a cell or face outside
 // the grid, a file of a grid with other counts (with the report and the
 // advice), records that are not whole or hold no number, records before the
-// size record. A refused file leaves every field as it was; a short file is
-// read to its end; binary and bed-result files that do not fit end the run.
+// size record, a file cut short in its cell records. A refused file leaves
+// every field as it was; a file that ends in its face records is read to
+// its end; binary and bed-result files that do not fit end the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +38,12 @@ struct ReaderCase : test::BoxChannel {
         text += file[k] + "\n";
       else if (replacement)
         text += std::string(replacement) + "\n";
+    dir.write("result", text);
+  }
+  // The written file up to line n, as a copy cut short leaves it.
+  void writeUpTo(size_t n) {
+    std::string text;
+    for (size_t k = 0; k <= n; ++k) text += file[k] + "\n";
     dir.write("result", text);
   }
   // Index of the line of C record c, of F record s.
@@ -93,6 +100,18 @@ TEST(ResultReader, RefusedFilesLeaveTheFlowFieldAsItWas) {
        [](const Model& m) {
          return cformat("Error reading result file: more than %lld characters outside the records\n",
                         20LL * m.ctl.MaxI * m.ctl.MaxJ * (m.ctl.MaxK + 1));
+       }},
+      // A restart from the first half of the cells would start the rest from zero.
+      {"a file cut in its cell records", [](ReaderCase& r) { r.writeUpTo(r.cellLine(r.m.grid.NoCells / 2)); },
+       [](const Model& m) {
+         return cformat(
+             "Error reading result file: the file holds %d of the %d cells of its size record and the grid\n",
+             m.grid.NoCells / 2, m.grid.NoCells);
+       }},
+      {"a cell given twice and one missing",
+       [](ReaderCase& r) { r.writeWith(r.cellLine(5), "C 4 0.1 0.2 0.3 0.4 0.5 0.6"); },
+       [](const Model& m) {
+         return cformat("the file holds %d of the %d cells of its size record", m.grid.NoCells - 1, m.grid.NoCells);
        }},
       {"an incomplete size record", [](ReaderCase& r) { r.writeWith(4, "U 12 14"); },
        [](const Model&) { return std::string("Error reading result file: line 5 holds an incomplete size record U\n"); }},

@@ -25,11 +25,15 @@ struct InitialRunResult {
   std::string log;
 };
 
+// The recording doubles make no grid: the model starts as after a grid of
+// `cells` cells was made, so the letters that write a grid's cells run.
 // `window`: false for a run without one, as nivra2-batch makes it.
-InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec, bool window = true) {
+InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec, int cells = 1,
+                            bool window = true) {
   InitialRunResult r;
   r.dir->write("control", control);
   r.m = std::make_unique<Model>(r.dir->path());
+  r.m->grid.NoCells = r.m->grid.NoCellsBase = cells;
   r.m->flags.NoWindow = window ? 0 : 1;
   try {
     r.m->services = rec.services();
@@ -85,7 +89,7 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
        false},
       {"the other letters", "F 2 ACDGILNVY\n",
        {"writeKoosurfMpi", "solveComponents", "slideMovement", "concRijn", "SolveShallowWater2D", "bedinter",
-        "readKoosurf", "Unstructure"},
+        "readKoosurf", "Unstructure", "checkGrid"},
        false},
   };
   for (const auto& c : cases) {
@@ -224,14 +228,14 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
       {"a letter at position 10 only", "F 2 123456789W\n", false, {}, 1},
       {"the window opens on no letter", "F 2 yhumx\n", true, {}, -1},
       {"a tab before the letters", "F 2\tYHUWX\n", false,
-       Calls{"readKoosurf", "Unstructure", "writeUnstruc", "ReadUnstructure"} + W, 0},
+       Calls{"readKoosurf", "Unstructure", "checkGrid", "writeUnstruc", "ReadUnstructure"} + W, 0},
       {"a 0xFF byte among the letters", "F 2 YHU\xFFWX\n", false,
-       Calls{"readKoosurf", "Unstructure", "writeUnstruc", "ReadUnstructure"} + W, 0},
+       Calls{"readKoosurf", "Unstructure", "checkGrid", "writeUnstruc", "ReadUnstructure"} + W, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::RecordingServices rec;
-    InitialRunResult r = runInitial(c.control, rec, c.window);
+    InitialRunResult r = runInitial(c.control, rec, 1, c.window);
     EXPECT_EQ(r.calls, c.calls);
     EXPECT_EQ(r.exited, c.code >= 0);
     EXPECT_EQ(r.code, std::max(c.code, 0));
@@ -240,6 +244,53 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
       EXPECT_TRUE(r.m->Csurfe.null());  // stopped before the arrays
     }
   }
+}
+
+// A run without a grid of cells writes none: Y or U that leave no cell stop
+// there, and a letter that writes the cells of the grid (H, M, E, F, J, K)
+// stops before its writer when there are none. The reason names it.
+TEST(InitialRun, WithoutCellsNothingIsWrittenAndTheRunStops) {
+  struct Case {
+    const char* letters;
+    Calls calls;
+    const char* reason;
+  } cases[] = {
+      {"F 2 YHUMX\n", {"readKoosurf", "Unstructure"},
+       "Error: the grid generated from the koosurf file has no cells; the water level must lie above the bed\n"},
+      {"F 2 UMX\n", {"ReadUnstructure"}, "Error: the unstruc file holds a grid of no cells\n"},
+      {"F 2 HUMX\n", {}, "Error: letter H of F 2 has no grid of cells to write"},
+      {"F 2 MX\n", {}, "Error: letter M of F 2 has no grid of cells to write"},
+      {"F 2 WEX\n", W, "Error: letter E of F 2 has no grid"},
+      {"F 2 FX\n", {}, "Error: letter F of F 2 has no grid"},
+      {"F 2 JX\n", {}, "Error: letter J of F 2 has no grid"},
+      {"F 2 KX\n", {}, "Error: letter K of F 2 has no grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(c.letters, rec, 0);
+    EXPECT_FALSE(r.exited);  // stopped, not ended by X
+    EXPECT_EQ(r.calls, c.calls);
+    EXPECT_EQ(r.m->log.lastFatal().message.rfind(c.reason, 0), 0u) << r.m->log.lastFatal().message;
+    EXPECT_NE(r.m->WarningText.get(), " Initial run finished       ");
+  }
+}
+
+// A second Y (in F 2, or in a later pass of F 20) reads koosurf into the
+// block table the first Y found, so its block replaces the first one's
+// rather than doubling the grid.
+TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstFound) {
+  test::RecordingServices rec;
+  std::vector<int> blocksSeen;
+  rec.onCall = [&](const std::string& name, Model& m) {
+    if (name != "readKoosurf") return;
+    blocksSeen.push_back(m.grid.NoBlocks);
+    m.grid.blocks[++m.grid.NoBlocks].iend = 7;  // the block the reader appends
+  };
+  InitialRunResult r = runInitial("F 2 YY\nF 20 2\n", rec);
+  EXPECT_EQ(blocksSeen, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(r.m->grid.NoBlocks, 1);
+  EXPECT_EQ(r.calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
 }
 
 // Letter B without its snapshot ends the run with 1 and the reader's message as the reason.

@@ -28,7 +28,7 @@ Services RecordingServices::services() {
   NIVRA_RECORD(slideMovement); NIVRA_RECORD(computeGroundwater); NIVRA_RECORD(concRijn);
   NIVRA_RECORD(elasticStress); NIVRA_RECORD(computeSlideLocation); NIVRA_RECORD(morphology_tsc);
   NIVRA_RECORD(solveComponents); NIVRA_RECORD(readTimei); NIVRA_RECORD(bedinter);
-  NIVRA_RECORD(Unstructure);
+  NIVRA_RECORD(Unstructure); NIVRA_RECORD(checkGrid);
 #undef NIVRA_RECORD
   return s;
 }

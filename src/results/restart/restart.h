@@ -114,10 +114,12 @@ int writeResult(Model& m, int mode);
 int writeBedResult(Model& m);
 // Reads "bedres" when present (the grid is then made anew from its levels),
 // then "result" (or "resultb" with F 48 = 15). Every record is checked
-// before anything is stored. 0 when the flow field was read; 1 when there
-// is no result file (a warning in "boogie"), -1 when it is refused (the
-// reason in "boogie"), the flow field as it was either way. A refused
-// bed-result or binary file ends the run (-3, -4).
+// before anything is stored; a text file must hold every cell of its
+// size record and the grid (one cut short in its cells is refused). 0
+// when the flow field was read; 1 when there is no result file (a warning
+// in "boogie"), -1 when it is refused (the reason in "boogie"), the flow
+// field as it was either way. A refused bed-result or binary file ends
+// the run (-3, -4).
 int readres(Model& m);
 
 }  // namespace nivra

@@ -114,6 +114,12 @@ class TextResultParser {
   TextResultParser(const Model& m, TextFile& f) : m_(m), f_(f) {}
 
   std::string parse(TextResult& out) {
+    const std::string error = readRecords(out);
+    return error.empty() ? missingRecords(out) : error;
+  }
+
+ private:
+  std::string readRecords(TextResult& out) {
     const ControlVars& c = m_.ctl;
     // The most characters read, from the grid sizes of G 1.
     const long long limit = 20LL * c.MaxI * c.MaxJ * (c.MaxK + 1LL);
@@ -135,7 +141,22 @@ class TextResultParser {
     return "";
   }
 
- private:
+  // A file cut short in its cell records: fewer cells than its size record
+  // and the grid have. A restart from it would start the rest of the flow
+  // from zero, so it is refused whole. (Face records missing at the end
+  // leave those faces' fluxes as they were.)
+  std::string missingRecords(const TextResult& out) {
+    const int cells = m_.grid.NoCells;
+    std::vector<char> seen(static_cast<size_t>(std::max(cells, 0)) + 1, 0);
+    int held = 0;
+    for (const CellRecord& r : out.cells) {
+      held += seen[static_cast<size_t>(r.cell)] == 0;
+      seen[static_cast<size_t>(r.cell)] = 1;
+    }
+    if (held < cells) return refuse("the file holds %d of the %d cells of its size record and the grid\n", held, cells);
+    return "";
+  }
+
   std::string refuse(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     va_list ap;
     va_start(ap, format);
