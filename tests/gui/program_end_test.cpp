@@ -219,10 +219,12 @@ TEST(ComputeRefusals, WaterflowWithControlDataThatEndItsStartIsRefusedAndRunsOnc
     std::atomic<int> exits{0};
     m.exitProcess = [&](int) { ++exits; };
     app.dispatch(cmd::ComputeWaterflow);
+    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
+    // a worker started all the same must be through before the model goes
+    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    EXPECT_EQ(exits, 0);
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0].text, c.told);
-    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
-    EXPECT_EQ(exits, 0);
 
     c.remove(m.ctl);
     modal.messages.clear();

@@ -94,16 +94,20 @@ void writeKoosurfFiles(Model& m, const Tell& tell) {
 // One writer of the File menu. `request` is the number a computing
 // worker's iteration check writes the file by; NoRequest: refused while a
 // computation holds the slot. `write` null: the export of `request`.
+// `redraws`: the views are drawn anew after the file is written (after a
+// file that could not be written they always are: the message line says
+// why).
 struct FileWriter {
   int cmdId;
   CommandTarget target;
   int request;
   void (*write)(Model&, const Tell&);
+  bool redraws = false;
 };
 
 constexpr FileWriter FileWriters[] = {
     {cmd::WriteUnstruc, T::Application, NoRequest, writeUnstrucFile},
-    {cmd::WriteAlldata, T::Document, NoRequest, writeAlldataFile},
+    {cmd::WriteAlldata, T::Document, NoRequest, writeAlldataFile, true},
     {cmd::WriteResult, T::Application, RequestResult, writeResultFile},
     {cmd::WriteCompresCon2res, T::Application, NoRequest, writeCompresFile},
     {cmd::WriteControlNew, T::Application, NoRequest, writeControlNewFile},
@@ -133,13 +137,13 @@ bool leftToTheComputation(Model& m, const FileWriter& w, const Tell& tell) {
 
 void runFileWriter(Model& m, const DocumentHost& host, const FileWriter& w) {
   if (leftToTheComputation(m, w, host.showMessage)) return;
-  writtenOrTold(m, host.showMessage, [&] {
+  const bool written = writtenOrTold(m, host.showMessage, [&] {
     if (w.write)
       w.write(m, host.showMessage);
     else
       m.services.writeRequestedExport(m, w.request);
   });
-  host.repaint.soon();
+  if (!written || w.redraws) host.repaint.soon();
 }
 
 }  // namespace
