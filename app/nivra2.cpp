@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // Every end of the program, from any thread: letter X, a fatal error, the
-  // exit paths. A fatal error says why: on the terminal until the window is
-  // up, then in its message dialog.
+  // exit paths. A fatal error says why: on the terminal always, and once the
+  // window is up in its message dialog too.
   static nivra::gui::ProgramEnd programEnd(model, [](int code) {
     std::fflush(stdout);
     std::fflush(stderr);

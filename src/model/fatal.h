@@ -9,4 +9,10 @@ struct FatalExit {
   int code;
 };
 
+// An output file the run could not create or complete (model/write_failure.h):
+// a fatal end like any other, with its code, which a window command tells
+// and goes on from, since the file of that name kept what it held and the
+// model is as it was.
+struct WriteFailed : FatalExit {};
+
 }  // namespace nivra

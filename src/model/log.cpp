@@ -109,10 +109,25 @@ void fatalLogged(Log& log, int code, const std::string& message) {
   throw FatalExit{code};
 }
 
-void fatalText(Log& log, int code, const std::string& message) {
+namespace {
+
+// The fatal note and the log's line of an end; when even the line fails,
+// the note says so and the log's own end (-3) is thrown instead.
+void noteAndAppend(Log& log, const std::string& message) {
   log.noteFatal(message);
-  if (!message.empty()) log.text(message);  // when even this fails, the note says so (-3)
+  if (!message.empty()) log.text(message);
+}
+
+}  // namespace
+
+void fatalText(Log& log, int code, const std::string& message) {
+  noteAndAppend(log, message);
   throw FatalExit{code};
+}
+
+void fatalWriteFailed(Log& log, int code, const std::string& message) {
+  noteAndAppend(log, message);
+  throw WriteFailed{{code}};
 }
 
 }  // namespace nivra

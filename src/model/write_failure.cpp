@@ -11,10 +11,10 @@ std::string cannotWriteText(const std::string& shown, WriteFailure how) {
   return (how == WriteFailure::Open ? "cannot open file '" : "cannot write file '") + shown + "' ";
 }
 
-void cannotWrite(Model& m, const std::string& shown, WriteFailure how) {
+void cannotWrite(Model& m, const std::string& shown, WriteFailure how, int code) {
   const std::string text = cannotWriteText(shown, how);
   m.WarningText.set(text);
-  fatalText(m.log, CannotWriteCode, text + "\n");
+  fatalWriteFailed(m.log, code, text + "\n");
 }
 
 void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown) {

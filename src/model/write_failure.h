@@ -4,9 +4,11 @@
 // cannot be created (a folder the run may not write) or "cannot write file
 // 'NAME' " when its data or its renaming into place failed (a full disk, a
 // file-size limit, an immutable file, a folder of that name), and the run
-// ends with -3 (253 to a shell). The failure is a FatalExit, so a caller
-// that may go on (a menu command of the window) can catch it. The file of
-// that name keeps what it held: these writers write through ReplacingFile.
+// ends with -3 (253 to a shell). The failure is thrown as WriteFailed
+// (model/fatal.h), a FatalExit that a caller which may go on (a menu
+// command of the window) catches by its type: the log, the memory and
+// refused input end with -3 too. The file of that name keeps what it held:
+// these writers write through ReplacingFile.
 // Of the files the run appends to line by line, "timeo", the dispatcher's
 // files and the control file a block import extends end here too; the
 // sediment run's "dune", "dunediff", "braided" and "thalweg" end with -1
@@ -31,8 +33,9 @@ inline constexpr int CannotWriteCode = -3;
 std::string cannotWriteText(const std::string& shown, WriteFailure how);
 // Ends the run for an output file that cannot be created or completed: the
 // message line says cannotWriteText, the log says the same and the run
-// ends with -3.
-[[noreturn]] void cannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open);
+// ends with `code` (-3 but for the window's own point files).
+[[noreturn]] void cannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open,
+                              int code = CannotWriteCode);
 
 // ---- the usual shapes of a writer, ending the run on a failure ----
 // Ends the run when `f` could not be created.

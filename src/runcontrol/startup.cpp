@@ -139,11 +139,26 @@ const ServiceFn* chooseWaterFlowDriver(const Model& m) {
   return nullptr;
 }
 
+StartFault gridOnlyLetterFault(const Model& m) {
+  if (m.ctl.RunLetter != 'Q') return {};
+  return {-5,
+          "Error: The F 1 Q data set in the control file is only used when generating\n"
+          "the grid. It is not used when running the program\n\n"};
+}
+
+StartFault waterFlowStartFault(const Model& m) {
+  if (m.ctl.TransientSediment != 0)
+    return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
+  const ServiceFn* driver = chooseWaterFlowDriver(m);
+  // the drivers that set up their run through WaterSolve
+  if (driver == &m.services.WaterSolve || driver == &m.services.WaterSolveGridLevels) return gridOnlyLetterFault(m);
+  return {};
+}
+
 void waterFlowThread(Model& m) {
   const Services& s = m.services;
   if (transient(m) && s.readTimei(m) > 0) return;
-  if (m.ctl.TransientSediment != 0)
-    fatal(m.log, -7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
+  if (const StartFault fault = waterFlowStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (const ServiceFn* driver = chooseWaterFlowDriver(m)) {
     m.flags.ComputeRunning = 1;
     (*driver)(m);

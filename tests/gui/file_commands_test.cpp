@@ -1,5 +1,7 @@
 // The file commands of the window while no computation runs: written at
 // once on the window thread, with the messages of the unstruc command.
+// (Every File-menu writer with its file in the way, and while a
+// computation runs: tests/gui/qt/exchange_commands_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,38 +24,6 @@ struct IdleReach {
     r->m->exitProcess = [](int code) { ADD_FAILURE() << "exit " << code; };
   }
 };
-
-// A file that a command writes at once and cannot write (a folder in the
-// way) is told in the message dialog, naming the file, and the window goes
-// on: the program does not end, the model keeps its grid, and once the
-// folder is gone the same command writes the file.
-TEST(FileCommands, AFileThatCannotBeWrittenIsToldAndTheWindowGoesOn) {
-  const struct {
-    int command;
-    const char* file;
-  } rows[] = {{cmd::WriteUnstruc, "koordina.t"},
-              {cmd::WriteUnstruc, "unstruc"},
-              {cmd::WriteResult, "result"},
-              {cmd::WriteControlNew, "control.new"},
-              {cmd::WriteCompresCon2res, "con2res.new"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
-    IdleReach w;  // ends the test with a failure if the program would end
-    const int cells = w.r->m->grid.NoCells;
-    std::filesystem::remove(w.r->dir / row.file);
-    std::filesystem::create_directory(w.r->dir / row.file);
-    w.app.dispatch(row.command);
-    ASSERT_EQ(w.modal.messages.size(), 1u);
-    EXPECT_EQ(w.modal.messages[0].text.rfind(std::string("cannot write file '") + row.file + "'", 0), 0u)
-        << w.modal.messages[0].text;
-    EXPECT_EQ(w.r->m->grid.NoCells, cells);
-    EXPECT_TRUE(std::filesystem::is_directory(w.r->dir / row.file));
-    std::filesystem::remove(w.r->dir / row.file);
-    w.modal.messages.clear();
-    w.app.dispatch(row.command);
-    EXPECT_TRUE(w.r->dir.exists(row.file));
-  }
-}
 
 TEST(FileCommands, WriteUnstrucOnAWholeGridShowsNothing) {
   IdleReach w;

@@ -1,7 +1,7 @@
-// How the window program says why it stops: a fatal error before the
-// window is up goes to the terminal, one met once it is up to the message
-// dialog (from a worker through the window thread), each with the code the
-// shell then sees;
+// How the window program says why it stops: a fatal error goes to the
+// terminal, and once the window is up to the message dialog as well (from
+// a worker through the window thread), each with the code the shell then
+// sees;
 // the Compute commands whose input cannot start a run refuse with the
 // run's message and leave the window running.
 #include "gui/app/program_end.h"
@@ -114,7 +114,8 @@ TEST(ProgramEnd, AWorkersFatalErrorWaitsForTheWindowThreadToShowIt) {
   ASSERT_EQ(modal.messages.size(), 1u);
   EXPECT_EQ(modal.messages[0].caption, MessageCaption);
   EXPECT_EQ(modal.messages[0].text, "Error in control file: remove F 37\nNIVRA 2 stops (code 249)");
-  EXPECT_TRUE(ends.printed().empty());
+  // the terminal hears it too, as before the window was up
+  EXPECT_EQ(ends.printed(), "nivra2: stopped with code 249: Error in control file: remove F 37\n");
 }
 
 // A message dialog that leaves its text in a file: what a process showed
@@ -136,7 +137,7 @@ struct DialogToFile : ScriptedModalRunner {
   Model m(dir.path());
   DialogToFile modal(dir / "dialog");
   WindowApp app(m, modal);
-  ProgramEnd end(m, [](int c) { std::_Exit(c); });
+  ProgramEnd end(m, [](int c) { std::_Exit(c); }, std::fopen((dir / "terminal").c_str(), "w"));
   m.exitProcess = [&end](int c) { end.end(c); };
   end.windowOpened(modal);
   constexpr int Fatal = 9;  // a command number no table uses
@@ -159,6 +160,8 @@ TEST(ProgramEnd, TheFatalDialogOfAWindowCommandNamesTheCodeTheProcessEndsWith) {
     EXPECT_EQ(shell, (code % 256 + 256) % 256);
     EXPECT_EQ(dir.read("dialog"), std::string(MessageCaption) + "\nError in grid: block 2 has no cells\nNIVRA 2 stops (code " +
                                       std::to_string(shell) + ")");
+    EXPECT_EQ(dir.read("terminal"),
+              "nivra2: stopped with code " + std::to_string(shell) + ": Error in grid: block 2 has no cells\n");
   }
 }
 
@@ -187,6 +190,51 @@ TEST(ComputeRefusals, WaterflowWithoutCellsAndSedimentsWithoutTheirDataKeepTheWi
     EXPECT_EQ(r->m->flags.ComputeRunning.load(), 0);
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(r->m->WarningText.get(), "Error in input data: it is necessary to specify the grain size distribution");
+  }
+}
+
+// Compute > Waterflow on a case whose control data end the water flow at
+// its start: refused in the message dialog with the run's message before a
+// worker starts, the window goes on; once the data set is gone (here: its
+// value reset, the window has no control editor) the same command computes
+// the flow of the reach.
+TEST(ComputeRefusals, WaterflowWithControlDataThatEndItsStartIsRefusedAndRunsOnceTheyAreGone) {
+  struct Case {
+    const char* dataSet;
+    const char* told;
+    void (*remove)(ControlVars&);
+  };
+  for (const Case& c : {Case{"F 37 1\n", "Error in control file: Remove the F 37 data set when computing the water flow only",
+                             [](ControlVars& v) { v.TransientSediment = 0; }},
+                        Case{"F 1 Q\n",
+                             "Error: The F 1 Q data set in the control file is only used when generating\n"
+                             "the grid. It is not used when running the program",
+                             [](ControlVars& v) { v.RunLetter = 'N'; }}}) {
+    SCOPED_TRACE(c.dataSet);
+    std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow(c.dataSet);
+    ASSERT_EQ(r->code, 0) << r->log;
+    Model& m = *r->m;
+    ScriptedModalRunner modal;
+    WindowApp app(m, modal);
+    std::atomic<int> exits{0};
+    m.exitProcess = [&](int) { ++exits; };
+    app.dispatch(cmd::ComputeWaterflow);
+    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
+    // a worker started all the same must be through before the model goes
+    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    EXPECT_EQ(exits, 0);
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text, c.told);
+
+    c.remove(m.ctl);
+    modal.messages.clear();
+    app.dispatch(cmd::ComputeWaterflow);
+    EXPECT_TRUE(modal.messages.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    EXPECT_EQ(exits, 0) << m.log.contents();
+    // the water of the inflow group passes every interior cross-section
+    for (int i = 3; i <= test::Reach::PointsI; ++i)
+      EXPECT_NEAR(test::sectionDischarge(m, i), test::Reach::Discharge, 0.005 * test::Reach::Discharge) << i;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "model/model.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/full_disk.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -196,28 +197,7 @@ TEST(ResultFiles, NamesAndFormsOfTheResultFile) {
   }
 }
 
-// The data of a file can no longer be written while one lives: writes past
-// `bytes` fail as on a full disk (the file-size limit, its signal ignored).
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = SIG_DFL;
-};
+using test::FullDisk;
 
 // Makes a file immutable while one lives (no rename over it, no write); it
 // says whether the file system and the process's rights allow that.

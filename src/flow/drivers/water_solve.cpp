@@ -18,6 +18,7 @@
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
+#include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
@@ -192,10 +193,7 @@ int setUpRun(WaterSolveRun& run) {
   m.eq.DefectCell = 0;
   run.inner.Cf = m.Cf;
   run.inner.Cf_old = m.Cf_old;
-  if (c.RunLetter == 'Q')
-    fatal(m.log, -5,
-          "Error: The F 1 Q data set in the control file is only used when generating\n"
-          "the grid. It is not used when running the program\n\n");
+  if (const StartFault fault = gridOnlyLetterFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (c.MpiBlocks > 0)
     m.log.write(
         "Error for F 308 data set in the control file. The data set should not be \n"

@@ -1,5 +1,8 @@
 #pragma once
-// The numbers of the window's commands, as the menus and keys send them.
+// The numbers of the window's commands, as the menus and keys send them
+// (the File menu's writers: gui/commands/file_commands.h).
+#include "gui/commands/file_commands.h"
+
 namespace nivra::gui::cmd {
 
 // ---- standard commands ----
@@ -43,16 +46,6 @@ inline constexpr int PauseAfterVariableInterpolation = 32975;
 inline constexpr int PauseOneInnerLoop = 33022;  // F3
 inline constexpr int PauseOneOuterLoop = 33024;  // F4
 inline constexpr int Go = 32973;
-
-// ---- files ----
-inline constexpr int WriteTecplot2d = 32958;
-inline constexpr int WriteTecplot3d = 32961;
-inline constexpr int WriteParaView3d = 32987;
-inline constexpr int WriteParaView2d = 33104;
-inline constexpr int WriteUnstruc = 32775;
-inline constexpr int WriteControlNew = 32824;
-inline constexpr int WriteResult = 32826;
-inline constexpr int WriteCompresCon2res = 32828;
 
 // ---- dialogs ----
 inline constexpr int WaterflowParameters = 32928;

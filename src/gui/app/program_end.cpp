@@ -24,8 +24,7 @@ void ProgramEnd::end(int code) {
   if (code == 0) return terminate_(0);
   const std::string text = why();
   if (!modal_.load()) {
-    std::fprintf(terminal_, "nivra2: stopped with code %d: %s\n", shellCode(code), text.c_str());
-    std::fflush(terminal_);
+    tellTerminal(code, text);
     return terminate_(code);
   }
   if (std::this_thread::get_id() == windowThread_) return endWithMessage(code, text);
@@ -52,8 +51,15 @@ void ProgramEnd::serve() {
   endWithMessage(code, text);
 }
 
+void ProgramEnd::tellTerminal(int code, const std::string& text) {
+  std::fprintf(terminal_, "nivra2: stopped with code %d: %s\n", shellCode(code), text.c_str());
+  std::fflush(terminal_);
+}
+
+// The terminal first: it has the reason even while the dialog waits.
 void ProgramEnd::endWithMessage(int code, const std::string& text) {
   showing_ = true;  // the dialog's own event loop looks in here again
+  tellTerminal(code, text);
   if (ModalRunner* modal = modal_.load()) modal->showMessage(MessageCaption, stopsText(text, code));
   terminate_(code);
   ended_.store(true);

@@ -1,9 +1,9 @@
 #pragma once
 // How the window program ends, from any thread. The exit paths and run
 // letter X end it at once with their code. A fatal error says why before
-// the process ends, and with which code as the shell sees it: on the
-// terminal while no window is open yet ("nivra2: stopped with code N: "),
-// in the window's message dialog once it is up ("NIVRA 2 stops (code N)"). A worker never touches the
+// the process ends, and with which code as the shell sees it: always on
+// the terminal ("nivra2: stopped with code N: "), and once the window is
+// up in its message dialog too ("NIVRA 2 stops (code N)"). A worker never touches the
 // window: it leaves its code and message here and waits, and the window
 // thread, which looks in (serve) several times a second, shows the message
 // and ends the program.
@@ -32,7 +32,7 @@ std::string stopsText(const std::string& why, int code);
 class ProgramEnd {
  public:
   // `terminate` ends the process with the code (in tests it returns);
-  // `terminal` is where the message goes while no window is open.
+  // `terminal` is where the message goes (stderr).
   ProgramEnd(Model& m, std::function<void(int)> terminate, FILE* terminal = stderr);
 
   // The model's exitProcess of the window program; called on the thread
@@ -48,6 +48,7 @@ class ProgramEnd {
   std::string why() const;
 
  private:
+  void tellTerminal(int code, const std::string& text);
   void endWithMessage(int code, const std::string& text);
 
   Model& m_;

@@ -50,6 +50,7 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addDisplayCommands(router_, m_, repaints_);
   documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
   addDocumentCommands(router_, m_, documentHost_);
+  addFileWriterCommands(router_, m_, documentHost_);
   addContourValuesCommand(router_, m_, repaints_, modal_);
   addParameterDialogCommands(router_, m_, modal_);
   addEditorCommands(router_, editor_);
@@ -59,7 +60,6 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addFileCommands();
   addComputeCommands();
   addPauseCommands();
-  addExportCommands();
 }
 
 void WindowApp::run(const CommandRouter::Handler& handler) {
@@ -253,14 +253,15 @@ void WindowApp::exitNow() { m_.exitProcess(0); }
 // The case is the files of the folder the window reads (control, koosurf,
 // result, ...), which the program's own commands write: the document holds
 // nothing, so Save writes no file and Open reads none; both say where the
-// case is kept.
+// case is kept. The File menu has no Open or Save item: the texts name the
+// keys that reach them.
 void WindowApp::fileOpen() {
-  tell(" File > Open reads nothing: the window reads the case kept in the files of folder '" + m_.dir.string() +
+  tell(" Ctrl+O (Open) reads nothing: the window reads the case kept in the files of folder '" + m_.dir.string() +
        "'; start NIVRA 2 in another folder to open another case ");
 }
 
 void WindowApp::fileSave() {
-  tell(" File > Save writes no file: the case is kept in the files of its folder '" + m_.dir.string() + "' ");
+  tell(" Ctrl+S (Save) writes no file: the case is kept in the files of its folder '" + m_.dir.string() + "' ");
 }
 
 // The message dialog with the whole text; the message line takes its first

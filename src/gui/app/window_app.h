@@ -79,7 +79,6 @@ class WindowApp : public WindowClient, public PictureSource {
   void addFileCommands();
   void addComputeCommands();
   void addPauseCommands();
-  void addExportCommands();
   void addPrintCommands();
   void drawPicture(Canvas& canvas);
   void withPrinter(void (PrintService::*what)());
@@ -95,10 +94,6 @@ class WindowApp : public WindowClient, public PictureSource {
   void tell(const std::string& text);
   void notBuilt(const char* name);
   void repaint();
-  void writeUnstrucCommand();
-  void writeResultCommand();
-  void deferredExport(int request);
-  bool writeOrTell(const std::function<void()>& writer);
   void refuseRun(const std::string& why);
 
   Model& m_;

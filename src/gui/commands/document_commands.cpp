@@ -42,14 +42,6 @@ constexpr int ReadUnstruc = 32774;
 constexpr int ReadResult = 32825;
 constexpr int ReadCompresCon2res = 32827;
 constexpr int ReadAlldata = 33117;
-constexpr int WriteAlldata = 33116;
-constexpr int WriteFracres = 33086;
-constexpr int WriteOpenFoam = 33087;
-constexpr int WriteKoosurf = 33106;
-constexpr int WriteGeodata = 32832;
-constexpr int WriteVorkePkt = 33006;
-constexpr int WriteStl = 33031;
-constexpr int WriteBedroughT = 33064;
 constexpr int AddBlock = 32793;
 constexpr int AddBlockFromKoosurf = 33020;
 constexpr int AddNestedBlockFromKoosurf = 33021;
@@ -66,18 +58,32 @@ constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit
 
 }  // namespace
 
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine,
-               int onlyCode) {
+namespace {
+
+// Runs `routine`; an end of kind `End` is told (its reason as "boogie" got
+// it, which a later end must not name) and the window goes on.
+template <class End>
+bool ranOrToldOn(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
   try {
     routine();
     return true;
-  } catch (const FatalExit& end) {
-    if (onlyCode != 0 && end.code != onlyCode) throw;
+  } catch (const End&) {
     const std::string why = stopReason(m);
     m.log.forgetFatal();
     tell(why);
     return false;
   }
+}
+
+}  // namespace
+
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
+  return ranOrToldOn<FatalExit>(m, tell, routine);
+}
+
+bool writtenOrTold(Model& m, const std::function<void(const std::string&)>& tell,
+                   const std::function<void()>& writer) {
+  return ranOrToldOn<WriteFailed>(m, tell, writer);
 }
 
 namespace {
@@ -283,29 +289,6 @@ void readUnstruc(const Commands& c) {
   c.redraw();
 }
 
-// The point, roughness and geometry files, written at once. They read the
-// grid and the columns, which a worker may be regenerating: refused while
-// a computation holds the slot. A file that could not be written is told
-// in the message dialog, and the window goes on (the painted roughness
-// that "bedrough.t" was to keep stays in the model).
-void addExchangeFileCommands(const Commands& c) {
-  Model& m = c.m;
-  c.addGridChange(
-      id::WriteGeodata,
-      [c, &m] {
-        // The writer says only in the message line why it wrote nothing.
-        m.WarningText.set("");
-        writeGeodataNew(m);
-        if (const std::string why = m.WarningText.get(); !why.empty()) c.host.showMessage(why);
-      },
-      T::View);
-  c.addGridChange(id::WriteVorkePkt, [c, &m] { c.recoverable([&m] { writeVorkePkt(m); }); });
-  c.addGridChange(id::WriteBedroughT, [c, &m] { c.recoverable([&m] { writeBedroughT(m); }); });
-  c.addGridChange(id::WriteStl, [c, &m] {
-    if (writeStlFiles(m) < 0) c.host.showMessage(m.WarningText.get());
-  });
-}
-
 void addFileCommands(const Commands& c) {
   Model& m = c.m;
   c.addGridChange(id::ReadUnstruc, [c] { readUnstruc(c); });
@@ -320,20 +303,6 @@ void addFileCommands(const Commands& c) {
     c.addGridChange(rd.cmdId, [c, &m, rd] {
       if (c.serve(m.services.*rd.fn, rd.name)) c.redraw();
     });
-  c.add(id::WriteAlldata, [c, &m] {
-    if (c.serve(m.services.writeAlldata, "writeAlldata")) c.redraw();
-  });
-  c.add(id::WriteFracres, [&m] { writeFracresNew(m, 0); });
-  // With F 354 the command reads the water level back from the OpenFOAM
-  // volume fractions into the grid instead of writing the case.
-  c.add(id::WriteOpenFoam, [c, &m] {
-    if (m.ctl.OpenFoamLevels <= 0)
-      writeOpenFoamCase(m);
-    else if (!c.refused())
-      readAlpha1(m);
-  });
-  c.add(id::WriteKoosurf, [&m] { writeKoosurf(m); });
-  addExchangeFileCommands(c);
 }
 
 }  // namespace

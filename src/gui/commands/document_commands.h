@@ -8,9 +8,7 @@
 // - Generate: the kernels that shape the plan grid and the bed, and the
 //   three-dimensional grid with its geometry and boundary surfaces;
 // - Define: the two geodata modes of the mouse;
-// - File: the model files read and the exchange files written at once on
-//   the window thread (among them "geodata.new", "VorkePkt.dat", the STL
-//   geometry and "bedrough.t").
+// - File: the model files read (its writers: gui/commands/file_commands.h).
 // Every command runs on the window thread, where no pause point waits. A
 // command that changes the grid or the blocks, or reads a model file into
 // the arrays, is refused in the message dialog while a computation holds
@@ -41,16 +39,19 @@ struct DocumentHost {
 void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& host);
 
 // Runs a routine that ends the run on a condition the window recovers
-// from: an output file it cannot write, a surface-grid file that G 1 has no
-// room for. These routines check before they change the model (a writer
-// puts its file in place only when it is whole), so after the refusal the
-// model, the user's unsaved edits with it, is as it was: `tell` (the
+// from: a surface-grid file that G 1 has no room for or that is faulty.
+// These routines check before they change the model, so after the refusal
+// the model, the user's unsaved edits with it, is as it was: `tell` (the
 // message dialog) says why, as "boogie" got it, and the window goes on.
 // The routines themselves keep their exit codes, which end nivra2-batch.
-// With `onlyCode` other than 0 only an end with that code is told; any
-// other end goes on to end the program. False after a refusal.
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine,
-               int onlyCode = 0);
+// False after a refusal.
+bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
+// The same for a writer, of whose fatal ends only a file it cannot write
+// (WriteFailed, model/write_failure.h) is told: the writers put a file in
+// place only when it is whole and change no array. Any other fatal end (a
+// log that cannot be written, memory) goes on to end the program.
+bool writtenOrTold(Model& m, const std::function<void(const std::string&)>& tell,
+                   const std::function<void()>& writer);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.

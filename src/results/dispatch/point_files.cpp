@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/replacing_file.h"
 #include "model/text_file.h"
+#include "model/write_failure.h"
 #include "results/dispatch/dispatch.h"
 #include "results/restart/result_output.h"
 
@@ -21,9 +22,7 @@ namespace {
 // A menu command's file that cannot be written: the message line names it
 // and the run ends with -4.
 [[noreturn]] void menuCannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open) {
-  const std::string text = cannotWriteText(shown, how);
-  m.WarningText.set(text);
-  fatalText(m.log, -4, text + "\n");
+  cannotWrite(m, shown, how, -4);
 }
 
 }  // namespace

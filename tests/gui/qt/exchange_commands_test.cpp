@@ -2,9 +2,9 @@
 // the STL, geodata, bedrough.t and cell point files they write, the blocks
 // the surface-grid imports add (and the cells Generate makes of them), a
 // block drawn with four clicks in the grid editor and sized, and what the
-// window refuses and goes on from: a file it cannot write, a surface grid
-// or a block size that G 1 has no room for, a command while a computation
-// runs.
+// window refuses and goes on from: a file of any writer of the File menu
+// that it cannot write, a surface grid or a block size that G 1 has no
+// room for, a command while a computation runs.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "grid/bed.h"
+#include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
 #include "gui/commands/editor_messages.h"
 #include "gui/qt/main_window.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "results/external_tool.h"
+#include "support/full_disk.h"
 #include "support/reach_case.h"
 
 namespace nivra::gui {
@@ -164,35 +166,163 @@ std::string takeShownRefusal(ReachWindow& w) {
   return shown;
 }
 
-// Each of the four file commands, chosen while a computation holds the
-// compute slot, writes nothing and shows the refusal; chosen again once the
-// slot is free, it writes its file. The geodata points are shown and some
-// columns have roughness, so that each command has something to write.
-TEST(ExchangeCommands, EveryExchangeFileCommandWaitsWhileAComputationHoldsTheSlot) {
-  ReachWindow w;
+// Every writer of the File menu: the item, its command, the file it writes
+// on the reach (the first, where it writes several) and the start of what
+// the message dialog says when it cannot write it: a folder of that name
+// is in the way, or, for a numbered file, which takes the next free number
+// instead of a name in the way, the disk is full. `computed`: a computing
+// worker writes the file at its next iteration check (the command asks for
+// it); every other writer is refused while a computation holds the compute
+// slot. `logged`: the writer ends through the write-failure path, which
+// leaves the message in "boogie" too; the geodata and STL writers only say
+// it.
+struct FileWriterRow {
+  const char* item;
+  int id;
+  const char* file;
+  const char* told;
+  bool computed;
+  bool numbered = false;
+  bool logged = true;
+};
+constexpr FileWriterRow FileWriterRows[] = {
+    {"Write unstruc file", 32775, "unstruc", "cannot write file 'unstruc'", false},
+    {"Write unstruc file", 32775, "koordina.t", "cannot write file 'koordina.t'", false},  // a companion
+    {"Write alldata file", 33116, "alldata.0", "cannot write file 'alldata.0'", false, true},
+    {"Write result file", 32826, "result", "cannot write file 'result'", true},
+    {"Write compres/con2res.new", 32828, "con2res.new", "cannot write file 'con2res.new'", false},
+    {"Write control.new", 32824, "control.new", "cannot write file 'control.new'", false},
+    {"Write geodata file", 32832, "geodata.new", "Could not open 'geodata' file", false, false, false},
+    {"Write 2D Tecplot file", 32958, "tecplot2.dat", "cannot write file 'tecplot2.dat'", true},
+    {"Write 3D Tecplot file", 32961, "tecplfe.dat", "cannot write file 'tecplfe.dat'", true},
+    {"Write 2D ParaView vtk", 33104, "ParaView2_n1.vtk", "cannot write file 'ParaView2_n1.vtk'", true},
+    {"Write 3D ParaView vtk", 32987, "ParaView3U.vtk", "cannot write file 'ParaView3U.vtk'", true},
+    {"Write VorkePtk file", 33006, "VorkePkt.dat", "cannot write file 'VorkePtk.dat'", false},
+    {"Write geometry STL files", 33031, "nivrabed.stl", "cannot write file 'nivrabed.stl'", false, false, false},
+    {"Write bedrough.t file", 33064, "bedrough.t", "cannot write file 'bedrough.t'", false},
+    {"Write fracres.new file", 33086, "fracres.new", "cannot write file 'fracres.new'", false},
+    {"Write OpenFOAM files", 33087, "blockMeshDict", "cannot write file 'blockMeshDict'", false},
+    {"Write koosurf.1/2 files", 33106, "koosurf.1", "cannot write file 'koosurf.1'", false},
+};
+
+std::string surfaceGrid(int ni, int nj, double x0, double y0, const std::string& header);
+
+// The reach in the window with what a user may have done and not saved: a
+// block added from a surface-grid file and roughness painted in the columns
+// of block 1; the geodata points shown, so that each writer has something
+// to write.
+struct WorkedReach : ReachWindow {
+  WorkedReach() {
+    r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
+    choose(32856);  // View > Geodata points
+    EXPECT_EQ(m.geo.ShowGeodata, 1);
+    const Block& b = m.grid.blocks[1];
+    for (int i = b.istart; i <= b.iend; ++i)
+      for (int j = b.jstart; j <= b.jend; ++j)
+        m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
+    m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
+    r->dir.write("koosurf", surfaceGrid(4, 3, 0.0, 40.0, ""));
+    choose(33020);  // Blocks > Add block from koosurf
+    EXPECT_EQ(m.grid.NoBlocks, 2);
+    m.view.ViewMode = 3;
+    modal.messages.clear();
+  }
+  void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
+};
+
+// The table holds every writer of the File menu as the window starts.
+TEST(ExchangeCommands, TheWriterTableHasEveryWriteItemOfTheFileMenu) {
+  const MenuModel bar = startMenuBar();
+  const Menu& file = bar.menu(menu_slot::File);
+  ASSERT_EQ(file.title, "&File");
+  int writers = 0;
+  for (const MenuItem& item : file.items) {
+    if (item.text.rfind("Write", 0) != 0) continue;
+    ++writers;
+    const bool listed = std::any_of(std::begin(FileWriterRows), std::end(FileWriterRows), [&](const FileWriterRow& row) {
+      return row.id == item.id && item.text == row.item;
+    });
+    EXPECT_TRUE(listed) << item.text;
+  }
+  EXPECT_EQ(writers, 16);
+}
+
+// A folder in the way of each writer's file: the message dialog names the
+// file, the program does not end (the fixture's exit hook fails the test),
+// the model with the added block and the painted roughness is unchanged,
+// the folder stays and no temporary is left; once the way is free the same
+// command writes the file.
+TEST(ExchangeCommands, EveryFileMenuWriterThatCannotWriteItsFileTellsItAndTheWindowGoesOn) {
+  WorkedReach w;
   Model& m = w.m;
-  w.r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
-  w.choose(32856);  // View > Geodata points
-  ASSERT_EQ(m.geo.ShowGeodata, 1);
-  const Block& b = m.grid.blocks[1];
-  for (int j = b.jstart; j <= b.jend; ++j) m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(b.istart, j, 0))]] = 0.05;
-  const struct {
-    const char* command;
-    int id;
-    const char* file;
-  } commands[] = {{"Write geodata file", 32832, "geodata.new"},
-                  {"Write VorkePtk file", 33006, "VorkePkt.dat"},
-                  {"Write geometry STL files", 33031, "nivravol.stl"},
-                  {"Write bedrough.t file", 33064, "bedrough.t"}};
-  for (const bool held : {true, false}) {
-    m.flags.ComputeSlot = held ? 1 : 0;
-    for (const auto& k : commands) {
-      SCOPED_TRACE(std::string(k.command) + (held ? " while the slot is held" : " with the slot free"));
-      w.choose(k.id);
-      EXPECT_EQ(w.r->dir.exists(k.file), !held);
-      const std::string shown = takeShownRefusal(w);
-      EXPECT_EQ(shown == CommandRefused, held) << shown;
+  const ModelSnapshot before(m);
+  for (const FileWriterRow& row : FileWriterRows) {
+    SCOPED_TRACE(row.file);
+    w.makeWay(row.file);
+    if (row.numbered) {
+      // "boogie" takes the message, the file does not fit
+      const test::FullDisk full(fs::file_size(w.r->dir / "boogie") + 4096);
+      w.choose(row.id);
+    } else {
+      fs::create_directory(w.r->dir / row.file);
+      w.choose(row.id);
     }
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    const std::string text = w.modal.messages[0].text;
+    EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
+    EXPECT_EQ(text.rfind(row.told, 0), 0u) << text;
+    if (row.logged) {
+      EXPECT_NE(w.read("boogie").find(text), std::string::npos) << text;
+    }
+    EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
+    before.expectSame(m);
+    EXPECT_EQ(fs::is_directory(w.r->dir / row.file), !row.numbered);
+    for (const auto& entry : fs::directory_iterator(w.r->dir.path()))
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+
+    w.makeWay(row.file);
+    w.modal.messages.clear();
+    w.choose(row.id);
+    EXPECT_TRUE(fs::is_regular_file(w.r->dir / row.file));
+    if (row.numbered) {
+      EXPECT_GT(fs::file_size(w.r->dir / row.file), 4096u);  // it could not have fitted
+    }
+    w.modal.messages.clear();
+  }
+}
+
+// While a computation holds the compute slot every writer writes nothing:
+// the ones a computing worker writes itself ask it to (WriteRequest), the
+// others, and those too while no worker computes (the initial run reading
+// the control file), show the refusal. The model stays as it was.
+TEST(ExchangeCommands, EveryFileMenuWriterWaitsWhileAComputationHoldsTheSlot) {
+  WorkedReach w;
+  Model& m = w.m;
+  const ModelSnapshot before(m);
+  m.flags.ComputeSlot = 1;
+  for (const bool computing : {false, true}) {
+    m.flags.ComputeRunning = computing ? 1 : 0;
+    for (const FileWriterRow& row : FileWriterRows) {
+      SCOPED_TRACE(std::string(row.item) + (computing ? " while a worker computes" : " while the slot is held"));
+      w.makeWay(row.file);
+      m.flags.WriteRequest = 0;
+      w.choose(row.id);
+      EXPECT_FALSE(w.r->dir.exists(row.file));
+      const std::string shown = takeShownRefusal(w);
+      const bool asked = computing && row.computed;
+      EXPECT_EQ(shown, asked ? "" : CommandRefused);
+      EXPECT_EQ(m.flags.WriteRequest.load() != 0, asked);
+    }
+  }
+  m.flags.WriteRequest = 0;
+  m.flags.ComputeRunning = 0;
+  before.expectSame(m);
+  m.flags.ComputeSlot = 0;
+  for (const FileWriterRow& row : FileWriterRows) {
+    SCOPED_TRACE(std::string(row.item) + " with the slot free");
+    w.choose(row.id);
+    EXPECT_TRUE(w.r->dir.exists(row.file));
+    EXPECT_NE(takeShownRefusal(w), CommandRefused);
   }
 }
 
@@ -408,33 +538,6 @@ TEST(ExchangeCommands, SizeBlockPastTheGridOfG1IsRefusedAndTheLargestBlockIsFill
       EXPECT_TRUE(m.Xgrid(i, j) >= x0 - 1e-9 && m.Xgrid(i, j) <= x1 + 1e-9) << i << "," << j << ": " << m.Xgrid(i, j);
       EXPECT_TRUE(m.Ygrid(i, j) >= y0 - 1e-9 && m.Ygrid(i, j) <= y1 + 1e-9) << i << "," << j << ": " << m.Ygrid(i, j);
     }
-}
-
-// A file in the way of the cell point file (a folder of its name): the
-// command says why it wrote nothing and the window goes on with the model
-// as it was; once the way is free the same command writes the file.
-TEST(ExchangeCommands, ACellPointFileThatCannotBeWrittenIsToldAndTheWindowGoesOn) {
-  ReachWindow w;
-  Model& m = w.m;
-  for (size_t c = 1; c < m.Broughness.size(); ++c) m.Broughness[c] = 0.001 * static_cast<double>(c);  // unsaved work
-  const ModelSnapshot before(m);
-  fs::create_directory(w.r->dir / "VorkePkt.dat");
-  w.choose(33006);  // exits would fail the test (the fixture's exit hook)
-  ASSERT_EQ(w.modal.messages.size(), 1u);
-  const std::string& text = w.modal.messages[0].text;
-  EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
-  EXPECT_EQ(text.rfind("cannot write file '", 0), 0u) << text;
-  EXPECT_NE(w.read("boogie").find(text), std::string::npos) << text;
-  EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
-  before.expectSame(m);
-  EXPECT_TRUE(fs::is_directory(w.r->dir / "VorkePkt.dat"));
-  for (const auto& entry : fs::directory_iterator(w.r->dir.path()))  // no temporary left behind
-    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
-
-  fs::remove(w.r->dir / "VorkePkt.dat");
-  w.choose(33006);
-  EXPECT_EQ(w.modal.messages.size(), 1u);
-  EXPECT_EQ(static_cast<int>(linesOf(w.read("VorkePkt.dat")).size()), m.grid.NoCells);
 }
 
 // A surface grid larger than G 1 allows: refused with the message that

@@ -1,7 +1,7 @@
 // The main window on Qt: its fixed title, a close request that opens the
 // exit dialog and leaves the window, the editor guard's message shown
-// only once the paint has returned, and File > Save and Open, which leave
-// the case's files alone.
+// only once the paint has returned, and Save and Open (Ctrl+S, Ctrl+O),
+// which leave the case's files alone.
 #include "gui/qt/main_window.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,9 @@ TEST(MainWindow, TheEditorGuardMessageComesAfterThePaintOnce) {
   EXPECT_EQ(win.modal.shownInPaint, 0);
 }
 
-// The case is its folder's files: Save (Ctrl+S, Save As) writes none, Open
-// (Ctrl+O) reads none, and each says so, naming the folder.
+// The case is its folder's files: Save (Ctrl+S, and the Save As command
+// no key reaches) writes none, Open (Ctrl+O) reads none, and each says so,
+// naming the folder.
 TEST(MainWindow, SaveAndOpenWriteAndReadNoFileAndSayWhereTheCaseIsKept) {
   Window win;
   const test::CaseDir& dir = win.w.dir;
@@ -87,7 +88,8 @@ TEST(MainWindow, SaveAndOpenWriteAndReadNoFileAndSayWhereTheCaseIsKept) {
   for (size_t k = 0; k < 3; ++k) {
     const std::string& text = win.modal.messages[k].text;
     EXPECT_EQ(win.modal.messages[k].caption, MessageCaption);
-    EXPECT_EQ(text.rfind(k < 2 ? " File > Save writes no file" : " File > Open reads nothing", 0), 0u) << text;
+    // named by the keys that reach them: the File menu has no such items
+    EXPECT_EQ(text.rfind(k < 2 ? " Ctrl+S (Save) writes no file" : " Ctrl+O (Open) reads nothing", 0), 0u) << text;
     EXPECT_NE(text.find(folder), std::string::npos) << text;
   }
   EXPECT_EQ(win.w.exits, 0);

@@ -1,6 +1,7 @@
 // The window program on the example channel: nivra2 as a process on Qt's
-// offscreen platform, and the same start-up in this process with the real
-// window, which answers its events while the worker computes and shows the
+// offscreen platform (to its end, and to a fatal end it tells the
+// terminal), and the same start-up in this process with the real window,
+// which answers its events while the worker computes and shows the
 // residuals and the message line of the run.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
 #include "gui/app/start_up.h"
 #include "gui/app/window_app.h"
 #include "gui/qt/main_window.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
+#include "support/wait_until.h"
 #include "wiring/wiring.h"
 
 namespace nivra::gui {
@@ -51,6 +57,36 @@ TEST(WindowProgram, RunsTheExampleToLetterXAndWritesWhatTheBatchWrites) {
 TEST(WindowProgram, AFolderThatCannotBeEnteredEndsWithTwo) {
   test::CaseDir dir;
   EXPECT_EQ(test::runProgram(NIVRA_WINDOW, {(dir / "no-such-folder").string()}), 2);
+}
+
+// The window program as a process whose initial run fails after the
+// window is up: the converged flow's "result" cannot be written (a folder
+// of that name). The terminal hears why and the code, as it would before
+// the window was up, while the message dialog waits for the user (so the
+// process does not end by itself).
+TEST(WindowProgram, AFatalEndOnceTheWindowIsUpIsToldOnTheTerminal) {
+  test::CaseDir dir;
+  copyExample(dir);
+  dir.write("control", exampleFile("control") + "F 206 1\n");
+  std::filesystem::create_directory(dir / "result");
+  const std::filesystem::path err = dir / "stderr.txt";
+  const pid_t pid = test::startProgram({NIVRA_WINDOW, dir.path().string()}, err,
+                                       [] { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); });
+  ASSERT_GT(pid, 0);
+  const std::string head = "nivra2: stopped with code 253: cannot write file 'result'";
+  auto told = [&] { return dir.read("stderr.txt").find(head) != std::string::npos; };
+  int status = 0;
+  auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+  const bool heard = test::waitUntil([&] { return told() || ended(); }, std::chrono::minutes(2));
+  EXPECT_TRUE(heard && told()) << dir.read("stderr.txt");
+  // The window was up: the dialog keeps the process, which a start-up end
+  // would have left at once.
+  const bool endedByItself = test::waitUntil(ended, std::chrono::milliseconds(500));
+  EXPECT_FALSE(endedByItself) << "status " << status;
+  if (!endedByItself) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
 }
 
 int pixelsInRow(const QImage& image, int y, QRgb colour) {
