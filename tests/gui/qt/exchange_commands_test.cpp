@@ -197,7 +197,7 @@ constexpr FileWriterRow FileWriterRows[] = {
     {"Write 3D Tecplot file", 32961, "tecplfe.dat", "cannot write file 'tecplfe.dat'", true},
     {"Write 2D ParaView vtk", 33104, "ParaView2_n1.vtk", "cannot write file 'ParaView2_n1.vtk'", true},
     {"Write 3D ParaView vtk", 32987, "ParaView3U.vtk", "cannot write file 'ParaView3U.vtk'", true},
-    {"Write VorkePtk file", 33006, "VorkePkt.dat", "cannot write file 'VorkePtk.dat'", false},
+    {"Write VorkePtk file", 33006, "VorkePkt.dat", "cannot write file 'VorkePkt.dat'", false},
     {"Write geometry STL files", 33031, "nivrabed.stl", "cannot write file 'nivrabed.stl'", false, false, false},
     {"Write bedrough.t file", 33064, "bedrough.t", "cannot write file 'bedrough.t'", false},
     {"Write fracres.new file", 33086, "fracres.new", "cannot write file 'fracres.new'", false},
