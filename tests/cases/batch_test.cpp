@@ -1,8 +1,6 @@
 // nivra2-batch run on case folders, as an engineer runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,20 +17,6 @@ namespace {
 using test::CaseDir;
 using test::runBatch;
 using test::shellCode;
-
-struct Ended {
-  int code;         // as the shell sees it, -1 when it did not exit
-  std::string err;  // all it wrote on stderr
-};
-
-// Runs nivra2-batch in `dir` to its end, keeping what it told on stderr.
-Ended runKeepingStderr(const std::filesystem::path& dir) {
-  CaseDir out;
-  const pid_t pid = test::startProgram({NIVRA_BATCH, dir.string()}, out / "stderr");
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
-}
 
 // The whole line of `text` that starts at `at`, without its end.
 std::string lineAt(const std::string& text, size_t at) { return text.substr(at, text.find('\n', at) - at); }
@@ -170,7 +154,7 @@ TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
     dir.write("koosurf", test::reachKoosurf());
     // After W the bed interpolation (V) writes its log, then X ends the run.
     dir.write("control", test::reachControl("YHUWVX", 0, c.extra));
-    const Ended r = runKeepingStderr(dir.path());
+    const test::Ended r = test::runBatchKeepingStderr(dir.path());
     EXPECT_EQ(r.code, c.code);
     const std::string log = dir.read("boogie");
     EXPECT_TRUE(dir.exists(BedLogName)) << "the letter after W was not performed\n" << log;

@@ -16,7 +16,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,25 +42,18 @@ using test::CaseDir;
 
 // ---- the program as a process ----
 
-struct Ended {
-  int code;         // as the shell sees it, -1 when it did not exit
-  std::string err;  // all it wrote on stderr
-};
+using test::Ended;
 
 // Runs nivra2-batch on `dir` with the signal actions a shell gives it and,
 // when `fileSizeLimit` > 0, that limit on every file it writes (ulimit -f).
 Ended runBatch(const fs::path& dir, long fileSizeLimit) {
-  CaseDir out;
-  const pid_t pid = test::startProgram({NIVRA_BATCH, dir.string()}, out / "stderr", [fileSizeLimit] {
+  return test::runBatchKeepingStderr(dir, [fileSizeLimit] {
     ::signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
   });
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
 }
 
 // ---- immutable files (chattr +i) ----

@@ -45,10 +45,7 @@ int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline = {}) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Ended {
-  int code;
-  std::string err;  // all it wrote on stderr
-};
+using test::Ended;
 
 // Runs nivra2-batch on `dir` to its end (behind `prefix`, a program that
 // starts it, when given), or to `deadline`.

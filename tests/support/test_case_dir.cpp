@@ -100,4 +100,12 @@ pid_t startProgram(const std::vector<std::string>& command, const std::filesyste
 
 int runBatch(const std::filesystem::path& dir) { return runProgram(NIVRA_BATCH, {dir.string()}); }
 
+Ended runBatchKeepingStderr(const std::filesystem::path& dir, const std::function<void()>& inChild) {
+  CaseDir out;
+  const pid_t pid = startProgram({NIVRA_BATCH, dir.string()}, out / "stderr", inChild);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
+}
+
 }  // namespace nivra::test

@@ -52,6 +52,15 @@ pid_t startProgram(const std::vector<std::string>& command, const std::filesyste
 // Runs the batch program in a folder; returns the exit code as the shell
 // sees it (0..255) or -1 when it did not exit normally.
 int runBatch(const std::filesystem::path& dir);
+// How a program ended: its exit code as the shell sees it (-1 when it did
+// not exit) and all it wrote on stderr.
+struct Ended {
+  int code;
+  std::string err;
+};
+// Runs the batch program in a folder to its end, keeping its stderr;
+// `inChild` as for startProgram.
+Ended runBatchKeepingStderr(const std::filesystem::path& dir, const std::function<void()>& inChild = {});
 // The exit code a process exit with `code` shows to the shell.
 inline int shellCode(int code) { return code & 0xff; }
 

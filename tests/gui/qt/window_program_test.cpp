@@ -119,7 +119,8 @@ TEST(WindowProgram, TheWindowAnswersWhileTheWorkerComputesAndShowsTheRun) {
 
   // a tick every 5 ms until the worker has ended; the longest gap between two
   using Clock = std::chrono::steady_clock;
-  Clock::time_point last = Clock::now();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last = start;
   Clock::duration longest{};
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -131,7 +132,13 @@ TEST(WindowProgram, TheWindowAnswersWhileTheWorkerComputesAndShowsTheRun) {
   });
   tick.start(5);
   QCoreApplication::exec();
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
+  // A window that waited on the worker would miss its ticks for the length of
+  // the run; one that answers misses none for more than a small part of it,
+  // however busy the machine (which lengthens the run as well).
+  const Clock::duration whole = Clock::now() - start;
+  EXPECT_LT(longest, whole / 10) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                 << " ms of a run of "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count() << " ms";
 
   EXPECT_EQ(code, 0);  // letter X
   for (int i = 3; i <= 41; ++i)
