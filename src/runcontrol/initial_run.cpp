@@ -183,7 +183,7 @@ bool writesCells(char letter) {
   }
 }
 
-// Letters P, Q and T (and Z) have no case here: isRunLetter says the same.
+// The letters isRunLetter passes; each case is one letter's work.
 Step performLetter(Model& m, const Services& s, RunMemory& run, char letter, int pass) {
   if (writesCells(letter) && needGrid(m, letter) == Step::Stop) return Step::Stop;
   switch (letter) {
@@ -246,7 +246,7 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, char letter, int
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
     case 'Y': return generateGridFromKoosurf(m, s, run);
-    default: break;  // P, Q, T and every other character: nothing
+    default: break;  // none: the loop passes only run letters (P, Q, T and other bytes are skipped)
   }
   return Step::Go;
 }
@@ -286,7 +286,7 @@ InitialRunEnd initialRun(Model& m) {
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       char letter = m.ctl.RunChoice[pos];
-      if (letter < 'A' || letter > 'Y') continue;
+      if (!isRunLetter(letter)) continue;
       if (performLetter(m, s, run, letter, pass) == Step::Stop) return InitialRunEnd::Stopped;
     }
   }
