@@ -14,19 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CaseDir;
-
-struct Ended {
-  int code;
-  std::string err;  // all the run wrote on stderr
-};
-
-// Runs nivra2-batch on `dir` to its end, its stderr kept.
-Ended runBatchWithStderr(const fs::path& dir) {
-  CaseDir out;
-  const int code = test::runProgram(
-      "/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\" >/dev/null", NIVRA_BATCH, dir.string(), (out / "stderr").string()});
-  return {code, out.read("stderr")};
-}
+using test::Ended;
 
 // "boogie", "reslog" (F 293) and "control" as symbolic links to files
 // outside the case folder: the run writes through none of them, the files
@@ -54,7 +42,7 @@ TEST(InputRefusal, NoOutputFollowsASymbolicLinkOutOfTheFolder) {
     if (!l.dangling) outside.write("victim", victim);
     if (l.control) dir.write("control", l.control);
     fs::create_symlink(outside / "victim", dir / l.name);
-    const Ended r = runBatchWithStderr(dir.path());
+    const Ended r = test::runBatchKeepingStderr(dir.path());
     EXPECT_EQ(r.code, l.code) << r.err;
     EXPECT_EQ(r.err, l.err);
     if (l.dangling)

@@ -1,8 +1,9 @@
 // The two-dimensional drivers on a small channel with its depth-averaged
 // layer: the layer cells paired with the water columns under them, the
 // vertical flux of the hydrostatic pass from the gains of the cells, the
-// stop on a centre coefficient that vanishes, and the refusal of a grid
-// without the layer.
+// stop on a centre coefficient that vanishes, the stops on divergence and
+// lost water after an inner iteration, and the refusal of a grid without
+// the layer.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -299,6 +300,46 @@ TEST(DepthAveragedDrivers, GridWithoutTheLayerIsRefusedWithoutEndingTheProcess) 
     EXPECT_EQ(m.flags.WaterFlowActive, 0);
     EXPECT_EQ(m.WarningText.get(), " Error: no depth-averaged layer in the grid ");
     EXPECT_NE(g.log().find("needs the depth-averaged layer as the last block"), std::string::npos) << g.log();
+  }
+}
+
+// ---- the stops after an inner iteration ----
+
+// A residual above F 301 stops the drivers as a divergence, a continuity
+// defect above 1e-6 of its reference as a continuity error: each is noted
+// for the terminal with its own line, the one it leaves in the log. A pass
+// within both limits goes on.
+TEST(DepthAveragedDrivers, EachStopIsToldWithItsOwnLine) {
+  struct Stop {
+    const char* name;
+    double residual, defect;  // the largest residual; the continuity defect (l/s) of a reference of 1000
+    const char* line;         // the stop's line in "boogie" and the run's failure; nullptr: goes on
+  } stops[] = {
+      {"residual above F 301", 2e10, 0.0, "Solution diverged"},
+      {"continuity", 0.01, -2.5, "Error in continuity"},
+      {"both within their limits", 0.01, 5e-4, nullptr},
+  };
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.name);
+    LayerChannel g;
+    Model& m = g.m;
+    m.flags.WaterFlowActive = 1;
+    m.eq.MaxResidual.fill(0.001);
+    m.eq.MaxResidual[2] = s.residual;
+    m.eq.ResidualRef[4] = 1000.0;
+    m.eq.ContinuityDefect = s.defect;
+    double resMax = 0.0;
+    EXPECT_EQ(depthAveragedInnerCheck(m, 1, resMax), s.line == nullptr);
+    EXPECT_DOUBLE_EQ(resMax, s.residual);
+    const bool stopped = s.line != nullptr;
+    EXPECT_EQ(m.flags.ErrorBreak.load(), stopped ? 1 : 0);
+    EXPECT_EQ(m.flags.WaterFlowActive.load(), stopped ? 0 : 1);
+    EXPECT_EQ(m.flags.FlowFailed.load(), stopped ? 1 : 0);
+    EXPECT_EQ(m.FlowFailure.get(), stopped ? s.line : "");
+    if (stopped) {
+      EXPECT_EQ(m.WarningText.get(), std::string(s.line) + "  ");
+      EXPECT_TRUE(g.log().ends_with(std::string(s.line) + "\n")) << g.log();
+    }
   }
 }
 

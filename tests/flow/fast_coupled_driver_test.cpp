@@ -83,6 +83,7 @@ TEST(FastCoupledDriver, StopsOnDivergenceAndOnAContinuityError) {
     const std::string log = r->dir.read("boogie");
     EXPECT_EQ(m.flags.ErrorBreak.load(), 1);
     EXPECT_EQ(m.flags.FlowFailed.load(), 1);  // a divergence or a continuity error
+    EXPECT_EQ(m.FlowFailure.get() + "\n", s.line);  // what the terminal is told
     EXPECT_EQ(m.flags.WaterFlowActive.load(), 0);
     EXPECT_EQ(m.flow.Iter, 1);
     EXPECT_EQ(m.WarningText.get(), s.text);

@@ -186,6 +186,22 @@ TEST(IterationCheck, ContinuityErrorNamesTheSignedDefect) {
   EXPECT_TRUE(contains(c.log(), "Error in continuity, WaterSolve. Defect = -2.500000 l/s\n"));
 }
 
+// A run whose flow fails in one pass and again in a later one (F 20, a W
+// after it) tells the terminal its first failure.
+TEST(IterationCheck, TheFirstFlowFailureOfTheRunIsKept) {
+  Check c;
+  c.residuals(0.01);
+  c.m.eq.ContinuityDefect = -2.5;
+  ASSERT_EQ(c.run(), 1);
+  c.m.eq.ContinuityDefect = 0.0;
+  c.m.eq.MaxResidual[2] = 2e10;
+  c.m.flags.WaterFlowActive = 1;
+  ASSERT_EQ(c.run(), 1);
+  EXPECT_TRUE(contains(c.log(), "Solution diverged after 1 inner and 12 outer iterations\n")) << c.log();
+  EXPECT_EQ(c.m.flags.FlowFailed.load(), 1);
+  EXPECT_EQ(c.m.FlowFailure.get(), "Error in continuity, WaterSolve. Defect = -2.500000 l/s");
+}
+
 TEST(IterationCheck, LogThatCannotBeOpenedEndsTheRun) {
   Check c;
   c.residuals(0.01);

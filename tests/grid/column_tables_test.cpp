@@ -301,6 +301,31 @@ TEST(ColumnTables, RegenerationThatLeavesNoCellEndsTheRun) {
   }
 }
 
+// Letter Y's check of a new grid refuses a block the column tables cannot
+// take (here one that runs past the structured arrays of G 1) with the
+// tables' own message; it writes no file and leaves the tables alone.
+TEST(ColumnTables, TheCheckOfANewGridRefusesABlockTheTablesCannotTake) {
+  Grid g(5, 5, 6, 3.0);
+  Model& m = g.m;
+  g.addBlock(2, 4, 2, 3, slopingBed, 10.0);
+  ASSERT_EQ(Unstructure(m), 1) << g.log();
+  m.grid.blocks[1].iend = m.ctl.MaxI + 2;
+  // The column tables as the generation left them.
+  auto tables = [&m] {
+    auto all = [](const auto& a) { return std::vector<double>(a.data(), a.data() + a.size()); };
+    std::vector<double> positions(1, m.grid.NoColumns);
+    for (size_t i = 0; i < m.BcellIJ.rows(); ++i) positions.insert(positions.end(), m.BcellIJ.row(i),
+                                                                    m.BcellIJ.row(i) + m.BcellIJ.cols());
+    return std::vector<std::vector<double>>{all(m.Bkooi), all(m.Bkooj), all(m.Bcellt),   all(m.Bnocells),
+                                            all(m.Bdepth), all(m.Barea), all(m.Cbedcell), positions};
+  };
+  const auto before = tables();
+  EXPECT_EQ(test::exitCodeOf([&] { realServices().checkGrid(m); }), -1);
+  EXPECT_EQ(m.log.lastFatal().message, "Error in column tables: block 1 lies outside the grid of the G 1 data set\n\n");
+  EXPECT_TRUE(test::folderFiles(g.dir.path()).empty());  // "boogie" alone
+  EXPECT_TRUE(tables() == before);
+}
+
 // ---- pause points ----
 
 TEST(ColumnTables, WorkerWaitsAtPausePointsUntilGo) {

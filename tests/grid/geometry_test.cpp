@@ -26,6 +26,7 @@
 #include "support/grid_fixture.h"
 #include "support/sized_model.h"
 #include "support/wait_until.h"
+#include "wiring/wiring.h"
 
 namespace nivra {
 namespace {
@@ -490,6 +491,21 @@ TEST(Geometry, UpsideDownCellIsReportedAndTheGeometryGoesOn) {
   EXPECT_EQ(log.find("Error for cell 2"), std::string::npos);
   // The cell after it has its geometry.
   EXPECT_DOUBLE_EQ(m.Cvol[ordinary], 1.0);
+}
+
+// Letter Y checks a new grid before it is written; an upside-down cell is
+// left to the geometry of the computation, so the run reports it once.
+TEST(Geometry, AnUpsideDownCellOfAGridCheckedAtLetterYIsReportedOnce) {
+  Cells cs;
+  Model& m = cs.m;
+  cs.add(prism({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 1, 0));
+  ASSERT_EQ(realServices().checkGrid(m), 0) << cs.log();
+  ASSERT_EQ(metric(m), 0) << cs.log();
+  const std::string log = cs.log();
+  const std::string report = "In metric, Error for cell 1, negative vertical direction\n";
+  const size_t first = log.find(report);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(report, first + 1), std::string::npos) << log;
 }
 
 TEST(Geometry, UpsideDownCellHoldsAtPausePoint10073) {

@@ -4,8 +4,9 @@
 // end notes its reason when it goes through fatal, fatalText, fatalLogged,
 // endComputation or the log's own unopened (model/log.h,
 // model/region_failure.h). This test walks every other site that throws
-// FatalExit in the program's sources and names each one that ends the run
-// without noting a reason. Two kinds stand alone and are allowed:
+// FatalExit, or a kind of it (WriteFailed, any struct derived from it), in
+// the program's sources and names each one that ends the run without
+// noting a reason. Two kinds stand alone and are allowed:
 // - letter X, the normal end (code 0, nothing to tell);
 // - a log that cannot be created at all, where the site sets the message
 //   line to "cannot open file 'boogie' " just before it: with no log the
@@ -13,8 +14,10 @@
 //   cannot be opened is told in the log like every other end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,18 +48,76 @@ bool allowedRawEnd(const std::vector<std::string>& lines, size_t n) {
   return false;
 }
 
-std::vector<std::string> unnotedEnds(const fs::path& root) {
-  std::vector<std::string> found;
+// The program's source files.
+std::vector<fs::path> sourceFiles(const fs::path& root) {
+  std::vector<fs::path> files;
   for (const char* top : {"src", "app"})
     for (const auto& e : fs::recursive_directory_iterator(root / top)) {
       const std::string ext = e.path().extension().string();
-      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h") || notingHelper(e.path())) continue;
-      const std::vector<std::string> lines = linesOf(e.path());
-      for (size_t n = 0; n < lines.size(); ++n)
-        if (lines[n].find("throw FatalExit{") != std::string::npos && !allowedRawEnd(lines, n))
-          found.push_back(fs::relative(e.path(), root).generic_string() + ":" + std::to_string(n + 1) + ": " +
-                          lines[n]);
+      if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(e.path());
     }
+  return files;
+}
+
+// Every line of the program's sources.
+std::vector<std::string> programLines(const fs::path& root) {
+  std::vector<std::string> all;
+  for (const fs::path& p : sourceFiles(root))
+    for (std::string& line : linesOf(p)) all.push_back(std::move(line));
+  return all;
+}
+
+bool listed(const std::vector<std::string>& kinds, const std::string& name) {
+  return std::find(kinds.begin(), kinds.end(), name) != kinds.end();
+}
+
+// The kinds of fatal end: FatalExit and every struct or class with one of
+// them among its bases in `lines` ("struct WriteFailed : FatalExit {};").
+std::vector<std::string> fatalKinds(const std::vector<std::string>& lines) {
+  static const std::regex derived(R"(\b(?:struct|class)\s+(\w+)\s*(?:final\s*)?:([^{;]*))");
+  static const std::regex word(R"(\w+)");
+  std::vector<std::string> declarations;  // the lines that may derive a type
+  for (const std::string& line : lines)
+    if ((line.find("struct") != std::string::npos || line.find("class") != std::string::npos) &&
+        line.find(':') != std::string::npos)
+      declarations.push_back(line);
+  std::vector<std::string> kinds = {"FatalExit"};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const std::string& line : declarations) {
+      std::smatch m;
+      if (!std::regex_search(line, m, derived) || listed(kinds, m[1].str())) continue;
+      const std::string bases = m[2].str();
+      for (auto it = std::sregex_iterator(bases.begin(), bases.end(), word); it != std::sregex_iterator(); ++it)
+        if (listed(kinds, it->str())) {
+          kinds.push_back(m[1].str());
+          grew = true;
+          break;
+        }
+    }
+  }
+  return kinds;
+}
+
+// Whether a line throws a fatal end of one of `kinds`.
+bool throwsAFatalEnd(const std::string& line, const std::vector<std::string>& kinds) {
+  static const std::regex thrown(R"(\bthrow\s+(?:nivra::)?(\w+)\s*[{(])");
+  if (line.find("throw") == std::string::npos) return false;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), thrown); it != std::sregex_iterator(); ++it)
+    if (listed(kinds, (*it)[1].str())) return true;
+  return false;
+}
+
+std::vector<std::string> unnotedEnds(const fs::path& root) {
+  const std::vector<std::string> kinds = fatalKinds(programLines(root));
+  std::vector<std::string> found;
+  for (const fs::path& p : sourceFiles(root)) {
+    if (notingHelper(p)) continue;
+    const std::vector<std::string> lines = linesOf(p);
+    for (size_t n = 0; n < lines.size(); ++n)
+      if (throwsAFatalEnd(lines[n], kinds) && !allowedRawEnd(lines, n))
+        found.push_back(fs::relative(p, root).generic_string() + ":" + std::to_string(n + 1) + ": " + lines[n]);
+  }
   return found;
 }
 
@@ -88,6 +149,33 @@ TEST(FatalEnds, TheWalkNamesAnEndWithoutAReason) {
   EXPECT_TRUE(allowedRawEnd(planted, 4));
   EXPECT_TRUE(allowedRawEnd(planted, 7));
   EXPECT_FALSE(allowedRawEnd(planted, 9));
+}
+
+// Every kind of fatal end is walked, not FatalExit alone: a raw throw of
+// WriteFailed, or of a kind derived from it, is an end like any other.
+TEST(FatalEnds, TheWalkSeesEveryKindOfFatalEnd) {
+  std::vector<std::string> program = programLines(NIVRA_SOURCE_DIR);
+  program.push_back("struct DiskFull : public nivra::WriteFailed {};");
+  const std::vector<std::string> kinds = fatalKinds(program);
+  for (const char* kind : {"FatalExit", "WriteFailed", "DiskFull"}) EXPECT_TRUE(listed(kinds, kind)) << kind;
+  EXPECT_FALSE(listed(kinds, "Model"));
+  const std::vector<std::string> planted = {
+      "    m.WarningText.set(\"cannot write file 'result' \");",
+      "    throw WriteFailed{{-3}};",
+      "  throw nivra::FatalExit{-1};",
+      "  if (full) throw DiskFull{{{-3}}};",
+      "  throw FatalExit(-2);",
+  };
+  for (size_t n = 0; n < planted.size(); ++n) {
+    SCOPED_TRACE(planted[n]);
+    EXPECT_EQ(throwsAFatalEnd(planted[n], kinds), n > 0);
+    if (n > 0) {
+      EXPECT_FALSE(allowedRawEnd(planted, n));
+    }
+  }
+  // What is not an end: a rethrow, another exception, a word in a comment.
+  for (const char* line : {"    throw;", "  throw std::runtime_error(\"x\");", "  // FatalExit{-1} is thrown here"})
+    EXPECT_FALSE(throwsAFatalEnd(line, kinds)) << line;
 }
 
 }  // namespace

@@ -166,12 +166,28 @@ TEST(DispatchFiles, CellPointsOfEveryCell) {
   EXPECT_TRUE(r.dir.exists("vorke_00000.dat"));
 }
 
+// Both ways the file fails name it: a folder in its place, and a case
+// folder that is gone, where not even its temporary can be created.
 TEST(DispatchFiles, CellPointsThatCannotBeWrittenEndTheRun) {
-  BoxChannel r;
-  std::filesystem::create_directory(r.dir / "VorkePkt.dat");
-  r.dir.write("VorkePkt.dat/x", "");
-  EXPECT_EQ(test::exitCode([&] { writeCellPoints(r.m); }), -3);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot write file 'VorkePkt.dat' ");
+  struct Case {
+    const char* name;
+    bool folderGone;
+    const char* message;
+  } cases[] = {{"a folder in the way", false, "cannot write file 'VorkePkt.dat' "},
+               {"the case folder gone", true, "cannot open file 'VorkePkt.dat' "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxChannel r;
+    if (c.folderGone) {
+      r.m.dir = r.dir / "gone";
+    } else {
+      std::filesystem::create_directory(r.dir / "VorkePkt.dat");
+      r.dir.write("VorkePkt.dat/x", "");
+    }
+    EXPECT_EQ(test::exitCode([&] { writeCellPoints(r.m); }), -3);
+    EXPECT_EQ(r.m.WarningText.get(), c.message);
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "gone"));
+  }
 }
 
 // ---- profiles along the slide blocks ----

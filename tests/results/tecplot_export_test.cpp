@@ -172,6 +172,34 @@ TEST(ExportNames, UnnamedLettersGiveZeroAndQualityTakesTheFirstComponent) {
     EXPECT_NE(cross.find(block), std::string::npos) << block << "\nin\n" << cross;
 }
 
+// The slide movement M of a slide run, which has its 8 bed planes: both
+// Tecplot files read it in the cells, where it has no value, so their M is
+// 0 at every point, though every grid point holds a movement.
+TEST(ExportNames, TheSlideMovementIsZeroInTheTecplotFiles) {
+  test::BoxChannel box(test::boxShape(3, 2, 2, 2.0, 1.0, 1.0, [](ControlVars& c) { c.SlideMode = 1; }));
+  Model& m = box.m;
+  ASSERT_EQ(m.BedIJ.extent(0), 8u);
+  for (int i = 1; i <= m.ctl.MaxI; ++i)
+    for (int j = 1; j <= m.ctl.MaxJ; ++j) m.BedIJ(6, i, j) = 0.5 + 0.1 * i + 0.01 * j;
+  setRecords(m, {{0, 0, 0, 'M'}});
+  m.ctl.PlotLevel = 1;
+  ASSERT_EQ(writeTecplotFE(m, 0), 0);
+  ASSERT_EQ(writeTecplot2D(m, 0, 0), 0);
+  const auto fe = fileLines(box, "tecplfe.dat");
+  for (int p = 0; p < m.grid.NoPoints; ++p) {
+    const auto row = numbers(fe[static_cast<size_t>(3 + p)]);
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[6], 0.0) << "point " << p + 1;
+  }
+  const auto plan = fileLines(box, "tecplot2.dat");
+  ASSERT_GT(plan.size(), 4u);
+  for (size_t k = 4; k < plan.size(); ++k) {
+    const auto row = numbers(plan[k]);
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[5], 0.0) << plan[k];
+  }
+}
+
 // A channel of 3 x 2 columns of two cells, 2 m x 1 m x 0.5 m, with the bed
 // sloping along x, so every grid point of a cross-section has its own level.
 test::BoxChannelShape slopingChannel() {

@@ -1,5 +1,13 @@
 // The control-file reader's frame: syntax, log start, defaults, failures.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "model/fatal.h"
 #include "model/model.h"
@@ -139,6 +147,37 @@ TEST(ControlFrame, UnreadableControlEndsWithMinusFourAndOneLogLine) {
   }
   EXPECT_EQ(dir.read("boogie"), "Error, cannot open file 'control'\n");
   EXPECT_EQ(m.WarningText.get(), "cannot open file 'control' ");
+}
+
+// "control" is read twice: the data sets, then the blocks. Taken away
+// between the two, the second opening ends the run as the first does.
+// Without W 1 the reader opens "geodata" between the passes; here that is a
+// pipe, so the test holds the reader there while it removes "control".
+TEST(ControlFrame, AControlTakenAwayBetweenTheTwoReadsEndsAsAtTheFirst) {
+  test::CaseDir dir;
+  dir.write("control", "F 20 1\n");
+  ASSERT_EQ(::mkfifo((dir / "geodata").c_str(), 0644), 0);
+  Model m(dir.path());
+  int code = 0, held = -1;
+  std::thread reader([&] {
+    code = test::exitCodeOf([&] { kread(m); });
+    // A read end kept open, so that the test's open of the pipe returns
+    // even had the reader ended before it came to the pipe.
+    held = ::open((dir / "geodata").c_str(), O_RDONLY | O_NONBLOCK);
+  });
+  // Returns once the reader has the pipe open: it has read "control" once.
+  const int pipe = ::open((dir / "geodata").c_str(), O_WRONLY);
+  std::filesystem::remove(dir / "control");
+  if (pipe >= 0) ::close(pipe);  // "geodata" ends without a point
+  reader.join();
+  if (held >= 0) ::close(held);
+  ASSERT_GE(pipe, 0);
+  EXPECT_EQ(code, -4);
+  EXPECT_EQ(m.WarningText.get(), "cannot open file 'control' ");
+  EXPECT_EQ(stopReason(m), "Error, cannot open file 'control'");
+  const std::string log = dir.read("boogie");
+  EXPECT_EQ(log.rfind("NIVRA 2 2019 output file.\n", 0), 0u) << log;  // the first read was done
+  EXPECT_TRUE(log.ends_with("Error, cannot open file 'control'\n")) << log;
 }
 
 // The window runs again with the same model: a run whose "boogie" cannot

@@ -69,6 +69,14 @@ Range threeDimensionalRange(const Model& m) {
   return {1, b.cellend, 1, b.surfend};
 }
 
+// Ends a call: ErrorBreak, the text in the message line, no water flow.
+bool stopCall(Model& m, const std::string& text) {
+  m.WarningText.set(text);
+  m.flags.ErrorBreak = 1;
+  m.flags.WaterFlowActive = 0;
+  return false;
+}
+
 // One call of a driver.
 struct Run {
   Model& m;
@@ -82,13 +90,7 @@ struct Run {
     m.Cf = Cf;
     m.Cf_old = Cf_old;
   }
-  // Ends the call: ErrorBreak, the text in the message line, no water flow.
-  bool stop(const std::string& text) {
-    m.WarningText.set(text);
-    m.flags.ErrorBreak = 1;
-    m.flags.WaterFlowActive = 0;
-    return false;
-  }
+  bool stop(const std::string& text) { return stopCall(m, text); }
   // False, the run stopped, when a step could not be done: a negative
   // result or a service this build lacks on the way.
   bool done(int stepResult) {
@@ -152,12 +154,11 @@ bool setUp(Run& r) {
   return true;
 }
 
+}  // namespace
+
 // ---- the depth-averaged pass ----
 
-// Steps 4.6 to 4.10 after each inner iteration n: the residual lines and
-// the stops on divergence and lost water.
-bool checkInnerIteration(Run& r, int n, double& R) {
-  Model& m = r.m;
+bool depthAveragedInnerCheck(Model& m, int n, double& R) {
   const ControlVars& c = m.ctl;
   m.log.text("");  // the log must open: the run ends when it does not
   const int e = largestFlowResidual(m, R);
@@ -167,17 +168,19 @@ bool checkInnerIteration(Run& r, int n, double& R) {
   if (R > c.F301Value) {
     noteFlowFailure(m, "Solution diverged");
     m.log.text(lines + "Solution diverged\n");
-    return r.stop("Solution diverged  ");
+    return stopCall(m, "Solution diverged  ");
   }
   if (std::fabs(m.eq.ContinuityDefect / m.eq.ResidualRef[4]) > ContinuityLimit && c.FreeSurfaceAlgorithm == 0 &&
       c.F85Option == 0) {
     noteFlowFailure(m, "Error in continuity");
     m.log.text(lines + "Error in continuity\n");
-    return r.stop("Error in continuity  ");
+    return stopCall(m, "Error in continuity  ");
   }
   m.log.text(lines);
   return true;
 }
+
+namespace {
 
 // k and epsilon unless the turbulence model keeps them fixed (4..7).
 bool turbulenceSteps(Run& r) {
@@ -225,7 +228,7 @@ bool depthAveragedPass(Run& r) {
     r.restoreAliases();
     if (!r.done(pressure) || !turbulenceSteps(r)) return false;
     double R = 0.0;
-    if (!checkInnerIteration(r, n, R)) return false;
+    if (!depthAveragedInnerCheck(m, n, R)) return false;
     if (transient(m) && R < c.F54Value) break;
   }
   return true;

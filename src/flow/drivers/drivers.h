@@ -134,6 +134,14 @@ inline constexpr double ShallowMinDepth = 1e-3;
 // ---- the two-dimensional drivers (depth_averaged_drivers.cpp) ----
 int MbFlow2DHystat(Model& m);
 int MbFlow2D(Model& m);
+// Their check after inner iteration n of the depth-averaged pass: the
+// residual lines when due, the largest residual into resMax and the
+// message line, then the stops on a residual above F 301 ("Solution
+// diverged") and on a continuity defect above 1e-6 of its reference
+// without F 36 or F 85 ("Error in continuity"): the failure noted for the
+// terminal, its line in the log, ErrorBreak set and the water flow ended.
+// True when the pass goes on.
+bool depthAveragedInnerCheck(Model& m, int innerIteration, double& resMax);
 
 // ---- the check at the end of every inner iteration ----
 // (iteration_check.cpp) Serves a pending export of the user interface,
