@@ -99,9 +99,11 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
 // the file nor a temporary the next start would not know. A chooser that
 // offers such a name fails the commit the same way.
 TEST(ReplacingFile, ANameOffTheCleanersListWritesNothing) {
-  for (const std::string own : {"koomin.bed", "koomin.mpi3.bed", "koordina.mpi12.m", "result.0007", "parc2_17_00003.vtk"})
+  for (const std::string own :
+       {"koomin.bed", "koomin.mpi3.bed", "koordina.mpi12.m", "result.0007", "parc2_17_00003.vtk"})
     EXPECT_FALSE(OwnName::made(own).refused()) << own;
-  for (const std::string other : {"notes", "koomin.mpi.bed", "result.2024-12", "result.0007.tmp", "koordina.mpi-1.m", ""})
+  for (const std::string other :
+       {"notes", "koomin.mpi.bed", "result.2024-12", "result.0007.tmp", "koordina.mpi-1.m", ""})
     EXPECT_TRUE(OwnName::made(other).refused()) << other;
 
   test::CaseDir dir;
