@@ -16,16 +16,18 @@ namespace nivra {
 
 namespace {
 
-constexpr const char* TemporaryEnding = ".tmp";
+// A temporary is ".nivra2.<target>.<process id>-<serial>.tmp": hidden, and
+// in a form nobody gives a file of their own.
+constexpr std::string_view TemporaryStart = ".nivra2.";
+constexpr std::string_view TemporaryEnding = ".tmp";
 // Names a numbered file tries before it gives up (other writers keep
 // taking the names it is offered).
 constexpr int NameTries = 1000;
 
-// "<target>.<process id>-<serial>.tmp"
-std::filesystem::path temporaryName(const std::filesystem::path& target, long pid, unsigned serial) {
-  std::filesystem::path t = target;
-  t += "." + std::to_string(pid) + "-" + std::to_string(serial) + TemporaryEnding;
-  return t;
+std::filesystem::path temporaryName(const std::filesystem::path& folder, const std::string& target, long pid,
+                                    unsigned serial) {
+  return folder / (std::string(TemporaryStart) + target + "." + std::to_string(pid) + "-" + std::to_string(serial) +
+                   std::string(TemporaryEnding));
 }
 
 bool allDigits(const std::string& s) {
@@ -33,51 +35,6 @@ bool allDigits(const std::string& s) {
   for (char ch : s)
     if (ch < '0' || ch > '9') return false;
   return true;
-}
-
-// The names of the files the program writes through a ReplacingFile; '#'
-// stands for a run of one or more digits (a counter, a partition, a level,
-// a block or a grid line). A temporary is the program's own only when the
-// name before ".<pid>-<serial>.tmp" is one of them.
-constexpr const char* OwnOutputNames[] = {
-    // result and bed-result files, plain, numbered and per partition
-    "result", "resultb", "result.csh", "result.#", "result.mpi#", "result.mpi#.#", "bedres.t", "bedres.#",
-    "bedres.mpi#.t", "bedres.mpi#.#",
-    // state files of sediments and water quality
-    "fracres.new", "fracres_#.new", "fracres.mpi#.new", "fracres.mpi#.#.new", "compres", "compres.#",
-    "con2res.new", "con2res.#", "con2res.mpi#.new", "con2res.mpi#.#",
-    // grids, the surface grids saved at a grid overflow and the cell volumes
-    "unstruc", "unstruc.#", "unstruc.dbg", "unstruc.dry", "unstruc.mpi#", "alldata.#", "koosurf.mpi#",
-    "koordina.t", "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koomin.bed",
-    "koomin.mpi#.bed", "koosurf.1", "koosurf.2", "koosurf.cor", "koosurf.fin", "koomin.fin", "cellvol",
-    // point and diagnostic files
-    "boogie.spe", "boogie.spe#", "habitat", "beddata.sim", "vadrum", "VorkePkt.dat", "vorke_#.dat", "interres",
-    "interres.#", "interres14", "interres14.#", "bedrough.new", "bedrough.t", "geodata.new", "control.new", "timeo",
-    "bedtest",
-    // exports: Tecplot, ParaView, STL, OpenFOAM
-    "tecplfe.dat", "tecplfe.mpi#.dat", "tec3_#.dat", "tecplot2.dat", "tecplot2.mpi#.dat", "tec2_#.dat",
-    "tec2.mpi#.#.dat", "tec2_n#_#.dat", "ParaView3U.vtk", "ParaView3U.mpi#.dat", "paru3_#.vtk", "paru.mpi#.#.vtk",
-    "ParaView2.vtk", "ParaView2.mpi#.vtk", "pav2_#.vtk", "pav2.mpi#.#.vtk", "ParaView2_n#.vtk",
-    "ParaView2_n#.mpi#.vtk", "pav2_n#_#.vtk", "ParaView2c.vtk", "pav2c_#.vtk", "ParaView2cc.vtk", "pav2cc_#.vtk",
-    "ParaCross_#_#.vtk", "ParaCross_#_#.mpi#.vtk", "parc#_#_#.vtk", "parc.mpi#.#.vtk", "ParaBed2D.vtk",
-    "pab2_#.vtk", "nivrabed.stl", "nivrasrf.stl", "nivravol.stl", "nivrawal.stl", "weir.stl", "blockMeshDict",
-    "alpha.water", "U", "k", "epsilon", "nut", "p_rgh", "levels",
-};
-
-// Whether `name` matches `pattern`, where '#' takes one or more digits.
-bool matchesPattern(std::string_view name, std::string_view pattern) {
-  size_t n = 0;
-  for (char p : pattern) {
-    if (p != '#') {
-      if (n >= name.size() || name[n] != p) return false;
-      ++n;
-      continue;
-    }
-    const size_t start = n;
-    while (n < name.size() && name[n] >= '0' && name[n] <= '9') ++n;
-    if (n == start) return false;
-  }
-  return n == name.size();
 }
 
 // The kernel's own bound on process ids (PID_MAX_LIMIT): no system gives a
@@ -98,20 +55,19 @@ long pidLimit() {
 // The process that wrote a temporary of ours, from its name; 0 when the
 // name is not of our temporaries. `firstNonPid`: the first number that is
 // no process id (pidLimit).
-long temporaryOwner(const std::string& name, long firstNonPid) {
-  const std::string ending = TemporaryEnding;
-  if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return 0;
-  const std::string stem = name.substr(0, name.size() - ending.size());
+long temporaryOwner(std::string_view name, long firstNonPid) {
+  const size_t frame = TemporaryStart.size() + TemporaryEnding.size();
+  if (name.size() <= frame || !name.starts_with(TemporaryStart) || !name.ends_with(TemporaryEnding)) return 0;
+  const std::string_view stem = name.substr(TemporaryStart.size(), name.size() - frame);
   const size_t dot = stem.rfind('.');
-  if (dot == std::string::npos || dot == 0) return 0;  // a target name comes first
-  if (!isOwnOutputName(stem.substr(0, dot))) return 0;  // a file of the user's
-  const std::string tail = stem.substr(dot + 1);
+  if (dot == std::string_view::npos) return 0;
+  if (!isOwnOutputName(stem.substr(0, dot))) return 0;  // not a name the program writes
+  const std::string tail(stem.substr(dot + 1));
   const size_t dash = tail.find('-');
   if (dash == std::string::npos) return 0;
   const std::string pid = tail.substr(0, dash), serial = tail.substr(dash + 1);
   if (!allDigits(pid) || !allDigits(serial) || pid.size() > 9) return 0;
-  // A number no process can have is a date or a count of the user's
-  // ("result.20240101-1.tmp"), not one of our temporaries.
+  // A number no process can have is not of our temporaries.
   const long owner = std::strtol(pid.c_str(), nullptr, 10);
   return owner < firstNonPid ? owner : 0;
 }
@@ -139,16 +95,11 @@ bool renameWithoutReplacing(const char* from, const char* to) {
 
 }  // namespace
 
-bool isOwnOutputName(std::string_view name) {
-  for (const char* pattern : OwnOutputNames)
-    if (matchesPattern(name, pattern)) return true;
-  return false;
-}
-
-ReplacingFile::ReplacingFile(std::filesystem::path target, NextName next)
-    : target_(std::move(target)), next_(std::move(next)) {
+ReplacingFile::ReplacingFile(const std::filesystem::path& folder, const OwnName& name, NextName next)
+    : folder_(folder), target_(folder / name.str()), next_(std::move(next)) {
+  if (name.refused()) return;  // a temporary the cleaner would not know
   static std::atomic<unsigned> serial{0};
-  temporary_ = temporaryName(target_, static_cast<long>(getpid()), serial++);
+  temporary_ = temporaryName(folder_, name.str(), static_cast<long>(getpid()), serial++);
   // "x": never write into a file that some other writer holds open.
   fp_ = std::fopen(temporary_.c_str(), "wbx");
 }
@@ -166,7 +117,9 @@ bool ReplacingFile::giveName() {
   for (int tries = 0; tries < NameTries; ++tries) {
     if (renameWithoutReplacing(temporary_.c_str(), target_.c_str())) return true;
     if (errno != EEXIST) return false;
-    std::filesystem::path again = next_();
+    const OwnName chosen = next_();
+    if (chosen.refused()) return false;
+    std::filesystem::path again = folder_ / chosen.str();
     if (again == target_) return std::rename(temporary_.c_str(), target_.c_str()) == 0;
     target_ = std::move(again);
   }
@@ -185,8 +138,8 @@ bool ReplacingFile::commit() {
   return ok;
 }
 
-bool replaceFile(const std::filesystem::path& target, const std::string& text, NextName next) {
-  ReplacingFile f(target, std::move(next));
+bool replaceFile(const std::filesystem::path& folder, const OwnName& name, const std::string& text, NextName next) {
+  ReplacingFile f(folder, name, std::move(next));
   if (!f) return false;
   if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) return false;
   return f.commit();

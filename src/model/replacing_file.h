@@ -6,9 +6,11 @@
 // half-written file where a later run would read it; the target keeps its
 // previous contents, or stays absent.
 //
-// The temporary is named "<target>.<process id>-<serial>.tmp"; a run that
-// was killed leaves it behind, and the next run in the folder removes it
-// (removeStaleTemporaries).
+// The temporary is named ".nivra2.<target>.<process id>-<serial>.tmp", a
+// form nobody gives a file of their own; a run that was killed leaves it
+// behind, and the next run in the folder removes it
+// (removeStaleTemporaries). The target's name is an OwnName
+// (model/own_names.h): one the cleaner knows.
 //
 // A file of a numbered series ("alldata.3", "result.0007") is given a
 // chooser of names: it never replaces a file of the series that appeared
@@ -17,19 +19,21 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
+
+#include "model/own_names.h"
 
 namespace nivra {
 
 // The next free name of a numbered series, probed afresh at each call.
-using NextName = std::function<std::filesystem::path()>;
+using NextName = std::function<OwnName()>;
 
 class ReplacingFile {
  public:
-  // Creates the temporary file for `target`; test with operator bool.
-  // With `next`, the target is the first name of a numbered series and the
-  // commit replaces no file (see commit).
-  explicit ReplacingFile(std::filesystem::path target, NextName next = {});
+  // Creates the temporary file for `name` in `folder`; test with operator
+  // bool (false too for a refused name). With `next`, the name is the
+  // first of a numbered series and the commit replaces no file (see
+  // commit).
+  ReplacingFile(const std::filesystem::path& folder, const OwnName& name, NextName next = {});
   // Removes the temporary file unless it was committed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
@@ -52,29 +56,29 @@ class ReplacingFile {
  private:
   void discard();
   bool giveName();
+  std::filesystem::path folder_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   NextName next_;
   FILE* fp_ = nullptr;
 };
 
-// Writes a whole text as `target` through a ReplacingFile; false when it
-// could not be written (nothing replaced). With `next`, as a file of a
-// numbered series.
-bool replaceFile(const std::filesystem::path& target, const std::string& text, NextName next = {});
+// Writes a whole text as file `name` of `folder` through a ReplacingFile;
+// false when it could not be written (nothing replaced). With `next`, as a
+// file of a numbered series.
+bool replaceFile(const std::filesystem::path& folder, const OwnName& name, const std::string& text,
+                 NextName next = {});
 // Appends a whole text to the end of `target` (created when missing) in one
 // write; false when the file could not be opened or the text not written.
 bool appendFile(const std::filesystem::path& target, const std::string& text);
 
-// Whether `name` (a file name in the case folder) is one the program gives
-// the files it writes through a ReplacingFile.
-bool isOwnOutputName(std::string_view name);
 // Removes from folder `dir` the temporaries of ReplacingFile whose process
 // has ended (a run killed while it wrote); those of a process that still
 // lives, this one included, stay. Only a temporary of one of the program's
-// own output files is removed: "<name>.<pid>-<serial>.tmp" with a name of
-// isOwnOutputName and a pid below the system's pid_max; a file of the
-// user's named alike stays (a date-stamped "result.20240101-1.tmp" too).
+// own output files is removed: ".nivra2.<name>.<pid>-<serial>.tmp" with a
+// name of isOwnOutputName and a pid below the system's pid_max. Every other
+// file stays: a user's "result.2024-12.tmp", and the "<name>.<pid>-<serial>.tmp"
+// an older build of the program left (the user's to delete).
 // Returns the number removed.
 int removeStaleTemporaries(const std::filesystem::path& dir);
 

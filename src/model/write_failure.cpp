@@ -26,11 +26,12 @@ void commitOrEnd(Model& m, ReplacingFile& f, const std::string& shown) {
   if (!f.commit()) cannotWrite(m, shown, WriteFailure::Write);
 }
 
-void replaceOrEnd(Model& m, const std::string& name, const std::string& text, NextName next) {
-  ReplacingFile f(m.path(name), std::move(next));
-  requireCreated(m, f, name);
-  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) cannotWrite(m, name, WriteFailure::Write);
-  commitOrEnd(m, f, name);
+void replaceOrEnd(Model& m, const OwnName& name, const std::string& text, NextName next) {
+  ReplacingFile f(m.dir, name, std::move(next));
+  const std::string shown = name.str();
+  requireCreated(m, f, shown);
+  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) cannotWrite(m, shown, WriteFailure::Write);
+  commitOrEnd(m, f, shown);
 }
 
 }  // namespace nivra

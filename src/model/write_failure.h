@@ -44,6 +44,6 @@ void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown);
 void commitOrEnd(Model& m, ReplacingFile& f, const std::string& shown);
 // Writes a whole text as file `name` of the case folder (replaceFile), or
 // ends the run.
-void replaceOrEnd(Model& m, const std::string& name, const std::string& text, NextName next = {});
+void replaceOrEnd(Model& m, const OwnName& name, const std::string& text, NextName next = {});
 
 }  // namespace nivra

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/folder_lock.h"
+#include "model/replacing_file.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
 #include "support/wait_until.h"
@@ -226,30 +227,38 @@ TEST(RunFolder, ALogThatCannotBeWrittenIsToldOnStderr) {
   EXPECT_EQ(folderState(dir), before);
 }
 
-// What a killed run left half-written ("<target>.<process>-<serial>.tmp")
-// goes at the next start; a temporary of a process that lives stays, and so
-// does every file that only looks like one: the user's files named like
-// temporaries stay whether their number is a process that lives or not.
+// What a killed run left half-written (".nivra2.<target>.<process>-<n>.tmp")
+// goes at the next start, the temporary a writer ended part way left among
+// it; a temporary of a process that lives stays, and so does every file
+// not of that form: a user's copy named by year and month, and what an
+// older build left under "<target>.<process>-<n>.tmp" (now the user's).
 TEST(RunFolder, TemporariesOfADeadRunGoAtTheNextStart) {
-  const pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ASSERT_EQ(codeOf(dead), 0);
-  const std::string d = std::to_string(dead), live = std::to_string(::getpid());
   CaseDir dir;
   dir.write("control", "F 2 X\n");
-  const std::vector<std::string> stale = {"alldata.0." + d + "-13.tmp", "result." + d + "-4.tmp",
-                                          "koosurf.1." + d + "-2.tmp", "cellvol." + d + "-0.tmp"};
-  const std::vector<std::string> kept = {"result." + live + "-4.tmp", "notes.tmp", "alldata.x-1.tmp",
-                                         "." + d + "-1.tmp", "result." + d + "-4.tmp.old",
+  const pid_t dead = ::fork();
+  if (dead == 0) {  // a writer that ends part way, as if killed: nothing cleans up
+    ReplacingFile f(dir.path(), "koomin.bed");
+    std::fputs("half a fi", f.get());
+    std::fflush(f.get());
+    ::_exit(0);
+  }
+  ASSERT_EQ(codeOf(dead), 0);
+  const auto left = folderState(dir);
+  ASSERT_EQ(left.size(), 2u) << "the writer left its temporary beside control";
+  const std::string d = std::to_string(dead), live = std::to_string(::getpid());
+  const std::vector<std::string> stale = {".nivra2.alldata.0." + d + "-13.tmp", ".nivra2.result." + d + "-4.tmp",
+                                          ".nivra2.koosurf.1." + d + "-2.tmp", ".nivra2.cellvol." + d + "-0.tmp"};
+  const std::vector<std::string> kept = {".nivra2.result." + live + "-4.tmp", ".nivra2.notes." + d + "-1.tmp",
                                          // the user's
-                                         "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp",
-                                         // a date-stamped copy of one of our own names
-                                         "result.20240101-1.tmp",
-                                         "backup." + d + "-7.tmp", "notes." + live + "-1.tmp"};
+                                         "result.2024-12.tmp", "notes.tmp", "backup.20231231-7.tmp",
+                                         // an older build's
+                                         "result." + d + "-4.tmp", "koomin.bed." + d + "-0.tmp"};
   for (const std::string& name : stale) dir.write(name, "half a fi");
   for (const std::string& name : kept) dir.write(name, "kept");
   const Ended r = runBatch(dir.path());
   EXPECT_EQ(r.code, 0) << r.err;
+  for (const auto& entry : left)
+    EXPECT_TRUE(entry.first == "control" || !dir.exists(entry.first)) << entry.first;
   for (const std::string& name : stale) EXPECT_FALSE(dir.exists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "kept") << name;
 }

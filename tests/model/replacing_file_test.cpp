@@ -25,47 +25,47 @@ int otherFiles(const test::CaseDir& dir, const std::string& except) {
 
 TEST(ReplacingFile, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   test::CaseDir dir;
-  dir.write("out", "old contents\n");
+  dir.write("result", "old contents\n");
   {
-    ReplacingFile f(dir / "out");
+    ReplacingFile f(dir.path(), "result");
     ASSERT_TRUE(f);
     std::fputs("new contents\n", f.get());
-    EXPECT_EQ(dir.read("out"), "old contents\n");  // still the old file while writing
-    EXPECT_EQ(otherFiles(dir, "out"), 1);           // the temporary beside it
+    EXPECT_EQ(dir.read("result"), "old contents\n");  // still the old file while writing
+    EXPECT_EQ(otherFiles(dir, "result"), 1);           // the temporary beside it
     EXPECT_TRUE(f.commit());
   }
-  EXPECT_EQ(dir.read("out"), "new contents\n");
-  EXPECT_EQ(otherFiles(dir, "out"), 0);
+  EXPECT_EQ(dir.read("result"), "new contents\n");
+  EXPECT_EQ(otherFiles(dir, "result"), 0);
 }
 
 TEST(ReplacingFile, AnAbandonedWriteLeavesTheTargetAndNoTemporary) {
   test::CaseDir dir;
-  dir.write("out", "old contents\n");
+  dir.write("result", "old contents\n");
   {
-    ReplacingFile f(dir / "out");
+    ReplacingFile f(dir.path(), "result");
     std::fputs("half a fi", f.get());
   }
-  EXPECT_EQ(dir.read("out"), "old contents\n");
-  EXPECT_EQ(otherFiles(dir, "out"), 0);
+  EXPECT_EQ(dir.read("result"), "old contents\n");
+  EXPECT_EQ(otherFiles(dir, "result"), 0);
 }
 
 TEST(ReplacingFile, ATargetThatCannotBeReplacedIsReported) {
   test::CaseDir dir;
-  std::filesystem::create_directory(dir / "out");
-  dir.write("out/inside", "x");
-  EXPECT_FALSE(replaceFile(dir / "out", "text\n"));
-  EXPECT_EQ(otherFiles(dir, "out"), 0);
-  EXPECT_FALSE(replaceFile(dir / "no-such-folder" / "out", "text\n"));
-  EXPECT_TRUE(replaceFile(dir / "other", "text\n"));
-  EXPECT_EQ(dir.read("other"), "text\n");
+  std::filesystem::create_directory(dir / "result");
+  dir.write("result/inside", "x");
+  EXPECT_FALSE(replaceFile(dir.path(), "result", "text\n"));
+  EXPECT_EQ(otherFiles(dir, "result"), 0);
+  EXPECT_FALSE(replaceFile(dir / "no-such-folder", "result", "text\n"));
+  EXPECT_TRUE(replaceFile(dir.path(), "habitat", "text\n"));
+  EXPECT_EQ(dir.read("habitat"), "text\n");
 }
 
-// A numbered series "snap.N": the first name that no file has.
+// A numbered series "alldata.N": the first name that no file has.
 NextName firstFree(const test::CaseDir& dir) {
   return [&dir] {
     int n = 0;
-    while (dir.exists("snap." + std::to_string(n))) ++n;
-    return dir / ("snap." + std::to_string(n));
+    while (dir.exists("alldata." + std::to_string(n))) ++n;
+    return OwnName::made("alldata." + std::to_string(n));
   };
 }
 
@@ -74,24 +74,49 @@ NextName firstFree(const test::CaseDir& dir) {
 // when the series offers no other name (it is full) is a file replaced.
 TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   test::CaseDir dir;
-  ReplacingFile f(dir / "snap.0", firstFree(dir));
+  ReplacingFile f(dir.path(), "alldata.0", firstFree(dir));
   ASSERT_TRUE(f);
   std::fputs("mine\n", f.get());
-  dir.write("snap.0", "theirs 0\n");  // written meanwhile by another writer
-  dir.write("snap.1", "theirs 1\n");
+  dir.write("alldata.0", "theirs 0\n");  // written meanwhile by another writer
+  dir.write("alldata.1", "theirs 1\n");
   ASSERT_TRUE(f.commit());
-  EXPECT_EQ(f.target(), dir / "snap.2");
-  EXPECT_EQ(dir.read("snap.0"), "theirs 0\n");
-  EXPECT_EQ(dir.read("snap.1"), "theirs 1\n");
-  EXPECT_EQ(dir.read("snap.2"), "mine\n");
-  EXPECT_EQ(otherFiles(dir, "snap.0"), 2);  // snap.1, snap.2, no temporary
+  EXPECT_EQ(f.target(), dir / "alldata.2");
+  EXPECT_EQ(dir.read("alldata.0"), "theirs 0\n");
+  EXPECT_EQ(dir.read("alldata.1"), "theirs 1\n");
+  EXPECT_EQ(dir.read("alldata.2"), "mine\n");
+  EXPECT_EQ(otherFiles(dir, "alldata.0"), 2);  // alldata.1, alldata.2, no temporary
 
   // A full series offers the taken name again: that file is replaced.
-  EXPECT_TRUE(replaceFile(dir / "snap.1", "last\n", [&dir] { return dir / "snap.1"; }));
-  EXPECT_EQ(dir.read("snap.1"), "last\n");
+  EXPECT_TRUE(replaceFile(dir.path(), "alldata.1", "last\n", [] { return OwnName("alldata.1"); }));
+  EXPECT_EQ(dir.read("alldata.1"), "last\n");
   // Without a chooser a file is replaced as ever.
-  EXPECT_TRUE(replaceFile(dir / "snap.0", "plain\n"));
-  EXPECT_EQ(dir.read("snap.0"), "plain\n");
+  EXPECT_TRUE(replaceFile(dir.path(), "alldata.0", "plain\n"));
+  EXPECT_EQ(dir.read("alldata.0"), "plain\n");
+}
+
+// A name made at run time is checked against the cleaner's list when it is
+// made: one off the list is refused, and nothing of it is written, neither
+// the file nor a temporary the next start would not know. A chooser that
+// offers such a name fails the commit the same way.
+TEST(ReplacingFile, ANameOffTheCleanersListWritesNothing) {
+  for (const std::string own :
+       {"koomin.bed", "koomin.mpi3.bed", "koordina.mpi12.m", "result.0007", "parc2_17_00003.vtk"})
+    EXPECT_FALSE(OwnName::made(own).refused()) << own;
+  for (const std::string other :
+       {"notes", "koomin.mpi.bed", "result.2024-12", "result.0007.tmp", "koordina.mpi-1.m", ""})
+    EXPECT_TRUE(OwnName::made(other).refused()) << other;
+
+  test::CaseDir dir;
+  EXPECT_FALSE(ReplacingFile(dir.path(), OwnName::made(std::string("notes"))));
+  EXPECT_FALSE(replaceFile(dir.path(), OwnName::made(std::string("koomin.mpi.bed")), "text\n"));
+  {
+    ReplacingFile f(dir.path(), "alldata.0", [] { return OwnName::made(std::string("alldata.x")); });
+    ASSERT_TRUE(f);
+    dir.write("alldata.0", "theirs\n");
+    EXPECT_FALSE(f.commit());
+  }
+  EXPECT_EQ(dir.read("alldata.0"), "theirs\n");
+  EXPECT_EQ(otherFiles(dir, "alldata.0"), 0);
 }
 
 // The system's pid_max as its file holds it.
@@ -102,36 +127,46 @@ std::string pidMax() {
   return std::to_string(n > 0 ? n : 4194304);
 }
 
-// The temporaries of a process that has ended go; those of a living one
-// (this test) stay, as does every name that is not of our temporaries: a
-// file of the user's named like a temporary stays whether or not its
-// number is the id of a living process, and so does one whose number is no
-// process id at all.
+// The temporaries of a process that has ended go, the one a writer killed
+// part way left among them; those of a living one (this test) stay, as does
+// every file not of the temporaries' own form ".nivra2.<name>.<pid>-<n>.tmp":
+// a user's file named by year and month, the temporaries an older build left
+// under "<name>.<pid>-<n>.tmp" (now the user's), a name off the cleaner's
+// list, and a number no process can have (the system's pid_max).
 TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
+  test::CaseDir dir;
   const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
+  if (ended == 0) {  // a writer that ends part way, as if killed: nothing cleans up
+    ReplacingFile f(dir.path(), "koomin.mpi2.bed");
+    std::fputs("half a fi", f.get());
+    std::fflush(f.get());
+    ::_exit(0);
+  }
   int status = 0;
   ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+  ASSERT_EQ(otherFiles(dir, ""), 1) << "the killed writer left its temporary";
   const std::string e = std::to_string(ended), live = std::to_string(::getpid());
-  test::CaseDir dir;
-  const std::vector<std::string> stale = {"alldata.0." + e + "-13.tmp", "result." + e + "-4.tmp",
-                                          "paru3_00012.vtk." + e + "-2.tmp", "con2res.mpi3.new." + e + "-0.tmp"};
+  const std::vector<std::string> stale = {".nivra2.alldata.0." + e + "-13.tmp", ".nivra2.result." + e + "-4.tmp",
+                                          ".nivra2.paru3_00012.vtk." + e + "-2.tmp",
+                                          ".nivra2.con2res.mpi3.new." + e + "-0.tmp"};
   const std::vector<std::string> kept = {
-      "result." + live + "-4.tmp", "notes.tmp", "result.12a-4.tmp", "result." + e + "-.tmp", "." + e + "-1.tmp",
-      "result." + e + "-4.tmp.old",
-      // the user's: names like temporaries, of ended and living processes
-      "backup.20231231-7.tmp", "notes.2024-1.tmp", "data.123456789-0.tmp", "backup." + e + "-7.tmp",
-      "notes." + live + "-1.tmp", "resulting." + e + "-1.tmp", "alldata.x." + e + "-1.tmp",
-      // own names with a number no process can have: a date, or the system's
-      // pid_max (pids stay below it)
-      "result.20240101-1.tmp", "result." + pidMax() + "-1.tmp"};
+      ".nivra2.result." + live + "-4.tmp",
+      // the user's, named like temporaries
+      "result.2024-12.tmp", "backup.20231231-7.tmp", "notes.tmp", "data.123456789-0.tmp", "notes." + e + "-1.tmp",
+      // an older build's temporaries
+      "result." + e + "-4.tmp", "alldata.0." + e + "-13.tmp",
+      // near the form, but not of it
+      ".nivra2.notes." + e + "-1.tmp", "nivra2.result." + e + "-4.tmp", ".nivra2.result.12a-4.tmp",
+      ".nivra2.result." + e + "-.tmp", ".nivra2." + e + "-1.tmp", ".nivra2.result." + e + "-4.tmp.old",
+      ".nivra2.tmp", ".nivra2..tmp", ".nivra2.result." + pidMax() + "-1.tmp"};
   for (const std::string& name : stale) dir.write(name, "half");
   for (const std::string& name : kept) dir.write(name, "kept");
-  std::filesystem::create_directory(dir / ("folder." + e + "-1.tmp"));
-  EXPECT_EQ(removeStaleTemporaries(dir.path()), static_cast<int>(stale.size()));
+  std::filesystem::create_directory(dir / (".nivra2.result." + e + "-1.tmp"));
+  EXPECT_EQ(removeStaleTemporaries(dir.path()), static_cast<int>(stale.size()) + 1);
   for (const std::string& name : stale) EXPECT_FALSE(dir.exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(dir.exists(name)) << name;
-  EXPECT_TRUE(dir.exists("folder." + e + "-1.tmp"));
+  EXPECT_TRUE(dir.exists(".nivra2.result." + e + "-1.tmp"));
+  EXPECT_EQ(otherFiles(dir, ""), static_cast<int>(kept.size()) + 1);  // the writer's temporary gone
   EXPECT_EQ(removeStaleTemporaries(dir / "no-such-folder"), 0);
 }
 

@@ -90,7 +90,7 @@ std::string profileHeader() { return "X, Zsurf, Zthixo, Zgroundwater\n\n"; }
 
 int writeCellPoints(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::CellPoints);
-  ReplacingFile f(m.path(name), nextOutputName(m, OutputFamily::CellPoints));
+  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::CellPoints));
   if (!f) cannotWrite(m, name);
   writeCellPointLines(m, f.get());
   if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
@@ -113,7 +113,7 @@ int writeBedPoints(Model& m) {
     if (isBottomCell(m.mesh, c))
       appendf(s, "%lf %lf %lf\n", valueAt(m.Cxcenter, c), valueAt(m.Cycenter, c),
               valueAt(m.Czcenter, c) - valueAt(m.Ckdist, c));
-  replaceOrEnd(m, outputFileName(m, OutputFamily::BedPoints), s);
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::BedPoints)), s);
   return 0;
 }
 
@@ -131,7 +131,7 @@ int writeOutline(Model& m) {
               0.5 * (coordinate(v.py, a) + coordinate(v.py, b)));
     }
   }
-  replaceOrEnd(m, outputFileName(m, OutputFamily::Outline), s);
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::Outline)), s);
   return 0;
 }
 
@@ -157,7 +157,7 @@ int writeHabitat(Model& m) {
   for (int n = 1; n <= 20; ++n)
     appendf(s, "%lf %lf %lf %lf\n", n * Dmax / 20.0, depthArea[static_cast<size_t>(n - 1)], n * Vmax / 20.0,
             speedArea[static_cast<size_t>(n - 1)]);
-  replaceOrEnd(m, outputFileName(m, OutputFamily::Habitat), s);
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::Habitat)), s);
   return 0;
 }
 
@@ -182,7 +182,7 @@ int writeSlopingArea(Model& m) {
     c = std::max(t, c) + 1;  // on after the column's top cell
   }
   const std::string s = cformat("Fraction of sloping area: %lf\n", sloping / (Tiny + sloping + flat));
-  replaceOrEnd(m, outputFileName(m, OutputFamily::DiagnosticSpe), s);
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::DiagnosticSpe)), s);
   return 0;
 }
 
@@ -206,14 +206,15 @@ int writeDischargeCheck(Model& m) {
   }
   const std::string s =
       cformat("Discharge (l/s): flux: %lf, velocity*area: %lf\n", flux, CubicMetresToLitres * velocityArea);
-  replaceOrEnd(m, outputFileName(m, OutputFamily::DiagnosticSpe), s);
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::DiagnosticSpe)), s);
   return 0;
 }
 
 int writeProfiles(Model& m) {
   std::string s = cformat("%s time: %lf seconds\n", titleText(m.ctl).c_str(), m.flow.stime);
   s += profileHeader() + profileLines(m);
-  replaceOrEnd(m, outputFileName(m, OutputFamily::Profile), s, nextOutputName(m, OutputFamily::Profile));
+  replaceOrEnd(m, OwnName::made(outputFileName(m, OutputFamily::Profile)), s,
+               nextOutputName(m, OutputFamily::Profile));
   return 0;
 }
 
@@ -224,7 +225,7 @@ int appendProfiles(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::DiagnosticSpe);
   const std::string block = cformat("\nTime: %lf seconds\n", m.flow.stime) + profileLines(m);
   if (m.results.ProfileSeriesStarted == 0) {
-    replaceOrEnd(m, name, titleText(m.ctl) + "\n" + profileHeader() + block);
+    replaceOrEnd(m, OwnName::made(name), titleText(m.ctl) + "\n" + profileHeader() + block);
   } else {
     if (!appendFile(m.path(name), block)) cannotWrite(m, name, WriteFailure::Write);
   }

@@ -27,14 +27,14 @@ constexpr const char* Rule = "// * * * * * * * * * * * * * * * * * * * * * * * *
 
 // Writes one file through `body`; a file that cannot be written ends the run.
 template <class Body>
-void writeCaseFile(Model& m, const char* name, Body body) {
-  ReplacingFile f(m.path(name));
-  if (!f) cannotWrite(m, name);
+void writeCaseFile(Model& m, const OwnName& name, Body body) {
+  ReplacingFile f(m.dir, name);
+  if (!f) cannotWrite(m, name.str());
   {
     CLocaleScope cLocale;
     body(f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  if (!f.commit()) cannotWrite(m, name.str(), WriteFailure::Write);
 }
 
 // The FoamFile header of a field file; `located` adds the location line.
@@ -188,7 +188,7 @@ void writeU(FILE* f, const Model& m, const BoundaryAreas& a, double uIn, double 
 // and sides, the inlet type, the outlet type (with its value line or
 // none) and their values.
 struct ScalarField {
-  const char* name;
+  OwnName name;  // of the field and of its file
   const char* dimensions;
   const char* internal;
   const char* wallType;
@@ -200,8 +200,9 @@ struct ScalarField {
 };
 
 void writeScalarField(FILE* f, const Model& m, const ScalarField& s) {
-  std::fprintf(f, "/* OpenFOAM %s file from NIVRA 2 %s */\n\n", s.name, titleText(m.ctl).c_str());
-  fieldHeader(f, "volScalarField", s.name, true);
+  const std::string name = s.name.str();
+  std::fprintf(f, "/* OpenFOAM %s file from NIVRA 2 %s */\n\n", name.c_str(), titleText(m.ctl).c_str());
+  fieldHeader(f, "volScalarField", name.c_str(), true);
   std::fprintf(f, "dimensions      %s;\n\n", s.dimensions);
   std::fprintf(f, "internalField   uniform %s;\n\n", s.internal);
   std::fprintf(f, "boundaryField\n{\n");

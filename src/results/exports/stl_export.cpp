@@ -48,8 +48,8 @@ constexpr const char* Down = " facet normal 0.0 0.0 -1.0\n";
 // Writes one STL file "solid name ... endsolid name" through `body`; false
 // (the message line says so) when it could not be written.
 template <class Body>
-bool writeSolid(Model& m, const char* file, const char* solid, Body body) {
-  ReplacingFile f(m.path(file));
+bool writeSolid(Model& m, const OwnName& file, const char* solid, Body body) {
+  ReplacingFile f(m.dir, file);
   if (f) {
     CLocaleScope cLocale;
     std::fprintf(f.get(), "solid %s\n", solid);
@@ -58,7 +58,7 @@ bool writeSolid(Model& m, const char* file, const char* solid, Body body) {
   }
   const bool opened = static_cast<bool>(f);
   if (opened && f.commit()) return true;
-  m.WarningText.set(cannotWriteText(file, opened ? WriteFailure::Write : WriteFailure::Open));
+  m.WarningText.set(cannotWriteText(file.str(), opened ? WriteFailure::Write : WriteFailure::Open));
   return false;
 }
 

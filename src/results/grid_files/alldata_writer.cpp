@@ -103,7 +103,7 @@ bool stateFits(const Model& m, const UnstrucContents& c) {
 
 std::optional<WriteFailure> writeSnapshot(const Model& m, const std::string& name, const MeshView& v,
                                           const UnstrucContents& c) {
-  ReplacingFile out(m.path(name), nextOutputName(m, OutputFamily::Alldata));
+  ReplacingFile out(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Alldata));
   if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;

@@ -180,9 +180,9 @@ namespace {
 
 // Writes the grid file; how it failed when it cannot be written whole (then
 // the file of that name is left as it was). `next`: a file of a numbered series.
-std::optional<WriteFailure> writeGridFile(const Model& m, const std::string& name, const UnstrucContents& c,
+std::optional<WriteFailure> writeGridFile(const Model& m, const OwnName& name, const UnstrucContents& c,
                                           NextName next = {}) {
-  ReplacingFile out(m.path(name), std::move(next));
+  ReplacingFile out(m.dir, name, std::move(next));
   if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;
@@ -215,15 +215,15 @@ std::string partitionName(const Model& m, const char* base, const char* ending) 
 // One companion of the grid points i = i0..i1 (outer), j = j0..j1; `line`
 // writes one point. A companion that cannot be written whole ends the run.
 template <class Line>
-void writeCompanion(Model& m, const std::string& name, int i0, int i1, int j0, int j1, Line line) {
-  ReplacingFile out(m.path(name));
-  requireCreated(m, out, name);
+void writeCompanion(Model& m, const OwnName& name, int i0, int i1, int j0, int j1, Line line) {
+  ReplacingFile out(m.dir, name);
+  requireCreated(m, out, name.str());
   {
     CLocaleScope cLocale;
     for (int i = i0; i <= i1; ++i)
       for (int j = j0; j <= j1; ++j) line(out.get(), i, j);
   }
-  commitOrEnd(m, out, name);
+  commitOrEnd(m, out, name.str());
 }
 
 // The companions in their order; -1 when the blocks do not lie inside the
@@ -238,9 +238,8 @@ int writeCompanions(Model& m) {
     std::fprintf(f, "%d %d %lf %lf %lf %lf\n", i, j, m.Xgrid(i, j), m.Ygrid(i, j), m.Zgrid(i, j, 1),
                  m.Zgrid(i, j, MaxK));
   };
-  const std::string koomin = partitionName(m, "koomin", ".bed");
-  writeCompanion(m, koomin, 1, MaxI - 1, 1, MaxJ - 1, bed);
-  writeCompanion(m, partitionName(m, "koordina", ".t"), 1, MaxI - 1, 1, MaxJ - 1, levels);
+  writeCompanion(m, OwnName::made(partitionName(m, "koomin", ".bed")), 1, MaxI - 1, 1, MaxJ - 1, bed);
+  writeCompanion(m, OwnName::made(partitionName(m, "koordina", ".t")), 1, MaxI - 1, 1, MaxJ - 1, levels);
   const GridState& g = m.grid;
   if (g.NoBlocks < 1 || g.NoBlocks > BlockTable::MaxBlockNumber || !blockInsideArrays(m, g.blocks[1]) ||
       (g.NoBlocks > 1 && !blockInsideArrays(m, g.blocks[2])))
@@ -248,7 +247,7 @@ int writeCompanions(Model& m) {
   // The last two grid lines of this partition go to the next partition's block editor.
   const Block& b1 = g.blocks[1];
   if (c.MpiBlocks > 0) {
-    const std::string seam = cformat("koordina.mpi%d.m", c.MpiBlocks + 1);
+    const OwnName seam = OwnName::made(cformat("koordina.mpi%d.m", c.MpiBlocks + 1));
     writeCompanion(m, seam, b1.iend - 1, b1.iend, 1, MaxJ - 1, levels);
   }
   writeCompanion(m, "koordina.si1", b1.istart - 1, b1.iend, b1.jstart - 1, b1.jend, bed);
@@ -299,7 +298,8 @@ int writeUnstruc(Model& m) {
                 contents.version, name.c_str());
     return GridFileNotWritten;
   }
-  if (const std::optional<WriteFailure> failed = writeGridFile(m, name, contents)) cannotWrite(m, name, *failed);
+  if (const std::optional<WriteFailure> failed = writeGridFile(m, OwnName::made(name), contents))
+    cannotWrite(m, name, *failed);
   m.WarningText.set(" Have written unstruc file       ");
   if (writeCompanions(m) != 0) return CompanionNotWritten;
   return dry;
@@ -318,7 +318,7 @@ void writeUnstrucStep(Model& m) {
     return;
   }
   if (const std::optional<WriteFailure> failed =
-          writeGridFile(m, name, contents, nextOutputName(m, OutputFamily::GridSnapshot)))
+          writeGridFile(m, OwnName::made(name), contents, nextOutputName(m, OutputFamily::GridSnapshot)))
     cannotWrite(m, name, *failed);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "model/own_names.h"
 #include "results/restart/restart.h"
 
 namespace nivra {
@@ -82,6 +83,41 @@ constexpr FamilyNames Families[] = {
     {OutputFamily::Alldata, nullptr, nullptr, "alldata.{n}", nullptr, NumberedWhen::Always},
     {OutputFamily::GridSnapshot, nullptr, nullptr, "unstruc.{n}", nullptr, NumberedWhen::Always},
 };
+
+// Whether family pattern `pattern` has the form of `own`, a name of the
+// cleaner's list: each placeholder where the list has '#' (a run of digits).
+constexpr bool sameForm(std::string_view pattern, std::string_view own) {
+  size_t j = 0;
+  for (size_t i = 0; i < pattern.size(); ++i, ++j) {
+    if (j >= own.size()) return false;
+    if (pattern[i] != '{') {
+      if (pattern[i] != own[j]) return false;
+      continue;
+    }
+    if (own[j] != '#') return false;
+    i = pattern.find('}', i);
+    if (i == std::string_view::npos) return false;
+  }
+  return j == own.size();
+}
+
+constexpr bool onTheCleanersList(const char* pattern) {
+  if (pattern == nullptr) return true;
+  for (std::string_view own : OwnOutputNames)
+    if (sameForm(pattern, own)) return true;
+  return false;
+}
+
+// Every name a family writes is one the cleaner of temporaries knows (so
+// OwnName::made never refuses it).
+constexpr bool everyFamilyOnTheCleanersList() {
+  for (const FamilyNames& f : Families)
+    if (!onTheCleanersList(f.plain) || !onTheCleanersList(f.plainPartition) || !onTheCleanersList(f.numbered) ||
+        !onTheCleanersList(f.numberedPartition))
+      return false;
+  return true;
+}
+static_assert(everyFamilyOnTheCleanersList(), "a family's name is missing from OwnOutputNames (model/own_names.h)");
 
 const FamilyNames& namesOf(OutputFamily family) {
   for (const FamilyNames& f : Families)
@@ -169,7 +205,7 @@ std::string outputFileName(const Model& m, OutputFamily family, const OutputName
 
 NextName nextOutputName(const Model& m, OutputFamily family, const OutputNameParts& parts) {
   if (!outputNumbered(m, family, parts.mode) || !namesOf(family).numbered) return {};
-  return [&m, family, parts] { return m.path(outputFileName(m, family, parts)); };
+  return [&m, family, parts] { return OwnName::made(outputFileName(m, family, parts)); };
 }
 
 }  // namespace nivra
