@@ -187,7 +187,9 @@ void mergeLayer(Model& m, int b, int l) {
   if (l > top) return;
   const double t1 = c.t(l), t0 = c.t(l - 1);
   for (int s = 1; s <= m.ctl.NoSizes; ++s) c.f(l - 1, s) = (c.f(l - 1, s) * t0 + c.f(l, s) * t1) / (t1 + ThicknessGuard + t0);
-  c.sf(l - 1) = (c.sf(l - 1) * t0 + c.sf(l) * t1) / (t0 + SolidVolumeGuard + t1);
+  // Thickness x packing of the merged layer is the solids of both; of two
+  // empty layers the lower keeps its packing.
+  if (t0 + t1 > 0.0) c.sf(l - 1) = (c.sf(l - 1) * t0 + c.sf(l) * t1) / (t0 + t1);
   c.t(l - 1) = t0 + t1;
   for (int k = l; k <= top - 1; ++k) {
     for (int s = 0; s <= m.ctl.NoSizes; ++s) c.f(k, s) = c.f(k + 1, s);
