@@ -1,15 +1,22 @@
 // A sediment run (letter S) on a generated reach, as an engineer starts
 // it: the input faults that stop it at its start, each with its own exit
-// code and message and no file of the run written, and a run of no time
-// steps that still writes its summary and its files.
+// code and message and no file of the run written, a run of no time
+// steps that still writes its summary and its files, and a bed level that
+// stops being a number in the middle of a run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "model/fatal.h"
 #include "model/model.h"
+#include "runcontrol/runcontrol.h"
+#include "sediment/loop/time_loop.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
+#include "wiring/wiring.h"
 
 namespace nivra {
 namespace {
@@ -79,6 +86,55 @@ TEST(SedimentRun, NoTimeStepsStillWriteTheSummaryAndTheFiles) {
   EXPECT_TRUE(r.dir.exists("result"));
   EXPECT_EQ(m.ResultLabel, "Written from end of morphology");
   EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
+}
+
+// A column's bed move of time step 3 made not a number by the test, in
+// the many-layer bed update (F 37 3) of a run whose grid moves with the
+// bed, in a folder that holds the files of the same run done well: the
+// run stops at that step with exit code 1, naming the bed level, the
+// column and the step, and every file but the log is as the good run left
+// it (no result, grid or ParaView file of the broken bed).
+TEST(SedimentRun, ABedLevelThatIsNoNumberStopsTheRunAtItsStepAndChangesNoFile) {
+  const std::string control =
+      "T sediment reach\nG 1 10 20 11 1\nF 2 YHUSX\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 6 5\n"
+      "F 37 3\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nM 1 1 0.0005\nF 48 10\n";
+  test::ReachRun good;
+  good.dir.write("koosurf", test::reachKoosurf());
+  test::runCase(good, control);
+  ASSERT_EQ(good.code, 0) << good.log;
+  const std::map<std::string, std::string> before = test::folderFiles(good.dir.path());
+  ASSERT_TRUE(before.count("result") && before.count("bedres.t") && before.count("ParaView3U.vtk"));
+
+  Model m(good.dir.path());
+  m.flags.NoWindow = 1;
+  wireServices(m);
+  m.services.morphology_tsc = [](Model& mm) {
+    SedimentSteps steps = realSedimentSteps();
+    steps.morphology3_fractions = [real = steps.morphology3_fractions](Model& w, double u) {
+      const int r = real(w, u);
+      if (w.flow.Iter == 3) w.Bedmove[w.BcellIJ(2, 2)] = std::nan("");  // the first column of the reach
+      return r;
+    };
+    return morphologyTsc(mm, steps);
+  };
+  int code = 0;
+  try {
+    initialRun(m);
+  } catch (const FatalExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(m.flow.Iter, 3);
+  const std::string log = good.dir.read("boogie");
+  const std::string reason = "Error: the bed level of column i=2, j=2 is not a number after time step 3\n";
+  ASSERT_GE(log.size(), reason.size());
+  EXPECT_EQ(log.substr(log.size() - reason.size()), reason) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  const std::map<std::string, std::string> after = test::folderFiles(good.dir.path());
+  for (const auto& [name, text] : before) {
+    const auto it = after.find(name);
+    EXPECT_TRUE(it != after.end() && it->second == text) << name << " was changed or removed";
+  }
+  for (const auto& [name, text] : after) EXPECT_TRUE(before.count(name)) << name << " was added";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,7 +268,8 @@ TEST(BedChange, WeightingsAndLimitsShiftTheSharesBetweenCorners) {
 
 // A column whose erosion no corner can take is reported with F 1 S: its
 // position, remainder, move and area, and each corner's move, weight and
-// limit. Moves that are not numbers are reported with F 369 1.
+// limit. Moves that are not numbers are reported with F 369 1; the bed
+// levels they leave then stop the run.
 TEST(BedChange, RemaindersAndBrokenMovesAreReported) {
   BedChannel t(6, 5);
   Model& m = t.m;
@@ -292,8 +294,12 @@ TEST(BedChange, RemaindersAndBrokenMovesAreReported) {
   m.ctl.F369Option = 1;
   m.m_armap(5, 3) = std::nan("");  // the east neighbour's area: the NE and SE weights are no numbers
   m.BedIJ(3, 4, 3) = m.BedIJ(3, 4, 2) = Rock;
-  ASSERT_EQ(bedchange(m), 0);
+  ASSERT_EQ(test::exitCodeOf([&] { bedchange(m); }), 1);
   const std::string more = t.log().substr(log.size());
+  // point (4, 2) is the first column's NE corner
+  EXPECT_NE(more.find("Error: the bed level of column i=4, j=2 is not a number after time step 2\n"),
+            std::string::npos)
+      << more;
   EXPECT_NE(more.find("Bug in bedchange: i,j=(4,3), move(1) = "), std::string::npos) << more;
   EXPECT_NE(more.find("Bug in bedchange: i,j=(4,3), move(2) = "), std::string::npos) << more;
   EXPECT_EQ(more.find("move(3)"), std::string::npos) << more;
@@ -457,6 +463,63 @@ TEST(BedChange, RegenerationFailuresReachTheCaller) {
   EXPECT_LT(bedchange(m), 0);
   m.services.regenerateGrid = [](Model&, GridChange) { return RegenerationResult{Regenerated::Complete, 1}; };
   EXPECT_EQ(bedchange(m), 0);
+}
+
+// A level or plan coordinate of a grid point that is not a finite number,
+// left by the step's bed change, stops the run with exit code 1 before the
+// results are written (P 15 asks for them before the grid update) or the
+// grid is generated anew, naming the quantity, the first column that has
+// the point as a corner and the step; the log keeps nothing else of the
+// step. Every quantity, a point inside the channel and one on its edge,
+// not a number and both infinities.
+TEST(BedChange, ALevelThatIsNoNumberStopsTheRunBeforeTheGridIsMadeOrWritten) {
+  using Value = std::numeric_limits<double>;
+  struct Quantity {
+    const char* name;
+    double& (*at)(Model& m, int i, int j);
+  };
+  const Quantity quantities[] = {
+      {"bed level", [](Model& m, int i, int j) -> double& { return m.Zgrid(i, j, 1); }},
+      {"water level", [](Model& m, int i, int j) -> double& { return m.Zgrid(i, j, m.ctl.MaxK); }},
+      {"x coordinate", [](Model& m, int i, int j) -> double& { return m.Xgrid(i, j); }},
+      {"y coordinate", [](Model& m, int i, int j) -> double& { return m.Ygrid(i, j); }},
+  };
+  struct Planted {
+    double value;
+    const char* reads;
+  };
+  for (const Quantity& q : quantities)
+    for (const auto [pi, pj] : {std::pair{3, 2}, {1, 4}})
+      for (const Planted v : {Planted{Value::quiet_NaN(), "not a number"}, Planted{Value::infinity(), "infinite"},
+                              Planted{-Value::infinity(), "infinite"}}) {
+        SCOPED_TRACE(std::string(q.name) + " " + v.reads + " at point " + std::to_string(pi) + ", " +
+                     std::to_string(pj));
+        BedChannel t(5, 4);
+        Model& m = t.m;
+        m.ctl.F99Option = 1;
+        m.ctl.DebugWriteIter = 1;
+        m.flow.Iter = 4;
+        int written = 0, regenerated = 0;
+        m.services.writeResultFiles = [&](Model&) { return ++written, 0; };
+        m.services.regenerateGrid = [&](Model&, GridChange) {
+          ++regenerated;
+          return RegenerationResult{Regenerated::Complete, 1};
+        };
+        t.setMoves([](int, int) { return 0.001; });
+        q.at(m, pi, pj) = v.value;
+        // The first column holding the point, i outer, j inner.
+        int ci = 0, cj = 0;
+        t.columnsAt(pi, pj, [&](int i, int j) {
+          if (ci == 0) ci = i, cj = j;
+        });
+        const size_t logBefore = t.log().size();
+        EXPECT_EQ(test::exitCodeOf([&] { bedchange(m); }), 1);
+        EXPECT_EQ(t.log().substr(logBefore), "Error: the " + std::string(q.name) + " of column i=" +
+                                                  std::to_string(ci) + ", j=" + std::to_string(cj) + " is " +
+                                                  v.reads + " after time step 4\n");
+        EXPECT_EQ(written, 0);
+        EXPECT_EQ(regenerated, 0);
+      }
 }
 
 }  // namespace

@@ -79,84 +79,93 @@ struct Stack : test::SizedModel {
 // size by exactly what the step brings (F 26 x Bslide) except what the bed
 // could not supply, which is left in Bsizework4 (<= 0):
 //   after = before + deposit - erosion - deficit.
+// Each stack starts once with sediment in every layer and once empty, a
+// bed at its non-erodible level that gets its sediment from the inflow
+// only: the first deposit there merges two empty layers, and an erosion of
+// all that came since mixes the stack down to them. Every thickness and
+// solid fraction stays a number, the solid fractions above 0.
 TEST(BedLayerStack, RandomDepositsAndErosionsKeepEverySizeAndTheStackSound) {
   std::mt19937 rng(20261215);
   std::uniform_real_distribution<double> unit01(0.0, 1.0);
-  for (int sizes : {1, 2, 3, 7})
-    for (int layers = 2; layers <= 6; ++layers) {
-      SCOPED_TRACE("sizes " + std::to_string(sizes) + ", layers " + std::to_string(layers));
-      const double packing = 0.3 + 0.4 * unit01(rng);
-      Stack c({.sizes = sizes, .layers = layers, .packing = packing, .unit = 0.02});
-      Model& m = c.m;
-      // The neighbours hold marks that no call may change.
-      for (int l = 0; l <= layers; ++l)
-        for (int s = 0; s <= sizes; ++s) m.BSedDistrib(l, s, B - 1) = m.BSedDistrib(l, s, B + 1) = 7.0;
-      m.Bnolayers[B - 1] = m.Bnolayers[B + 1] = 1;
-      m.Bslide(1, B - 1) = m.Bslide(1, B + 1) = 3.0;
+  for (bool emptyBed : {false, true})
+    for (int sizes : {1, 2, 3, 7})
+      for (int layers = 2; layers <= 6; ++layers) {
+        SCOPED_TRACE(std::string(emptyBed ? "empty bed, " : "") + "sizes " + std::to_string(sizes) + ", layers " +
+                     std::to_string(layers));
+        const double packing = 0.3 + 0.4 * unit01(rng);
+        Stack c({.sizes = sizes, .layers = layers, .packing = packing, .unit = 0.02});
+        Model& m = c.m;
+        // The neighbours hold marks that no call may change.
+        for (int l = 0; l <= layers; ++l)
+          for (int s = 0; s <= sizes; ++s) m.BSedDistrib(l, s, B - 1) = m.BSedDistrib(l, s, B + 1) = 7.0;
+        m.Bnolayers[B - 1] = m.Bnolayers[B + 1] = 1;
+        m.Bslide(1, B - 1) = m.Bslide(1, B + 1) = 3.0;
 
-      m.Bnolayers[B] = layers - 1;
-      for (int l = 0; l < layers; ++l) {
-        std::vector<double> fr(sizes);
-        double sum = 0.0;
-        for (double& x : fr) sum += (x = unit01(rng) < 0.2 ? 0.0 : unit01(rng));
-        if (sum == 0.0) fr[0] = sum = 1.0;
-        for (double& x : fr) x /= sum;
-        c.layer(l, 0.001 + 0.4 * unit01(rng), fr);
-      }
-
-      for (int step = 0; step < 400; ++step) {
-        std::vector<double> before(sizes + 1), change(sizes + 1);
-        double net = 0.0;
-        for (int s = 1; s <= sizes; ++s) {
-          before[s] = c.columnSolids(s);
-          change[s] = m.Bslide(s, B) = (unit01(rng) - 0.55) * 0.2;
-          m.Bsizework4(s, B) = 0.0;
-          net += change[s];
-        }
-        // Mostly the net change of the sizes; sometimes an erosion deeper
-        // than the whole stack or no change at all.
-        const double r = unit01(rng);
-        const double dz = r < 0.1 ? -2.0 : r < 0.15 ? 0.0 : net;
-        const int entryTop = c.top();
-        ChangeLayers(m, B, dz);
-
-        ASSERT_GE(c.top(), 0);
-        ASSERT_LE(c.top(), layers - 1);
-        if (dz > 0.0) {
-          EXPECT_GE(c.top(), entryTop);
-        }
-        for (int s = 1; s <= sizes; ++s) {
-          const double deficit = c.deficit(s);
-          EXPECT_LE(deficit, 0.0);
-          // Deposition and erosion move F 26 x Bslide of solids (every layer
-          // is packed at F 26); dz = 0 moves nothing.
-          const double moved = dz == 0.0 ? 0.0 : packing * change[s];
-          const double deposit = std::max(moved, 0.0), erosion = std::max(-moved, 0.0);
-          const double expected = before[s] + deposit - erosion - deficit;
-          const double scale = before[s] + deposit + erosion - deficit;
-          ASSERT_NEAR(c.columnSolids(s), expected, 1e-12 * scale) << "step " << step << ", size " << s << ", dz " << dz;
-        }
-        for (int l = 0; l <= c.top(); ++l) {
-          EXPECT_GE(c.t(l), 0.0);
-          if (c.t(l) <= 1e-9) continue;  // an emptied layer holds no composition
+        m.Bnolayers[B] = layers - 1;
+        for (int l = 0; l < layers; ++l) {
+          std::vector<double> fr(sizes);
           double sum = 0.0;
-          for (int s = 1; s <= sizes; ++s) sum += c.f(l, s);
-          ASSERT_NEAR(sum, 1.0, 1e-9) << "step " << step << ", layer " << l;
+          for (double& x : fr) sum += (x = unit01(rng) < 0.2 ? 0.0 : unit01(rng));
+          if (sum == 0.0) fr[0] = sum = 1.0;
+          for (double& x : fr) x /= sum;
+          c.layer(l, emptyBed ? 0.0 : 0.001 + 0.4 * unit01(rng), fr);
         }
-        if (dz > 0.0) {
-          for (int s = 1; s <= sizes; ++s) EXPECT_GE(m.Bslide(s, B), 0.0);
+
+        for (int step = 0; step < 400; ++step) {
+          std::vector<double> before(sizes + 1), change(sizes + 1);
+          double net = 0.0;
+          for (int s = 1; s <= sizes; ++s) {
+            before[s] = c.columnSolids(s);
+            change[s] = m.Bslide(s, B) = (unit01(rng) - 0.55) * 0.2;
+            m.Bsizework4(s, B) = 0.0;
+            net += change[s];
+          }
+          // Mostly the net change of the sizes; sometimes an erosion deeper
+          // than the whole stack or no change at all.
+          const double r = unit01(rng);
+          const double dz = r < 0.1 ? -2.0 : r < 0.15 ? 0.0 : net;
+          const int entryTop = c.top();
+          ChangeLayers(m, B, dz);
+
+          ASSERT_GE(c.top(), 0);
+          ASSERT_LE(c.top(), layers - 1);
+          if (dz > 0.0) {
+            EXPECT_GE(c.top(), entryTop);
+          }
+          for (int s = 1; s <= sizes; ++s) {
+            const double deficit = c.deficit(s);
+            EXPECT_LE(deficit, 0.0);
+            // Deposition and erosion move F 26 x Bslide of solids (every layer
+            // is packed at F 26); dz = 0 moves nothing.
+            const double moved = dz == 0.0 ? 0.0 : packing * change[s];
+            const double deposit = std::max(moved, 0.0), erosion = std::max(-moved, 0.0);
+            const double expected = before[s] + deposit - erosion - deficit;
+            const double scale = before[s] + deposit + erosion - deficit;
+            ASSERT_NEAR(c.columnSolids(s), expected, 1e-12 * scale) << "step " << step << ", size " << s << ", dz " << dz;
+          }
+          for (int l = 0; l <= c.top(); ++l) {
+            ASSERT_TRUE(std::isfinite(c.t(l))) << "step " << step << ", layer " << l;
+            ASSERT_GT(m.Bsolidfraction(l, B), 0.0) << "step " << step << ", layer " << l;
+            EXPECT_GE(c.t(l), 0.0);
+            if (c.t(l) <= 1e-9) continue;  // an emptied layer holds no composition
+            double sum = 0.0;
+            for (int s = 1; s <= sizes; ++s) sum += c.f(l, s);
+            ASSERT_NEAR(sum, 1.0, 1e-9) << "step " << step << ", layer " << l;
+          }
+          if (dz > 0.0) {
+            for (int s = 1; s <= sizes; ++s) EXPECT_GE(m.Bslide(s, B), 0.0);
+          }
         }
+        for (int l = 0; l <= layers; ++l)
+          for (int s = 0; s <= sizes; ++s) {
+            EXPECT_EQ(m.BSedDistrib(l, s, B - 1), 7.0);
+            EXPECT_EQ(m.BSedDistrib(l, s, B + 1), 7.0);
+          }
+        EXPECT_EQ(m.Bnolayers[B - 1], 1);
+        EXPECT_EQ(m.Bslide(1, B + 1), 3.0);
+        // Sound layers only: nothing was reported.
+        EXPECT_EQ(c.log().find("Error in function"), std::string::npos);
       }
-      for (int l = 0; l <= layers; ++l)
-        for (int s = 0; s <= sizes; ++s) {
-          EXPECT_EQ(m.BSedDistrib(l, s, B - 1), 7.0);
-          EXPECT_EQ(m.BSedDistrib(l, s, B + 1), 7.0);
-        }
-      EXPECT_EQ(m.Bnolayers[B - 1], 1);
-      EXPECT_EQ(m.Bslide(1, B + 1), 3.0);
-      // Sound layers only: nothing was reported.
-      EXPECT_EQ(c.log().find("Error in function"), std::string::npos);
-    }
 }
 
 // The fraction update changes the stacks of all columns from the threads of
@@ -277,7 +286,7 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_EQ(c.f(1, 2), 1.0);
          EXPECT_NEAR(c.t(2), 0.1, Tol);
        }},
-      {"F 134 = 4: a deposit with a removal of size 2 from layer 1 only",
+      {"F 134 = 4: a deposit with a removal of size 2 from layer 1, then layer 0",
        {.sizes = 2, .layers = 4, .packing = 0.5, .unit = 0.001},
        [](Stack& c) {
          c.stack({{0.3, {0.5, 0.5}}, {0.04, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
@@ -290,17 +299,34 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_NEAR(c.f(3, 1), 1.0, Tol);
          EXPECT_EQ(c.f(3, 2), 0.0);
          EXPECT_EQ(c.m.Bsolidfraction(3, B), 0.5);
-         // Layer 1 held 0.01 of size 2 of the 0.025 asked: 0.015 missing,
-         // F 26 x the missing bulk 0.03 m.
+         // Layer 1 held 0.01 of size 2 of the 0.025 asked; layer 0 gives
+         // the other 0.015 of its 0.075 (solids 0.15 -> 0.135, bulk 0.27).
          EXPECT_NEAR(c.t(1), 0.02, Tol);
          EXPECT_NEAR(c.f(1, 1), 1.0, Tol);
          EXPECT_EQ(c.f(1, 2), 0.0);
-         EXPECT_NEAR(c.deficit(2), -0.015, Tol);
+         EXPECT_NEAR(c.t(0), 0.27, Tol);
+         EXPECT_NEAR(c.solids(0, 1), 0.075, Tol);
+         EXPECT_NEAR(c.solids(0, 2), 0.06, Tol);
+         EXPECT_EQ(c.deficit(2), 0.0);
          EXPECT_EQ(c.deficit(1), 0.0);
          EXPECT_EQ(c.m.Bslide(2, B), 0.0);
-         EXPECT_EQ(c.t(0), 0.3);
-         EXPECT_EQ(c.f(0, 2), 0.5);
          EXPECT_EQ(c.t(2), 0.05);
+       }},
+      {"two layers: a deposit with a removal of size 2 from the merged layer 0",
+       {.sizes = 2, .layers = 2, .packing = 0.5, .unit = 0.001},
+       [](Stack& c) {
+         c.stack({{0.3, {0.5, 0.5}}, {0.01, {0.5, 0.5}}});
+         c.slide({0.2, -0.05});
+       },
+       [](Stack& c) { ChangeLayers(c.m, B, 0.15); },
+       [](Stack& c) {
+         // The full column merges its two layers first (solids 0.155, half
+         // of each size), then gives the 0.025 of size 2 from them.
+         EXPECT_EQ(c.top(), 1);
+         EXPECT_NEAR(c.t(1), 0.2, Tol);
+         EXPECT_NEAR(c.solids(0, 1), 0.0775, Tol);
+         EXPECT_NEAR(c.solids(0, 2), 0.0525, Tol);
+         EXPECT_EQ(c.deficit(2), 0.0);
        }},
       {"erosion of exactly the top thickness mixes the top two layers",
        {.sizes = 2, .layers = 3},

@@ -26,7 +26,10 @@ void moveLayerThickness(Model& m, double d, int from, int to, int b);
 // the part of a removal the layer cannot supply (<= 0).
 double erodeLayer(Model& m, int b, int l, int s, double e);
 // Merges layer l (at least 1) into layer l - 1, mixing by thickness, and
-// closes the gap under the top.
+// closes the gap under the top. The packing is the thickness mean, so the
+// merged layer holds the solids of both; two empty layers keep the packing
+// of the lower one (a packing of 0 would make the next erosion that mixes
+// down to it divide 0 solids by 0).
 void mergeLayer(Model& m, int b, int l);
 // The upper layer k >= 1 of the pair (k - 1, k) to merge: the top when the
 // layer under it is thinner than 1.5 unit thicknesses, else the pair with

@@ -9,7 +9,9 @@
 namespace nivra {
 
 // How a driver ends its step: nested points, block edges, sand slides,
-// the debug writes and the grid regeneration every F 99 steps.
+// the check that every level and coordinate of the grid points is a
+// number (exit code 1 naming the first that is not), the debug writes and
+// the grid regeneration every F 99 steps.
 struct BedChangeEnd {
   bool defaultDriver = true;  // bedchange: nested points from ColumnPairIJ, region water
                               // levels of F 371 and checkCellSurfaces at the first step;

@@ -5,7 +5,14 @@
 // moved bed. The regeneration keeps the flow field (1/Ap with it) and each
 // size's suspended volume, so the water holds the same sediment on the new
 // cells; what the suspension still gains or loses on the way is booked.
+//
+// Before anything is written or generated from the moved bed, every level
+// and coordinate of the grid points must be a number: a bed level that is
+// none would give cells without volume and faces that meet nothing, and
+// the run would end far from its cause. The run stops at the step that
+// made it, naming the quantity and the column.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "grid/cells.h"
@@ -58,6 +65,39 @@ void nestedPointsByColumns(Model& m, bool record) {
   for (int b = 1; b <= last; ++b) {
     const int b2 = m.Bcolmark[b];
     if (b2 > 0 && b2 <= last) copyPoint(m, m.Bkooi[b2], m.Bkooj[b2], m.Bkooi[b], m.Bkooj[b], record);
+  }
+}
+
+// ---- the levels the new grid is made from ----
+
+struct PointQuantity {
+  const char* name;
+  double (*at)(const Model& m, int i, int j);
+};
+constexpr std::array<PointQuantity, 4> GridPointQuantities{{
+    {"bed level", [](const Model& m, int i, int j) { return m.Zgrid(i, j, 1); }},
+    {"water level", [](const Model& m, int i, int j) { return m.Zgrid(i, j, m.ctl.MaxK); }},
+    {"x coordinate", [](const Model& m, int i, int j) { return m.Xgrid(i, j); }},
+    {"y coordinate", [](const Model& m, int i, int j) { return m.Ygrid(i, j); }},
+}};
+
+// Ends the run when a corner of a column of an ordinary block holds a
+// level or coordinate that is not a finite number; the first such column
+// (blocks in order, i outer, j inner) is named.
+void requireGridPointsAreNumbers(Model& m) {
+  for (int k : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[k];
+    for (int i = std::max(blk.istart, 1); i <= blk.iend; ++i)
+      for (int j = std::max(blk.jstart, 1); j <= blk.jend; ++j) {
+        if (!insidePoints(m, i, j)) continue;
+        for (const PointQuantity& q : GridPointQuantities)
+          for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}}) {
+            const double v = q.at(m, a, e);
+            if (!std::isfinite(v))
+              fatal(m.log, 1, "Error: the %s of column i=%d, j=%d is %s after time step %d\n", q.name, i, j,
+                    std::isnan(v) ? "not a number" : "infinite", m.flow.Iter);
+          }
+      }
   }
 }
 
@@ -129,6 +169,7 @@ int finishBedChange(Model& m, const BedChangeEnd& how) {
     nestedPointsByColumns(m, how.recordNested);
   if (m.ctl.F222Option != 0) out.keep(blockEdgeBedChange(m));
   if (m.ctl.SandSlideMode > 0 || m.ctl.F198Option > 0) out.keep(sandSlide(m));
+  requireGridPointsAreNumbers(m);
   debugWrite(m, "Written from bedchange, before grid update");
   const double before = suspendedVolumeInRange(m);
   stamp(m, how, 40);
