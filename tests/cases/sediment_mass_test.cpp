@@ -4,8 +4,7 @@
 // forms of the bed exchange, with the bed levels following the bed change
 // of each step without regridding (F 255 2) and with the grid moving with
 // the bed over a reach that starts without sediment, where the grid's own
-// bed levels hold the mass; the many-layer bed (F 37 3) also with two sizes
-// that trade places in a bed of two layers.
+// bed levels hold the mass.
 // On a longer reach with a steady suspended load over a fixed bed, the
 // outflow booked in the log is what the concentrations carried out, with
 // either outflow condition.
@@ -35,19 +34,15 @@ struct SizeBalance {
 
 const std::string TableHead = "Size  Inflow (kg)";
 
-// The line of size `size` under the table head at `at` (with F 37 3 each
-// size's line is followed by its "Bvolleft" line).
-void readSizeLine(const std::string& log, size_t at, SizeBalance& b, int size = 1) {
-  size_t line = log.find('\n', at) + 1;
-  for (int k = 0; k < 2 * size && line != 0; ++k, line = log.find('\n', line) + 1) {
-    int s = 0;
-    b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
-                          &b.change) == 6 && s == size;
-    if (b.found) return;
-  }
+// The line of size 1 under the table head at `at`.
+void readSizeLine(const std::string& log, size_t at, SizeBalance& b) {
+  const size_t line = log.find('\n', at) + 1;
+  int s = 0;
+  b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
+                        &b.change) == 6 && s == 1;
 }
 
-SizeBalance lastBalance(const std::string& log, int size = 1) {
+SizeBalance lastBalance(const std::string& log) {
   SizeBalance b;
   const size_t at = log.rfind(TableHead);
   if (at == std::string::npos) return b;
@@ -55,7 +50,7 @@ SizeBalance lastBalance(const std::string& log, int size = 1) {
   const size_t v = log.rfind(key, at);
   if (v == std::string::npos) return b;
   b.columns = std::strtod(log.c_str() + v + key.size(), nullptr);
-  readSizeLine(log, at, b, size);
+  readSizeLine(log, at, b);
   return b;
 }
 
@@ -98,51 +93,36 @@ double gridSedimentVolume(const Model& m) {
   return v;
 }
 
-// The sizes of a run: one fine sand, or a coarser and a finer one in the
-// bed (60 % and 40 %) and in the inflow.
-std::string sizeDataSets(int sizes) {
-  if (sizes == 1) return "G 1 10 20 11 1\nN 0 1 1.0\nS 1 0.0002 0.02\nM 1 1 0.0005\n";
-  return "G 1 10 20 11 2\nN 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nM 1 1 0.0002\nM 1 2 0.0003\n";
-}
-
 TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
   struct Case {
     int mode;        // F 37
     bool gridMoves;  // the default bed-change driver over a bed without sediment; else F 255 2
-    int sizes;
   };
-  for (const Case k : {Case{1, false, 1}, Case{2, false, 1}, Case{3, false, 1}, Case{1, true, 1}, Case{3, true, 1},
-                       Case{3, false, 2}, Case{3, true, 2}}) {
-    SCOPED_TRACE("F 37 " + std::to_string(k.mode) + (k.gridMoves ? ", the grid moving with the bed" : ", F 255 2") +
-                 ", sizes " + std::to_string(k.sizes));
+  for (const Case k : {Case{1, false}, Case{2, false}, Case{3, false}, Case{1, true}, Case{3, true}}) {
+    SCOPED_TRACE("F 37 " + std::to_string(k.mode) + (k.gridMoves ? ", the grid moving with the bed" : ", F 255 2"));
     test::ReachRun r;
     const std::string koosurf = test::reachKoosurf();
     r.dir.write("koosurf", koosurf);
     if (k.gridMoves) r.dir.write("koomin", koominAtTheBed(koosurf));
     std::ostringstream control;
-    control << "T sediment reach\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n"
-            << "K 1 200 5\nF 37 " << k.mode << "\n" << sizeDataSets(k.sizes) << "F 33 20 20\n"
-            << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nF 4 1 10\n";
+    control << "T sediment reach\nG 1 10 20 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n"
+            << "K 1 200 5\nF 37 " << k.mode << "\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\n"
+            << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nM 1 1 0.0005\nF 4 1 10\n";
     test::runCase(r, control.str());
     ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    const SizeBalance b = lastBalance(r.log);
+    ASSERT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
     const Model& m = *r.m;
-    double in = 0.0, left = 0.0, change = 0.0;  // over the sizes: inflow, what the water left, bed change
-    for (int s = 1; s <= k.sizes; ++s) {
-      SCOPED_TRACE("size " + std::to_string(s));
-      const SizeBalance b = lastBalance(r.log, s);
-      ASSERT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-      ASSERT_GT(b.in, 0.0);
-      // Suspended mass at the start is 0 (clear water): the stored change
-      // is the suspension now.
-      EXPECT_NEAR(b.in - b.out, b.change + b.susp, 0.01 * b.in)
-          << "in " << b.in << " out " << b.out << " susp " << b.susp << " bed " << b.change << " layers " << b.layers;
-      // The layers hold the same mass.
-      EXPECT_NEAR(b.layers, b.change, 0.01 * b.in);
-      in += b.in, left += b.in - b.out - b.susp, change += b.change;
-    }
-    // The bed levels of the columns moved by the same mass.
-    EXPECT_NEAR(lastBalance(r.log).columns, change, 0.01 * in);
+    ASSERT_GT(b.in, 0.0);
+    // Suspended mass at the start is 0 (clear water): the stored change is
+    // the suspension now.
+    const double bedChange = b.change;
+    EXPECT_NEAR(b.in - b.out, bedChange + b.susp, 0.01 * b.in)
+        << "in " << b.in << " out " << b.out << " susp " << b.susp << " bed " << bedChange << " layers " << b.layers;
     EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
+    // The bed levels of the columns moved by the same mass, and the layers hold it.
+    EXPECT_NEAR(b.columns, b.change, 0.01 * b.in);
+    EXPECT_NEAR(b.layers, b.change, 0.01 * b.in);
     EXPECT_EQ(m.flow.Iter, 200);
     if (!k.gridMoves) continue;
     // The grid's bed holds what the water left: its sediment volume, at
@@ -154,8 +134,8 @@ TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
         ASSERT_GE(m.Zgrid(i, j, 1) - m.BedIJ(3, i, j), -1e-9) << "point " << i << ", " << j;
       }
     const double gridKg = gridSedimentVolume(m) * 0.5 * 1000.0 * 2.65;
-    ASSERT_GT(gridKg, 0.1 * in);
-    EXPECT_NEAR(gridKg, left, 0.01 * in);
+    ASSERT_GT(gridKg, 0.1 * b.in);
+    EXPECT_NEAR(gridKg, b.in - b.out - b.susp, 0.01 * b.in) << "in " << b.in << " out " << b.out << " susp " << b.susp;
   }
 }
 

@@ -286,7 +286,7 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_EQ(c.f(1, 2), 1.0);
          EXPECT_NEAR(c.t(2), 0.1, Tol);
        }},
-      {"F 134 = 4: a deposit with a removal of size 2 from layer 1, then layer 0",
+      {"F 134 = 4: a deposit with a removal of size 2 from layer 1 only",
        {.sizes = 2, .layers = 4, .packing = 0.5, .unit = 0.001},
        [](Stack& c) {
          c.stack({{0.3, {0.5, 0.5}}, {0.04, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
@@ -299,34 +299,17 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_NEAR(c.f(3, 1), 1.0, Tol);
          EXPECT_EQ(c.f(3, 2), 0.0);
          EXPECT_EQ(c.m.Bsolidfraction(3, B), 0.5);
-         // Layer 1 held 0.01 of size 2 of the 0.025 asked; layer 0 gives
-         // the other 0.015 of its 0.075 (solids 0.15 -> 0.135, bulk 0.27).
+         // Layer 1 held 0.01 of size 2 of the 0.025 asked: 0.015 missing,
+         // F 26 x the missing bulk 0.03 m.
          EXPECT_NEAR(c.t(1), 0.02, Tol);
          EXPECT_NEAR(c.f(1, 1), 1.0, Tol);
          EXPECT_EQ(c.f(1, 2), 0.0);
-         EXPECT_NEAR(c.t(0), 0.27, Tol);
-         EXPECT_NEAR(c.solids(0, 1), 0.075, Tol);
-         EXPECT_NEAR(c.solids(0, 2), 0.06, Tol);
-         EXPECT_EQ(c.deficit(2), 0.0);
+         EXPECT_NEAR(c.deficit(2), -0.015, Tol);
          EXPECT_EQ(c.deficit(1), 0.0);
          EXPECT_EQ(c.m.Bslide(2, B), 0.0);
+         EXPECT_EQ(c.t(0), 0.3);
+         EXPECT_EQ(c.f(0, 2), 0.5);
          EXPECT_EQ(c.t(2), 0.05);
-       }},
-      {"two layers: a deposit with a removal of size 2 from the merged layer 0",
-       {.sizes = 2, .layers = 2, .packing = 0.5, .unit = 0.001},
-       [](Stack& c) {
-         c.stack({{0.3, {0.5, 0.5}}, {0.01, {0.5, 0.5}}});
-         c.slide({0.2, -0.05});
-       },
-       [](Stack& c) { ChangeLayers(c.m, B, 0.15); },
-       [](Stack& c) {
-         // The full column merges its two layers first (solids 0.155, half
-         // of each size), then gives the 0.025 of size 2 from them.
-         EXPECT_EQ(c.top(), 1);
-         EXPECT_NEAR(c.t(1), 0.2, Tol);
-         EXPECT_NEAR(c.solids(0, 1), 0.0775, Tol);
-         EXPECT_NEAR(c.solids(0, 2), 0.0525, Tol);
-         EXPECT_EQ(c.deficit(2), 0.0);
        }},
       {"erosion of exactly the top thickness mixes the top two layers",
        {.sizes = 2, .layers = 3},

@@ -55,13 +55,9 @@ bool stackInReach(const Model& m, int b) {
 }
 
 // Removes the solid volume e (< 0) of size s from the layers from `first`
-// down to layer 0, as deep as F 412 allows; returns what is left unsupplied.
-// The concentration iterations let a size erode what the top of the stack
-// holds of it down to the mixing depth, whatever layer that lies in (layer
-// 0 too, on a column of two layers or one eroded down to its lowest): the
-// stack gives it from there, so the water gains no sediment the bed keeps.
+// down to layer 1, as deep as F 412 allows; returns what is left unsupplied.
 double erodeBelow(Model& m, int b, int first, int s, double e) {
-  for (int l = first; l >= 0; --l) {
+  for (int l = first; l >= 1; --l) {
     e = erodeLayer(m, b, l, s, e);
     if (e > SuppliedRemainder || m.ctl.F412Option != 1) break;
   }
@@ -76,7 +72,7 @@ void depositLayer(Model& m, const Column& c, int N) {
   double sum = 0.0;
   for (int s = 1; s <= sizes; ++s) {
     double& ms = m.Bslide(s, c.b);
-    if (ms < 0.0 && N >= 1) ms = erodeBelow(m, c.b, N - 1, s, ms * packing) / packing;
+    if (ms < 0.0 && N >= 2) ms = erodeBelow(m, c.b, N - 1, s, ms * packing) / packing;
     sum += std::max(0.0, ms);
   }
   const int T = ++c.top();
@@ -120,7 +116,7 @@ void erodeStack(Model& m, const Column& c, double topPacking, double dz) {
     double rest = held[s] - removed[s];
     if (rest < 0.0) {
       // Only a deep erosion (F 412 = 1) reaches under the mixed layer.
-      if (m.ctl.F412Option == 1 && L >= 1) rest = erodeBelow(m, c.b, L - 1, s, rest);
+      if (m.ctl.F412Option == 1 && L >= 2) rest = erodeBelow(m, c.b, L - 1, s, rest);
       if (rest < 0.0) m.Bsizework4(s, c.b) = rest;
       held[s] = 0.0;
     } else {
