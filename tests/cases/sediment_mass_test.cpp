@@ -139,6 +139,53 @@ TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
   }
 }
 
+// Two sizes trading places in the many-layer bed of two layers (F 37 3,
+// the default F 134): the concentrations may erode a size from the whole
+// mixing depth, layer 0 included, while the layer update takes a size's
+// removal from the layers above layer 0 only and books what they cannot
+// give as that size's "Bvolleft". So each size's inflow less its outflow
+// and suspension is its bed change (the bed levels hold the mass), and the
+// layers' gradings hold it too once the booked deficit is counted, with the
+// grid moving with the bed or not.
+TEST(SedimentMass, TheManyLayerBedBooksWhatItsUpperLayersCannotGive) {
+  for (const bool gridMoves : {false, true}) {
+    SCOPED_TRACE(gridMoves ? "the grid moving with the bed" : "F 255 2");
+    test::ReachRun r;
+    const std::string koosurf = test::reachKoosurf();
+    r.dir.write("koosurf", koosurf);
+    if (gridMoves) r.dir.write("koomin", koominAtTheBed(koosurf));
+    std::ostringstream control;
+    control << "T sediment reach\nG 1 10 20 11 2\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n"
+            << "K 1 200 5\nF 37 3\nN 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nF 33 20 20\n"
+            << (gridMoves ? "" : "F 255 2\n") << "F 10 R\nM 1 1 0.0002\nM 1 2 0.0003\nF 4 1 10\n";
+    test::runCase(r, control.str());
+    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    const size_t at = r.log.rfind(TableHead);
+    ASSERT_NE(at, std::string::npos);
+    double total = 0.0;
+    for (int s = 1; s <= 2; ++s) {
+      SCOPED_TRACE("size " + std::to_string(s));
+      // the size's line ("  %2d ...") and its "Bvolleft" line under the table head
+      const std::string line = "\n   " + std::to_string(s) + " ", left = "Bvolleft[" + std::to_string(s) + "] = ";
+      const size_t l = r.log.find(line, at), d = r.log.find(left, at);
+      ASSERT_NE(l, std::string::npos);
+      ASSERT_NE(d, std::string::npos);
+      SizeBalance b;
+      int size = 0;
+      ASSERT_EQ(std::sscanf(r.log.c_str() + l, "%d %lg %lg %lg %lg %lg", &size, &b.in, &b.out, &b.susp, &b.layers,
+                            &b.change), 6);
+      const double deficit = std::strtod(r.log.c_str() + d + left.size(), nullptr);
+      ASSERT_GT(b.in, 0.0);
+      EXPECT_LE(deficit, 0.0);
+      const double stays = b.in - b.out - b.susp;
+      EXPECT_NEAR(stays, b.change, 0.01 * b.in) << "in " << b.in << " out " << b.out << " susp " << b.susp;
+      EXPECT_NEAR(stays, b.layers + deficit, 0.01 * b.in) << "layers " << b.layers << " booked " << deficit;
+      total += deficit;
+    }
+    EXPECT_LT(total, 0.0);  // the case does meet the deficit it books
+  }
+}
+
 // Fine sand carried through a reach 100 m long and 25 m wide over a bed
 // that neither gives nor takes sediment (the non-erodible level at the bed,
 // F 41 0; the inflow lies well below the transport capacity). Once the load
