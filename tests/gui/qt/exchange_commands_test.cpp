@@ -606,6 +606,21 @@ std::string cut(const std::string& text, double share) {
   return text.substr(0, static_cast<size_t>(static_cast<double>(text.size()) * share));
 }
 
+// A grid or snapshot file cut in the middle of the first cell's numbers
+// (the first line of twenty numbers or more).
+std::string cutInFirstCell(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::istringstream line(text.substr(at, end - at));
+    std::vector<std::string> words;
+    for (std::string w; line >> w;) words.push_back(w);
+    if (words.size() >= 20) return text.substr(0, at) + words[0] + " " + words[1] + " " + words[2] + "\n";
+    at = end + 1;
+  }
+  return text;
+}
+
 // "alpha1" as a two-phase OpenFOAM run leaves it: the internal field of
 // every cell, water (1) in every cell.
 std::string alpha1Field(int cells) {
@@ -630,6 +645,9 @@ struct ReadRow {
   std::optional<std::string> (*spoil)(const std::string& good);
   const char* told;
   const char* notTold = nullptr;  // what the dialog must not say
+  // data sets of the reach's control file: F 37 and F 354 1 1 for the
+  // readers of con2res and alpha1, F 50 for those of compres
+  const char* extra = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 354 1 1\n";
 };
 
 std::string writtenBy(ReachWindow& w, int id, const char* written) {
@@ -652,6 +670,10 @@ std::string goodCon2res(ReachWindow& w) {
   w.r->dir.write("fracres", writtenBy(w, 33086, "fracres.new"));  // read with it
   return writtenBy(w, 32828, "con2res.new");
 }
+std::string goodCompres(ReachWindow& w) {
+  w.r->dir.write("fracres", writtenBy(w, 33086, "fracres.new"));  // read with it
+  return writtenBy(w, 32828, "compres");
+}
 std::string noBedres(ReachWindow& w) {
   goodResult(w);  // the result file read after it
   return "";
@@ -668,6 +690,12 @@ const ReadRow ReadRows[] = {
     {"Read alldata file, cut short", 33117, "alldata", "'alldata' file", goodAlldata,
      [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.6); }, "is missing or is not a number",
      "unstruc"},
+    {"Read alldata file, cut in a cell", 33117, "alldata", "Error in reading alldata file. Have only read 0 cells",
+     goodAlldata, [](const std::string& g) -> std::optional<std::string> { return cutInFirstCell(g); },
+     "corner point 4 of cell 1 is missing", "unstruc"},
+    {"Read unstruc file, cut in a cell", 32774, "unstruc", "Error in reading unstruc file. Have only read 0 cells",
+     goodUnstruc, [](const std::string& g) -> std::optional<std::string> { return cutInFirstCell(g); },
+     "corner point 4 of cell 1 is missing"},
     {"Read alldata file, garbage", 33117, "alldata", "alldata", goodAlldata,
      [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "is missing or is not a number",
      "unstruc"},
@@ -684,6 +712,12 @@ const ReadRow ReadRows[] = {
      [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "No. cells"},
     {"Read compres/con2res, none", 32827, "con2res", "'con2res'", goodCon2res,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "have not used file"},
+    {"Read compres/con2res, a word in compres", 32827, "compres", "compres", goodCompres,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5) + " water\n"; },
+     "of 108 cells; the others keep their values", nullptr, "F 50 1\n"},
+    {"Read compres/con2res, none with components", 32827, "compres", "'compres'", goodCompres,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "could not open", nullptr,
+     "F 50 1\n"},
     {"Write OpenFOAM files with F 354, no alpha1", 33087, "alpha1", "alpha1 file", goodAlpha1,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "can not open"},
     {"Write OpenFOAM files with F 354, a word in alpha1", 33087, "alpha1", "alpha 1 file", goodAlpha1,
@@ -699,8 +733,7 @@ const ReadRow ReadRows[] = {
 TEST(ExchangeCommands, EveryFileMenuReaderGivenADamagedOrNoFileTellsItAndTheWindowGoesOn) {
   for (const ReadRow& row : ReadRows) {
     SCOPED_TRACE(row.what);
-    // F 37 and F 354 1 1 for the readers of con2res and alpha1
-    WorkedReach w("F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 354 1 1\n");
+    WorkedReach w(row.extra);
     Model& m = w.m;
     const std::string good = row.make(w);
     const ModelSnapshot before(m);
