@@ -777,6 +777,13 @@ struct ComputeRow {
 const char* const SedimentData = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\n";
 
 const ComputeRow ComputeRows[] = {
+    {"Waterflow with F 37", cmd::ComputeWaterflow, "F 37 1\n", [](ControlVars&) {},
+     "Error in control file: Remove the F 37 data set when computing the water flow only",
+     [](ControlVars& c) { c.TransientSediment = 0; }, "Relaxation:"},
+    {"Waterflow with F 1 Q and F 152 2", cmd::ComputeWaterflow, "F 1 Q\n", [](ControlVars& c) { c.GridLevels = 2; },
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; c.GridLevels = 0; }, "Relaxation:"},
     {"Sediments with F 1 Q", cmd::ComputeSediments, "F 1 Q\n", [](ControlVars&) {},
      "Error: The F 1 Q data set in the control file is only used when generating\n"
      "the grid. It is not used when running the program",
