@@ -74,17 +74,25 @@ int bottomCellAt(const Model& m, int i, int j) {
   return cell >= 1.0 && cell < 2147483647.0 ? static_cast<int>(cell) : 0;
 }
 
+}  // namespace
+
+long long columnCount(const BlockTable& t) {
+  long long total = 0;
+  for (int b = 1; b <= t.NoBlocks; ++b) {
+    const Block& blk = t.blocks[b];
+    if (hasColumns(blk))
+      total += std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
+  }
+  return total;
+}
+
+namespace {
+
 // Step 2: numbers the columns of every block with columns, block by block,
 // i outer and j inner; each starts dry.
 void numberColumns(Model& m) {
   GridState& g = m.grid;
-  long long total = 0;
-  for (int b = 1; b <= g.NoBlocks; ++b) {
-    const Block& blk = g.blocks[b];
-    if (hasColumns(blk))
-      total += std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
-  }
-  g.NoColumns = static_cast<int>(total);
+  g.NoColumns = static_cast<int>(columnCount(g));
   std::fill(m.BcellIJ.row(0), m.BcellIJ.row(0) + m.BcellIJ.rows() * m.BcellIJ.cols(), 0);
   int n = 0;
   for (int b = 1; b <= g.NoBlocks; ++b) {

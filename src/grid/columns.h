@@ -6,8 +6,12 @@
 namespace nivra {
 
 struct Model;
+struct BlockTable;
 
 int rebuildColumnTables(Model& m);
+// The columns the column tables number for the blocks: one per grid cell
+// of every block that is neither skipped nor coarse.
+long long columnCount(const BlockTable& t);
 
 // ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
 // Whether the column tables hold the thread at pause points 5 and 6: a

@@ -9,10 +9,17 @@ struct FatalExit {
   int code;
 };
 
-// An output file the run could not create or complete (model/write_failure.h):
-// a fatal end like any other, with its code, which a window command tells
-// and goes on from, since the file of that name kept what it held and the
-// model is as it was.
-struct WriteFailed : FatalExit {};
+// A file fault a window command tells and goes on from: the file of that
+// name kept what it held, or nothing of the file read was stored, so the
+// model is as it was. A fatal end like any other, with its code.
+struct FileFault : FatalExit {};
+
+// An output file the run could not create or complete
+// (model/write_failure.h).
+struct WriteFailed : FileFault {};
+
+// An input file a reader refused (damaged, cut short, of another grid or
+// missing) before it stored any of it.
+struct InputRefused : FileFault {};
 
 }  // namespace nivra

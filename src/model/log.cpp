@@ -127,7 +127,12 @@ void fatalText(Log& log, int code, const std::string& message) {
 
 void fatalWriteFailed(Log& log, int code, const std::string& message) {
   noteAndAppend(log, message);
-  throw WriteFailed{{code}};
+  throw WriteFailed{{{code}}};
+}
+
+void fatalInputRefused(Log& log, int code, const std::string& message) {
+  noteAndAppend(log, message);
+  throw InputRefused{{{code}}};
 }
 
 }  // namespace nivra

@@ -5,6 +5,20 @@
 
 namespace nivra {
 
+// The exports a computing worker writes between two iterations when the
+// window asks for them (RunFlags::WriteRequest holds one; None: no request).
+// The menu, the worker's iteration check and the service that writes them
+// all read this list: a new export goes in before End.
+enum class ExportRequest : int {
+  None = 0,
+  Result = 1,  // the result file
+  Tecplot2d,   // the Tecplot plan file
+  Tecplot3d,   // the Tecplot finite-element file
+  ParaView3d,  // the 3-D ParaView file
+  ParaView2d,  // the ParaView plan file
+  End          // one past the last
+};
+
 struct RunFlags {
   std::atomic<int> ComputeRunning{0};       // 0 idle, 1 water flow, 2 sediments
   std::atomic<int> SedimentRunning{0};
@@ -15,7 +29,7 @@ struct RunFlags {
   std::atomic<int> GridUpdated{0};          // 1 after a free-surface regeneration
   std::atomic<int> MpiPartitionRun{0};      // 1 when F 2 holds the letter A
   std::atomic<int> PauseFlag{0};            // pause point requested, 0 = go
-  std::atomic<int> WriteRequest{0};         // 2..5: export asked for during a run
+  std::atomic<int> WriteRequest{0};         // an ExportRequest asked for during a run, 0 none
   std::atomic<int> ErrorBreak{0};           // 1 after a driver stopped on a fatal error
   std::atomic<int> WaterFlowActive{0};      // 1 from the start of a water-flow run to its end or stop
 

@@ -53,9 +53,8 @@ struct Services {
   ServiceFn writeKoosurfMpi, readAlldata, writeCompres, writeCon2res, writeUnstruc, writeAlldata,
       writeBedroughNew, writeResultFiles, readCompresCon2resFracres, readres, ReadUnstructure,
       readKoosurf, writeTimeo;
-  // The export a write request of the user interface asks for (request 1
-  // the result file, 2 the Tecplot plan file, 3 the Tecplot finite-element
-  // file, 4 the 3-D and 5 the 2-D ParaView file), as the menu writes it.
+  // The export a write request of the user interface asks for (an
+  // ExportRequest, model/run_flags.h), as the menu writes it.
   EquationServiceFn writeRequestedExport;
   // sediments
   ServiceFn slideMovement, computeGroundwater, concRijn, elasticStress, computeSlideLocation,

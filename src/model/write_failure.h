@@ -10,11 +10,9 @@
 // refused input end with -3 too. The file of that name keeps what it held:
 // these writers write through ReplacingFile.
 // Of the files the run appends to line by line, "timeo", the dispatcher's
-// files and the control file a block import extends end here too; the
-// sediment run's "dune", "dunediff", "braided" and "thalweg" end with -1
-// and "bag_res" with -9, each with its own message; "outconc" and "test"
-// skip a line they cannot append, and "bedtest" says so in "boogie" and
-// goes on without its record.
+// files and the control file a block import extends end here too; how
+// each of the others ends is listed once, in docs/DEVELOPING.md (Reading a
+// case folder, and the exit codes).
 #include <string>
 
 #include "model/replacing_file.h"

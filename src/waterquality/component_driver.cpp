@@ -132,20 +132,23 @@ int timeSteps(Model& m, const EquationSolver& solve) {
   return 0;
 }
 
-// Time steps need the values of the step before; their array is made only
-// when the control file asked for time steps.
-int missingOldValues(Model& m) {
-  m.log.write("Water-quality components: time steps of %g s, but no array for the values of the step before;\n"
-              "give the time step on F 17 or F 33 of the control file\n",
-              m.ctl.TimeStep);
-  return -1;
-}
-
 }  // namespace
+
+StartFault waterQualityStartFault(const Model& m) {
+  // Time steps need the values of the step before; their array is made
+  // only when the control file asked for time steps.
+  if (!transient(m) || m.ctl.NoComponents <= 0 || !m.Cquality_old.null()) return {};
+  return {-1,
+          "Water-quality components: time steps given, but no array for the values of the step before;\n"
+          "give the time step on F 17 or F 33 of the control file\n"};
+}
 
 int solveComponentsWith(Model& m, const EquationSolver& solve) {
   m.timei.IrradianceAbsentTold = m.timei.WeatherAbsentTold = 0;
-  if (transient(m) && m.ctl.NoComponents > 0 && m.Cquality_old.null()) return missingOldValues(m);
+  if (const StartFault fault = waterQualityStartFault(m); fault.code != 0) {
+    m.log.text(fault.message);
+    return fault.code;
+  }
   if (const int r = prepareFlow(m); r < 0) return r;
   if (transient(m)) zeroComponents(m);
   if (m.grid.NoNestedElements > 0) nestedBlockInterfaces(m);

@@ -2,6 +2,8 @@
 // Water quality: transport and reactions of the water-quality components.
 #include <functional>
 
+#include "model/start_fault.h"
+
 namespace nivra {
 
 struct Model;
@@ -12,6 +14,11 @@ struct Model;
 // component solved with its sources in each of InnerIterations passes.
 // 0, or negative when a component has no array or a step failed.
 int solveComponents(Model& m);
+// What ends a water-quality computation at its start, code 0 when it can
+// start: time steps without the array of the values of the step before
+// (-1). solveComponents logs the message and returns the code; the window
+// refuses its command with it.
+StartFault waterQualityStartFault(const Model& m);
 // The same with the equation solver given (called twice per component and
 // pass; the program's own is `solver`).
 using EquationSolver = std::function<void(Model&)>;

@@ -42,17 +42,20 @@ Services realServices() {
   s.writeResultFiles = [](Model& m) { return writeResultFiles(m); };
   s.writeTimeo = writeTimeo;
   s.writeRequestedExport = [](Model& m, int request) {
-    switch (request) {
-      case 1: return writeResult(m, 0);
-      case 2: return writeTecplot2D(m, 0, 1);
-      case 3: return writeTecplotFE(m, 0);
-      case 4: return writeParaView3D(m, 0);
-      case 5: return writeParaView2D(m, 0, 1);
-      default: return 0;
+    // Every request of the list has its case (the compiler warns of one without).
+    switch (static_cast<ExportRequest>(request)) {
+      case ExportRequest::Result: return writeResult(m, 0);
+      case ExportRequest::Tecplot2d: return writeTecplot2D(m, 0, 1);
+      case ExportRequest::Tecplot3d: return writeTecplotFE(m, 0);
+      case ExportRequest::ParaView3d: return writeParaView3D(m, 0);
+      case ExportRequest::ParaView2d: return writeParaView2D(m, 0, 1);
+      case ExportRequest::None:
+      case ExportRequest::End: return 0;
     }
+    return 0;
   };
-  s.readCompresCon2resFracres = readCompresCon2resFracres;
-  s.readres = readres;
+  s.readCompresCon2resFracres = [](Model& m) { return readCompresCon2resFracres(m); };
+  s.readres = [](Model& m) { return readres(m); };
   s.ReadUnstructure = ReadUnstructure;
   s.readKoosurf = readKoosurf;
   s.slideMovement = slideMovement;

@@ -294,20 +294,21 @@ TEST(IterationCheck, NotRisingWithFlushesLeftGoesOn) {
 
 // ---- write requests of the window ----
 
+// Every export of the list (ExportRequest) is served, one past its end
+// and beyond are dropped, none and a negative value left alone.
 TEST(IterationCheck, ServesOneWriteRequest) {
   struct Case {
     int request;
     std::vector<std::string> writes;
     int after;
   };
-  for (const Case& k : std::vector<Case>{{1, {"export 1"}, 0},
-                                         {2, {"export 2"}, 0},
-                                         {3, {"export 3"}, 0},
-                                         {4, {"export 4"}, 0},
-                                         {5, {"export 5"}, 0},
-                                         {7, {}, 0},
-                                         {0, {}, 0},
-                                         {-1, {}, -1}}) {
+  std::vector<Case> cases;
+  const int end = static_cast<int>(ExportRequest::End);
+  for (int r = static_cast<int>(ExportRequest::Result); r < end; ++r)
+    cases.push_back({r, {"export " + std::to_string(r)}, 0});
+  EXPECT_EQ(cases.size(), 5u);  // result, the two Tecplot and the two ParaView files
+  for (const Case& k : {Case{end, {}, 0}, {end + 1, {}, 0}, {0, {}, 0}, {-1, {}, -1}}) cases.push_back(k);
+  for (const Case& k : cases) {
     Check c;
     c.residuals(0.01);
     c.m.flags.WriteRequest = k.request;

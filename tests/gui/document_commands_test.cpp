@@ -1,6 +1,6 @@
 // The grid, block and file commands of the document: block selection and
 // rotation, the grid generation of the Generate menu on a real reach, the
-// log lines of a failed grid read, and the refusal of every grid change
+// log and dialog lines of a refused grid read, and the refusal of every grid change
 // while a computation holds the compute slot.
 #include <gtest/gtest.h>
 
@@ -265,8 +265,6 @@ TEST(GenerateCommands, AServiceThisBuildLacksIsToldAndTheCommandStops) {
   EXPECT_EQ(w.m->WarningText.get(), "Unstructure: not available in this build");
   EXPECT_NE(w.dir.read("boogie").find("Unstructure: not available in this build\n"), std::string::npos);
   EXPECT_EQ(w.m->grid.NoCells, 0);
-  w.app->dispatch(id::ReadAlldata);
-  EXPECT_EQ(w.m->WarningText.get(), "readAlldata: not available in this build");
 }
 
 // ---- Define ----
@@ -282,26 +280,41 @@ TEST(DefineCommands, GeodataModesOfTheMouse) {
 
 // ---- File ----
 
-TEST(FileReadCommands, AFailedUnstrucReadLeavesItsLineInTheLogAndRedraws) {
+// A grid file whose block reaches the first or second G 1 value is not
+// read: its line in the log, the same in the message dialog, the grid as
+// it was; with the G 1 it was written for the same file is read.
+TEST(FileReadCommands, AnUnstrucWhoseBlockReachesG1IsToldWithItsLogLineAndChangesNothing) {
   struct Case {
-    int result;
+    int ControlVars::*size;
+    int Block::*end;
     std::string line;
   };
-  for (const Case& k : {Case{-58, " Error in koomin file\n"},
-                        {-54, " Error on 2nd integer, G 1 data set\n "},
-                        {-55, " Error on 1st integer, G 1 data set\n "},
-                        {-1, " Error reading unstruc file\n"},
-                        {-7, " Error reading unstruc file\n"},
-                        {0, ""},
-                        {1, ""}}) {
+  for (const Case& k : {Case{&ControlVars::MaxJ, &Block::jend, " Error on 2nd integer, G 1 data set\n "},
+                        Case{&ControlVars::MaxI, &Block::iend, " Error on 1st integer, G 1 data set\n "}}) {
+    SCOPED_TRACE(k.line);
     ReachWindow w;
-    test::RecordingServices services;
-    services.setResult("ReadUnstructure", k.result);
-    w.m.services = services.services();
-    const std::string before = w.log();
+    w.app.dispatch(32775);  // File > Write unstruc file
+    const int kept = w.m.ctl.*k.size;
+    w.m.ctl.*k.size = w.m.grid.blocks[1].*k.end;
+    const PlanPoints before = planPoints(w.m);
+    const int cells = w.m.grid.NoCells;
+    const std::string logBefore = w.log();
     w.app.dispatch(id::ReadUnstruc);
-    EXPECT_EQ(w.log().substr(before.size()), k.line) << k.result;
-    EXPECT_EQ(w.host.repaints, 1) << k.result;
+    EXPECT_TRUE(w.exits.empty());
+    const std::string added = w.log().substr(logBefore.size());
+    EXPECT_EQ(added.substr(added.size() - k.line.size()), k.line) << added;
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, k.line.substr(1, k.line.find('\n') - 1));
+    EXPECT_EQ(planPoints(w.m).x, before.x);
+    EXPECT_EQ(planPoints(w.m).z, before.z);
+    EXPECT_EQ(w.m.grid.NoCells, cells);
+    EXPECT_EQ(w.host.repaints, 1);
+
+    w.m.ctl.*k.size = kept;
+    w.modal.messages.clear();
+    w.app.dispatch(id::ReadUnstruc);
+    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+    EXPECT_EQ(w.m.grid.NoCells, cells);
     EXPECT_TRUE(w.exits.empty());
   }
 }
@@ -312,6 +325,8 @@ TEST(FileReadCommands, ReadUnstrucWithoutTheFileKeepsTheProgramRunning) {
   w.app.dispatch(id::ReadUnstruc);
   EXPECT_TRUE(w.exits.empty());
   EXPECT_EQ(w.m.WarningText.get(), "have not read 'unstruc' file");
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, "have not read 'unstruc' file");
   EXPECT_EQ(w.host.repaints, 1);
 }
 
@@ -335,9 +350,11 @@ TEST(FileWriteCommands, OpenFoamWritesTheCaseOrWithF354ReadsTheVolumeFractions) 
   {
     ReachWindow w;
     w.m.ctl.OpenFoamLevels = 1;
-    w.app.dispatch(id::WriteOpenFoam);  // no "alpha1": the reader ends the run
+    w.app.dispatch(id::WriteOpenFoam);  // no "alpha1": the reader refuses, the window goes on
     EXPECT_FALSE(w.r->dir.exists("blockMeshDict"));
-    EXPECT_EQ(w.exits, std::vector<int>{-88});
+    EXPECT_TRUE(w.exits.empty());
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, "Error: can not open alpha1 file");
   }
 }
 

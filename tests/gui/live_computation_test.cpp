@@ -177,7 +177,9 @@ TEST(LiveComputation, OfTwoExportsBeforeACheckOnlyTheSecondIsWritten) {
 
 // The refusals of the frame, the document and the grid editor while a
 // worker computes: each in the message dialog, which the worker's progress
-// line, replacing the message line within a second, cannot hide.
+// line, replacing the message line within a second, cannot hide; the
+// result asked of a paused computation, which comes after Go, said there
+// too.
 TEST(LiveComputation, WhileAComputationHoldsTheSlotGridCommandsAreRefusedInTheDialogAndTheResultDeferred) {
   LiveReach w(test::reachKoosurf(), reach());
   std::filesystem::remove(w.r->dir / "unstruc");
@@ -198,10 +200,12 @@ TEST(LiveComputation, WhileAComputationHoldsTheSlotGridCommandsAreRefusedInTheDi
   ASSERT_TRUE(w.finished());
   EXPECT_TRUE(w.r->dir.exists("result"));
   EXPECT_NE(w.m.WarningText.get(), CommandRefused);  // the run's own lines came after
-  ASSERT_EQ(w.modal.messages.size(), 3u);
-  for (const auto& shown : w.modal.messages) {
-    EXPECT_EQ(shown.caption, MessageCaption);
-    EXPECT_EQ(shown.text, CommandRefused);
+  // three refusals, then the paused computation's promise of the result
+  ASSERT_EQ(w.modal.messages.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(w.modal.messages[k].caption, MessageCaption);
+    EXPECT_EQ(w.modal.messages[k].text,
+              k < 3 ? CommandRefused : "The computation is paused: the file is written when it goes on (Compute > Go)");
   }
 }
 

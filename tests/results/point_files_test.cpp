@@ -155,7 +155,7 @@ TEST(GeodataNew, NotLoadedOrUnwritableSaysSoAndGoesOn) {
   LoadedPoints l;
   std::filesystem::create_directory(l.dir / "geodata.new");
   writeGeodataNew(l.m);
-  EXPECT_EQ(l.m.WarningText.get(), "Could not open 'geodata' file");
+  EXPECT_EQ(l.m.WarningText.get(), "Could not open 'geodata.new' file");
 }
 
 TEST(BedroughT, ColumnsWithRoughnessOnly) {

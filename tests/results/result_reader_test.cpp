@@ -14,6 +14,7 @@
 
 #include "flow_fixture.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
 #include "results/results.h"
 #include "support/box_channel.h"
@@ -300,9 +301,12 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
     const char* what;
     size_t line;  // replaced, counted from 0
     std::string replacement;
-    const char* message;
+    std::string message;
   };
   const size_t points = 7 * 5;  // the grid points of the box channel
+  const BedReaderCase probe;
+  const int columns = probe.m.grid.NoColumns, cells = probe.cells;
+  const ControlVars& v = probe.m.ctl;
   const std::vector<Case> cases = {
       {"another grid point", 3, "1 7 0.0 -0.5 1.0 0.0 0.0", "grid point 1 7 stands where block 1 has grid point 1 2\n"},
       {"an incomplete point line", 4, "1 3 0.0 -0.5", "the line of grid point 1 3 of block 1 is missing or incomplete\n"},
@@ -312,24 +316,45 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
        "the line of column 2 lacks bed-layer values\n"},
       {"an incomplete column line", 2 + points + 3, "4 5 0.1", "the line of column 4 is incomplete\n"},
       {"a negative bottom cell", 2 + points, "1 -5 0.1 0.1 0.0 0.1 1.0 0.1 1.0",
-       "column 1 has bottom cell -5\n"},
+       cformat("column 1 has bottom cell -5, line 2 gives %d cells\n", cells)},
+      {"a bottom cell beyond the cells of line 2", 2 + points + 2,
+       cformat("3 %d 0.1 0.1 0.0 0.1 1.0 0.1 1.0", cells + 5),
+       cformat("column 3 has bottom cell %d, line 2 gives %d cells\n", cells + 5, cells)},
+      {"fewer column lines than the blocks have", 1,
+       cformat("K %d %d %d 1 %d 1.0 %d", v.MaxI, v.MaxJ, v.MaxK, columns - 1, cells),
+       cformat("line 2 gives %d columns, the blocks have %d\n", columns - 1, columns)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BedReaderCase r;
     r.writeWith(c.line, c.replacement);
-    EXPECT_EQ(test::exitCode([&] { readres(r.m); }), -3);
+    // refused before anything is stored, so the window can go on
+    int code = 0;
+    try {
+      readres(r.m);
+    } catch (const InputRefused& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, -3);
     EXPECT_TRUE(r.log().ends_with(std::string("Error in reading bedres file: ") + c.message)) << r.log();
     EXPECT_EQ(r.levels(), r.bed);
     EXPECT_EQ(r.m.grid.NoCells, r.cells);
   }
 }
 
-// The grid made from the file's levels must be the grid of its column lines.
+// The grid made from the file's levels must be the grid of its column
+// lines: a file whose line 2 claims more cells than its levels make passes
+// the checks before the levels are stored and ends the run after them.
 TEST(BedResultReader, ABottomCellBeyondTheNewGridEndsTheRun) {
   BedReaderCase r;
   const size_t points = 7 * 5;
-  r.writeWith(2 + points + 2, cformat("3 %d 0.1 0.1 0.0 0.1 1.0 0.1 1.0", r.cells + 5));
+  r.writeWith(1, cformat("K %d %d %d 1 %d 1.0 %d", r.m.ctl.MaxI, r.m.ctl.MaxJ, r.m.ctl.MaxK, r.m.grid.NoColumns,
+                         r.cells + 5));
+  std::vector<std::string> file = test::lines(r.dir.read("bedres"));
+  file[2 + points + 2] = cformat("3 %d 0.1 0.1 0.0 0.1 1.0 0.1 1.0", r.cells + 5);
+  std::string text;
+  for (const std::string& line : file) text += line + "\n";
+  r.dir.write("bedres", text);
   EXPECT_EQ(test::exitCode([&] { readres(r.m); }), -3);
   EXPECT_TRUE(r.log().ends_with(cformat("Error in reading bedres file: column 3 has bottom cell %d, the grid made "
                                         "from its levels has %d cells\n",

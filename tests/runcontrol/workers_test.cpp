@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
+#include "sediment/loop/input_gap.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
 #include "support/wait_until.h"
@@ -62,6 +63,50 @@ TEST(Workers, DriverChoiceOfTheMenuAndOfLetterW) {
     m.ctl.UseMbFlowNew = c.mbFlowNew;
     EXPECT_STREQ(name(chooseWaterFlowDriver(m), m.services), c.menu);
     EXPECT_STREQ(name(chooseLetterWDriver(m), m.services), c.letterW);
+  }
+}
+
+// F 1 Q ends every flow that sets up its run through WaterSolve (-5): the
+// check the window asks before Compute > Waterflow and Sediments start
+// their workers must name each such driver, the grid-levels driver of
+// F 152 among them, and no other.
+TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
+  struct Case {
+    int fast, levels, hydrostatic, mbFlowNew;
+    int waterflow, sediments;  // the codes of the two start checks
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, -5, -5},  // WaterSolve (F 152 0)
+      {0, 2, 0, 0, -5, -5},  // WaterSolveGridLevels (F 152 2)
+      {0, 2, 1, 0, -5, -5},  // F 152 before the hydrostatic choice
+      {1, 0, 0, 0, 0, 0},    // WaterSolveFast
+      {1, 2, 0, 0, 0, 0},
+      {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
+      {0, 0, 3, 0, 0, 0},    // MbFlow2D alone
+      {0, 0, 4, 0, 0, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
+      {0, 0, 0, 1, -5, 0},   // F 328: the sediment pass runs MbFlowNew
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);
+    test::CaseDir dir;
+    Model m(dir.path());
+    test::RecordingServices rec;
+    m.services = rec.services();
+    m.ctl.FastSolver = c.fast;
+    m.ctl.GridLevels = c.levels;
+    m.ctl.Hydrostatic = c.hydrostatic;
+    m.ctl.UseMbFlowNew = c.mbFlowNew;
+    m.ctl.RunLetter = 'Q';
+    EXPECT_EQ(waterFlowStartFault(m).code, c.waterflow);
+    // what a sediment run needs besides: a bed grading, F 37, a time step
+    m.ctl.NoNDataSets = 1;
+    m.ctl.TransientSediment = 1;
+    m.ctl.TimeStep = 1.0;
+    EXPECT_EQ(sedimentStartFault(m).code, c.sediments);
+    m.ctl.RunLetter = 'N';
+    EXPECT_EQ(sedimentStartFault(m).code, 0);
+    m.ctl.TransientSediment = 0;
+    EXPECT_EQ(waterFlowStartFault(m).code, 0);
   }
 }
 

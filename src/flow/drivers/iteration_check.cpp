@@ -26,8 +26,6 @@ constexpr double ConvergedResidual = 0.001;
 constexpr double FlushResidual = 5e8;
 // The relative continuity defect that stops a run with a fixed surface.
 constexpr double ContinuityLimit = 1e-6;
-// The request value of a menu export that the check serves (1..5).
-constexpr int LastWriteRequest = 5;
 
 bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
@@ -37,7 +35,7 @@ bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 void serveWriteRequest(Model& m) {
   int request = m.flags.WriteRequest.load();
   if (request <= 0) return;
-  if (request <= LastWriteRequest) m.services.writeRequestedExport(m, request);
+  if (request < static_cast<int>(ExportRequest::End)) m.services.writeRequestedExport(m, request);
   m.flags.WriteRequest.compare_exchange_strong(request, 0);
 }
 

@@ -8,7 +8,9 @@
 #include "flow/drivers/drivers.h"
 #include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
+#include "gui/commands/editor_messages.h"
 #include "sediment/loop/input_gap.h"
+#include "waterquality/waterquality.h"
 
 namespace nivra::gui {
 
@@ -16,30 +18,37 @@ using T = CommandTarget;
 
 namespace {
 
-bool computing(const Model& m) { return m.flags.ComputeRunning.load() != 0; }
-bool slotHeld(const Model& m) { return m.flags.ComputeSlot.load() != 0; }
+// A Compute command: what would end its worker at its start, whether it
+// needs cells, and the starter of the worker.
+struct ComputeCommand {
+  int cmdId;
+  StartFault (*startFault)(const Model&);
+  bool needsCells;
+  void (*start)(Model&);
+};
+
+constexpr ComputeCommand ComputeCommands[] = {
+    {cmd::ComputeWaterflow, waterFlowStartFault, true, startWaterFlowThread},
+    {cmd::ComputeSediments, sedimentStartFault, true, startSedimentThread},
+    {cmd::ComputeWaterquality, waterQualityStartFault, false, startWaterQualityThread},
+};
+
+bool computationRuns(const Model& m) { return m.flags.ComputeSlot.load() != 0 || m.flags.ComputeRunning.load() != 0; }
 
 }  // namespace
 
-// A run whose input cannot start it would end the program from its worker;
-// while no computation holds the slot the command says why and starts
-// nothing, so the window and its unsaved edits stay.
+// One computation at a time: a second Compute is refused in the message
+// dialog. A run whose input cannot start it would end the program from its
+// worker; the command says why and starts nothing, so the window and its
+// unsaved edits stay.
 void WindowApp::addComputeCommands() {
-  router_.add(T::Application, cmd::ComputeWaterflow, [this] {
-    const StartFault fault = waterFlowStartFault(m_);
-    if (!slotHeld(m_) && fault.code != 0) return refuseRun(fault.message);
-    if (!slotHeld(m_) && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
-    startWaterFlowThread(m_);
-  });
-  router_.add(T::Application, cmd::ComputeSediments, [this] {
-    const SedimentInputGap gap = sedimentInputGap(m_);
-    if (!slotHeld(m_) && gap.code != 0) return refuseRun(gap.message);
-    if (!slotHeld(m_) && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
-    startSedimentThread(m_);
-  });
-  router_.add(T::Application, cmd::ComputeWaterquality, [this] {
-    if (!computing(m_)) startWaterQualityThread(m_);
-  });
+  for (const ComputeCommand& c : ComputeCommands)
+    router_.add(T::Application, c.cmdId, [this, &c] {
+      if (computationRuns(m_)) return tell(CommandRefused);
+      if (const StartFault fault = c.startFault(m_); fault.code != 0) return refuseRun(fault.message);
+      if (c.needsCells && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
+      c.start(m_);
+    });
 }
 
 void WindowApp::addPauseCommands() {

@@ -50,7 +50,7 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addDisplayCommands(router_, m_, repaints_);
   documentHost_ = {repaints_, [this](const std::string& text) { showMessage(text); }};
   addDocumentCommands(router_, m_, documentHost_);
-  addFileWriterCommands(router_, m_, documentHost_);
+  addFileMenuCommands(router_, m_, documentHost_);
   addContourValuesCommand(router_, m_, repaints_, modal_);
   addParameterDialogCommands(router_, m_, modal_);
   addEditorCommands(router_, editor_);

@@ -21,7 +21,7 @@ namespace {
 
 using T = CommandTarget;
 
-// The command numbers of the Blocks, Generate, Define and File menus.
+// The command numbers of the Blocks, Generate and Define menus.
 namespace id {
 constexpr int SelectAll = 32888;
 constexpr int SelectBlock1 = 32889;  // blocks 1..9: 32889..32897
@@ -38,10 +38,6 @@ constexpr int GenerateBedLevels = 32944;
 constexpr int Generate3dGrid = 32792;
 constexpr int AddGeodataPoints = 33007;
 constexpr int ViewGeodataPointInfo = 33008;
-constexpr int ReadUnstruc = 32774;
-constexpr int ReadResult = 32825;
-constexpr int ReadCompresCon2res = 32827;
-constexpr int ReadAlldata = 33117;
 constexpr int AddBlock = 32793;
 constexpr int AddBlockFromKoosurf = 33020;
 constexpr int AddNestedBlockFromKoosurf = 33021;
@@ -81,9 +77,9 @@ bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, co
   return ranOrToldOn<FatalExit>(m, tell, routine);
 }
 
-bool writtenOrTold(Model& m, const std::function<void(const std::string&)>& tell,
-                   const std::function<void()>& writer) {
-  return ranOrToldOn<WriteFailed>(m, tell, writer);
+bool fileCommandOrTold(Model& m, const std::function<void(const std::string&)>& tell,
+                       const std::function<void()>& routine) {
+  return ranOrToldOn<FileFault>(m, tell, routine);
 }
 
 namespace {
@@ -269,42 +265,6 @@ void addDefineCommands(const Commands& c) {
     });
 }
 
-// ---- File ----
-
-// The line File > Read unstruc file leaves in "boogie" for a failed read.
-std::string unstrucReadError(int r) {
-  switch (r) {
-    case -58: return " Error in koomin file\n";
-    case -54: return " Error on 2nd integer, G 1 data set\n ";
-    case -55: return " Error on 1st integer, G 1 data set\n ";
-    default: return " Error reading unstruc file\n";
-  }
-}
-
-void readUnstruc(const Commands& c) {
-  Model& m = c.m;
-  int r = 0;
-  if (!c.serve(m.services.ReadUnstructure, "ReadUnstructure", &r)) return;
-  if (r < 0) m.log.text(unstrucReadError(r));
-  c.redraw();
-}
-
-void addFileCommands(const Commands& c) {
-  Model& m = c.m;
-  c.addGridChange(id::ReadUnstruc, [c] { readUnstruc(c); });
-  struct Read {
-    int cmdId;
-    ServiceFn Services::*fn;
-    const char* name;
-  };
-  for (Read rd : {Read{id::ReadResult, &Services::readres, "readres"},
-                  {id::ReadCompresCon2res, &Services::readCompresCon2resFracres, "readCompresCon2resFracres"},
-                  {id::ReadAlldata, &Services::readAlldata, "readAlldata"}})
-    c.addGridChange(rd.cmdId, [c, &m, rd] {
-      if (c.serve(m.services.*rd.fn, rd.name)) c.redraw();
-    });
-}
-
 }  // namespace
 
 bool rotateBlock(Model& m, int b, double angle) {
@@ -336,7 +296,6 @@ void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& ho
   addBlockCommands(c);
   addGenerateCommands(c);
   addDefineCommands(c);
-  addFileCommands(c);
 }
 
 }  // namespace nivra::gui

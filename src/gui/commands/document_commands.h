@@ -7,12 +7,12 @@
 //   block read from a surface-grid file (ordinary or nested);
 // - Generate: the kernels that shape the plan grid and the bed, and the
 //   three-dimensional grid with its geometry and boundary surfaces;
-// - Define: the two geodata modes of the mouse;
-// - File: the model files read (its writers: gui/commands/file_commands.h).
+// - Define: the two geodata modes of the mouse
+// (the File menu: gui/commands/file_commands.h).
 // Every command runs on the window thread, where no pause point waits. A
-// command that changes the grid or the blocks, or reads a model file into
-// the arrays, is refused in the message dialog while a computation holds
-// the compute slot: the worker computes on those same arrays.
+// command that changes the grid or the blocks is refused in the message
+// dialog while a computation holds the compute slot: the worker computes
+// on those same arrays.
 #include <functional>
 #include <string>
 
@@ -46,12 +46,14 @@ void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& ho
 // The routines themselves keep their exit codes, which end nivra2-batch.
 // False after a refusal.
 bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
-// The same for a writer, of whose fatal ends only a file it cannot write
-// (WriteFailed, model/write_failure.h) is told: the writers put a file in
-// place only when it is whole and change no array. Any other fatal end (a
-// log that cannot be written, memory) goes on to end the program.
-bool writtenOrTold(Model& m, const std::function<void(const std::string&)>& tell,
-                   const std::function<void()>& writer);
+// The same for a File command, of whose fatal ends only a file fault
+// (FileFault, model/fatal.h) is told: a file a writer cannot write
+// (WriteFailed: the writers put a file in place only when it is whole and
+// change no array) or a reader refuses (InputRefused: the readers check a
+// file whole before they store any of it). Any other fatal end (a log that
+// cannot be written, memory) goes on to end the program.
+bool fileCommandOrTold(Model& m, const std::function<void(const std::string&)>& tell,
+                       const std::function<void()>& routine);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.

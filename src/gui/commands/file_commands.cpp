@@ -1,5 +1,6 @@
-// The File menu's writers as one table of command, target, what a running
-// computation makes of them and the writer itself.
+// The File menu's readers and writers as two tables of command, target,
+// what a running computation makes of them and the routine itself, with
+// one handler.
 #include "gui/commands/file_commands.h"
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "gui/commands/editor_messages.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/pause_point.h"
+#include "model/text_file.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
@@ -17,15 +20,80 @@ namespace {
 using T = CommandTarget;
 using Tell = std::function<void(const std::string&)>;
 
-// The numbers the iteration check of a computing worker serves
+// The exports the iteration check of a computing worker serves
 // (WriteRequest): it writes that file between two iterations, from arrays
-// it is not changing then.
-constexpr int NoRequest = 0;
-constexpr int RequestResult = 1;
-constexpr int RequestTecplot2d = 2;
-constexpr int RequestTecplot3d = 3;
-constexpr int RequestParaView3d = 4;
-constexpr int RequestParaView2d = 5;
+// it is not changing then. None: refused while a computation holds the slot.
+using Request = ExportRequest;
+
+// A computation waiting at a pause point writes an export asked of it only
+// once it goes on.
+constexpr const char* WrittenAfterGo =
+    "The computation is paused: the file is written when it goes on (Compute > Go)";
+
+// The message a routine leaves for the message dialog, its blanks and line
+// ends at either end dropped.
+void tellTrimmed(const Tell& tell, const std::string& text) {
+  if (const std::string t = trimmed(text); !t.empty()) tell(t);
+}
+
+// ---- the readers, each run at once on the window thread ----
+// A file a reader refuses (InputRefused) is told by the tables' one
+// handler: nothing of it was stored. What else a reader has to say (a file
+// that is not there, one read in part) it tells itself.
+
+// The line File > Read unstruc file leaves in "boogie" for a failed read.
+std::string unstrucReadError(int r) {
+  switch (r) {
+    case -58: return " Error in koomin file\n";
+    case -54: return " Error on 2nd integer, G 1 data set\n ";
+    case -55: return " Error on 1st integer, G 1 data set\n ";
+    default: return " Error reading unstruc file\n";
+  }
+}
+
+void readUnstrucFile(Model& m, const Tell& tell) {
+  const int r = ReadUnstructure(m);
+  if (r == 1) {
+    tellTrimmed(tell, m.WarningText.get());  // no such file
+  } else if (r < 0) {
+    const std::string line = unstrucReadError(r);
+    m.log.text(line);
+    tellTrimmed(tell, line);
+  }
+}
+
+void readAlldataFile(Model& m, const Tell& tell) {
+  const int r = readAlldata(m);
+  if (r == 1) tellTrimmed(tell, AlldataMissing);
+  if (r < 0) tellTrimmed(tell, m.WarningText.get());  // its arrays could not be had
+}
+
+void readResultFile(Model& m, const Tell& tell) {
+  std::string told;
+  readres(m, told);
+  tellTrimmed(tell, told);
+}
+
+void readStateFiles(Model& m, const Tell& tell) {
+  std::string told;
+  readCompresCon2resFracres(m, told);
+  tellTrimmed(tell, told);
+}
+
+// One reader of the File menu, refused while a computation holds the slot:
+// the worker computes on the arrays it fills. The views are drawn anew
+// after it.
+struct FileReader {
+  int cmdId;
+  void (*read)(Model&, const Tell&);
+};
+
+constexpr FileReader FileReaders[] = {
+    {cmd::ReadUnstruc, readUnstrucFile},
+    {cmd::ReadAlldata, readAlldataFile},
+    {cmd::ReadResult, readResultFile},
+    {cmd::ReadCompresCon2res, readStateFiles},
+};
 
 // ---- the writers, each run at once on the window thread ----
 // A file a writer cannot write ends it with WriteFailed, which the table's
@@ -91,8 +159,8 @@ void writeKoosurfFiles(Model& m, const Tell& tell) {
   if (writeKoosurf(m) < 0) tell(m.WarningText.get());  // block 1 leaves the arrays
 }
 
-// One writer of the File menu. `request` is the number a computing
-// worker's iteration check writes the file by; NoRequest: refused while a
+// One writer of the File menu. `request` is the export a computing
+// worker's iteration check writes the file as; None: refused while a
 // computation holds the slot. `write` null: the export of `request`.
 // `redraws`: the views are drawn anew after the file is written (after a
 // file that could not be written they always are: the message line says
@@ -100,36 +168,38 @@ void writeKoosurfFiles(Model& m, const Tell& tell) {
 struct FileWriter {
   int cmdId;
   CommandTarget target;
-  int request;
+  Request request;
   void (*write)(Model&, const Tell&);
   bool redraws = false;
 };
 
 constexpr FileWriter FileWriters[] = {
-    {cmd::WriteUnstruc, T::Application, NoRequest, writeUnstrucFile},
-    {cmd::WriteAlldata, T::Document, NoRequest, writeAlldataFile, true},
-    {cmd::WriteResult, T::Application, RequestResult, writeResultFile},
-    {cmd::WriteCompresCon2res, T::Application, NoRequest, writeCompresFile},
-    {cmd::WriteControlNew, T::Application, NoRequest, writeControlNewFile},
-    {cmd::WriteGeodata, T::View, NoRequest, writeGeodataFile},
-    {cmd::WriteTecplot2d, T::Document, RequestTecplot2d, nullptr},
-    {cmd::WriteTecplot3d, T::Document, RequestTecplot3d, nullptr},
-    {cmd::WriteParaView2d, T::Document, RequestParaView2d, nullptr},
-    {cmd::WriteParaView3d, T::Document, RequestParaView3d, nullptr},
-    {cmd::WriteVorkePkt, T::Document, NoRequest, writeVorkePktFile},
-    {cmd::WriteStl, T::Document, NoRequest, writeStlFile},
-    {cmd::WriteBedroughT, T::Document, NoRequest, writeBedroughTFile},
-    {cmd::WriteFracres, T::Document, NoRequest, writeFracresFile},
-    {cmd::WriteOpenFoam, T::Document, NoRequest, writeOpenFoamFiles},
-    {cmd::WriteKoosurf, T::Document, NoRequest, writeKoosurfFiles},
+    {cmd::WriteUnstruc, T::Application, Request::None, writeUnstrucFile},
+    {cmd::WriteAlldata, T::Document, Request::None, writeAlldataFile, true},
+    {cmd::WriteResult, T::Application, Request::Result, writeResultFile},
+    {cmd::WriteCompresCon2res, T::Application, Request::None, writeCompresFile},
+    {cmd::WriteControlNew, T::Application, Request::None, writeControlNewFile},
+    {cmd::WriteGeodata, T::View, Request::None, writeGeodataFile},
+    {cmd::WriteTecplot2d, T::Document, Request::Tecplot2d, nullptr},
+    {cmd::WriteTecplot3d, T::Document, Request::Tecplot3d, nullptr},
+    {cmd::WriteParaView2d, T::Document, Request::ParaView2d, nullptr},
+    {cmd::WriteParaView3d, T::Document, Request::ParaView3d, nullptr},
+    {cmd::WriteVorkePkt, T::Document, Request::None, writeVorkePktFile},
+    {cmd::WriteStl, T::Document, Request::None, writeStlFile},
+    {cmd::WriteBedroughT, T::Document, Request::None, writeBedroughTFile},
+    {cmd::WriteFracres, T::Document, Request::None, writeFracresFile},
+    {cmd::WriteOpenFoam, T::Document, Request::None, writeOpenFoamFiles},
+    {cmd::WriteKoosurf, T::Document, Request::None, writeKoosurfFiles},
 };
 
 // While a computation holds the slot: a worker that computes (and so
-// passes its iteration check) is asked to write the file; otherwise the
-// command is refused. False when the file is for the window to write now.
+// passes its iteration check) is asked to write the file, which a paused
+// one writes only after Go; otherwise the command is refused. False when
+// the file is for the window to write now.
 bool leftToTheComputation(Model& m, const FileWriter& w, const Tell& tell) {
-  if (w.request != NoRequest && m.flags.ComputeSlot.load() != 0 && m.flags.ComputeRunning.load() != 0) {
-    m.flags.WriteRequest.store(w.request);
+  if (w.request != Request::None && m.flags.ComputeSlot.load() != 0 && m.flags.ComputeRunning.load() != 0) {
+    m.flags.WriteRequest.store(static_cast<int>(w.request));
+    if (m.flags.PauseFlag.load() != PauseGo) tell(WrittenAfterGo);
     return true;
   }
   return refusedWhileComputing(m.flags, tell);
@@ -137,18 +207,26 @@ bool leftToTheComputation(Model& m, const FileWriter& w, const Tell& tell) {
 
 void runFileWriter(Model& m, const DocumentHost& host, const FileWriter& w) {
   if (leftToTheComputation(m, w, host.showMessage)) return;
-  const bool written = writtenOrTold(m, host.showMessage, [&] {
+  const bool written = fileCommandOrTold(m, host.showMessage, [&] {
     if (w.write)
       w.write(m, host.showMessage);
     else
-      m.services.writeRequestedExport(m, w.request);
+      m.services.writeRequestedExport(m, static_cast<int>(w.request));
   });
   if (!written || w.redraws) host.repaint.soon();
 }
 
+void runFileReader(Model& m, const DocumentHost& host, const FileReader& r) {
+  if (refusedWhileComputing(m.flags, host.showMessage)) return;
+  fileCommandOrTold(m, host.showMessage, [&] { r.read(m, host.showMessage); });
+  host.repaint.soon();
+}
+
 }  // namespace
 
-void addFileWriterCommands(CommandRouter& router, Model& m, const DocumentHost& host) {
+void addFileMenuCommands(CommandRouter& router, Model& m, const DocumentHost& host) {
+  for (const FileReader& r : FileReaders)
+    router.add(CommandTarget::Document, r.cmdId, [&m, &host, &r] { runFileReader(m, host, r); });
   for (const FileWriter& w : FileWriters)
     router.add(w.target, w.cmdId, [&m, &host, &w] { runFileWriter(m, host, w); });
 }

@@ -1,14 +1,19 @@
 #pragma once
-// The writers of the File menu, one table and one way for all of them:
+// The readers and writers of the File menu, two tables with one way for
+// all of them:
 // - while a computation holds the compute slot the worker is changing what
-//   they write, so the command is refused in the message dialog; a file
-//   the iteration check of a computing worker writes itself (result, the
-//   Tecplot and ParaView files) is asked of it instead;
-// - otherwise the file is written at once on the window thread; a file it
-//   cannot write (WriteFailed) is told in the message dialog, the file of
-//   that name keeps what it held, the model, the user's unsaved edits with
-//   it, is unchanged and the window goes on. Any other fatal end of a
-//   writer (its log, its memory) still ends the program with its code.
+//   they read into or write, so the command is refused in the message
+//   dialog; a file the iteration check of a computing worker writes itself
+//   (result, the Tecplot and ParaView files) is asked of it instead, and a
+//   paused worker writes it once it goes on, which the dialog says;
+// - otherwise the file is read or written at once on the window thread. A
+//   file a writer cannot write (WriteFailed) or a reader refuses
+//   (InputRefused), together FileFault, is told in the message dialog: the
+//   file of that name keeps what it held, or nothing of the file read was
+//   stored, so the model, the user's unsaved edits with it, is unchanged
+//   and the window goes on. A file that is not there is told too. Any
+//   other fatal end of a routine (its log, its memory) still ends the
+//   program with its code.
 #include "gui/commands/document_commands.h"
 #include "gui/platform/command_router.h"
 
@@ -19,7 +24,12 @@ struct Model;
 namespace nivra::gui {
 
 namespace cmd {
-// ---- the File menu's writers, as the menu and keys send them ----
+// ---- the File menu's readers, as the menu and keys send them ----
+inline constexpr int ReadUnstruc = 32774;
+inline constexpr int ReadResult = 32825;
+inline constexpr int ReadCompresCon2res = 32827;
+inline constexpr int ReadAlldata = 33117;
+// ---- the File menu's writers ----
 inline constexpr int WriteUnstruc = 32775;
 inline constexpr int WriteAlldata = 33116;
 inline constexpr int WriteResult = 32826;
@@ -39,6 +49,6 @@ inline constexpr int WriteKoosurf = 33106;
 }  // namespace cmd
 
 // The handlers keep `m` and `host`: both must live as long as `router`.
-void addFileWriterCommands(CommandRouter& router, Model& m, const DocumentHost& host);
+void addFileMenuCommands(CommandRouter& router, Model& m, const DocumentHost& host);
 
 }  // namespace nivra::gui

@@ -61,7 +61,7 @@ void writeGeodataNew(Model& m) {
   }
   ReplacingFile f(m.dir, "geodata.new");
   if (!f) {
-    m.WarningText.set("Could not open 'geodata' file");
+    m.WarningText.set("Could not open 'geodata.new' file");
     return;
   }
   {
@@ -79,7 +79,7 @@ void writeGeodataNew(Model& m) {
     }
     std::fprintf(f.get(), "Z 0.0 0.0 0.0 \n");
   }
-  if (!f.commit()) m.WarningText.set("Could not open 'geodata' file");
+  if (!f.commit()) m.WarningText.set("Could not open 'geodata.new' file");
 }
 
 // ---- "verify" ----

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/structured_grid.h"
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/text_file.h"
@@ -32,8 +33,8 @@ constexpr double FractionOvershoot = 1e-3;
 bool isFraction(double a) { return a >= -FractionOvershoot && a <= 1.0 + FractionOvershoot; }
 
 // Reads the fraction of every cell 1..NoCells (slot 0 unused); a file that
-// does not hold them, or a value that is no number or no fraction, ends the
-// run.
+// does not hold them, or a value that is no number or no fraction, is
+// refused.
 std::vector<double> readFractions(Model& m, TextFile& f) {
   long skipped = 0;
   int ch = 0;
@@ -41,16 +42,17 @@ std::vector<double> readFractions(Model& m, TextFile& f) {
   }
   int count = 0;
   if (ch != '>' || f.scan("\n%d\n", &count) != 1)
-    fatal(m.log, -89, "Error in reading number of cells from alpha 1 file\n");
+    fatalInputRefused(m.log, -89, "Error in reading number of cells from alpha 1 file\n");
   if (count != m.grid.NoCells)
-    fatal(m.log, -89, "Error in reading alpha 1 file: number of cells is %d, not %d\n", count, m.grid.NoCells);
+    fatalInputRefused(m.log, -89,
+                      cformat("Error in reading alpha 1 file: number of cells is %d, not %d\n", count, m.grid.NoCells));
   char open = 0;
   if (f.scan(" %c\n", &open) != 1 || open != '(')
-    fatal(m.log, -90, "Error in reading alpha 1 file at cell no. %d\n", 1);
+    fatalInputRefused(m.log, -90, "Error in reading alpha 1 file at cell no. 1\n");
   std::vector<double> alpha(static_cast<size_t>(count) + 1, 0.0);
   for (int c = 1; c <= count; ++c)
     if (f.scan("%lf\n", &alpha[static_cast<size_t>(c)]) != 1 || !isFraction(alpha[static_cast<size_t>(c)]))
-      fatal(m.log, -90, "Error in reading alpha 1 file at cell no. %d\n", c);
+      fatalInputRefused(m.log, -90, cformat("Error in reading alpha 1 file at cell no. %d\n", c));
   return alpha;
 }
 
@@ -106,16 +108,20 @@ bool blockFitsArrays(const Model& m, const Block& b) {
 
 int readAlpha1(Model& m) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(Alpha1Name));
-  if (!f) fatal(m.log, -88, "Error: can not open alpha1 file\n");
+  if (!f) fatalInputRefused(m.log, -88, "Error: can not open alpha1 file\n");
   const std::vector<double> alpha = readFractions(m, *f);
+  // Everything is checked before the fractions are stored.
   if (m.Cconc.null() || m.Cconc.extent(1) < alpha.size())
-    fatal(m.log, -89, "Error in reading alpha 1 file: there is no room for the fractions of %d cells\n", m.grid.NoCells);
+    fatalInputRefused(
+        m.log, -89,
+        cformat("Error in reading alpha 1 file: there is no room for the fractions of %d cells\n", m.grid.NoCells));
+  const Block& b = m.grid.blocks[1];
+  if (m.grid.NoBlocks >= 1 && !blockFitsArrays(m, b))
+    fatalInputRefused(m.log, -89, "Error in reading alpha 1 file: block 1 lies outside the grid arrays\n");
   for (size_t c = 1; c < alpha.size(); ++c) m.Cconc(0, c) = alpha[c];
   if (m.grid.NoBlocks < 1) return 0;
 
   refreshMeshView(m);
-  const Block& b = m.grid.blocks[1];
-  if (!blockFitsArrays(m, b)) fatal(m.log, -89, "Error in reading alpha 1 file: block 1 lies outside the grid arrays\n");
   const int K = m.ctl.MaxK;
   for (int i = b.istart; i <= b.iend; ++i)
     for (int j = b.jstart; j <= b.jend; ++j)

@@ -125,8 +125,9 @@ int writeOpenFoamCase(Model& m);
 // column it logs "water level alpha1(i,j): level" and stops; otherwise the
 // grid points of block 1 take the mean of the columns around them as their
 // water level. 0; a missing file ends the run with -88, a missing or other
-// cell count with -89, a value that cannot be read, is no number or is no
-// volume fraction (outside 0..1 beyond round-off) with -90.
+// cell count, or a block 1 outside the arrays, with -89, a value that
+// cannot be read, is no number or is no volume fraction (outside 0..1
+// beyond round-off) with -90: all InputRefused, before anything is stored.
 int readAlpha1(Model& m);
 // File > Write OpenFOAM files: readAlpha1 when the first value of F 354 is
 // positive, otherwise writeOpenFoamCase.

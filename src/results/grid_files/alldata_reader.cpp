@@ -55,16 +55,16 @@ struct AlldataFile {
 // ---- header ----
 
 void refuseVersion4(Model& m) {
-  fatal(m.log, NeedsBedMovementMode, "Error, it is necessary to use F 404 with this alldata file\n\n");
+  fatalInputRefused(m.log, NeedsBedMovementMode, "Error, it is necessary to use F 404 with this alldata file\n\n");
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap) {
   if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading alldata file - arrays ");
-  fatal(m.log, TooLargeForArrays,
-        "Error reading the alldata file: the allocated arrays are smaller than the \n"
-        "data in the file. Increase the values on the F 65 data set in the control\n"
-        "file and try again\n\n");
+  fatalInputRefused(m.log, TooLargeForArrays,
+                    "Error reading the alldata file: the allocated arrays are smaller than the \n"
+                    "data in the file. Increase the values on the F 65 data set in the control\n"
+                    "file and try again\n\n");
 }
 
 // Version and counts; the grid sections follow as in a version-3 grid file.
@@ -107,11 +107,11 @@ void readSizesAndTime(Model& m, GridFileReader& r, AlldataFile& a) {
   a.stime = r.real(item, "time");
   const ControlVars& c = m.ctl;
   if (a.sizes != c.NoSizes || a.layers != c.NoLayers)
-    fatal(m.log, TooLargeForArrays,
-          "Error in reading alldata file\n"
-          "The number of sediment sizes in allfile is %d. The number in the control file is %d.\n"
-          "The number of bed layers in allfile is %d. The number in the control file is %d.\n",
-          a.sizes, c.NoSizes, a.layers, c.NoLayers);
+    fatalInputRefused(m.log, TooLargeForArrays,
+                      cformat("Error in reading alldata file\n"
+                              "The number of sediment sizes in allfile is %d. The number in the control file is %d.\n"
+                              "The number of bed layers in allfile is %d. The number in the control file is %d.\n",
+                              a.sizes, c.NoSizes, a.layers, c.NoLayers));
   const bool fits = a.sizes >= 0 && a.layers >= 0 && m.Cconc.rows() > static_cast<size_t>(a.sizes) &&
                     m.BSedDistrib.extent(0) >= static_cast<size_t>(a.layers) &&
                     m.BSedDistrib.extent(1) > static_cast<size_t>(a.sizes) &&
@@ -181,7 +181,7 @@ void parseAlldata(Model& m, TextFile& f, AlldataFile& a) {
   readGridPoints(r, a.grid);
   readCellsWithFlow(r, a);
   readGridFaces(r, a.grid);
-  if (readGridBlocks(m, r, a.grid) != UnstrucRead::Read) fatalText(m.log, -1, "");
+  if (readGridBlocks(m, r, a.grid) != UnstrucRead::Read) fatalInputRefused(m.log, -1, "");
   readGridConnections(m, r, a.grid);
   readGridExtraSurfaces(r, a.grid);
   readGridGroups(m, r, a.grid);
@@ -276,7 +276,7 @@ void completeAfterRead(Model& m) {
 int readAlldata(Model& m) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path("alldata"));
   if (!f) {
-    m.log.write("Error, have not been able to open alldata file\n");
+    m.log.text(AlldataMissing);
     return 1;
   }
   if (!gridArraysReady(m)) return -1;

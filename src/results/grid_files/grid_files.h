@@ -16,8 +16,10 @@ struct Model;
 // any of it is stored; a refused file ends the run (-5: the F 65 lines or
 // the size and layer lines; -55: version 4 without F 404; -1: a line naming
 // the record where reading stopped) and leaves the model as it was. 0 when
-// read, 1 when there is no "alldata" (logged, nothing changed).
+// read, 1 when there is no "alldata" (AlldataMissing logged, nothing
+// changed). The refusals are InputRefused.
 int readAlldata(Model& m);
+inline constexpr const char* AlldataMissing = "Error, have not been able to open alldata file\n";
 int readKoosurf(Model& m);
 
 // ---- surface-grid partitions and block imports ----

@@ -54,7 +54,7 @@ GridCapacities gridCapacities(Model& m) {
 // ---- reading values ----
 
 void GridFileReader::refuse(const std::string& what, const std::string& before) {
-  fatalText(m_.log, DamagedFile, before + where(what));
+  fatalInputRefused(m_.log, DamagedFile, before + where(what));
 }
 
 void GridFileReader::report(const std::string& what) { m_.log.text(where(what)); }
@@ -104,17 +104,17 @@ namespace {
 void checkG25(Model& m, long long blocks) {
   const ControlVars& c = m.ctl;
   if (c.NoBlocksInFile > blocks && (c.SlideMode == 0 || (c.SlideMode > 0 && c.NoBlocksInFile > blocks + 1)))
-    fatal(m.log, 1, "Error on first integer on G 25 data set in control file\n");
+    fatalInputRefused(m.log, 1, "Error on first integer on G 25 data set in control file\n");
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap, const std::string& name) {
   if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading unstruc file - arrays ");
-  fatal(m.log, TooLargeForArrays,
-        "Error reading the '%s' file: the allocated arrays are smaller than the \n"
-        "data in the file. Increase the values on the F 65 data set in the control\n"
-        "file and try again\n\n",
-        name.c_str());
+  fatalInputRefused(m.log, TooLargeForArrays,
+                    cformat("Error reading the '%s' file: the allocated arrays are smaller than the \n"
+                            "data in the file. Increase the values on the F 65 data set in the control\n"
+                            "file and try again\n\n",
+                            name.c_str()));
 }
 
 UnstrucHeader readHeader(Model& m, GridFileReader& r, const GridCapacities& cap, const std::string& name) {
@@ -150,10 +150,10 @@ UnstrucHeader readHeader(Model& m, GridFileReader& r, const GridCapacities& cap,
   h.nested = static_cast<int>(v[6]);
 
   if (h.version == 2 && (fileMaxI != m.ctl.MaxI || fileMaxJ != m.ctl.MaxJ))
-    fatal(m.log, 1,
-          "Error: The two first integers on the G 1 data set in the control file\n"
-          "must be the same as when the unstruc file was created (G 1 %lld %lld ..).\n",
-          fileMaxI, fileMaxJ);
+    fatalInputRefused(m.log, 1,
+                      cformat("Error: The two first integers on the G 1 data set in the control file\n"
+                              "must be the same as when the unstruc file was created (G 1 %lld %lld ..).\n",
+                              fileMaxI, fileMaxJ));
   h.fileMaxI = static_cast<int>(fileMaxI);
   h.fileMaxJ = static_cast<int>(fileMaxJ);
   checkCapacities(m, h, cap, name);
@@ -191,8 +191,8 @@ void readGridCell(GridFileReader& r, UnstrucGrid& g, int c) {
     long long v = 0;
     if (!r.next(v))
       r.refuse(r.missing(item, Field[k]),
-               cformat("Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n",
-                       c - 1, h.cells));
+               cformat("Error in reading %s file. Have only read %d cells, while supposed to read %d cells\n",
+                       r.name().c_str(), c - 1, h.cells));
     g.cells[c][k] = r.checked(v, item, Field[k], 0, upper[k < 8 ? 0 : k < 14 ? 1 : 2]);
   }
 }

@@ -7,10 +7,12 @@
 // sizes on line 2 must be those of G 1, every grid-point line must name the
 // grid point the blocks expect there (the blocks the writer writes: neither
 // coarse nor left out), every line must be whole and every value a finite
-// number. A refused file ends the run with -3 and leaves the model as it
-// was. After the grid is made from the read levels, the file must hold a
-// line for every column of it with a bottom cell of it; otherwise the run
-// ends with -3 as well.
+// number, the file must hold a line for every column the blocks give and
+// no column line a bottom cell beyond the cells of line 2. A refused file
+// ends the run with -3 (InputRefused) and leaves the model as it was.
+// After the grid is made from the read levels, its columns and cells must
+// still match the column lines; otherwise the run ends with -3 as well,
+// the grid of the levels stored.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -60,8 +62,19 @@ struct BedFile {
   std::vector<ColumnLine> columns;
 };
 
+// Before anything is stored: a refusal.
 [[noreturn]] void refuse(Model& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void refuse(Model& m, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string s = "Error in reading bedres file: " + vcformat(format, ap);
+  va_end(ap);
+  fatalInputRefused(m.log, BedResultError, s);
+}
+
+// After the levels are stored: a fatal end.
+[[noreturn]] void mismatch(Model& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void mismatch(Model& m, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   std::string s = "Error in reading bedres file: " + vcformat(format, ap);
@@ -139,7 +152,7 @@ Header readHeader(Model& m, TextFile& f) {
       appendf(s, "Number of bedres grid lines in k direction is %d, and in control file %d.\n", h.MaxK, c.MaxK);
     if (h.NoSizes != c.NoSizes)
       appendf(s, "Number of bedres sediment sizes is %d, and in control file %d.\n", h.NoSizes, c.NoSizes);
-    fatalText(m.log, BedResultError, s);
+    fatalInputRefused(m.log, BedResultError, s);
   }
   if (!std::isfinite(h.MaxDepth)) refuse(m, "the largest depth on line 2 is not a number\n");
   return h;
@@ -208,13 +221,16 @@ void readColumnLines(Model& m, TextFile& f, BedFile& file) {
     col.layers.resize(static_cast<size_t>(values));
     for (double& v : col.layers)
       if (!n.next(v)) refuse(m, "the line of column %d lacks bed-layer values\n", b);
-    if (col.bottomCell < 0) refuse(m, "column %d has bottom cell %d\n", b, col.bottomCell);
+    if (col.bottomCell < 0 || col.bottomCell > h.NoCells)
+      refuse(m, "column %d has bottom cell %d, line 2 gives %d cells\n", b, col.bottomCell, h.NoCells);
     if (!finite({col.roughness, col.cellRoughness, col.formHeight}))
       refuse(m, "the line of column %d holds a value that is not a number\n", b);
     for (double v : col.layers)
       if (!std::isfinite(v)) refuse(m, "the line of column %d holds a value that is not a number\n", b);
     file.columns.push_back(std::move(col));
   }
+  if (const long long wanted = columnCount(m.grid); wanted > h.NoColumns)
+    refuse(m, "line 2 gives %d columns, the blocks have %lld\n", h.NoColumns, wanted);
 }
 
 void storePoints(Model& m, const BedFile& file) {
@@ -233,11 +249,11 @@ void storePoints(Model& m, const BedFile& file) {
 void storeColumns(Model& m, const BedFile& file) {
   const int columns = m.grid.NoColumns;
   if (columns > static_cast<int>(file.columns.size()))
-    refuse(m, "the grid made from its levels has %d columns, the file gives %d\n", columns,
+    mismatch(m, "the grid made from its levels has %d columns, the file gives %d\n", columns,
            static_cast<int>(file.columns.size()));
   for (int b = 1; b <= columns; ++b)
     if (file.columns[static_cast<size_t>(b - 1)].bottomCell > m.grid.NoCells)
-      refuse(m, "column %d has bottom cell %d, the grid made from its levels has %d cells\n", b,
+      mismatch(m, "column %d has bottom cell %d, the grid made from its levels has %d cells\n", b,
              file.columns[static_cast<size_t>(b - 1)].bottomCell, m.grid.NoCells);
   const int sizes = m.ctl.NoSizes;
   Array3<double>& L = m.BSedDistrib;

@@ -36,16 +36,20 @@ int writeFracresNew(Model& m, int mode);
 // Reads "compres" (with components), "con2res" (with F 37 above 0) into the
 // concentrations and their old values, and "fracres" (without F 306) into
 // the bed layers; a missing file is said in the message line and skipped.
-// Each file is read whole before it is stored. A con2res of another cell or
-// size count ends the run with -1 (three lines in "boogie"); a fracres layer
-// whose fractions sum outside 0.999..1.001, or a fracres record outside the
-// grid, with -3 (nothing stored). A file that ends early, or holds a word or
+// The three files are read whole before any of them is stored. A con2res
+// of another cell or size count ends the run with -1 (three lines in
+// "boogie"); a fracres layer whose fractions sum outside 0.999..1.001, or a
+// fracres record outside the grid, with -3; both are InputRefused, nothing
+// stored. A file that ends early, or holds a word or
 // a value that is no finite number where a number belongs, keeps the values
 // before it and says in "boogie" how many cells or records it gave. Result:
 // 0; 2 when there is no "fracres"; -2 when a "fracres" gave no record at
 // all (said in "boogie" the same way, nothing stored). Sets FracresRead
 // once a fracres was stored.
 int readCompresCon2resFracres(Model& m);
+// The same; `told` gets a line for each file that is missing, ends early
+// or gives no record (the message line or the line "boogie" got).
+int readCompresCon2resFracres(Model& m, std::string& told);
 
 // ---- output names, the result file and the bed-result file ----
 // (output_names.cpp, result_files.cpp, result_reader.cpp,
@@ -119,7 +123,12 @@ int writeBedResult(Model& m);
 // when the flow field was read; 1 when there is no result file (a warning
 // in "boogie"), -1 when it is refused (the reason in "boogie"), the flow
 // field as it was either way. A refused bed-result or binary file ends
-// the run (-3, -4).
+// the run (-3, -4); those two and a refused "bedres" are InputRefused,
+// thrown before the file is stored (a "bedres" read before keeps its
+// grid).
 int readres(Model& m);
+// The same; `told` says why a text result file was not read (missing, or
+// refused with the reason "boogie" got).
+int readres(Model& m, std::string& told);
 
 }  // namespace nivra

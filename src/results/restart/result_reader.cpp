@@ -230,12 +230,14 @@ void storeTextResult(Model& m, const TextResult& r) {
   for (const FaceRecord& x : r.faces) m.Fflux[x.face] = x.flux;
 }
 
-// Reads the text result file; the number of cell records, NoFile or Refused.
-int readTextResult(Model& m, const std::string& name) {
+// Reads the text result file; the number of cell records, NoFile or
+// Refused (`told` says why).
+int readTextResult(Model& m, const std::string& name, std::string& told) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
   if (!f) {
     m.WarningText.set("cannot open file " + name + " ");
     m.log.write("Warning: have not been able to open the file '%s' for reading ", name.c_str());
+    told = "cannot open file " + name;
     return NoFile;
   }
   m.StatusText.set(" Readres-reading results ");
@@ -243,7 +245,8 @@ int readTextResult(Model& m, const std::string& name) {
   TextResult records;
   const std::string error = TextResultParser(m, *f).parse(records);
   if (!error.empty()) {
-    m.log.text(error + "Nothing has been stored from the file '" + name + "'\n");
+    told = error + "Nothing has been stored from the file '" + name + "'\n";
+    m.log.text(told);
     m.WarningText.set(" Error reading result file        ");
     return Refused;
   }
@@ -257,7 +260,7 @@ int readTextResult(Model& m, const std::string& name) {
 constexpr const char* BinaryName = "resultb";
 
 [[noreturn]] void refuseBinary(Model& m, const std::string& why) {
-  fatalText(m.log, -4, "Error reading 'resultb' file\n" + why);
+  fatalInputRefused(m.log, -4, "Error reading 'resultb' file\n" + why);
 }
 
 // Reads "resultb": six cell blocks and the face block, each from entry 0,
@@ -266,7 +269,7 @@ int readBinaryResult(Model& m) {
   std::ifstream in(m.path(BinaryName), std::ios::binary);
   if (!in) {
     m.WarningText.set("cannot open file 'resultb' ");
-    fatalText(m.log, -3, " cannot open file 'resultb' for reading ");
+    fatalInputRefused(m.log, -3, " cannot open file 'resultb' for reading ");
   }
   const long long cells = m.grid.NoCells + 1LL, faces = m.grid.NoSurfaces + 1LL;
   const long long expected = 6 * cells + faces;
@@ -308,6 +311,11 @@ void copyToOldValues(Model& m) {
 }  // namespace
 
 int readres(Model& m) {
+  std::string told;
+  return readres(m, told);
+}
+
+int readres(Model& m, std::string& told) {
   // The log must be writable before anything is read.
   m.log.text("");
   readBedResult(m);
@@ -318,7 +326,7 @@ int readres(Model& m) {
     cells = readBinaryResult(m);
   } else {
     name = m.ctl.MpiBlocks >= 1 ? cformat("result.mpi%d", m.ctl.MpiBlocks) : std::string("result");
-    cells = readTextResult(m, name);
+    cells = readTextResult(m, name, told);
     if (cells == NoFile) return 1;  // a cold start
     if (cells == Refused) return Refused;
   }

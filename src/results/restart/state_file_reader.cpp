@@ -53,75 +53,104 @@ bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
   return true;
 }
 
+// What one file gave: its values, whether it held all it should, and the
+// line told when it did not (or was not there).
+struct StateValues {
+  std::string name;
+  std::vector<double> values;
+  bool present = false;
+  bool whole = false;
+  std::string said;  // the message line once the files are stored
+};
+
 // The line in "boogie" of a file that ended before all its items (cells or
-// records) were read.
-void logShortFile(Model& m, const std::string& name, long long read, long long expected, const char* items) {
-  m.log.write("%s: read %lld of %lld %s; the others keep their values\n", name.c_str(), read, expected, items);
+// records) were read; it is told as well.
+void logShortFile(Model& m, const std::string& name, long long read, long long expected, const char* items,
+                  std::string& told) {
+  const std::string line =
+      cformat("%s: read %lld of %lld %s; the others keep their values", name.c_str(), read, expected, items);
+  m.log.text(line + "\n");
+  told += line + "\n";
+}
+
+// A file that is not there: the message line will say so, and it is told.
+void noteMissing(StateValues& v, const std::string& line, std::string& told) {
+  v.said = line;
+  told += line + "\n";
 }
 
 // ---- compres ----
 
-void readCompres(Model& m) {
+StateValues parseCompres(Model& m, std::string& told) {
+  StateValues v{"compres"};
   const int components = m.ctl.NoComponents;
-  if (components == 0) return;
-  std::unique_ptr<TextFile> f = TextFile::open(m.path("compres"));
+  if (components == 0) return v;
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name));
   if (!f) {
-    m.WarningText.set("could not open 'compres' file ");
-    return;
+    noteMissing(v, "could not open 'compres' file ", told);
+    return v;
   }
+  v.present = true;
   // The cells the file may fill: those of the grid that the array holds.
-  const long long rows = static_cast<long long>(m.Cquality.rows());
   const int cells = std::min<int>(m.grid.NoCells, static_cast<int>(m.Cquality.cols()) - 1);
-  const long long wanted = static_cast<long long>(std::max(cells, 0)) * components;
-  std::vector<double> v;
-  const bool whole = appendValues(*f, wanted, v);
-  for (size_t n = 0; n < v.size(); ++n) {
-    const long long c = 1 + static_cast<long long>(n) / components, k = static_cast<long long>(n) % components;
-    if (k < rows) m.Cquality(static_cast<size_t>(k), static_cast<size_t>(c)) = v[n];
-  }
-  if (whole)
-    m.WarningText.set("have read 'compres' file ");
+  v.whole = appendValues(*f, static_cast<long long>(std::max(cells, 0)) * components, v.values);
+  if (v.whole)
+    v.said = "have read 'compres' file ";
   else
-    logShortFile(m, "compres", static_cast<long long>(v.size()) / components, m.grid.NoCells, "cells");
+    logShortFile(m, v.name, static_cast<long long>(v.values.size()) / components, m.grid.NoCells, "cells", told);
+  return v;
+}
+
+void storeCompres(Model& m, const StateValues& v) {
+  const int components = m.ctl.NoComponents;
+  const long long rows = static_cast<long long>(m.Cquality.rows());
+  for (size_t n = 0; n < v.values.size(); ++n) {
+    const long long c = 1 + static_cast<long long>(n) / components, k = static_cast<long long>(n) % components;
+    if (k < rows) m.Cquality(static_cast<size_t>(k), static_cast<size_t>(c)) = v.values[n];
+  }
 }
 
 // ---- con2res ----
 
-void readCon2res(Model& m) {
-  if (m.ctl.TransientSediment <= 0) return;
+StateValues parseCon2res(Model& m, std::string& told) {
   const int P = m.ctl.MpiBlocks;
-  const std::string name = P > 0 ? cformat("con2res.mpi%d", P) : std::string("con2res");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  StateValues v{P > 0 ? cformat("con2res.mpi%d", P) : std::string("con2res")};
+  if (m.ctl.TransientSediment <= 0) return v;
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name));
   if (!f) {
-    m.WarningText.set("have not used file '" + name + "' ");
-    return;
+    noteMissing(v, "have not used file '" + v.name + "' ", told);
+    return v;
   }
   const int NoCells = m.grid.NoCells, NoSizes = m.ctl.NoSizes;
   int cells = 0, sizes = 0;
   const bool header = f->scan("%d %d\n", &cells, &sizes) == 2;
   if (!header || cells != NoCells || sizes != NoSizes) {
-    std::string s = cformat("Error reading %s file\n", name.c_str());
+    std::string s = cformat("Error reading %s file\n", v.name.c_str());
     appendf(s, "con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     appendf(s, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
-    fatalText(m.log, WrongCon2resHeader, s);
+    fatalInputRefused(m.log, WrongCon2resHeader, s);
   }
+  v.present = true;
   const int perCell = NoSizes + 1;
   const int storable = std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1);
-  const long long wanted = static_cast<long long>(std::max(storable, 0)) * perCell;
-  std::vector<double> v;
-  const bool whole = appendValues(*f, wanted, v);
+  v.whole = appendValues(*f, static_cast<long long>(std::max(storable, 0)) * perCell, v.values);
+  if (v.whole)
+    v.said = "have read '" + v.name + "' file ";
+  else
+    logShortFile(m, v.name, static_cast<long long>(v.values.size()) / perCell, NoCells, "cells", told);
+  return v;
+}
+
+void storeCon2res(Model& m, const StateValues& v) {
+  const int perCell = m.ctl.NoSizes + 1;
   const bool old = !m.Cconc_old.null();
-  for (size_t n = 0; n < v.size(); ++n) {
+  for (size_t n = 0; n < v.values.size(); ++n) {
     const long long c = 1 + static_cast<long long>(n) / perCell, s = static_cast<long long>(n) % perCell;
     if (static_cast<size_t>(s) >= m.Cconc.rows()) continue;
-    m.Cconc(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
+    m.Cconc(static_cast<size_t>(s), static_cast<size_t>(c)) = v.values[n];
     if (old && static_cast<size_t>(s) < m.Cconc_old.rows() && static_cast<size_t>(c) < m.Cconc_old.cols())
-      m.Cconc_old(static_cast<size_t>(s), static_cast<size_t>(c)) = v[n];
+      m.Cconc_old(static_cast<size_t>(s), static_cast<size_t>(c)) = v.values[n];
   }
-  if (whole)
-    m.WarningText.set("have read '" + name + "' file ");
-  else
-    logShortFile(m, name, static_cast<long long>(v.size()) / perCell, NoCells, "cells");
 }
 
 // ---- fracres ----
@@ -174,7 +203,7 @@ void testFractions(Model& m, const double* layer, int i, int j, int row, bool ma
   const std::string s = manyLayers
                             ? cformat("Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, row, sum)
                             : cformat("Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
-  fatalText(m.log, WrongFractions, s);
+  fatalInputRefused(m.log, WrongFractions, s);
 }
 
 // Reads and tests the records; a record outside the grid ends the run.
@@ -189,8 +218,9 @@ void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& o
     int i = 0, j = 0;
     if (f.scan("%d %d ", &i, &j) != 2) break;
     if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1 || !fracresPositionOnGrid(m, i, j))
-      fatal(m.log, FracresOutsideGrid, "Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n",
-            name.c_str(), r + 1, i, j);
+      fatalInputRefused(m.log, FracresOutsideGrid,
+                        cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(),
+                                r + 1, i, j));
     const int b = valueAt(m.BcellIJ, i, j);
     const size_t first = out.values.size();
     const bool whole = appendValues(f, perRecord, out.values);
@@ -224,37 +254,65 @@ void storeFracres(Model& m, const FracresFile& file) {
   }
 }
 
-int readFracres(Model& m) {
-  if (m.ctl.F306Option > 0) return 0;
+// The fracres read and tested, not yet stored: its result (FracresMissing
+// or FracresUnread: nothing to store) and the message line.
+struct FracresRead {
+  FracresFile file;
+  int result = 0;
+  std::string said;
+};
+
+FracresRead parseFracresFile(Model& m, std::string& told) {
+  FracresRead r;
+  if (m.ctl.F306Option > 0) return r;
   const int P = m.ctl.MpiBlocks;
   const std::string name = P > 0 ? cformat("fracres.mpi%d", P) : std::string("fracres");
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
   if (!f) {
-    m.WarningText.set("cannot open file " + name + " ");
-    return FracresMissing;
+    r.said = "cannot open file " + name + " ";
+    told += r.said + "\n";
+    r.result = FracresMissing;
+    return r;
   }
   if (m.grid.NoColumns == 0) rebuildColumnTables(m);
-  FracresFile file;
-  file.expected = fracresRecordCount(m);
-  parseFracres(m, name, *f, file);
-  if (file.read < file.expected) logShortFile(m, name, file.read, file.expected, "records");
-  if (file.read == 0 && file.expected > 0) {
+  r.file.expected = fracresRecordCount(m);
+  parseFracres(m, name, *f, r.file);
+  if (r.file.read < r.file.expected) logShortFile(m, name, r.file.read, r.file.expected, "records", told);
+  if (r.file.read == 0 && r.file.expected > 0) {
     // Not one record (a header line, decimal commas, another layout): the
     // bed would keep fractions the user meant to replace.
-    m.WarningText.set("no record read from file " + name + " ");
-    return FracresUnread;
+    r.said = "no record read from file " + name + " ";
+    told += r.said + "\n";
+    r.result = FracresUnread;
   }
-  storeFracres(m, file);
-  m.sed.FracresRead = 1;
-  return 0;
+  return r;
+}
+
+// The message line of a file, as its reader leaves it.
+void say(Model& m, const std::string& said) {
+  if (!said.empty()) m.WarningText.set(said);
 }
 
 }  // namespace
 
+int readCompresCon2resFracres(Model& m, std::string& told) {
+  const StateValues compres = parseCompres(m, told);
+  const StateValues con2res = parseCon2res(m, told);
+  const FracresRead fracres = parseFracresFile(m, told);
+  storeCompres(m, compres);
+  say(m, compres.said);
+  storeCon2res(m, con2res);
+  say(m, con2res.said);
+  say(m, fracres.said);
+  if (fracres.result != 0 || m.ctl.F306Option > 0) return fracres.result;
+  storeFracres(m, fracres.file);
+  m.sed.FracresRead = 1;
+  return 0;
+}
+
 int readCompresCon2resFracres(Model& m) {
-  readCompres(m);
-  readCon2res(m);
-  return readFracres(m);
+  std::string told;
+  return readCompresCon2resFracres(m, told);
 }
 
 }  // namespace nivra

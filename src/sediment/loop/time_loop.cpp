@@ -10,6 +10,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/run_file.h"
+#include "runcontrol/runcontrol.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"
@@ -50,8 +51,7 @@ double cellVolume(const Model& m) {
 
 // The preconditions of a run, each ending it with its own code.
 void checkPreconditions(Model& m) {
-  const SedimentInputGap gap = sedimentInputGap(m);
-  if (gap.code != 0) fatalText(m.log, gap.code, gap.message);
+  if (const StartFault fault = sedimentStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (m.ctl.NoTimeoRequests > 0 && !writeRunFile(m.path("timeo"), "w", ""))
     fatal(m.log, -3, "cannot open file 'timeo' \n");
 }
@@ -209,22 +209,39 @@ void timeStepOfSeries(Model& m) {
   m.ctl.TimeStep = m.TimeiTimeStep[k];
 }
 
-// The water-flow driver of a pass, as F 328, F 170, F 68 and F 152 choose.
-int flowOfPass(Model& m) {
-  const ControlVars& c = m.ctl;
-  Services& s = m.services;
-  if (c.UseMbFlowNew == 1) return s.MbFlowNew(m);
-  if (c.FastSolver >= 1) return s.WaterSolveFast(m);
+}  // namespace
+
+// The water flow of a pass, as F 328, F 170, F 68 and F 152 choose.
+PassFlow passFlow(const ControlVars& c) {
+  if (c.UseMbFlowNew == 1) return PassFlow::MbFlowNew;
+  if (c.FastSolver >= 1) return PassFlow::Fast;
   if (c.Hydrostatic == 0) {
-    if (c.GridLevels == 0) return s.WaterSolve(m);
-    return c.GridLevels > 0 ? s.WaterSolveGridLevels(m) : 0;
+    if (c.GridLevels == 0) return PassFlow::WaterSolve;
+    return c.GridLevels > 0 ? PassFlow::GridLevels : PassFlow::None;
   }
-  if (c.GridLevels >= 1) return s.WaterSolveGridLevels(m);
+  if (c.GridLevels >= 1) return PassFlow::GridLevels;
   switch (c.Hydrostatic) {
-    case 1: return s.MbFlow2DHystat(m);
-    case 3: return s.MbFlow2D(m);
-    case 4: s.MbFlow2D(m); return s.WaterSolve(m);
-    case 2:
+    case 1: return PassFlow::Hydrostatic2d;
+    case 2: return PassFlow::GroupAreas;
+    case 3: return PassFlow::DepthAveraged;
+    case 4: return PassFlow::DepthAveragedThenWaterSolve;
+    default: return PassFlow::None;
+  }
+}
+
+namespace {
+
+int flowOfPass(Model& m) {
+  Services& s = m.services;
+  switch (passFlow(m.ctl)) {
+    case PassFlow::MbFlowNew: return s.MbFlowNew(m);
+    case PassFlow::Fast: return s.WaterSolveFast(m);
+    case PassFlow::WaterSolve: return s.WaterSolve(m);
+    case PassFlow::GridLevels: return s.WaterSolveGridLevels(m);
+    case PassFlow::Hydrostatic2d: return s.MbFlow2DHystat(m);
+    case PassFlow::DepthAveraged: return s.MbFlow2D(m);
+    case PassFlow::DepthAveragedThenWaterSolve: s.MbFlow2D(m); return s.WaterSolve(m);
+    case PassFlow::GroupAreas:
       for (int g = 0; g <= 9; ++g) {
         DischargeGroup& grp = m.flow.groups[g];
         if (std::abs(grp.discharge) <= NoDischarge) continue;
@@ -233,8 +250,9 @@ int flowOfPass(Model& m) {
           if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
       }
       return 0;
-    default: return 0;
+    case PassFlow::None: return 0;
   }
+  return 0;
 }
 
 enum class StepEnd { Next, Stop, Return };
@@ -353,6 +371,17 @@ SedimentInputGap sedimentInputGap(const Model& m) {
             "F 33 data set\n\n"};
   if (c.NoSizes >= MostSizes) return {1, "Error- Increase nsm in utsc and recompile\n"};
   return {};
+}
+
+StartFault sedimentStartFault(const Model& m) {
+  if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
+  // the passes whose flow sets up its run through WaterSolve
+  switch (passFlow(m.ctl)) {
+    case PassFlow::WaterSolve:
+    case PassFlow::GridLevels:
+    case PassFlow::DepthAveragedThenWaterSolve: return gridOnlyLetterFault(m);
+    default: return {};
+  }
 }
 
 }  // namespace nivra

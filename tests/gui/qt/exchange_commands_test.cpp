@@ -18,11 +18,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "grid/bed.h"
+#include "gui/app/command_ids.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
 #include "gui/commands/editor_messages.h"
@@ -32,6 +34,7 @@
 #include "results/external_tool.h"
 #include "support/full_disk.h"
 #include "support/reach_case.h"
+#include "support/wait_until.h"
 
 namespace nivra::gui {
 namespace {
@@ -40,13 +43,14 @@ namespace fs = std::filesystem;
 using Answer = ScriptedModalRunner::Answer;
 
 // The reach (grid from koosurf, groups read, no flow) in the real window.
+// `extra`: data sets added to the reach's control file.
 struct ReachWindow {
-  std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
-  Model& m = *r->m;
+  std::unique_ptr<test::ReachRun> r;
+  Model& m;
   ScriptedModalRunner modal;
   WindowApp app{m, modal};
   MainWindow frame{app};
-  ReachWindow() {
+  explicit ReachWindow(const std::string& extra = "") : r(test::reachWithoutFlow(extra)), m(*r->m) {
     m.exitProcess = [](int code) { ADD_FAILURE() << "exit " << code; };
     frame.resize(800, 600);
     frame.show();
@@ -192,7 +196,7 @@ constexpr FileWriterRow FileWriterRows[] = {
     {"Write result file", 32826, "result", "cannot write file 'result'", true},
     {"Write compres/con2res.new", 32828, "con2res.new", "cannot write file 'con2res.new'", false},
     {"Write control.new", 32824, "control.new", "cannot write file 'control.new'", false},
-    {"Write geodata file", 32832, "geodata.new", "Could not open 'geodata' file", false, false, false},
+    {"Write geodata file", 32832, "geodata.new", "Could not open 'geodata.new' file", false, false, false},
     {"Write 2D Tecplot file", 32958, "tecplot2.dat", "cannot write file 'tecplot2.dat'", true},
     {"Write 3D Tecplot file", 32961, "tecplfe.dat", "cannot write file 'tecplfe.dat'", true},
     {"Write 2D ParaView vtk", 33104, "ParaView2_n1.vtk", "cannot write file 'ParaView2_n1.vtk'", true},
@@ -212,7 +216,7 @@ std::string surfaceGrid(int ni, int nj, double x0, double y0, const std::string&
 // of block 1; the geodata points shown, so that each writer has something
 // to write.
 struct WorkedReach : ReachWindow {
-  WorkedReach() {
+  explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) {
     r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
     choose(32856);  // View > Geodata points
     EXPECT_EQ(m.geo.ShowGeodata, 1);
@@ -587,6 +591,272 @@ TEST(ExchangeCommands, AddBlockInAPartitionRunStartsFromTheSeamOrSaysWhichFileIt
   EXPECT_EQ(m.view.EditorMode, 12);
   EXPECT_EQ((std::array{m.editor.BlockCorners[0].x, m.editor.BlockCorners[0].y}), (std::array{3.5, -2.0}));
   EXPECT_EQ((std::array{m.editor.BlockCorners[1].x, m.editor.BlockCorners[1].y}), (std::array{3.5, 8.0}));
+}
+
+// ---- the readers of the File menu ----
+
+// A file the reader is given: its content, or nothing (no such file).
+void putFile(ReachWindow& w, const char* name, const std::optional<std::string>& content) {
+  fs::remove_all(w.r->dir / name);
+  if (content) w.r->dir.write(name, *content);
+}
+
+// The first `bytes` bytes of a text.
+std::string cut(const std::string& text, double share) {
+  return text.substr(0, static_cast<size_t>(static_cast<double>(text.size()) * share));
+}
+
+// A grid or snapshot file cut in the middle of the first cell's numbers
+// (the first line of twenty numbers or more).
+std::string cutInFirstCell(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::istringstream line(text.substr(at, end - at));
+    std::vector<std::string> words;
+    for (std::string w; line >> w;) words.push_back(w);
+    if (words.size() >= 20) return text.substr(0, at) + words[0] + " " + words[1] + " " + words[2] + "\n";
+    at = end + 1;
+  }
+  return text;
+}
+
+// "alpha1" as a two-phase OpenFOAM run leaves it: the internal field of
+// every cell, water (1) in every cell.
+std::string alpha1Field(int cells) {
+  std::string s = "FoamFile { object alpha1; }\ninternalField   nonuniform List<scalar>\n" +
+                  std::to_string(cells) + "\n(\n";
+  for (int c = 1; c <= cells; ++c) s += "1\n";
+  return s + ")\n;\n";
+}
+
+// A reading command of the File menu (or Write OpenFOAM files with F 354,
+// which reads "alpha1") given a file it refuses or does not find: `file`
+// the file it reads, `make` a good one from the model as it stands (a
+// writer of the menu, copied to the name the reader reads), `spoil` its
+// damaged form from the good one (nullopt: the file is not there), `told`
+// what the message dialog must say of it besides the file's name.
+struct ReadRow {
+  const char* what;
+  int id;
+  const char* file;
+  const char* named;  // how the dialog names the file
+  std::string (*make)(ReachWindow&);
+  std::optional<std::string> (*spoil)(const std::string& good);
+  const char* told;
+  const char* notTold = nullptr;  // what the dialog must not say
+  // data sets of the reach's control file: F 37 and F 354 1 1 for the
+  // readers of con2res and alpha1, F 50 for those of compres
+  const char* extra = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 354 1 1\n";
+};
+
+std::string writtenBy(ReachWindow& w, int id, const char* written) {
+  w.choose(id);
+  w.modal.messages.clear();
+  return w.read(written);
+}
+
+std::string goodUnstruc(ReachWindow& w) { return writtenBy(w, 32775, "unstruc"); }
+std::string goodAlldata(ReachWindow& w) { return writtenBy(w, 33116, "alldata.0"); }
+// The flow field of every cell, the added block's cells made first
+// (Generate > 3D Grid), as the result file holds the blocks of the grid.
+std::string goodResult(ReachWindow& w) {
+  w.m.view.ViewMode = 4;  // the grid editor, where the Generate menu is
+  w.choose(32792);
+  w.m.view.ViewMode = 3;
+  return writtenBy(w, 32826, "result");
+}
+std::string goodCon2res(ReachWindow& w) {
+  w.r->dir.write("fracres", writtenBy(w, 33086, "fracres.new"));  // read with it
+  return writtenBy(w, 32828, "con2res.new");
+}
+std::string goodCompres(ReachWindow& w) {
+  w.r->dir.write("fracres", writtenBy(w, 33086, "fracres.new"));  // read with it
+  return writtenBy(w, 32828, "compres");
+}
+std::string noBedres(ReachWindow& w) {
+  goodResult(w);  // the result file read after it
+  return "";
+}
+std::string goodAlpha1(ReachWindow& w) { return alpha1Field(w.m.grid.NoCells); }
+
+const ReadRow ReadRows[] = {
+    {"Read unstruc file, cut short", 32774, "unstruc", "'unstruc' file", goodUnstruc,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.3); }, "is missing or is not a number"},
+    {"Read unstruc file, garbage", 32774, "unstruc", "'unstruc' file", goodUnstruc,
+     [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "is missing or is not a number"},
+    {"Read unstruc file, none", 32774, "unstruc", "'unstruc' file", goodUnstruc,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "have not read"},
+    {"Read alldata file, cut short", 33117, "alldata", "'alldata' file", goodAlldata,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.6); }, "is missing or is not a number",
+     "unstruc"},
+    {"Read alldata file, cut in a cell", 33117, "alldata", "Error in reading alldata file. Have only read 0 cells",
+     goodAlldata, [](const std::string& g) -> std::optional<std::string> { return cutInFirstCell(g); },
+     "corner point 4 of cell 1 is missing", "unstruc"},
+    {"Read unstruc file, cut in a cell", 32774, "unstruc", "Error in reading unstruc file. Have only read 0 cells",
+     goodUnstruc, [](const std::string& g) -> std::optional<std::string> { return cutInFirstCell(g); },
+     "corner point 4 of cell 1 is missing"},
+    {"Read alldata file, garbage", 33117, "alldata", "alldata", goodAlldata,
+     [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "is missing or is not a number",
+     "unstruc"},
+    {"Read alldata file, none", 33117, "alldata", "alldata file", goodAlldata,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "not been able to open"},
+    {"Read result file, garbage bedres", 32825, "bedres", "bedres file", noBedres,
+     [](const std::string&) -> std::optional<std::string> { return "garbage\nnothing of a bed\n"; },
+     "does not hold a letter"},
+    {"Read result file, cut result", 32825, "result", "'result'", goodResult,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5); }, "Nothing has been stored"},
+    {"Read result file, none", 32825, "result", "result", goodResult,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "cannot open file"},
+    {"Read compres/con2res, garbage con2res", 32827, "con2res", "con2res file", goodCon2res,
+     [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "No. cells"},
+    {"Read compres/con2res, none", 32827, "con2res", "'con2res'", goodCon2res,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "have not used file"},
+    {"Read compres/con2res, a word in compres", 32827, "compres", "compres", goodCompres,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5) + " water\n"; },
+     "of 108 cells; the others keep their values", nullptr, "F 50 1\n"},
+    {"Read compres/con2res, none with components", 32827, "compres", "'compres'", goodCompres,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "could not open", nullptr,
+     "F 50 1\n"},
+    {"Write OpenFOAM files with F 354, no alpha1", 33087, "alpha1", "alpha1 file", goodAlpha1,
+     [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "can not open"},
+    {"Write OpenFOAM files with F 354, a word in alpha1", 33087, "alpha1", "alpha 1 file", goodAlpha1,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5) + "water\n)\n"; },
+     "at cell no."},
+};
+
+// Each reading command with a file it refuses or does not find, on the
+// reach with an added block and painted roughness: the message dialog
+// names the file and what is wrong with it, the program does not end (the
+// fixture's exit hook fails the test), the model is unchanged; with the
+// good file the same command reads it without a word.
+TEST(ExchangeCommands, EveryFileMenuReaderGivenADamagedOrNoFileTellsItAndTheWindowGoesOn) {
+  for (const ReadRow& row : ReadRows) {
+    SCOPED_TRACE(row.what);
+    WorkedReach w(row.extra);
+    Model& m = w.m;
+    const std::string good = row.make(w);
+    const ModelSnapshot before(m);
+    putFile(w, row.file, row.spoil(good));
+    w.choose(row.id);
+    ASSERT_EQ(w.modal.messages.size(), 1u) << w.read("boogie");
+    const std::string text = w.modal.messages[0].text;
+    EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
+    EXPECT_NE(text.find(row.named), std::string::npos) << text;
+    EXPECT_NE(text.find(row.told), std::string::npos) << text;
+    if (row.notTold) {
+      EXPECT_EQ(text.find(row.notTold), std::string::npos) << text;
+    }
+    EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
+    before.expectSame(m);
+
+    w.modal.messages.clear();
+    putFile(w, row.file, good.empty() ? std::nullopt : std::optional<std::string>(good));
+    w.choose(row.id);
+    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+  }
+}
+
+// ---- the Compute menu ----
+
+// A Compute command whose control data would end its worker at its start:
+// the data sets added to the reach, what the dialog says, and how the
+// data are mended in the window (here: the value reset, as the window has
+// no control editor; the water-quality time step is a value of Parameters >
+// Waterflow).
+struct ComputeRow {
+  const char* what;
+  int id;
+  const char* extra;
+  void (*spoil)(ControlVars&);
+  const char* told;
+  void (*mend)(ControlVars&);
+  const char* computed;  // a line of "boogie" that the computation leaves
+};
+
+const char* const SedimentData = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\n";
+
+const ComputeRow ComputeRows[] = {
+    {"Waterflow with F 37", cmd::ComputeWaterflow, "F 37 1\n", [](ControlVars&) {},
+     "Error in control file: Remove the F 37 data set when computing the water flow only",
+     [](ControlVars& c) { c.TransientSediment = 0; }, "Relaxation:"},
+    {"Waterflow with F 1 Q and F 152 2", cmd::ComputeWaterflow, "F 1 Q\n", [](ControlVars& c) { c.GridLevels = 2; },
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; c.GridLevels = 0; }, "Relaxation:"},
+    {"Sediments with F 1 Q", cmd::ComputeSediments, "F 1 Q\n", [](ControlVars&) {},
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; }, "Relaxation:"},
+    {"Sediments with F 1 Q and F 152 2", cmd::ComputeSediments, "F 1 Q\n",
+     [](ControlVars& c) { c.GridLevels = 2; },
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; c.GridLevels = 0; }, "Relaxation:"},
+    {"Sediments without a time step", cmd::ComputeSediments, "", [](ControlVars& c) { c.TimeStep = 0.0; },
+     "Error in control file. To do a transient sediment computation you have\n"
+     "to include a time step in the control file, for example by using the \n"
+     "F 33 data set",
+     [](ControlVars& c) { c.TimeStep = 30.0; },
+     "Relaxation:"},
+    {"Waterquality in time steps without the array of the step before", cmd::ComputeWaterquality, "F 50 1\n",
+     [](ControlVars& c) { c.TimeStep = 10.0; },
+     "Water-quality components: time steps given, but no array for the values of the step before;\n"
+     "give the time step on F 17 or F 33 of the control file",
+     [](ControlVars& c) { c.TimeStep = 0.0; }, "Started components"},
+};
+
+TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComputesOnceMended) {
+  for (const ComputeRow& row : ComputeRows) {
+    SCOPED_TRACE(row.what);
+    const bool sediments = row.id == cmd::ComputeSediments;
+    ReachWindow w(std::string(sediments ? SedimentData : "") + row.extra);
+    Model& m = w.m;
+    row.spoil(m.ctl);
+    const ModelSnapshot before(m);
+    w.choose(row.id);
+    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
+    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, row.told);
+    EXPECT_EQ(w.read("boogie").find(row.computed), std::string::npos);
+    before.expectSame(m);
+
+    row.mend(m.ctl);
+    w.modal.messages.clear();
+    w.choose(row.id);
+    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+    EXPECT_NE(w.read("boogie").find(row.computed), std::string::npos) << w.read("boogie");
+  }
+}
+
+// One computation at a time: while one runs (held at a pause point) every
+// Compute command is refused with the text; File > Write result file asks
+// the paused computation for the file and says it comes after Go, and it
+// does.
+TEST(ExchangeCommands, ASecondComputeIsRefusedAndAPausedComputationWritesTheResultAfterGo) {
+  ReachWindow w;
+  Model& m = w.m;
+  fs::remove(w.r->dir / "result");
+  w.choose(cmd::PauseBeforeSimpleCorrections);
+  w.choose(cmd::ComputeWaterflow);
+  ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeRunning.load() == 1; }));
+  for (int id : {cmd::ComputeWaterflow, cmd::ComputeSediments, cmd::ComputeWaterquality}) {
+    SCOPED_TRACE(id);
+    w.modal.messages.clear();
+    w.choose(id);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, CommandRefused);
+  }
+  w.modal.messages.clear();
+  w.choose(cmd::WriteResult);
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text, "The computation is paused: the file is written when it goes on (Compute > Go)");
+  EXPECT_FALSE(w.r->dir.exists("result"));
+  w.choose(cmd::Go);
+  ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+  EXPECT_TRUE(w.r->dir.exists("result"));
 }
 
 }  // namespace
