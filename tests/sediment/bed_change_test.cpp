@@ -489,7 +489,7 @@ TEST(BedChange, ALevelThatIsNoNumberStopsTheRunBeforeTheGridIsMadeOrWritten) {
     const char* reads;
   };
   for (const Quantity& q : quantities)
-    for (const auto [pi, pj] : {std::pair{3, 2}, {1, 4}})
+    for (const auto& [pi, pj] : {std::pair{3, 2}, {1, 4}})
       for (const Planted v : {Planted{Value::quiet_NaN(), "not a number"}, Planted{Value::infinity(), "infinite"},
                               Planted{-Value::infinity(), "infinite"}}) {
         SCOPED_TRACE(std::string(q.name) + " " + v.reads + " at point " + std::to_string(pi) + ", " +
