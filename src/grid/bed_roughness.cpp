@@ -69,7 +69,7 @@ void readBedrough(Model& m) {
     for (long long j = 2; j <= c.MaxJ && j < cols; ++j) m.RoughnessIJ(i, j) = c.Roughness;
 
   const std::string name = roughnessFileName(m);
-  std::unique_ptr<TextFile> in = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path(name), m.log);
   if (!in) {
     m.WarningText.set("have not used " + name + " file ");
     if (c.BedroughMode == 1) fatal(m.log, -5, "Error: bedrough file not found when using F 90 1\n\n");

@@ -193,7 +193,7 @@ void writeWeir(FILE* f, const WeirRing& w) {
 }  // namespace
 
 int writeWeirStl(Model& m) {
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("weir.txt"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("weir.txt"), m.log);
   if (!in) return 1;
   const WeirRing w = readWeirRing(*in);
   return writeSolid(m, "weir.stl", "weir_construction", [&](FILE* f) { writeWeir(f, w); }) ? 0 : -3;

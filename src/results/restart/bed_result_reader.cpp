@@ -261,7 +261,7 @@ void storeColumns(Model& m, const BedFile& file) {
 bool readBedResult(Model& m) {
   const int P = m.ctl.MpiBlocks;
   const std::string name = P >= 1 ? cformat("bedres.mpi%d", P) : std::string("bedres");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.log.write("Have not used 'bedres' file\n");
     return false;

@@ -64,7 +64,7 @@ void logShortFile(Model& m, const std::string& name, long long read, long long e
 void readCompres(Model& m) {
   const int components = m.ctl.NoComponents;
   if (components == 0) return;
-  std::unique_ptr<TextFile> f = TextFile::open(m.path("compres"));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path("compres"), m.log);
   if (!f) {
     m.WarningText.set("could not open 'compres' file ");
     return;
@@ -91,7 +91,7 @@ void readCon2res(Model& m) {
   if (m.ctl.TransientSediment <= 0) return;
   const int P = m.ctl.MpiBlocks;
   const std::string name = P > 0 ? cformat("con2res.mpi%d", P) : std::string("con2res");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.WarningText.set("have not used file '" + name + "' ");
     return;
@@ -228,7 +228,7 @@ int readFracres(Model& m) {
   if (m.ctl.F306Option > 0) return 0;
   const int P = m.ctl.MpiBlocks;
   const std::string name = P > 0 ? cformat("fracres.mpi%d", P) : std::string("fracres");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.WarningText.set("cannot open file " + name + " ");
     return FracresMissing;

@@ -92,7 +92,7 @@ int readCohesion(Model& m) {
   if (m.ctl.CohesionMode == 0) return 0;
   fillDefault(m);
   if (m.ctl.CohesionMode != CohesionFromFile) return 0;
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"), m.log);
   if (!in) return -20;
   readCohesionFile(m, *in);
   return 0;

@@ -72,7 +72,7 @@ std::array<int, 8> blockLayout(const Model& m, int k) {
 
 void readStartFile(Model& m) {
   SlideGroundwaterState& s = m.slides;
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"), m.log);
   if (!in) {
     m.WarningText.set("have not used 'wlinit' file ");
     for (int b = 1; b <= m.grid.NoColumns && b < static_cast<int>(m.Bgroundwater.size()); ++b)
