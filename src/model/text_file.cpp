@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/log.h"
 
 namespace nivra {
@@ -61,12 +62,17 @@ std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log&
   return f;
 }
 
-std::unique_ptr<TextFile> TextFile::fromLine(std::string text, Log& log, std::string name, long line) {
+std::unique_ptr<TextFile> TextFile::nextLine() {
+  const long number = line();
+  int ch = get();
+  if (ch == EOF) return nullptr;
+  std::string text;
+  for (; ch != EOF && ch != '\n'; ch = get()) text.push_back(static_cast<char>(ch));
   std::unique_ptr<TextFile> f = fromText(std::move(text));
   if (f) {
-    f->log_ = &log;
-    f->name_ = std::move(name);
-    f->firstLine_ = line;
+    f->log_ = log_;
+    f->name_ = name_;
+    f->firstLine_ = number;
   }
   return f;
 }
@@ -126,6 +132,17 @@ void TextFile::warnUnreadable(const std::string& text, const std::string& outcom
                         name_.c_str(), outcome.c_str()));
 }
 
+void TextFile::recordsRead(long long records) {
+  if (!log_) return;
+  skipBlanks();
+  const int ch = get();
+  if (ch == EOF) return;  // read whole: the reader's own count says enough
+  unget(ch);
+  const std::string where = cformat("reading stopped at line %ld, at '%s'", line(), wordAhead().c_str());
+  if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
+  log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
+}
+
 void TextFile::warnRunOn(long start, char next) {
   const int ch = get();
   if (ch == EOF) return;
@@ -156,7 +173,19 @@ int TextFile::convert(const char*& spec, void* target) {
     while (*p != '\0' && *p != ']') ++p;
   }
   if (*p != '\0') ++p;
-  const std::string piece = std::string(spec, p) + "%n";
+  // The directive alone, and %n to see whether it matched (a suppressed
+  // one stores nothing to count).
+  char shortPiece[32];
+  std::string longPiece;
+  const size_t length = static_cast<size_t>(p - spec);
+  const char* piece = shortPiece;
+  if (length + 3 <= sizeof shortPiece) {
+    std::memcpy(shortPiece, spec, length);
+    std::memcpy(shortPiece + length, "%n", 3);
+  } else {
+    longPiece = std::string(spec, p) + "%n";
+    piece = longPiece.c_str();
+  }
   spec = p;
   const bool number = conversion != '\0' && std::strchr("diouxXeEfgGaA", conversion) != nullptr;
   long start = -1;
@@ -165,8 +194,7 @@ int TextFile::convert(const char*& spec, void* target) {
     start = offset();
   }
   int consumed = -1;
-  const int r = suppressed ? std::fscanf(fp_, piece.c_str(), &consumed)
-                           : std::fscanf(fp_, piece.c_str(), target, &consumed);
+  const int r = suppressed ? std::fscanf(fp_, piece, &consumed) : std::fscanf(fp_, piece, target, &consumed);
   if (consumed < 0) return r == EOF ? EOF : Unmatched;
   if (number) warnRunOn(start, literalAfter(spec));
   return suppressed ? 0 : 1;

@@ -26,9 +26,6 @@ class TextFile {
   // A text held in memory, read exactly like a file (tests, fuzzing); no
   // warnings are given.
   static std::unique_ptr<TextFile> fromText(std::string text);
-  // One line of the file `name`, the line `line` of it, read on its own
-  // (readers that take a file line by line): its warnings name that line.
-  static std::unique_ptr<TextFile> fromLine(std::string text, Log& log, std::string name, long line);
 
   ~TextFile();
   TextFile(const TextFile&) = delete;
@@ -45,6 +42,14 @@ class TextFile {
   // character (the ',' of "%lf,%lf") is taken as far as it reads, with a
   // warning (warnRunOn).
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  // At the end of a file read record by record, `records` of them: when
+  // text is left that no record could take, the log says where reading
+  // stopped, as a warning: "Warning: NAME after N records, reading stopped
+  // at line L, at 'TEXT'",
+  // and a file of which not one record could be read ends the run with 1
+  // (the values the user meant to give would silently stay as they were).
+  // A file read to its end says nothing here; nor does a text without a log.
+  void recordsRead(long long records);
   // What the numbers read next belong to, for the warnings: a data set
   // ("M", "G 28"); empty (the default): the line they stand on.
   void setRecord(std::string record) { record_ = std::move(record); }
@@ -66,6 +71,11 @@ class TextFile {
   // The same from byte `offset` on, wherever the read position is.
   std::string wordAt(long offset, size_t max = 40) const;
   FILE* stream() { return fp_; }
+  // The rest of the line the read position is on, up to its end (which is
+  // read too), as a text of its own for readers that take a file line by
+  // line: read like the file, its warnings name the file and this line.
+  // nullptr at the end of the file.
+  std::unique_ptr<TextFile> nextLine();
   // Whether the file holds text the readers can take: no zero byte, and no
   // byte-order mark of UTF-16 or UTF-32 at its start (such a file reads as
   // bytes no data set starts with, and nothing would be read).

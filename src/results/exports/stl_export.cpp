@@ -166,6 +166,7 @@ WeirRing readWeirRing(TextFile& f) {
     w.A.push_back(a);
     w.B.push_back(b);
   }
+  f.recordsRead(static_cast<long long>(w.A.size()));
   return w;
 }
 

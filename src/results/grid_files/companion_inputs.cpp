@@ -48,6 +48,7 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
     }
     records.push_back(r);
   }
+  f.recordsRead(static_cast<long long>(records.size()));
   return records;
 }
 

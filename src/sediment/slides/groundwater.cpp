@@ -199,7 +199,8 @@ int lastExtraBlock(const Model& m) {
 int readWlinitRecords(Model& m, TextFile& in) {
   const long long most = 5LL * m.grid.NoCells;
   int used = 0;
-  for (long long r = 0; r < most; ++r) {
+  long long r = 0;
+  for (; r < most; ++r) {
     int i = 0, j = 0;
     double level = 0.0;
     if (in.scan("%d %d %lf\n", &i, &j, &level) != 3) break;
@@ -214,6 +215,7 @@ int readWlinitRecords(Model& m, TextFile& in) {
     m.Bgroundwater[b] = level;
     ++used;
   }
+  in.recordsRead(r);
   return used;
 }
 
