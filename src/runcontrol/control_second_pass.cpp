@@ -240,7 +240,9 @@ void readBlockDataSets(ControlReader& r) {
       // Nor is a B in the title.
       dropCharacters(r.in, 30);
     } else if (ch == 'B') {
+      r.in.setRecord("B");
       readBlockDataSet(r);
+      r.in.setRecord({});
     }
   }
 }

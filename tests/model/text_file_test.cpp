@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/fatal.h"
 #include "model/log.h"
 #include "model/message_line.h"
 #include "support/test_case_dir.h"
@@ -113,6 +114,45 @@ TEST(TextFile, TheWarningNamesTheRecordAndIsGivenOnce) {
   EXPECT_EQ(l.log.contents(), "Warning: cannot read '10,5' as a number for M in control; 10 is used\n");
   auto silent = TextFile::fromText("3,5");
   EXPECT_EQ(silent->scan("%lf", &v), 1);
+}
+
+// A file read record by record: read to its end it says nothing more;
+// stopped before its end it says where, as a warning; stopped before its
+// first record it ends the run with 1, the stop its reason.
+TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
+  struct Row {
+    const char* text;
+    int records;  // "B i j value" records that read whole
+    const char* logged;
+    int code;  // -100: no fatal end
+  };
+  const Row rows[] = {
+      {"B 2 2 0.05\nB 2 3 0.05\n\n", 2, "", -100},
+      {"B 2 2 0.05\nB 2 3 0,05\nB 2 4 0.05\n", 2,
+       "Warning: cannot read '0,05' as a number for line 2 in rough; 0 is used\n"
+       "Warning: rough after 2 records, reading stopped at line 2, at ',05'\n",
+       -100},
+      {"\n  x 2 2 0.05\n", 0, "Error: no record can be read from rough; reading stopped at line 2, at 'x'\n", 1},
+      {"", 0, "", -100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    FolderLog l;
+    ASSERT_TRUE(l.log.create());
+    l.dir.write("rough", row.text);
+    auto f = TextFile::open(l.dir / "rough", l.log);
+    int records = 0, i, j, code = -100;
+    double v;
+    while (f->scan("B %d %d %lf\n", &i, &j, &v) == 3) ++records;
+    try {
+      f->recordsRead(records);
+    } catch (const FatalExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(records, row.records);
+    EXPECT_EQ(code, row.code);
+    EXPECT_EQ(l.log.contents(), row.logged);
+  }
 }
 
 // Suppressed conversions, %n and characters behave as the C runtime's.
