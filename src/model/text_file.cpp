@@ -83,8 +83,9 @@ std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
   return f;
 }
 
-long TextFile::line() {
-  const long at = std::ftell(fp_);
+long TextFile::line() { return lineAt(std::ftell(fp_)); }
+
+long TextFile::lineAt(long at) const {
   const size_t end = at < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(at));
   return firstLine_ + static_cast<long>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
@@ -134,11 +135,12 @@ void TextFile::warnUnreadable(const std::string& text, const std::string& outcom
 
 void TextFile::recordsRead(long long records) {
   if (!log_) return;
-  skipBlanks();
-  const int ch = get();
-  if (ch == EOF) return;  // read whole: the reader's own count says enough
-  unget(ch);
-  const std::string where = cformat("reading stopped at line %ld, at '%s'", line(), wordAhead().c_str());
+  size_t at = static_cast<size_t>(lastWhole_ || lastScan_ < 0 ? offset() : lastScan_);
+  while (at < buf_.size() && std::isspace(static_cast<unsigned char>(buf_[at]))) ++at;
+  if (at >= buf_.size()) return;  // read whole: the reader's own count says enough
+  const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
+  const std::string where = cformat("reading stopped at line %ld, at '%s'", lineAt(static_cast<long>(at)),
+                                    trimmed(buf_.substr(at, end - at)).c_str());
   if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
   log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
 }
@@ -209,6 +211,8 @@ int TextFile::scan(const char* format, ...) {
   va_start(ap, format);
   int stored = 0;
   const long begin = offset();
+  lastScan_ = begin;
+  lastWhole_ = false;
   const char* f = format;
   while (*f != '\0') {
     if (f[0] == '%' && f[1] == 'n') {  // the bytes read by this scan so far
@@ -239,6 +243,7 @@ int TextFile::scan(const char* format, ...) {
     stored += r;
   }
   va_end(ap);
+  lastWhole_ = true;
   return stored;
 }
 

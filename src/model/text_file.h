@@ -44,8 +44,9 @@ class TextFile {
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   // At the end of a file read record by record, `records` of them: when
   // text is left that no record could take, the log says where reading
-  // stopped, as a warning: "Warning: NAME after N records, reading stopped
-  // at line L, at 'TEXT'",
+  // stopped (the start of the record the last scan could not read whole,
+  // or where the reader stopped after a whole one), as a warning:
+  // "Warning: NAME after N records, reading stopped at line L, at 'TEXT'",
   // and a file of which not one record could be read ends the run with 1
   // (the values the user meant to give would silently stay as they were).
   // A file read to its end says nothing here; nor does a text without a log.
@@ -100,6 +101,10 @@ class TextFile {
   std::string name_;        // the file's name in warnings
   std::string record_;      // see setRecord
   long firstLine_ = 1;      // the file's line number of the text's first line
+  long lastScan_ = -1;      // where the last scan() began
+  bool lastWhole_ = true;   // whether it met its whole format
+  // The line of byte `at` (1 for the first).
+  long lineAt(long at) const;
 };
 
 // Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.

@@ -164,7 +164,7 @@ TEST(TypedNumbers, APointFileOfWhichNoRecordReadsStopsTheRunAndChangesNothing) {
 
   const test::Ended r = test::runBatchKeepingStderr(dir.path());
   EXPECT_EQ(r.code, 1);
-  const std::string reason = "Error: no record can be read from koomin; reading stopped at line 1, at ',000000'";
+  const std::string reason = "Error: no record can be read from koomin; reading stopped at line 1, at '1 1 0,000000 0,000000 9,000000'";
   EXPECT_EQ(occurrences(r.err, "nivra2-batch: stopped with code 1: " + reason), 1u) << r.err;
   EXPECT_EQ(occurrences(dir.read("boogie"), reason), 1u);
   EXPECT_EQ(occurrences(r.err, "Warning: cannot read '0,000000' as a number for line 1 in koomin; 0 is used\n"), 1u)

@@ -132,8 +132,11 @@ TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
        "Warning: cannot read '0,05' as a number for line 2 in rough; 0 is used\n"
        "Warning: rough after 2 records, reading stopped at line 2, at ',05'\n",
        -100},
-      {"\n  x 2 2 0.05\n", 0, "Error: no record can be read from rough; reading stopped at line 2, at 'x'\n", 1},
+      {"\n  x 2 2 0.05\n", 0, "Error: no record can be read from rough; reading stopped at line 2, at 'x 2 2 0.05'\n", 1},
       {"", 0, "", -100},
+      // The record cut short is named from its start, not where its scan gave up.
+      {"B 2 2 0.05\nB 2 3\nB 2 4 0.05\n", 1, "Warning: rough after 1 records, reading stopped at line 2, at 'B 2 3'\n",
+       -100},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
