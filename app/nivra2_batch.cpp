@@ -7,7 +7,9 @@
 // most about once a second. Every end other than 0 says why on stderr:
 // "nivra2-batch: stopped with code N: " and the message that went to
 // "boogie" (or the one that could not, when "boogie" cannot be written);
-// for a failed water flow, the failure's first line in "boogie".
+// for a failed water flow, the failure's first line in "boogie". Each
+// warning of the log (a number that runs into text) is printed on stderr
+// as it is given.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
   static nivra::Model model(dir);
   nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
+  // A value that is not used as it was typed is told here too, not only in "boogie".
+  model.log.echoWarnings(stderr);
   // Letter X (and every other planned end) leaves through the model's exit.
   model.exitProcess = [](int code) { leave(model, code); };
   model.flags.NoWindow = 1;  // no pause point may wait for a Go that never comes

@@ -69,7 +69,7 @@ void readBedrough(Model& m) {
     for (long long j = 2; j <= c.MaxJ && j < cols; ++j) m.RoughnessIJ(i, j) = c.Roughness;
 
   const std::string name = roughnessFileName(m);
-  std::unique_ptr<TextFile> in = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path(name), m.log);
   if (!in) {
     m.WarningText.set("have not used " + name + " file ");
     if (c.BedroughMode == 1) fatal(m.log, -5, "Error: bedrough file not found when using F 90 1\n\n");
@@ -82,18 +82,17 @@ void readBedrough(Model& m) {
   // skipped and not counted.
   const long long maxRecords = static_cast<long long>(c.MaxI) * 5 * static_cast<long long>(c.MaxJ);
   int count = 0;
-  {
-    CLocaleScope cLocale;
-    for (long long record = 0; record < maxRecords; ++record) {
-      int i = 0, j = 0;
-      double value = 0.0;
-      if (in->scan("B %d %d %lf\n", &i, &j, &value) != 3) break;
-      if (i <= 0 || i >= c.MaxI || j <= 0 || j >= c.MaxJ) continue;
-      if (i >= rows || j >= cols) continue;
-      m.RoughnessIJ(i, j) = value;
-      ++count;
-    }
+  long long record = 0;
+  for (; record < maxRecords; ++record) {
+    int i = 0, j = 0;
+    double value = 0.0;
+    if (in->scan("B %d %d %lf\n", &i, &j, &value) != 3) break;
+    if (i <= 0 || i >= c.MaxI || j <= 0 || j >= c.MaxJ) continue;
+    if (i >= rows || j >= cols) continue;
+    m.RoughnessIJ(i, j) = value;
+    ++count;
   }
+  in->recordsRead(record);
   in.reset();
   m.log.write("Have read %d roughness points from bedrough file\n", count);
 }

@@ -197,17 +197,17 @@ double readGeodata(Model& m) {
   BedLog log(m, "w");
   if (!log.ok()) return -1.0;
   if (!partition.empty()) {
-    in = TextFile::open(m.path(partition));
+    in = TextFile::open(m.path(partition), m.log);
     if (!in) {
       log.printf("Could not open file geodata\n");
       return -2.0;
     }
   } else {
-    if ((in = TextFile::open(m.path("geodata")))) {
+    if ((in = TextFile::open(m.path("geodata"), m.log))) {
       format = Format::Geodata;
-    } else if ((in = TextFile::open(m.path("geodatk")))) {
+    } else if ((in = TextFile::open(m.path("geodatk"), m.log))) {
       format = Format::Geodatk;
-    } else if ((in = TextFile::open(m.path("geodatm")))) {
+    } else if ((in = TextFile::open(m.path("geodatm"), m.log))) {
       format = Format::Geodatm;
     } else {
       log.printf("Could not open file geodata/geodatak/geodatm\n");

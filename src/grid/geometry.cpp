@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "grid/geometry.h"
@@ -38,6 +39,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/text_file.h"
 #include "model/write_failure.h"
 
 namespace nivra {
@@ -674,19 +676,18 @@ void levelHistograms(Model& m, const GeometryView& g) {
   std::string text;
   for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
 
-  FILE* geodata = std::fopen(m.path("geodata").c_str(), "r");
-  if (geodata == nullptr) return replaceOrEnd(m, "cellvol", text);
-  CLocaleScope cLocale;  // the points are read in the C locale
+  std::unique_ptr<TextFile> geodata = TextFile::open(m.path("geodata"), m.log);
+  if (!geodata) return replaceOrEnd(m, "cellvol", text);
   std::fill(std::begin(count), std::end(count), 0.0);
   long points = 0;
   double x, y, z;
   // A point whose level lies outside the range of the cell levels has no bin
   // and is left out of the table.
-  while (std::fscanf(geodata, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+  while (geodata->scan("E %lf %lf %lf\n", &x, &y, &z) == 3) {
     ++points;
     if (const int n = bin(z - zmin); n >= 0) count[n] += 1.0;
   }
-  std::fclose(geodata);
+  geodata.reset();
   appendf(text, "No. points used in geodata file: %ld\n", points);
   for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
   replaceOrEnd(m, "cellvol", text);

@@ -19,6 +19,7 @@ bool Log::create() {
   // A new run has not ended yet, even one whose log cannot be made: its end
   // must not be told with the reason of the run before.
   last_.clear();
+  warned_.clear();
   fatal_ = {};
   FILE* f = openRunFile(path_, "w");
   if (!f) return false;
@@ -73,6 +74,18 @@ void Log::write(const char* format, ...) {
   std::string s = vcformat(format, ap);
   va_end(ap);
   text(s);
+}
+
+void Log::warning(const std::string& s) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!warned_.insert(s).second) return;
+  }
+  text(s);
+  if (!echo_) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  std::fputs(s.c_str(), echo_);
+  std::fflush(echo_);
 }
 
 bool Log::tryText(const std::string& s, IfUnopened ifUnopened) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace nivra {
@@ -51,6 +52,15 @@ class Log {
   bool tryWrite(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool tryText(const std::string& s, IfUnopened ifUnopened = IfUnopened::Tell);
 
+  // ---- warnings: a value not used as it was typed ----
+  // Appends the warning once per run (a text already given since create()
+  // is not repeated) and prints it on the echo stream too, when there is
+  // one. Ends the run as write() does when the log cannot be opened.
+  void warning(const std::string& text);
+  // The stream each warning is also printed on (nivra2-batch: stderr, so a
+  // user who never opens the log hears of it); nullptr: none.
+  void echoWarnings(FILE* to) { echo_ = to; }
+
   // The whole log, for tests and the text view.
   std::string contents() const;
 
@@ -77,6 +87,8 @@ class Log {
   MessageLine& warning_;
   mutable std::mutex mu_;
   std::string last_;    // the last group appended
+  std::set<std::string> warned_;  // the warnings given since create()
+  FILE* echo_ = nullptr;          // see echoWarnings
   FatalNote fatal_;
 };
 

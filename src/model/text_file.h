@@ -3,6 +3,12 @@
 // a byte stream with formatted input (scanf conventions) and single-character
 // input. Files made on Windows read the same as on Linux: a carriage return
 // directly before a line feed is dropped when the file is loaded.
+//
+// scan() is the one place where a number of the control file or of an input
+// file is read: a number that runs into other text ("0,001", "2.5m") is
+// taken as far as it reads, and the log warns, naming the text, the record
+// and the file, and the number used (see warnRunOn). Readers never convert
+// numbers by themselves (a source walk keeps it so).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,11 +16,15 @@
 
 namespace nivra {
 
+class Log;
+
 class TextFile {
  public:
   // Opens and loads a file; nullptr when it cannot be opened for reading.
-  static std::unique_ptr<TextFile> open(const std::filesystem::path& path);
-  // A text held in memory, read exactly like a file (tests, fuzzing).
+  // Its warnings go to `log`, naming the file by its name in the folder.
+  static std::unique_ptr<TextFile> open(const std::filesystem::path& path, Log& log);
+  // A text held in memory, read exactly like a file (tests, fuzzing); no
+  // warnings are given.
   static std::unique_ptr<TextFile> fromText(std::string text);
 
   ~TextFile();
@@ -28,7 +38,26 @@ class TextFile {
   // locale (a '.' decimal point) whatever the calling thread's locale;
   // returns the number of values stored, or EOF when the input ended before
   // the first one.
+  // A number that runs into text other than the format's next literal
+  // character (the ',' of "%lf,%lf") is taken as far as it reads, with a
+  // warning (warnRunOn).
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+  // At the end of a file read record by record, `records` of them: when
+  // text is left that no record could take, the log says where reading
+  // stopped (the start of the record the last scan could not read whole,
+  // or where the reader stopped after a whole one), as a warning:
+  // "Warning: NAME after N records, reading stopped at line L, at 'TEXT'",
+  // and a file of which not one record could be read ends the run with 1
+  // (the values the user meant to give would silently stay as they were).
+  // A file read to its end says nothing here; nor does a text without a log.
+  void recordsRead(long long records);
+  // What the numbers read next belong to, for the warnings: a data set
+  // ("M", "G 28"); empty (the default): the line they stand on.
+  void setRecord(std::string record) { record_ = std::move(record); }
+  // The warning for a value that `text` does not give whole: "Warning:
+  // cannot read 'TEXT' as a number for RECORD in FILE; OUTCOME", given once
+  // through the log (and its echo). Nothing when the text has no log.
+  void warnUnreadable(const std::string& text, const std::string& outcome);
   bool atEnd() { return std::feof(fp_) != 0; }
   // The line (1 for the first) the read position lies on: the line of the
   // value a failed scan stopped at, for a reader's message.
@@ -43,6 +72,11 @@ class TextFile {
   // The same from byte `offset` on, wherever the read position is.
   std::string wordAt(long offset, size_t max = 40) const;
   FILE* stream() { return fp_; }
+  // The rest of the line the read position is on, up to its end (which is
+  // read too), as a text of its own for readers that take a file line by
+  // line: read like the file, its warnings name the file and this line.
+  // nullptr at the end of the file.
+  std::unique_ptr<TextFile> nextLine();
   // Whether the file holds text the readers can take: no zero byte, and no
   // byte-order mark of UTF-16 or UTF-32 at its start (such a file reads as
   // bytes no data set starts with, and nothing would be read).
@@ -52,8 +86,25 @@ class TextFile {
 
  private:
   explicit TextFile(std::string text);
+  // One conversion of scan() (a '%' directive at `spec`, which is moved
+  // past it), its pointer `target`: 1 stored, 0 done without storing
+  // (%*d), Unmatched when the input does not match, EOF at the end.
+  static constexpr int Unmatched = -2;
+  int convert(const char*& spec, void* target);
+  // After the number that began at byte `start`: warns when it runs into
+  // other text than `next` (the format's next literal byte, 0: none).
+  void warnRunOn(long start, char next);
+  void skipBlanks();
   std::string buf_;
   FILE* fp_ = nullptr;
+  Log* log_ = nullptr;      // where warnings go (none: no warnings)
+  std::string name_;        // the file's name in warnings
+  std::string record_;      // see setRecord
+  long firstLine_ = 1;      // the file's line number of the text's first line
+  long lastScan_ = -1;      // where the last scan() began
+  bool lastWhole_ = true;   // whether it met its whole format
+  // The line of byte `at` (1 for the first).
+  long lineAt(long at) const;
 };
 
 // Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.

@@ -74,11 +74,13 @@ void performDataSet(ControlReader& r, char letter) {
   if (!ds) return;  // not handled: its values are scanned as text
   r.current = ds;
   r.currentStart = start;
+  r.in.setRecord(dataSetName(*ds));
   if (ds->read)
     ds->read(r);
   else
     r.readFields(*ds);
   if (ds->after) ds->after(r);
+  r.in.setRecord({});
   r.current = nullptr;
   r.currentStart = -1;
 }
@@ -113,7 +115,7 @@ void firstPass(ControlReader& r) {
 
 // Step 9: without W 1 the vertical range comes from the "geodata" points.
 void verticalRangeFromGeodata(Model& m) {
-  auto in = TextFile::open(m.path("geodata"));
+  auto in = TextFile::open(m.path("geodata"), m.log);
   if (!in) return;
   double lo = 1e20, hi = -1e20, x, y, z;
   long records = 0;
@@ -279,7 +281,7 @@ int kread(Model& m) {
     m.WarningText.set("cannot open file 'boogie' ");
     throw FatalExit{-3};
   }
-  auto control = TextFile::open(m.path("control"));
+  auto control = TextFile::open(m.path("control"), m.log);
   if (!control) {
     m.WarningText.set("cannot open file 'control' ");
     fatal(m.log, -4, "Error, cannot open file 'control'\n");
@@ -310,7 +312,7 @@ int kread(Model& m) {
 
   // Opened again for the block data sets: gone or taken away meanwhile, it
   // ends the run as it does at the first opening.
-  auto again = TextFile::open(m.path("control"));
+  auto again = TextFile::open(m.path("control"), m.log);
   if (!again) {
     m.WarningText.set("cannot open file 'control' ");
     fatal(m.log, -4, "Error, cannot open file 'control'\n");

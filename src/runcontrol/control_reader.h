@@ -44,20 +44,19 @@ class ControlReader {
   // Reads one number, skipping the white space before it, line ends
   // included. A number that runs into other text ("180,5") is taken as far
   // as it reads, and a warning in "boogie" names the text and the number
-  // used; the text after it is scanned on. False when no number reads.
+  // used (TextFile::scan); the text after it is scanned on. False when no
+  // number reads.
   bool number(int& v);
   bool number(double& v);
   bool number(long long& v);
 
  private:
-  template <class T>
-  bool scanNumber(const char* format, T& v);
-  // The warning for a value of the current data set that `text` does not
-  // give whole: `outcome` says what the variable holds instead.
-  void warnUnreadable(const DataSet& ds, const std::string& text, const char* outcome);
   // Fails the data set when fewer than its required values were read.
   void countTest(const DataSet& ds, int count);
 };
+
+// The name a data set goes by in messages: "M", "G 28".
+std::string dataSetName(const DataSet& ds);
 
 // A tab separates the values and letters of a data set as a blank does.
 inline int asBlank(int ch) { return ch == '\t' ? ' ' : ch; }

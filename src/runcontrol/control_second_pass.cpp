@@ -61,7 +61,7 @@ void readBlockDataSet(ControlReader& r) {
 
 void readCyclic(Model& m) {
   ControlVars& c = m.ctl;
-  auto in = TextFile::open(m.path("cyclic"));
+  auto in = TextFile::open(m.path("cyclic"), m.log);
   if (!in) {
     m.log.write("Have not used cyclic file\n");
     return;
@@ -92,7 +92,7 @@ void readCyclic(Model& m) {
 
 void readInflow(Model& m) {
   ControlVars& c = m.ctl;
-  auto in = TextFile::open(m.path("inflow"));
+  auto in = TextFile::open(m.path("inflow"), m.log);
   if (!in) {
     m.log.write("Have not used inflow file\n");
     return;
@@ -197,7 +197,7 @@ struct InspaceRead {
 
 void readInspace(Model& m) {
   ControlVars& c = m.ctl;
-  auto in = TextFile::open(m.path("inspace"));
+  auto in = TextFile::open(m.path("inspace"), m.log);
   if (!in) return;
   // The A data set is recognised only as the very first character.
   if (in->get() == 'A') {
@@ -240,7 +240,9 @@ void readBlockDataSets(ControlReader& r) {
       // Nor is a B in the title.
       dropCharacters(r.in, 30);
     } else if (ch == 'B') {
+      r.in.setRecord("B");
       readBlockDataSet(r);
+      r.in.setRecord({});
     }
   }
 }

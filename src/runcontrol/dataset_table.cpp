@@ -1,6 +1,5 @@
 #include "runcontrol/dataset_table.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -129,36 +128,20 @@ void ControlReader::countTest(const DataSet& ds, int count) {
   fail();
 }
 
-void ControlReader::warnUnreadable(const DataSet& ds, const std::string& text, const char* outcome) {
-  const std::string name = ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
-  m.log.write("Warning: cannot read '%s' as a number for %s in control; %s\n", text.c_str(), name.c_str(), outcome);
+std::string dataSetName(const DataSet& ds) {
+  return ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
 }
 
-void ControlReader::noteUnreadable(const DataSet& ds) {
+void ControlReader::noteUnreadable(const DataSet&) {
   if (currentStart < 0) return;
   const std::string text = in.wordAhead();
   if (text.empty() || !in.onLineOf(currentStart)) return;
-  warnUnreadable(ds, text, "the value is left as it was");
+  in.warnUnreadable(text, "the value is left as it was");
 }
 
-template <class T>
-bool ControlReader::scanNumber(const char* format, T& v) {
-  in.scan(" ");  // as the conversion itself would: the word starts after it
-  const long start = in.offset();
-  if (in.scan(format, &v) != 1) return false;
-  const int next = in.get();
-  if (next == EOF) return true;
-  in.unget(next);
-  if (std::isspace(next) || !current) return true;
-  const std::string text = in.wordAt(start);
-  const std::string used = text.substr(0, static_cast<size_t>(in.offset() - start));
-  warnUnreadable(*current, text, (used + " is used").c_str());
-  return true;
-}
-
-bool ControlReader::number(int& v) { return scanNumber("%d", v); }
-bool ControlReader::number(double& v) { return scanNumber("%lf", v); }
-bool ControlReader::number(long long& v) { return scanNumber("%lld", v); }
+bool ControlReader::number(int& v) { return in.scan("%d", &v) == 1; }
+bool ControlReader::number(double& v) { return in.scan("%lf", &v) == 1; }
+bool ControlReader::number(long long& v) { return in.scan("%lld", &v) == 1; }
 
 int ControlReader::readFields(const DataSet& ds) {
   double values[32];

@@ -496,7 +496,7 @@ int readTimei(Model& m) {
   m.timei.NoTimeiPrintTimes = 0;
 
   int code = 0;
-  if (auto input = TextFile::open(m.path(TimeiFile))) {
+  if (auto input = TextFile::open(m.path(TimeiFile), m.log)) {
     TimeiReader reader(m, *input);
     code = reader.scan();
     input.reset();

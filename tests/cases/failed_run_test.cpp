@@ -260,7 +260,11 @@ bool runRow(const Row& row) {
   if (row.code == 0) {
     EXPECT_EQ(r.err, "");
   } else {
-    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    // The warnings of values not used as typed come first, each on a line.
+    size_t stop = 0;
+    while (r.err.compare(stop, 9, "Warning: ") == 0 && r.err.find('\n', stop) != std::string::npos)
+      stop = r.err.find('\n', stop) + 1;
+    EXPECT_EQ(r.err.find(head, stop), stop) << r.err;
   }
   for (const std::string& piece : row.err) EXPECT_NE(r.err.find(piece), std::string::npos) << r.err;
   const std::map<std::string, std::string> after = test::folderFiles(dir.path(), {});

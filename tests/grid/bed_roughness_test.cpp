@@ -154,32 +154,43 @@ TEST(BedRoughness, RecordsInsideTheGridLinesAreStoredAndCounted) {
 }
 
 // Reading ends at the first record that does not give three values, and
-// after MaxI x 5 x MaxJ = 100 records.
+// after MaxI x 5 x MaxJ = 100 records. Text left after the last record is
+// named with its line; a file of which not one record reads stops the run.
 TEST(BedRoughness, ReadingStops) {
   struct Case {
     const char* name;
     std::string text;
     int count;
     double at33;  // RoughnessIJ(3, 3) afterwards
+    std::string stop;  // the log's line before the count; with `count` -1: the run's end with 1
   };
   std::string skipped99, skipped100;
   for (int n = 0; n < 99; ++n) skipped99 += "B 0 0 1\n";
   skipped100 = skipped99 + "B 0 0 1\n";
   const Case cases[] = {
-      {"incomplete record", "B 2 2 0.1\nB 3 3\nB 3 3 0.2\n", 1, 0.02},
-      {"other letter", "X 3 3 0.2\nB 3 3 0.2\n", 0, 0.02},
-      {"value that is no number", "B 3 3 rough\nB 3 3 0.2\n", 0, 0.02},
-      {"empty file", "", 0, 0.02},
-      {"record 100 is read", skipped99 + "B 3 3 0.5\n", 1, 0.5},
-      {"record 101 is not", skipped100 + "B 3 3 0.5\n", 0, 0.02},
+      {"incomplete record", "B 2 2 0.1\nB 3 3\nB 3 3 0.2\n", 1, 0.02,
+       "Warning: bedrough after 1 records, reading stopped at line 2, at 'B 3 3'\n"},
+      {"other letter", "X 3 3 0.2\nB 3 3 0.2\n", -1, 0.02,
+       "Error: no record can be read from bedrough; reading stopped at line 1, at 'X 3 3 0.2'\n"},
+      {"value that is no number", "B 3 3 rough\nB 3 3 0.2\n", -1, 0.02,
+       "Error: no record can be read from bedrough; reading stopped at line 1, at 'B 3 3 rough'\n"},
+      {"empty file", "", 0, 0.02, ""},
+      {"record 100 is read", skipped99 + "B 3 3 0.5\n", 1, 0.5, ""},
+      {"record 101 is not", skipped100 + "B 3 3 0.5\n", 0, 0.02,
+       "Warning: bedrough after 100 records, reading stopped at line 101, at 'B 3 3 0.5'\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     RoughGrid g;
     g.m.ctl.Roughness = 0.02;
     g.dir.write("bedrough", k.text);
+    if (k.count < 0) {
+      EXPECT_EQ(g.run(), 1);
+      EXPECT_EQ(g.log(), k.stop);
+      continue;
+    }
     EXPECT_EQ(g.run(), std::nullopt);
-    EXPECT_EQ(g.log(), "Have read " + std::to_string(k.count) + " roughness points from bedrough file\n");
+    EXPECT_EQ(g.log(), k.stop + "Have read " + std::to_string(k.count) + " roughness points from bedrough file\n");
     EXPECT_EQ(g.m.RoughnessIJ(3, 3), k.at33);
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
@@ -43,6 +45,30 @@ TEST(Log, GroupsAreAppendedInOrder) {
             "Error, increase 5th integer on F 65 data set, now at: 7\n"
             "hint\n");
   EXPECT_EQ(c.warning.get(), "");
+}
+
+// A warning is given once a run, in the log and on the echo stream; a new
+// run (create) gives it again.
+TEST(Log, EachWarningIsGivenOnceARunAndEchoed) {
+  LogCase c;
+  std::FILE* echo = std::tmpfile();
+  ASSERT_NE(echo, nullptr);
+  const std::string w = "Warning: cannot read '0,5' as a number for M in control; 0 is used\n";
+  c.log.warning(w);
+  c.log.write("Iter 1\n");
+  c.log.echoWarnings(echo);
+  c.log.warning("Warning: another\n");
+  c.log.warning(w);
+  c.log.warning("Warning: another\n");
+  EXPECT_EQ(c.log.contents(), w + "Iter 1\nWarning: another\n");
+  ASSERT_TRUE(c.log.create());
+  c.log.warning(w);
+  EXPECT_EQ(c.log.contents(), w);
+  std::rewind(echo);
+  std::string echoed;
+  for (int ch = std::fgetc(echo); ch != EOF; ch = std::fgetc(echo)) echoed += static_cast<char>(ch);
+  std::fclose(echo);
+  EXPECT_EQ(echoed, "Warning: another\n" + w);
 }
 
 TEST(Log, EmptyTextOnlyTellsWhetherTheLogOpens) {

@@ -197,7 +197,7 @@ void storeVegFile(Model& m, const VegFile& f) {
 }  // namespace
 
 void readVegdataFile(Model& m) {
-  auto in = TextFile::open(m.path("vegdata"));
+  auto in = TextFile::open(m.path("vegdata"), m.log);
   if (!in) fatalText(m.log, -4, "");
   VegFile f = VegdataParser(m, *in).parse();
   checkWholeFile(m, f);

@@ -102,7 +102,7 @@ bool readProfile(TextFile& file, VerifyTable::Record& r) {
 }  // namespace
 
 void readVerifyFile(Model& m) {
-  auto file = TextFile::open(m.path("verify"));
+  auto file = TextFile::open(m.path("verify"), m.log);
   if (!file) {
     m.pointFiles.verify.records.clear();
     m.pointFiles.verify.VerifyLoaded = 0;

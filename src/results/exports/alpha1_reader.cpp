@@ -107,7 +107,7 @@ bool blockFitsArrays(const Model& m, const Block& b) {
 }  // namespace
 
 int readAlpha1(Model& m) {
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(Alpha1Name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(Alpha1Name), m.log);
   if (!f) fatalInputRefused(m.log, -88, "Error: can not open alpha1 file\n");
   const std::vector<double> alpha = readFractions(m, *f);
   // Everything is checked before the fractions are stored.

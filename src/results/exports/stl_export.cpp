@@ -166,6 +166,7 @@ WeirRing readWeirRing(TextFile& f) {
     w.A.push_back(a);
     w.B.push_back(b);
   }
+  f.recordsRead(static_cast<long long>(w.A.size()));
   return w;
 }
 
@@ -193,7 +194,7 @@ void writeWeir(FILE* f, const WeirRing& w) {
 }  // namespace
 
 int writeWeirStl(Model& m) {
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("weir.txt"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("weir.txt"), m.log);
   if (!in) return 1;
   const WeirRing w = readWeirRing(*in);
   return writeSolid(m, "weir.stl", "weir_construction", [&](FILE* f) { writeWeir(f, w); }) ? 0 : -3;

@@ -274,7 +274,7 @@ void completeAfterRead(Model& m) {
 }  // namespace
 
 int readAlldata(Model& m) {
-  std::unique_ptr<TextFile> f = TextFile::open(m.path("alldata"));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path("alldata"), m.log);
   if (!f) {
     m.log.text(AlldataMissing);
     return 1;

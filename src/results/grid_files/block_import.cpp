@@ -176,7 +176,7 @@ void recordOutblocked(Model& m, NestedHeader h, long shift, const std::string& c
 
 int addNestedBlock(Model& m, const char* fileName, const char* controlName, int level) {
   const KoosurfSource src{fileName, -5};
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name), m.log);
   if (!f) return 0;
   if (!koosurfArraysFitG1(m)) fatal(m.log, src.exitCode, "Error, no grid arrays to read the %s file into\n", fileName);
   const NestedFile nf = readNestedFile(m, *f, src);
@@ -263,7 +263,7 @@ void fixSeamPoints(Model& m, const std::vector<SeamRecord>& seam) {
 int addBlockFromKoosurf(Model& m) {
   const int P = m.ctl.MpiBlocks;
   const KoosurfSource src{P != 0 ? "koosurf.mpi" + std::to_string(P) : std::string("koosurf"), -4};
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name), m.log);
   if (!f) return 0;
   if (!koosurfArraysFitG1(m))
     fatal(m.log, src.exitCode, "Error, no grid arrays to read the %s file into\n", src.name.c_str());
@@ -291,7 +291,7 @@ SeamStart readKoordinaMpiM(Model& m) {
   }
   start.EditorMode = 12;
   const std::string name = "koordina.mpi" + std::to_string(m.ctl.MpiBlocks) + ".m";
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.WarningText.set("You need to use a " + name + " file");
     return start;

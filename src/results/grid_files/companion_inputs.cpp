@@ -48,11 +48,12 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
     }
     records.push_back(r);
   }
+  f.recordsRead(static_cast<long long>(records.size()));
   return records;
 }
 
 std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int values, bool* found) {
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   *found = f != nullptr;
   return f ? readPointRecords(m, *f, name, values) : std::vector<PointRecord>{};
 }
@@ -189,7 +190,7 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
 }
 
 void readBedangle(Model& m) {
-  std::unique_ptr<TextFile> f = TextFile::open(m.path("bedangle"));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path("bedangle"), m.log);
   if (!f) {
     m.WarningText.set("have not used 'bedangle' file ");
     return;

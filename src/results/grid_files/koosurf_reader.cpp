@@ -31,7 +31,7 @@ namespace nivra {
 // block table or the structured arrays change.
 int readKoosurf(Model& m) {
   const KoosurfSource src{"koosurf", -4};
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name), m.log);
   if (!f) fatal(m.log, src.exitCode, "Error, can not open koosurf file\n");
   if (!koosurfArraysFitG1(m)) fatal(m.log, src.exitCode, "Error, no grid arrays to read the koosurf file into\n");
 

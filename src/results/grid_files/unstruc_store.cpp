@@ -190,7 +190,7 @@ int ReadUnstructure(Model& m) {
   if (!gridArraysReady(m)) return -1;
   const std::string name =
       m.ctl.MpiBlocks != 0 && m.flags.MpiPartitionRun != 1 ? cformat("unstruc.mpi%d", m.ctl.MpiBlocks) : "unstruc";
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.WarningText.set(cformat("have not read '%s' file", name.c_str()));
     m.log.write("Error: can not open '%s' file\n", name.c_str());

@@ -37,7 +37,7 @@ bool usablePoint(double x, double y) {
 }  // namespace
 
 void readInterpol(Model& m) {
-  auto file = TextFile::open(m.path("interpol"));
+  auto file = TextFile::open(m.path("interpol"), m.log);
   if (!file) {
     m.log.write("Warning: Have not been able to open interpol file\n\n");
     m.view.InterpolCount = -2;

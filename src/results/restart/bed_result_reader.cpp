@@ -15,7 +15,6 @@
 // the grid of the levels stored.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
@@ -86,38 +85,23 @@ void mismatch(Model& m, const char* format, ...) {
 // them (leading blanks skipped), in the C locale.
 class LineNumbers {
  public:
-  explicit LineNumbers(std::string line) : line_(std::move(line)) {}
-  bool next(double& v) {
-    const char* p = line_.c_str() + at_;
-    char* end = nullptr;
-    v = strtod_l(p, &end, cLocale());
-    return advance(p, end);
-  }
+  explicit LineNumbers(std::unique_ptr<TextFile> line = nullptr) : line_(std::move(line)) {}
+  bool next(double& v) { return line_ && line_->scan("%lf", &v) == 1; }
   bool next(int& v) {
-    const char* p = line_.c_str() + at_;
-    char* end = nullptr;
-    const long x = strtol_l(p, &end, 10, cLocale());
-    if (x < INT_MIN || x > INT_MAX) return false;
+    long x = 0;
+    if (!line_ || line_->scan("%ld", &x) != 1 || x < INT_MIN || x > INT_MAX) return false;
     v = static_cast<int>(x);
-    return advance(p, end);
+    return true;
   }
 
  private:
-  bool advance(const char* p, const char* end) {
-    if (end == p) return false;
-    at_ += static_cast<size_t>(end - p);
-    return true;
-  }
-  std::string line_;
-  size_t at_ = 0;
+  std::unique_ptr<TextFile> line_;
 };
 
 // The numbers of the next line of the file; false at the end of the file.
 bool nextLine(TextFile& f, LineNumbers& numbers) {
-  std::string line;
-  int ch = f.get();
-  if (ch == EOF) return false;
-  for (; ch != EOF && ch != '\n'; ch = f.get()) line += static_cast<char>(ch);
+  std::unique_ptr<TextFile> line = f.nextLine();
+  if (!line) return false;
   numbers = LineNumbers(std::move(line));
   return true;
 }
@@ -135,7 +119,7 @@ Header readHeader(Model& m, TextFile& f) {
   Header h;
   // The letter first, then seven numbers.
   const int letter = f.get();
-  LineNumbers n("");
+  LineNumbers n;
   const bool whole = letter != EOF && letter != '\n' && nextLine(f, n) && n.next(h.MaxI) && n.next(h.MaxJ) &&
                      n.next(h.MaxK) && n.next(h.NoSizes) && n.next(h.NoColumns) && n.next(h.MaxDepth) &&
                      n.next(h.NoCells);
@@ -175,7 +159,7 @@ void readPointLines(Model& m, TextFile& f, BedFile& file) {
       for (int j = B.jstart - 1; j <= B.jend; ++j) {
         if (!pointInside(m, i, j)) refuse(m, "grid point %d %d of block %d lies outside the grid arrays\n", i, j, b);
         PointLine p{};
-        LineNumbers n("");
+        LineNumbers n;
         const bool whole = nextLine(f, n) && n.next(p.i) && n.next(p.j) && n.next(p.bottomCell) && n.next(p.bed) &&
                            n.next(p.surface) && n.next(p.nonErodible) && n.next(p.change);
         if (!whole) refuse(m, "the line of grid point %d %d of block %d is missing or incomplete\n", i, j, b);
@@ -213,7 +197,7 @@ void readColumnLines(Model& m, TextFile& f, BedFile& file) {
   for (int b = 1; b <= h.NoColumns; ++b) {
     ColumnLine col{};
     int number = 0;  // the column number on the line is not used
-    LineNumbers n("");
+    LineNumbers n;
     if (!nextLine(f, n)) refuse(m, "the line of column %d is missing\n", b);
     if (!(n.next(number) && n.next(col.bottomCell) && n.next(col.roughness) && n.next(col.cellRoughness) &&
           n.next(col.formHeight)))
@@ -277,7 +261,7 @@ void storeColumns(Model& m, const BedFile& file) {
 bool readBedResult(Model& m) {
   const int P = m.ctl.MpiBlocks;
   const std::string name = P >= 1 ? cformat("bedres.mpi%d", P) : std::string("bedres");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.log.write("Have not used 'bedres' file\n");
     return false;

@@ -233,7 +233,7 @@ void storeTextResult(Model& m, const TextResult& r) {
 // Reads the text result file; the number of cell records, NoFile or
 // Refused (`told` says why).
 int readTextResult(Model& m, const std::string& name, std::string& told) {
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.WarningText.set("cannot open file " + name + " ");
     m.log.write("Warning: have not been able to open the file '%s' for reading ", name.c_str());

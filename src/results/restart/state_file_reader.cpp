@@ -85,7 +85,7 @@ StateValues parseCompres(Model& m, std::string& told) {
   StateValues v{"compres"};
   const int components = m.ctl.NoComponents;
   if (components == 0) return v;
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name), m.log);
   if (!f) {
     noteMissing(v, "could not open 'compres' file ", told);
     return v;
@@ -116,7 +116,7 @@ StateValues parseCon2res(Model& m, std::string& told) {
   const int P = m.ctl.MpiBlocks;
   StateValues v{P > 0 ? cformat("con2res.mpi%d", P) : std::string("con2res")};
   if (m.ctl.TransientSediment <= 0) return v;
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(v.name), m.log);
   if (!f) {
     noteMissing(v, "have not used file '" + v.name + "' ", told);
     return v;
@@ -267,7 +267,7 @@ FracresRead parseFracresFile(Model& m, std::string& told) {
   if (m.ctl.F306Option > 0) return r;
   const int P = m.ctl.MpiBlocks;
   const std::string name = P > 0 ? cformat("fracres.mpi%d", P) : std::string("fracres");
-  std::unique_ptr<TextFile> f = TextFile::open(m.path(name));
+  std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     r.said = "cannot open file " + name + " ";
     told += r.said + "\n";

@@ -44,35 +44,22 @@ void fillDefault(Model& m) {
   });
 }
 
-// The next line of the file without its end; false at the end of the file.
-bool nextLine(TextFile& in, std::string& line) {
-  line.clear();
-  int ch = in.get();
-  if (ch == EOF) return false;
-  for (; ch != EOF && ch != '\n'; ch = in.get()) line.push_back(static_cast<char>(ch));
-  return true;
-}
-
 // The line's further values, the cohesion of layers 2, 3, ... in order; a
 // line that gives fewer leaves the rest as they were.
-void readUpperLayers(Model& m, int b, const char* rest) {
-  for (int l = 2; l < m.ctl.NoLayers; ++l) {
-    int used = 0;
-    if (std::sscanf(rest, "%lf%n", &m.Bcohesion(l, b), &used) != 1) return;
-    rest += used;
-  }
+void readUpperLayers(Model& m, int b, TextFile& rest) {
+  for (int l = 2; l < m.ctl.NoLayers; ++l)
+    if (rest.scan("%lf", &m.Bcohesion(l, b)) != 1) return;
 }
 
 void readCohesionFile(Model& m, TextFile& in) {
-  CLocaleScope cLocale;
   // At most one line per possible grid column.
   const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
   long long used = 0;
-  std::string text;
-  for (long long line = 1; line <= maxLines && nextLine(in, text); ++line) {
-    int i, j, consumed = 0;
+  std::unique_ptr<TextFile> text;
+  for (long long line = 1; line <= maxLines && (text = in.nextLine()); ++line) {
+    int i, j;
     double layer1, layer0;
-    if (std::sscanf(text.c_str(), "%d %d %lf %lf%n", &i, &j, &layer1, &layer0, &consumed) != 4) break;
+    if (text->scan("%d %d %lf %lf", &i, &j, &layer1, &layer0) != 4) break;
     const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
     if (b <= 0) {
       m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
@@ -80,7 +67,7 @@ void readCohesionFile(Model& m, TextFile& in) {
     }
     m.Bcohesion(1, b) = layer1;
     m.Bcohesion(0, b) = layer0;
-    readUpperLayers(m, b, text.c_str() + consumed);
+    readUpperLayers(m, b, *text);
     ++used;
   }
   m.log.write("Cohesion file: %lld lines used\n", used);
@@ -92,7 +79,7 @@ int readCohesion(Model& m) {
   if (m.ctl.CohesionMode == 0) return 0;
   fillDefault(m);
   if (m.ctl.CohesionMode != CohesionFromFile) return 0;
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("cohesion"), m.log);
   if (!in) return -20;
   readCohesionFile(m, *in);
   return 0;

@@ -179,7 +179,7 @@ double dredgeOperation(Model& m, int n, double f) {
 }  // namespace
 
 void readDredgingPlan(Model& m) {
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("bagger"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("bagger"), m.log);
   if (!in) fatal(m.log, -8, "Could not open 'baggger' file\n");
   BaggerReading r = readBagger(m, *in);
   in.reset();

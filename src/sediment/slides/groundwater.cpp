@@ -72,7 +72,7 @@ std::array<int, 8> blockLayout(const Model& m, int k) {
 
 void readStartFile(Model& m) {
   SlideGroundwaterState& s = m.slides;
-  std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"));
+  std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"), m.log);
   if (!in) {
     m.WarningText.set("have not used 'wlinit' file ");
     for (int b = 1; b <= m.grid.NoColumns && b < static_cast<int>(m.Bgroundwater.size()); ++b)
@@ -199,7 +199,8 @@ int lastExtraBlock(const Model& m) {
 int readWlinitRecords(Model& m, TextFile& in) {
   const long long most = 5LL * m.grid.NoCells;
   int used = 0;
-  for (long long r = 0; r < most; ++r) {
+  long long r = 0;
+  for (; r < most; ++r) {
     int i = 0, j = 0;
     double level = 0.0;
     if (in.scan("%d %d %lf\n", &i, &j, &level) != 3) break;
@@ -214,6 +215,7 @@ int readWlinitRecords(Model& m, TextFile& in) {
     m.Bgroundwater[b] = level;
     ++used;
   }
+  in.recordsRead(r);
   return used;
 }
 

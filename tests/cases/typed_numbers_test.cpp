@@ -1,0 +1,176 @@
+// A number a user types is used as typed or the run says so. Each row is an
+// example case with one value typed the way a European keyboard or a
+// spreadsheet gives it (a decimal comma) in a data set or an input file,
+// run through nivra2-batch: the value that runs into the text is taken as
+// far as it reads, and the warning names the text, where it stands and
+// what is used instead, once in "boogie" and once on stderr. A file read
+// record by record says where its reading stopped; one of which no record
+// can be read stops the run with 1 and leaves the files of the earlier
+// good run as they were.
+//
+// The rows keep the examples' data sets but compute little: the warnings
+// come from reading, so most rows only generate the grid (letter Y), the
+// bedrough row reads the grid back (U reads bedrough with it) and the
+// time-series row computes two sediment steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "example_case.h"
+#include "support/test_case_dir.h"
+
+namespace nivra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaseDir;
+
+// The number of times `piece` stands in `text`.
+size_t occurrences(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// The text with its first `from` replaced by `to`; "" when there is none
+// (the row's edit would not be made: the test says so).
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return "";
+  return text.replace(at, from.size(), to);
+}
+
+// Every line of `text` that starts with `lead` left out.
+std::string withoutLines(const std::string& text, const std::string& lead) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, lead.size(), lead) != 0) out += text.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+// The control file with its F 2 line giving `letters`.
+std::string withF2(const std::string& control, const std::string& letters) {
+  const size_t at = control.find("\nF 2 ");
+  if (at == std::string::npos) return "";
+  const size_t end = control.find('\n', at + 1);
+  return control.substr(0, at) + "\nF 2 " + letters + control.substr(end);
+}
+
+// A copy of an example's files in a fresh folder.
+void copyExample(const std::string& example, const CaseDir& dir) {
+  for (const auto& e : fs::directory_iterator(fs::path(NIVRA_SOURCE_DIR) / "examples" / example))
+    dir.write(e.path().filename().string(), test::exampleFile(example, e.path().filename().string()));
+}
+
+using Edit = std::function<std::string(const std::string& control)>;  // the control file after the edit
+
+struct Row {
+  const char* name;
+  const char* example;
+  const char* letters;  // F 2 of the run
+  Edit control;
+  std::map<std::string, std::string> files;  // written beside it
+  int code;
+  std::vector<std::string> warnings;  // each once in "boogie" and once on stderr
+};
+
+// Runs a row; its warnings and code are checked by the caller.
+test::Ended runRow(const Row& row, const CaseDir& dir) {
+  copyExample(row.example, dir);
+  const std::string control = row.control(withF2(dir.read("control"), row.letters));
+  EXPECT_FALSE(control.empty()) << "the row's edit finds nothing to edit";
+  dir.write("control", control);
+  for (const auto& [name, text] : row.files) dir.write(name, text);
+  return test::runBatchKeepingStderr(dir.path());
+}
+
+Edit changed(std::string from, std::string to) {
+  return [from, to](const std::string& c) { return replaced(c, from, to); };
+}
+Edit appended(std::string text) {
+  return [text](const std::string& c) { return c + text; };
+}
+
+TEST(TypedNumbers, AValueThatRunsIntoTextIsNamedInTheLogAndOnStderr) {
+  const Row rows[] = {
+      {"M inflow concentration", "sediment", "Y", changed("M 1 1 0.001", "M 1 1 0,001"), {}, 0,
+       {"Warning: cannot read '0,001' as a number for M in control; 0 is used\n"}},
+      {"S fall velocity", "sediment", "Y", changed("S 1 0.0002 0.02", "S 1 0.0002 0,02"), {}, 0,
+       {"Warning: cannot read '0,02' as a number for S in control; 0 is used\n"}},
+      {"Q growth rate", "waterquality", "Y", changed("Q 1 0 0.002", "Q 1 0 0,002"), {}, 0,
+       {"Warning: cannot read '0,002' as a number for Q in control; 0 is used\n"}},
+      {"Q decay rate", "waterquality", "Y", changed("Q 2 1 1 -0.0005", "Q 2 1 1 -0,0005"), {}, 0,
+       {"Warning: cannot read '-0,0005' as a number for Q in control; -0 is used\n"}},
+      {"M inflow value", "waterquality", "Y", changed("M 1 1 10.0", "M 1 1 10,5"), {}, 0,
+       {"Warning: cannot read '10,5' as a number for M in control; 10 is used\n"}},
+      {"G 28 stage-discharge exponent", "channel", "Y",
+       appended("F 36 9\nF 323 1\nF 91 41 9\nG 6 0 0 0 0.5 1\nG 28 41 41 2 16 -3.5 3 1,5\n"), {}, 0,
+       {"Warning: cannot read '1,5' as a number for G 28 in control; 1 is used\n"}},
+      // The example's inflow concentration from the time series instead of
+      // M; two time steps of the sediment computation read it.
+      {"timei I record",
+       "sediment",
+       "YHUS",
+       [](const std::string& c) { return replaced(withoutLines(c, "M "), "F 33 30 100", "F 33 30 2"); },
+       {{"timei", "I 0 10 10 0 0 0.001\nI 100000 10 10 0 0 0,001\n"}},
+       0,
+       {"Warning: cannot read '0,001' as a number for line 2 in timei; 0 is used\n"}},
+      // Every record gives its column 0 and the list stops at the first comma.
+      {"bedrough of decimal commas",
+       "channel",
+       "YHU",
+       appended("F 90 1\n"),
+       {{"bedrough", "B 2 2 0,05\nB 2 3 0,05\nB 3 2 0,05\n"}},
+       0,
+       {"Warning: cannot read '0,05' as a number for line 1 in bedrough; 0 is used\n",
+        "Warning: bedrough after 1 records, reading stopped at line 1, at ',05'\n"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CaseDir dir;
+    const test::Ended r = runRow(row, dir);
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.code, row.code) << r.err;
+    for (const std::string& w : row.warnings) {
+      EXPECT_EQ(occurrences(log, w), 1u) << w << "in boogie:\n" << log;
+      EXPECT_EQ(occurrences(r.err, w), 1u) << w << "on stderr:\n" << r.err;
+    }
+    EXPECT_EQ(occurrences(r.err, "Warning: "), row.warnings.size()) << r.err;
+  }
+}
+
+// A point file of which no record can be read (a koomin saved with decimal
+// commas) stops the run with 1, naming where reading stopped, and leaves
+// every file of the earlier good run as it was.
+TEST(TypedNumbers, APointFileOfWhichNoRecordReadsStopsTheRunAndChangesNothing) {
+  CaseDir dir;
+  copyExample("sediment", dir);
+  const std::string control = withF2(dir.read("control"), "YHUX");
+  ASSERT_FALSE(control.empty());
+  dir.write("control", control);
+  ASSERT_EQ(test::runBatch(dir.path()), 0) << dir.read("boogie");
+  std::string koomin = dir.read("koomin");
+  for (size_t at = koomin.find(".000000"); at != std::string::npos; at = koomin.find(".000000", at)) koomin[at] = ',';
+  dir.write("koomin", koomin);
+  const std::map<std::string, std::string> before = test::folderFiles(dir.path());
+
+  const test::Ended r = test::runBatchKeepingStderr(dir.path());
+  EXPECT_EQ(r.code, 1);
+  const std::string reason = "Error: no record can be read from koomin; reading stopped at line 1, at '1 1 0,000000 0,000000 9,000000'";
+  EXPECT_EQ(occurrences(r.err, "nivra2-batch: stopped with code 1: " + reason), 1u) << r.err;
+  EXPECT_EQ(occurrences(dir.read("boogie"), reason), 1u);
+  EXPECT_EQ(occurrences(r.err, "Warning: cannot read '0,000000' as a number for line 1 in koomin; 0 is used\n"), 1u)
+      << r.err;
+  EXPECT_TRUE(test::folderFiles(dir.path()) == before) << "a file of the good run was changed";
+}
+
+}  // namespace
+}  // namespace nivra
