@@ -4,6 +4,8 @@
 // lie outside the range a data set accepts, F 148 for one).
 #include <array>
 
+#include "model/sediment_sizes.h"
+
 namespace nivra {
 
 struct ControlsF101to200 {
@@ -48,7 +50,7 @@ struct ControlsF101to200 {
   std::array<double, 3> BedSlopeParams{1.23, 0.78, 0.2};  // F 109: bed-slope effect
   double F110Value1 = 2.0;                   // F 110 value 1: van Rijn parameter
   double F110Value2 = 0.01;                  // F 110 value 2
-  std::array<double, 21> CohesionPerSize{};  // F 131: shear (Pa) below which size s does not erode (slot 0 unused)
+  std::array<double, SizeSlots> CohesionPerSize{};  // F 131: shear (Pa) below which size s does not erode (slot 0 unused)
   int NoLayers = 2;                          // F 134: bed layers of a column (2: active layer 1 over layer 0)
   int BedAdjustMode = 0;                     // F 144 value 1
   double BedAdjustValue = 0.0;               // F 144 value 2
@@ -128,5 +130,7 @@ struct ControlsF101to200 {
   double F141Value = 100.0;                  // F 141
   int F177Option = 0;                        // F 177
 };
+
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsF101to200::CohesionPerSize)>));
 
 }  // namespace nivra

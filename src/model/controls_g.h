@@ -10,6 +10,8 @@
 // stores anything). Tables counted from 1 keep slot 0 unused.
 #include <array>
 
+#include "model/sediment_sizes.h"
+
 namespace nivra {
 
 // ---- records of the G tables ----
@@ -30,7 +32,7 @@ struct G10Rec {
 // G 12: concentration fractions of sizes 1..50 for one group.
 struct G12Rec {
   int group = 0;
-  std::array<double, 51> fraction{};         // entries 1..50 used
+  std::array<double, SizeSlots> fraction{};  // entries 1..MaxSizes used
 };
 
 // G 13: a blocked area; the cell columns inside get no cells.
@@ -69,11 +71,10 @@ struct OutflowZoneRec {
 struct ControlsG {
   // ---- capacities of the tables ----
   static constexpr int MaxZdistrib = 999;        // highest level entry of zdistrib
-  static constexpr int MaxG5Sizes = 19;          // highest size entry of G5SizeValues
   static constexpr int MaxG7Records = 19;
   static constexpr int MaxG10Records = 19;
   static constexpr int MaxG12Records = 19;
-  static constexpr int MaxG12Sizes = 50;         // fractions kept per G 12 record
+  static constexpr int MaxG12Sizes = MaxSizes;   // fractions kept per G 12 record
   static constexpr int MaxOutblocked = 499;
   static constexpr int MaxG14Records = 29;
   static constexpr int MaxG18Records = 19;
@@ -83,7 +84,6 @@ struct ControlsG {
   static constexpr int MaxG26Count = 90;
   static constexpr int MaxDivisionMPI = 999;
   static constexpr int MaxOutflowZones = 20;     // records 0..19
-  static constexpr int MaxInflowConcSize = 20;   // G 31 sizes 1..20
   static constexpr int MaxG40Pairs = 49;         // pairs 0..48
   static constexpr int MaxG41Records = 10;       // records 0..9
   static constexpr int MaxG41Pairs = 49;         // pairs 0..48 per record
@@ -117,7 +117,7 @@ struct ControlsG {
 
   // ---- G 4 / G 5: a grid point or box with one value per size (stored only) ----
   int G5Value1 = 0, G5Value2 = 0, G5Value3 = 0, G5Value4 = 0, G5Value5 = 0, G5Value6 = 0;
-  std::array<double, 20> G5SizeValues{};     // sizes 1..19
+  std::array<double, SizeSlots> G5SizeValues{};  // sizes 1..NoSizes
 
   // ---- G 6 / G 62: water-level reference cells ----
   int RefCellGroup = 0;                      // cell group, 0..MaxCeller
@@ -185,7 +185,7 @@ struct ControlsG {
   int G29Value1 = 0, G29Value2 = 0, G29Value3 = 0, G29Value4 = 0;
 
   // ---- G 31: factor on the inflow concentration per size ----
-  std::array<double, 21> InflowConcFactor = gFilled<double, 21>(1.0);  // sizes 0..20
+  std::array<double, SizeSlots> InflowConcFactor = gFilled<double, SizeSlots>(1.0);  // sizes 0..MaxSizes
 
   // ---- G 40: initial-flow and density-source pairs ----
   int G40Value = 0;                          // number of pairs, 1..49
@@ -228,5 +228,10 @@ struct ControlsG {
     return a;
   }
 };
+
+// The per-size tables of the G data sets hold every size G 1 accepts.
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsG::G5SizeValues)>));
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsG::InflowConcFactor)>));
+static_assert(holdsEverySize(std::tuple_size_v<decltype(G12Rec::fraction)>));
 
 }  // namespace nivra

@@ -5,6 +5,8 @@
 // Record tables have fixed capacities; the readers refuse data beyond them.
 #include <array>
 
+#include "model/sediment_sizes.h"
+
 namespace nivra {
 
 // ---- record types ----
@@ -71,9 +73,9 @@ struct ControlsLetters {
   static constexpr int HPointsMax = 20;          // H points 0..19
   static constexpr int ContourMax = 20;          // L values 0..19
   static constexpr int MGroups = 10;             // M groups 0..9 (1..9 used)
-  static constexpr int MEntries = 20;            // M components or sizes 0..19
+  static constexpr int MEntries = SizeSlots;     // M components (0..F 50 - 1) or sizes 0..MaxSizes
   static constexpr int NDistributions = 20;      // N distributions 0..19
-  static constexpr int NSizes = 51;              // N sizes 0..50
+  static constexpr int NSizes = SizeSlots;       // N sizes 0..MaxSizes
   static constexpr int QRecordsMax = 200;        // Q records 0..199
   static constexpr int TitleLength = 68;         // T: title characters 1..68
   static constexpr int BDataSetsMax = 20;        // B records 0..19
@@ -81,7 +83,7 @@ struct ControlsLetters {
   static constexpr int InflowRows = 500;         // "inflow" rows 0..499
   static constexpr int InflowColumns = 51;       // "inflow" columns 0..49 (rows of 51 entries)
   static constexpr int InflowColumnMax = 49;
-  static constexpr int InspaceSizes = 20;        // "inspace" sizes 0..19
+  static constexpr int InspaceSizes = SizeSlots; // "inspace" sizes 0..MaxSizes
   static constexpr int InspacePoints = 20;       // "inspace" points 0..19 (1..10 used)
   static constexpr int TimeoRequestsMax = 20;
 
@@ -170,9 +172,12 @@ struct ControlsLetters {
   double& fraction(int distribution, int size) { return NFractions[distribution * NSizes + size]; }
   double fraction(int distribution, int size) const { return NFractions[distribution * NSizes + size]; }
   int& mGiven(int group, int entry) { return MGiven[group * MEntries + entry]; }
+  int mGiven(int group, int entry) const { return MGiven[group * MEntries + entry]; }
   double& mInflowConc(int group, int entry) { return MInflowConc[group * MEntries + entry]; }
+  double mInflowConc(int group, int entry) const { return MInflowConc[group * MEntries + entry]; }
   static constexpr int inflowIndex(int row, int column) { return row * InflowColumns + column; }
   double& inspaceSizeValue(int size, int point) { return InspaceSizeValues[size * InspacePoints + point]; }
+  double inspaceSizeValue(int size, int point) const { return InspaceSizeValues[size * InspacePoints + point]; }
 
   static constexpr std::array<double, NDistributions * NSizes> defaultFractions() {
     std::array<double, NDistributions * NSizes> f{};
@@ -186,5 +191,14 @@ struct ControlsLetters {
     return a;
   }
 };
+
+// The per-size tables of the letters hold every size G 1 accepts: M also
+// every component of F 50 (at most 10), the S sizes one beyond NoSizes.
+static_assert(holdsEverySize(ControlsLetters::MEntries) && ControlsLetters::MEntries >= 10);
+static_assert(holdsEverySize(ControlsLetters::NSizes));
+static_assert(holdsEverySize(ControlsLetters::InspaceSizes));
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsLetters::IValues)>));
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsLetters::SedDiameter)> - 1));
+static_assert(holdsEverySize(std::tuple_size_v<decltype(ControlsLetters::SedFallVelocity)> - 1));
 
 }  // namespace nivra

@@ -5,6 +5,7 @@
 // `TimeiSedConc` ...) are model arrays of TimeiRecordsMax + 1 records; the
 // output requests for "timeo" (`TimeoRequest`) are control variables, since
 // the control-file reader clears them.
+#include <algorithm>
 #include <array>
 
 namespace nivra {
@@ -12,7 +13,15 @@ namespace nivra {
 struct TimeiState {
   // ---- capacities ----
   static constexpr int PrintTimesMax = 100;  // A records kept per read
-  static constexpr int SedConcEntries = 20;  // entries of one `TimeiSedConc` record
+  static constexpr int SedConcEntries = 20;  // entries of one `TimeiSedConc` record at least
+  static constexpr int InflowGroupsMax = 9;  // discharge groups 1..9 that may bring water in
+
+  // Entries of a `TimeiSedConc` record with `sizes` sediment sizes: the I, J
+  // and C records put size s of the g-th inflow group at s + sizes g, so a
+  // record holds every size of every inflow group after entry 0.
+  static constexpr int sedConcEntries(int sizes) {
+    return std::max(SedConcEntries, std::max(sizes, 0) * InflowGroupsMax + 1);
+  }
 
   // ---- counts of the last read (0 at the start of every read) ----
   int NoTimei = 0;             // time records 0..NoTimei-1 (H, I, J, M, N, and D when D comes first)

@@ -242,7 +242,7 @@ struct UnstructuredArrays {
   Array<double> TimeiTimeStep;   // time step given on the record (s)
   Array<double> TimeiLevel1;     // first water level
   Array<double> TimeiLevel2;     // second water level
-  Array2<double> TimeiSedConc;   // [R][20] inflow sediment concentrations
+  Array2<double> TimeiSedConc;   // [R][E] inflow sediment concentrations (E: TimeiState::sedConcEntries)
   Array2<double> TimeiWind;      // [R][3] wind values
   Array<double> TimeiWqInput;    // water-quality forcing value
   Array<double> TimeiCompConc;   // inflow concentration of the water-quality components

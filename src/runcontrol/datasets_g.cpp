@@ -74,11 +74,8 @@ void readLevels(ControlReader& r) {
 
 // ---- G 4 and G 5: a grid point or box with one value per size ----
 
-// The per-size values, one by one, after the indexes. Sizes that the list
-// cannot hold are refused before anything is read.
-void refuseSizesBeyondList(ControlReader& r) {
-  if (r.c.NoSizes > G::MaxG5Sizes) refuseCapacity(r, "Number of sizes", G::MaxG5Sizes);
-}
+// The per-size values, one by one, after the indexes (the list holds
+// every size G 1 accepts).
 void readSizeValues(ControlReader& r) {
   for (int s = 1; s <= r.c.NoSizes; ++s)
     if (r.in.scan("%lf", &r.c.G5SizeValues[s]) != 1) break;
@@ -87,7 +84,6 @@ void readSizeValues(ControlReader& r) {
 // G 4: i, j and level of one point into values 1, 3 and 5 of G 5.
 void readG4(ControlReader& r) {
   ControlVars& c = r.c;
-  refuseSizesBeyondList(r);
   int n = scanned(r.in.scan("%d%d%d", &c.G5Value1, &c.G5Value3, &c.G5Value5));
   readSizeValues(r);
   r.checkFields(*r.current, n);
@@ -96,7 +92,6 @@ void readG4(ControlReader& r) {
 // G 5: first and second i, j and level indexes of a box.
 void readG5(ControlReader& r) {
   ControlVars& c = r.c;
-  refuseSizesBeyondList(r);
   int n = scanned(r.in.scan("%d%d%d%d%d%d", &c.G5Value1, &c.G5Value2, &c.G5Value3, &c.G5Value4, &c.G5Value5,
                             &c.G5Value6));
   readSizeValues(r);
@@ -305,7 +300,7 @@ void readG28(ControlReader& r) {
 void readG31(ControlReader& r) {
   ControlVars& c = r.c;
   int s;
-  if (r.in.scan("%d", &s) != 1 || !inRange(s, 1, G::MaxInflowConcSize))
+  if (r.in.scan("%d", &s) != 1 || !inRange(s, 1, MaxSizes))
     r.fail("Input error for G 31 in control - first parameter", 1);
   if (r.in.scan("%lf", &c.InflowConcFactor[s]) != 1 || c.InflowConcFactor[s] < 0.0)
     r.fail("Input error for G 31 in control - second parameter", 1);
@@ -387,7 +382,7 @@ const std::vector<DataSet> rows = {
     // G 1: the count read is not tested, a missing value keeps its default.
     {.number = 1,
      .fields = {intValue(NV_REF(MaxI), atLeast(4)), intValue(NV_REF(MaxJ), atLeast(4)),
-                intValue(NV_REF(MaxK), atLeast(2)), intValue(NV_REF(NoSizes), between(0, 50))},
+                intValue(NV_REF(MaxK), atLeast(2)), intValue(NV_REF(NoSizes), between(0, MaxSizes))},
      .message = "Input error for G 1 in control"},
     {.number = 2,
      .fields = {intValue(NV_REF(G2Value1), between(bound(2), liveMaxI())),

@@ -80,7 +80,7 @@ void readN(ControlReader& r) {
     r.m.log.write("Input error for N data set in control file: in NIVRA 2 there is only\n"
                   "one grain size distribution for the N data sets, and it has number 0.\n"
                   "If you want a spatially varying grain size distribution, use the fracres file\n\n");
-  const bool indexesOk = d >= 0 && d < L::NDistributions && s >= 1 && s <= 49;
+  const bool indexesOk = d >= 0 && d < L::NDistributions && s >= 1 && s <= MaxSizes;
   // A fraction that could not be read leaves the stored one in place, and
   // says so as every data set does.
   if (indexesOk && !fractionRead) {

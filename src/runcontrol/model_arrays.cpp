@@ -84,7 +84,7 @@ int allocateStructuredArrays(Model& m) {
   if (m.ctl.F294Option > 0) {
     // The "inspace" tables are not part of the report.
     ArrayAllocator inspace(m);
-    if (!inspace.make(m.InspaceIndex, m.ctl.F294Option + 2LL, 20, 20) ||
+    if (!inspace.make(m.InspaceIndex, m.ctl.F294Option + 2LL, ControlVars::InspaceSizes, ControlVars::InspacePoints) ||
         !inspace.make(m.InspaceTimes, m.ctl.F294Option + 2LL))
       return -1;
   }

@@ -102,7 +102,7 @@ class TimeiReader {
   int scan() {
     if (capacity > 0) {
       // Entries 0..NoSizes of record 0 start at 0 (the total and each size).
-      const int last = std::min(sizes, TimeiState::SedConcEntries - 1);
+      const int last = std::min<long long>(sizes, static_cast<long long>(m.TimeiSedConc.cols()) - 1);
       for (int s = 0; s <= last; ++s) m.TimeiSedConc(0, s) = 0.0;
     }
     const long long limit = static_cast<long long>(c.TimeiRecordsMax) * StepsPerRecord;
@@ -142,9 +142,10 @@ class TimeiReader {
   // The code of a record that finds no room: too many records, or no tables.
   int noRoom() const { return capacity == 0 ? timei_code::TablesMissing : 11; }
 
-  // The concentrations of every size and inflow group fit entries 1..19.
+  // The concentrations of every size and inflow group fit the record after
+  // entry 0 (the tables are made for every size of nine groups).
   bool inflowConcFits() const {
-    return static_cast<long long>(sizes) * inflowGroups <= TimeiState::SedConcEntries - 1;
+    return static_cast<long long>(sizes) * inflowGroups < static_cast<long long>(m.TimeiSedConc.cols());
   }
 
   // A negative or non-finite time and a time before the previous record's;
@@ -411,8 +412,9 @@ class TimeiReader {
   int cIndex = 0;               // index of the C records
 };
 
-// The explanation of a code in "boogie".
-std::string explanation(int code, int sizes, int groups) {
+// The explanation of a code in "boogie"; `entries` are those of a
+// concentration record after entry 0.
+std::string explanation(int code, int sizes, int groups, int entries) {
   const std::string floats =
       cformat("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", sizes, groups);
   switch (code) {
@@ -436,7 +438,7 @@ std::string explanation(int code, int sizes, int groups) {
     case timei_code::SedConcTooMany:
       return cformat("Too many sediment concentrations for one time record: %d sediment sizes * %d inflow groups "
                     "is more than %d\n",
-                    sizes, groups, TimeiState::SedConcEntries - 1);
+                    sizes, groups, entries);
     case timei_code::TablesMissing:
       return "The time series tables do not exist: the run is not transient or the model arrays were not "
              "allocated\n";
@@ -447,7 +449,7 @@ std::string explanation(int code, int sizes, int groups) {
 // The error report: code and explanation, the message line, and the time
 // records read so far with their group discharges.
 void report(Model& m, int code, int sizes, int groups) {
-  m.log.text(cformat("Error in timei file: code %d\n", code) + explanation(code, sizes, groups));
+  m.log.text(cformat("Error in timei file: code %d\n", code) + explanation(code, sizes, groups, static_cast<int>(m.TimeiSedConc.cols()) - 1));
   if (code == 11)
     m.WarningText.set("Error in 'timei': use F 81 or increase its value");
   else
@@ -478,7 +480,7 @@ void writeEcho(Model& m) {
   const ControlVars& c = m.ctl;
   const long long step = c.ResultInterval >= 2 ? c.ResultInterval : 1;
   const long long n = std::min<long long>(m.timei.NoTimei, recordCapacity(m));
-  const int lastSize = std::min(c.NoSizes, TimeiState::SedConcEntries - 1);
+  const int lastSize = std::min<long long>(c.NoSizes, static_cast<long long>(m.TimeiSedConc.cols()) - 1);
   for (long long r = 0; r < n; r += step) {
     double conc = 0.0;
     for (int s = 1; s <= lastSize; ++s) conc += m.TimeiSedConc(r, s);

@@ -377,8 +377,8 @@ TEST(CompanionFiles, InspaceRefusesBadRecords) {
            "Error in reading the inspace file, not correct first integer on the B data set\n", -8},
           {"A 1\nB 0" + ten, f294(0, 2),
            "Error in reading the inspace file, not correct first integer on the B data set\n", -8},
-          // Twenty-five sizes, but the table holds sizes up to 19.
-          {"A 1\nB 20" + ten, f294(0, 25),
+          // The most sizes G 1 accepts, and one size more.
+          {"A 1\nB " + std::to_string(MaxSizes + 1) + ten, f294(0, MaxSizes),
            "Error in reading the inspace file, not correct first integer on the B data set\n", -8},
           {"A 1\nB 1 1 2 3 4 5 6 7 8 9\n", f294(0, 1),
            "Error in reading the inspace file, not enough data on the B data set\n", -8},
@@ -392,7 +392,7 @@ TEST(CompanionFiles, InspaceRefusesBadRecords) {
           // A C before the first T has no time step to belong to.
           {"\nC 1" + ten, f294(1, 1), cSize + "for time step 0.000000\n\n", -8},
           {"\nT 3600\nC 3" + ten, f294(1, 2), cSize + "for time step 3600.000000\n\n", -8},
-          {"\nT 3600\nC 20" + ten, f294(1, 25), cSize + "for time step 3600.000000\n\n", -8},
+          {"\nT 3600\nC " + std::to_string(MaxSizes + 1) + ten, f294(1, MaxSizes), cSize + "for time step 3600.000000\n\n", -8},
           {"\nT 0\nT 3600\nC 1 1 2 3 4 5\n", f294(1, 1),
            cData + "for time step 3600.000000, size no: 1, point no: 6\n\n", -8},
       });

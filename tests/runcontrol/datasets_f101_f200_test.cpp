@@ -83,9 +83,9 @@ TEST(DataSetsF101to200, EdgeCases) {
       // F 131: index first, checked before anything is stored.
       {"cohesion of size 3", "F 131 3 2.5\n", 0, "",
        [](const Model& m) { EXPECT_DOUBLE_EQ(m.ctl.CohesionPerSize[3], 2.5); }},
-      {"cohesion of the last size", "F 131 20 1.5\n", 0, "",
-       [](const Model& m) { EXPECT_DOUBLE_EQ(m.ctl.CohesionPerSize[20], 1.5); }},
-      {"cohesion index 21", "F 131 21 5.0\n", 1, "\nError for F 131 in control - index\n", [](const Model& m) {
+      {"cohesion of the largest size G 1 accepts", "F 131 " + std::to_string(MaxSizes) + " 1.5\n", 0, "",
+       [](const Model& m) { EXPECT_DOUBLE_EQ(m.ctl.CohesionPerSize[MaxSizes], 1.5); }},
+      {"cohesion index beyond the sizes", "F 131 " + std::to_string(MaxSizes + 1) + " 5.0\n", 1, "\nError for F 131 in control - index\n", [](const Model& m) {
          for (double v : m.ctl.CohesionPerSize) EXPECT_EQ(v, 0.0);
        }},
       {"cohesion index 0", "F 131 0 5.0\n", 1, "\nError for F 131 in control - index\n", [](const Model& m) {

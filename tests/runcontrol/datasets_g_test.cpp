@@ -64,7 +64,7 @@ TEST(DataSetsG, EdgeCasesAndTableCapacities) {
          EXPECT_EQ(c.G26List[1], 1);
          EXPECT_EQ(c.G26List[98], 1);
          EXPECT_DOUBLE_EQ(c.InflowConcFactor[0], 1.0);
-         EXPECT_DOUBLE_EQ(c.InflowConcFactor[20], 1.0);
+         EXPECT_DOUBLE_EQ(c.InflowConcFactor[MaxSizes], 1.0);
        }},
       {"G 1 with an i size of 3", "G 1 3 300 11 1\n", 1, "Input error for G 1 in control", nullptr},
       {"G 1 at its smallest, no sediment sizes", "G 1 4 4 2 0\n", 0, "",
@@ -180,25 +180,24 @@ TEST(DataSetsG, EdgeCasesAndTableCapacities) {
          EXPECT_EQ(c.NoG7Records, 0);
          EXPECT_EQ(c.RefCellGroup, 0);
        }},
-      // Sizes: G 4 and G 5 hold 19 per-size values.
-      {"G 5 with 19 sizes", "G 1 10 10 4 19\nG 5 1 2 1 2 1 2 " + repeat("0.5 ", 18) + "1.9\n", 0, "",
+      // Sizes: G 4 and G 5 hold a value for every size G 1 accepts.
+      {"G 5 with the most sizes", "G 1 10 10 4 " + std::to_string(MaxSizes) + "\nG 5 1 2 1 2 1 2 " +
+                                       repeat("0.5 ", MaxSizes - 1) + "1.9\n",
+       0, "",
        [](const ControlVars& c) {
          EXPECT_DOUBLE_EQ(c.G5SizeValues[1], 0.5);
-         EXPECT_DOUBLE_EQ(c.G5SizeValues[19], 1.9);
+         EXPECT_DOUBLE_EQ(c.G5SizeValues[MaxSizes], 1.9);
        }},
-      {"G 4 with 20 sizes", "G 1 10 10 4 20\nG 4 1 1 1 0.5\n", 1,
-       "Input error for G 4 in control\nNumber of sizes must not exceed 19\n",
-       [](const ControlVars& c) { EXPECT_EQ(c.G5Value1, 0); }},
-      {"G 5 with 20 sizes", "G 1 10 10 4 20\nG 5 1 2 1 2 1 2 0.5\n", 1,
-       "Input error for G 5 in control\nNumber of sizes must not exceed 19\n",
-       [](const ControlVars& c) { EXPECT_EQ(c.G5Value2, 0); }},
-      // G 31 sizes 1 to 20 all have a factor.
-      {"G 31 size 20", "G 31 20 0.5\n", 0, "",
+      {"G 1 with more sizes than it accepts", "G 1 10 10 4 " + std::to_string(MaxSizes + 1) + "\n", 1,
+       "Input error for G 1 in control", nullptr},
+      // G 31: every size G 1 accepts has a factor.
+      {"G 31 of the largest size", "G 31 " + std::to_string(MaxSizes) + " 0.5\n", 0, "",
        [](const ControlVars& c) {
-         EXPECT_DOUBLE_EQ(c.InflowConcFactor[20], 0.5);
-         EXPECT_DOUBLE_EQ(c.InflowConcFactor[19], 1.0);
+         EXPECT_DOUBLE_EQ(c.InflowConcFactor[MaxSizes], 0.5);
+         EXPECT_DOUBLE_EQ(c.InflowConcFactor[MaxSizes - 1], 1.0);
        }},
-      {"G 31 size 21", "G 31 21 0.5\n", 1, "Input error for G 31 in control - first parameter", nullptr},
+      {"G 31 beyond the largest size", "G 31 " + std::to_string(MaxSizes + 1) + " 0.5\n", 1,
+       "Input error for G 31 in control - first parameter", nullptr},
       {"G 31 size 0", "G 31 0 0.5\n", 1, "Input error for G 31 in control - first parameter", nullptr},
       {"G 31 negative factor", "G 31 3 -0.5\n", 1, "Input error for G 31 in control - second parameter", nullptr},
       // Record tables one past their capacity.

@@ -118,11 +118,11 @@ TEST(DataSetsWLetters, ControlFileWithEveryDataSetReadsBack) {
 
   // The M data sets are numbered in the order they are read.
   EXPECT_EQ(c.NoMDataSets, 2);
-  EXPECT_DOUBLE_EQ(c.MInflowConc[1 * 20 + 2], 0.25);
-  EXPECT_EQ(c.MGiven[1 * 20 + 2], 0);
-  EXPECT_DOUBLE_EQ(c.MInflowConc[9 * 20 + 0], 1.75);
-  EXPECT_EQ(c.MGiven[9 * 20 + 0], 1);
-  EXPECT_EQ(c.MGiven[1 * 20 + 1], -1);
+  EXPECT_DOUBLE_EQ(c.mInflowConc(1, 2), 0.25);
+  EXPECT_EQ(c.mGiven(1, 2), 0);
+  EXPECT_DOUBLE_EQ(c.mInflowConc(9, 0), 1.75);
+  EXPECT_EQ(c.mGiven(9, 0), 1);
+  EXPECT_EQ(c.mGiven(1, 1), -1);
 
   EXPECT_EQ(c.NoNDataSets, 3);
   EXPECT_DOUBLE_EQ(c.NFractions[1], 0.5);
@@ -267,9 +267,9 @@ TEST(DataSetsWLetters, ILMRefuseIndexesOutsideTheirTables) {
       {sizes5 + "M 1 -1 0.5\n",
        "Error for M 1 -1 data set\nSecond integer less than zero, or larger than what is given on F 50 data set\n",
        1},
-      // Fifty sizes, but the concentration table holds entries 0..19.
-      {"G 1 10 10 5 50\nM 1 20 0.5\n",
-       "Error for M 1 20 data set\nSecond integer less than zero, or larger than what is given on F 50 data set\n",
+      // The most sizes G 1 accepts: the entry after the last size is none.
+      {"G 1 10 10 5 " + std::to_string(MaxSizes) + "\nM 1 " + std::to_string(MaxSizes + 1) + " 0.5\n",
+       "Error for M 1 " + std::to_string(MaxSizes + 1) + " data set\nSecond integer less than zero, or larger than what is given on F 50 data set\n",
        1},
       {sizes5 + "M 1 0\n", "Error for M 1 0 data set\n", 1},
   });
@@ -277,8 +277,8 @@ TEST(DataSetsWLetters, ILMRefuseIndexesOutsideTheirTables) {
   ASSERT_FALSE(r.exited) << r.log;
   EXPECT_DOUBLE_EQ(r.model->ctl.IValues[5], 0.5);
   EXPECT_EQ(r.model->ctl.ContourCount, 20);
-  EXPECT_DOUBLE_EQ(r.model->ctl.MInflowConc[1 * 20 + 5], 0.5);
-  EXPECT_EQ(r.model->ctl.MGiven[2 * 20 + 0], 1);
+  EXPECT_DOUBLE_EQ(r.model->ctl.mInflowConc(1, 5), 0.5);
+  EXPECT_EQ(r.model->ctl.mGiven(2, 0), 1);
 }
 
 TEST(DataSetsWLetters, NChecksDistributionSizeAndFractionBeforeStoring) {
@@ -287,7 +287,8 @@ TEST(DataSetsWLetters, NChecksDistributionSizeAndFractionBeforeStoring) {
       "one grain size distribution for the N data sets, and it has number 0.\n"
       "If you want a spatially varying grain size distribution, use the fracres file\n\n";
   expectFailures({
-      {"N 0 50 0.5\n", "Input error for N data set in control file, size 50, fraction 0.500000\n", 1},
+      {"N 0 " + std::to_string(MaxSizes + 1) + " 0.5\n",
+       "Input error for N data set in control file, size " + std::to_string(MaxSizes + 1) + ", fraction 0.500000\n", 1},
       {"N 0 0 0.5\n", "Input error for N data set in control file, size 0, fraction 0.500000\n", 1},
       {"N 0 1 1.5\n", "Input error for N data set in control file, size 1, fraction 1.500000\n", 1},
       {"N 0 1 -0.1\n", "Input error for N data set in control file, size 1, fraction -0.100000\n", 1},

@@ -51,6 +51,7 @@ constexpr long long VS = -18;  // VegdataSteps
 constexpr long long VP1 = -19; // VegdataParam1 + 1
 constexpr long long VP2 = -20; // VegdataParam2
 constexpr long long VS1 = -21; // VegdataSteps + 1
+constexpr long long TS = -22;  // every size of nine inflow groups after entry 0, at least 20
 }  // namespace dim
 
 struct Caps {
@@ -89,6 +90,7 @@ struct Caps {
       case VP1: return vegP1 + 1;
       case VP2: return vegP2;
       case VS1: return vegSteps + 1;
+      case TS: return std::max(20LL, 9 * sizes + 1);
       default: return static_cast<size_t>(d);
     }
   }
@@ -205,7 +207,7 @@ const std::vector<Row>& unstructuredTable() {
       {"LineSumA", d8, {C}, Cond}, {"LineSumB", d8, {C}, Cond},
       // 12. "timei" records of a transient run
       {"TimeiTime", d8, {R}, Cond}, {"TimeiTimeStep", d8, {R}, Cond}, {"TimeiLevel1", d8, {R}, Cond},
-      {"TimeiLevel2", d8, {R}, Cond}, {"TimeiSedConc", d8, {R, 20}, Cond}, {"TimeiWind", d8, {R, 3}, Cond},
+      {"TimeiLevel2", d8, {R}, Cond}, {"TimeiSedConc", d8, {R, TS}, Cond}, {"TimeiWind", d8, {R, 3}, Cond},
       {"TimeiWqInput", d8, {R}, Cond}, {"TimeiCompConc", d8, {R}, Cond}, {"TimeiDischarge", d8, {R, 10}, Cond},
       // 13. column work tables, cell-to-column map (F 147 value 2 defaults to 2)
       {"ColumnFlag1", i4, {I, J}, Always}, {"ColumnFlag2", i4, {I, J}, Always},
@@ -879,7 +881,7 @@ TEST(ModelArrays, StructuredInventory) {
       {"F 262 gives eight bed planes for the sediment block's slide levels", "G 1 6 5 4 1\nF 262 1 5.3e-6\n",
        grid(8, 7, 6, 8, 8, 7)},
       {"F 294 3 gives five inspace steps", "G 1 6 5 4 1\nF 294 3\n",
-       with(grid(8, 7, 6, 5, 8, 7), {{"InspaceIndex", {d8, {5, 20, 20}}}, {"InspaceTimes", {d8, {5}}}})},
+       with(grid(8, 7, 6, 5, 8, 7), {{"InspaceIndex", {d8, {5, MaxSizes + 1, 20}}}, {"InspaceTimes", {d8, {5}}}})},
       {"F 386 2 gives two dredging planes", "G 1 6 5 4 1\nF 386 2\n",
        with(grid(8, 7, 6, 5, 8, 7), {{"DredgeIJ", {d8, {2, 8, 7}}}})},
   };

@@ -469,8 +469,33 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .explanation = "Not read enough sediment concentrations on the J data set\n"
                       "The number of floats should be 2 * 1 (sediment sizes * number of inflow groups)\n"},
       // ---- capacities of the tables ----
-      {// 10 sizes x 2 groups need entries 1..20 of a 20-entry record
-       .name = "I concentrations beyond the record",
+      {// the records hold every size of every inflow group: size s of the
+       // g-th group (from 0) at entry s + sizes g, each its own value
+       .name = "I concentrations of ten sizes and two groups",
+       .control = Transient + SedimentRun,
+       .timei = "I 0 1 2 3 4" + repeat(20, [](int i) { return " " + std::to_string(i + 1); }) + "\n",
+       .code = 0,
+       .records = 1,
+       .inflowGroups = 2,
+       .sizes = 10,
+       .check = [](Model& m) {
+         for (int g = 0; g < 2; ++g)
+           for (int s = 1; s <= 10; ++s) EXPECT_EQ(m.TimeiSedConc(0, s + 10 * g), s + 10.0 * g) << s << " " << g;
+       }},
+      {// (group 9 of the fixture is an outflow group)
+       .name = "C concentrations of the most sizes and eight groups without F 37",
+       .control = Transient,
+       .timei = "H 0 1 2\nC 0" + repeat(8 * MaxSizes, [](int i) { return " " + std::to_string(i + 1); }) + "\n",
+       .code = 0,
+       .records = 1,
+       .inflowGroups = 8,
+       .sizes = MaxSizes,
+       .check = [](Model& m) {
+         for (int e = 1; e <= 8 * MaxSizes; ++e) EXPECT_EQ(m.TimeiSedConc(0, e), e) << e;
+       }},
+      {// a record table narrower than the sizes of the groups refuses the
+       // record before it stores a value past its end
+       .name = "I concentrations beyond a narrower record",
        .control = Transient + SedimentRun,
        .timei = "I 0 1 2 3 4" + repeat(20, [](int) { return std::string(" 1"); }) + "\n",
        .code = 104,
@@ -478,14 +503,8 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .inflowGroups = 2,
        .sizes = 10,
        .explanation = "Too many sediment concentrations for one time record: 10 sediment sizes * 2 inflow groups "
-                      "is more than 19\n"},
-      {.name = "C concentrations beyond the record without F 37",
-       .control = Transient,
-       .timei = "H 0 1 2\nC 0" + repeat(20, [](int) { return std::string(" 1"); }) + "\n",
-       .code = 104,
-       .records = 1,
-       .inflowGroups = 2,
-       .sizes = 10},
+                      "is more than 19\n",
+       .before = [](Model& m) { ASSERT_TRUE(m.TimeiSedConc.allocate(m.TimeiSedConc.rows(), 20)); }},
       {// a table shorter than F 81 allows bounds the records; the record that
        // finds no room in it is refused before anything is stored
        .name = "H record one past the shortest table",

@@ -263,9 +263,11 @@ TEST(SedimentTimeLoop, FiftySizesEndTheRunBeforeAnythingIsWritten) {
   ClosedBox box(1);
   Model& m = box.m;
   m.ctl.NoNDataSets = 1;
-  m.ctl.NoSizes = 50;
+  m.ctl.NoSizes = MaxSedimentRunSizes + 1;
   EXPECT_EQ(test::exitCodeOf([&] { morphologyTsc(m, doNothing()); }), 1);
-  EXPECT_NE(box.log().find("Error- Increase nsm in utsc and recompile\n"), std::string::npos);
+  EXPECT_NE(box.log().find("Error- Increase nsm in utsc and recompile\n"
+                           "A sediment computation takes at most 49 sizes (G 1 value 4)\n"),
+            std::string::npos);
   EXPECT_EQ(box.log().find("In morphology_tsc"), std::string::npos);
 }
 

@@ -22,7 +22,6 @@ namespace nivra {
 namespace {
 
 constexpr double ShortestTimeStep = 1e-8;
-constexpr int MostSizes = 50;
 constexpr int CohesionUnreadable = -20;
 constexpr double NoDischarge = 1e-20;
 
@@ -369,7 +368,11 @@ SedimentInputGap sedimentInputGap(const Model& m) {
             "Error in control file. To do a transient sediment computation you have\n"
             "to include a time step in the control file, for example by using the \n"
             "F 33 data set\n\n"};
-  if (c.NoSizes >= MostSizes) return {1, "Error- Increase nsm in utsc and recompile\n"};
+  static_assert(MaxSedimentRunSizes == 49, "the message below names the limit");
+  if (c.NoSizes > MaxSedimentRunSizes)
+    return {1,
+            "Error- Increase nsm in utsc and recompile\n"
+            "A sediment computation takes at most 49 sizes (G 1 value 4)\n"};
   return {};
 }
 

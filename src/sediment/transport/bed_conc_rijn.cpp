@@ -17,8 +17,8 @@ namespace nivra {
 
 namespace {
 
-constexpr int MaxSizes = ControlVars::NSizes;
-using SizeTable = std::array<double, MaxSizes + 2>;
+// The top layer fractions of sizes 0..MaxSizes, one slot spare.
+using SizeTable = std::array<double, SizeSlots + 1>;
 
 // Values of one call that every column shares.
 struct RijnRun {

@@ -90,7 +90,7 @@ void setGroupConcentrations(Model& m, int s, std::array<double, Groups + 1>& con
   const ControlVars& ctl = m.ctl;
   if (!seriesInUse(m)) {
     for (int k = 1; k <= Groups; ++k)
-      conc[k] = ctl.NoMDataSets >= 1 ? m.ctl.MInflowConc[k * ControlVars::MEntries + s] : seriesStart(m, s);
+      conc[k] = ctl.NoMDataSets >= 1 ? ctl.mInflowConc(k, s) : seriesStart(m, s);
     return;
   }
   const TimeWeight tw = timeiWeight(m);
@@ -213,7 +213,7 @@ std::array<double, 11> inspaceCoefficients(const Model& m, int s) {
   std::array<double, 11> a{};
   const ControlVars& ctl = m.ctl;
   if (ctl.NoInspaceTimes == 0) {
-    for (int p = 1; p <= 10; ++p) a[p] = ctl.InspaceSizeValues[s * ControlVars::InspacePoints + p];
+    for (int p = 1; p <= 10; ++p) a[p] = ctl.inspaceSizeValue(s, p);
     return a;
   }
   const int steps = std::min<int>(ctl.NoInspaceTimes, static_cast<int>(m.InspaceTimes.size()));

@@ -131,7 +131,7 @@ FormulaColumn makeColumn(const Model& m, int b, double d90) {
 void columnFormulas(Model& m, int b) {
   const ControlVars& ctl = m.ctl;
   const int L = ctl.NoLayers == 2 ? 1 : m.Bnolayers[b];
-  std::array<double, ControlVars::NSizes + 2> f{};
+  std::array<double, SizeSlots + 1> f{};
   for (int s = 1; s <= ctl.NoSizes; ++s) f[s] = m.BSedDistrib(L, s, b);
   const TopLayerSizes sizes = topLayerSizes(f.data(), ctl.SedDiameter.data(), ctl.NoSizes);
   m.BedD90[b] = sizes.d90;
