@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     dir = std::filesystem::current_path();
   }
   static nivra::Model model(dir);
+  if (argc == 2) model.dirAsGiven = argv[1];
   nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // Letter X (and every other planned end) leaves through the model's exit.
