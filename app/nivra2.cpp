@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     }
   }
   static nivra::Model model(std::filesystem::current_path());
+  if (argc == 2) model.dirAsGiven = argv[1];
   nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // Every end of the program, from any thread: letter X, a fatal error, the

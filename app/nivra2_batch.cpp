@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     dir = std::filesystem::current_path();
   }
   static nivra::Model model(dir);
+  if (argc == 2) model.dirAsGiven = argv[1];
   nivra::ignoreFileSizeSignal();
   nivra::wireServices(model);
   // A value that is not used as it was typed is told here too, not only in "boogie".

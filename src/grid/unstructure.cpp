@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "grid/cells.h"
 #include "grid/column_cells.h"
 #include "grid/generation.h"
 #include "grid/structured_grid.h"
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
@@ -138,9 +140,11 @@ double largestDepth(Model& m) {
         if (c.F369Option != 1) continue;
         auto bad = [](double z) { return !(z >= -1000.0 && z <= 10000.0); };
         if (bad(bed) || bad(surface)) {
-          m.log.write("Bug found for z values in grid: (%d,%d), Iter = %d\nZ levels: %lf %lf\nIter = %d\n", i, j,
+          const std::string reason =
+              cformat("Bug found for z values in grid: (%d,%d), Iter = %d\nZ levels: %lf %lf\nIter = %d\n", i, j,
                       m.flow.Iter, bed, surface, m.flow.Iter);
-          haltOnFault(m, 40, "Bug in grid found");
+          m.log.text(reason);
+          haltOnFault(m, 40, "Bug in grid found", reason);
         }
       }
   }

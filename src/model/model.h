@@ -110,7 +110,13 @@ struct Model : StructuredArrays, UnstructuredArrays {
   // A file of the case folder.
   std::filesystem::path path(const std::string& name) const { return dir / name; }
 
+  // A file of the case folder named as the user knows it, for messages:
+  // the folder as given on the command line, or the bare name when the
+  // run is in the working folder.
+  std::string pathAsGiven(const std::string& name) const { return (dirAsGiven / name).string(); }
+
   std::filesystem::path dir;   // the case folder every file name is relative to
+  std::filesystem::path dirAsGiven;  // that folder as the user named it (empty: the working folder)
   FolderLock folderLock;       // held from the start of a run: no second run in the folder
 
   // ---- control variables ----

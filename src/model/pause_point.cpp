@@ -55,18 +55,11 @@ void pauseBeforeCorrections(Model& m) {
 
 void pauseAfterCorrections(Model& m) { pausePoint(m, 4, "PauseFlag = 4"); }
 
-void haltOnFault(Model& m, int point, std::string_view waitText) {
-  if (windowThread) {
-    m.WarningText.set(waitText);
-    throw FaultHalt{std::string(waitText)};
-  }
-  if (!windowAttached(m)) {
-    const std::string text = std::string(waitText) + ": no window to continue from";
-    m.WarningText.set(text);
-    fatalText(m.log, 1, text + "\n");
-  }
-  flag(m).store(point, std::memory_order_release);
+void haltOnFault(Model& m, int point, std::string_view waitText, const std::string& reason) {
   m.WarningText.set(waitText);
+  if (windowThread) throw FaultHalt{std::string(waitText)};
+  if (!windowAttached(m)) fatalLogged(m.log, 1, reason);
+  flag(m).store(point, std::memory_order_release);
   waitWhileHeld(m, point);
 }
 

@@ -38,11 +38,12 @@ void pauseBeforeCorrections(Model& m);
 // Pause point 4 of the water flow (after the SIMPLE corrections).
 void pauseAfterCorrections(Model& m);
 // Halts at `point` on a fault a person should look at: the caller has
-// written its messages; the worker sets PauseFlag to the point itself and
-// waits there for Go (the fault is not repaired). In a run without a window
-// the wait would never end: the run ends instead with exit code 1 and
-// "<waitText>: no window to continue from" in "boogie" and the message line.
-void haltOnFault(Model& m, int point, std::string_view waitText);
+// written its messages, `reason` among them (the line that names the
+// fault); the worker sets PauseFlag to the point itself and waits there for
+// Go (the fault is not repaired). In a run without a window the wait would
+// never end: the run ends instead with exit code 1, `reason` its stated
+// reason (the one a terminal is told).
+void haltOnFault(Model& m, int point, std::string_view waitText, const std::string& reason);
 
 // ---- the window thread ----
 // A command of the window runs with its thread marked. A pause point met

@@ -286,7 +286,7 @@ int kread(Model& m) {
     m.WarningText.set("cannot open file 'control' ");
     fatal(m.log, -4, "Error, cannot open file 'control'\n");
   }
-  if (!control->isText()) fatal(m.log, 1, "Error: control is not a text file (%s)\n", m.path("control").c_str());
+  if (!control->isText()) fatal(m.log, 1, "Error: control is not a text file (%s)\n", m.pathAsGiven("control").c_str());
   control->skipByteOrderMark();
   m.WarningText.set(" Reading data file    ");
   m.StatusText.set(" In kread         ");

@@ -59,18 +59,30 @@ bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 // A record count as a loop bound inside the table that holds the records.
 int bounded(int count, int capacity) { return std::clamp(count, 0, capacity); }
 
-void writeFDataSets(const ControlVars& c, ControlText& out) {
-  // The title text starts at position 1; the buffer bounds it even when no
-  // zero ends the text.
+// The title as the T data set stored it: the bytes after the letter, then
+// the blank the reader put after them. Written without that blank and with
+// no comment words (the reader takes every byte up to the line end into the
+// title), so the line reads back as the same title. No T line without a title.
+void writeTitle(const ControlVars& c, ControlText& out) {
+  // The text starts at position 1; the buffer bounds it even when no zero
+  // ends the text.
   const char* title = c.Title.data() + 1;
-  const size_t titleLength = strnlen(title, c.Title.size() - 1);
-  out.put("T   %.*s                              title field\n", static_cast<int>(titleLength), title);
+  size_t length = strnlen(title, c.Title.size() - 1);
+  if (length == 0) return;
+  if (title[length - 1] == ' ') --length;
+  out.put("T%.*s\n", static_cast<int>(length), title);
+}
+
+void writeFDataSets(const ControlVars& c, ControlText& out) {
+  writeTitle(c, out);
 
   if (c.RunLetter == 'C' || c.RunLetter == 'D') out.put("F 1 %c\n", c.RunLetter);
 
-  // The run-choice bytes as stored: the blank after the number, the stored
-  // line end and the blanks behind it, or 20 blanks without F 2.
-  out.put("F 2 ");
+  // The run-choice bytes as stored, from position 0 (the byte right after
+  // the number, normally a blank): the stored line end and the blanks
+  // behind it, or 20 blanks without F 2. Read back, every letter keeps its
+  // position.
+  out.put("F 2");
   out.bytes(c.RunChoice.data(), c.RunChoice.size());
   out.put("        run choice\n");
 

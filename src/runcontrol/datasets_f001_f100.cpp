@@ -345,7 +345,9 @@ const std::vector<DataSet> rows = {
     {.number = 89, .fields = {realValue(NV_REF(ShorelineShiftLimit), between(0.001, 1))}, .required = AllValues},
     {.number = 90, .fields = {intValue(NV_REF(BedroughMode), between(0, 10))}, .required = AllValues},
     {.number = 91,
-     .fields = {intValue(NV_REF(iPres), atLeast(0)), intValue(NV_REF(jPres), atLeast(0))},
+     // A grid column of G 1's grid (0: found from G 6).
+     .fields = {intValue(NV_REF(iPres), between(bound(0), liveBound(NV_LIVE(MaxI)))),
+                intValue(NV_REF(jPres), between(bound(0), liveBound(NV_LIVE(MaxJ))))},
      .required = AllValues},
     {.number = 92, .fields = {intValue(NV_REF(F92Option), atLeast(0))}, .required = AllValues},
     {.number = 93, .fields = {realValue(NV_REF(F93Value), between(0, 1000))}, .required = AllValues, .after = f93Given},

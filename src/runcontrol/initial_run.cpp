@@ -1,9 +1,12 @@
 // The initial run: read the control file, allocate the model arrays, then
 // perform the run-choice letters of F 2 for F 20 passes.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "model/blocks.h"
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -72,15 +75,65 @@ bool anyLetterA(const Model& m) {
 
 bool hasCells(const Model& m) { return m.grid.NoCells > 0; }
 
-// The letters that write the grid or the state of its cells (H, M, E, F,
-// J, K) need a grid of cells: without one they would write empty files
-// over the user's.
-Step needGrid(Model& m, char letter) {
-  if (hasCells(m)) return Step::Go;
-  m.log.write(
-      "Error: letter %c of F 2 has no grid of cells to write; generate one from koosurf (Y) or read one from "
-      "unstruc (U) before it\n",
-      letter);
+// What a run letter needs of the grid before it starts.
+enum class Needs {
+  Nothing,       // it makes the grid (U, Y), reads a whole state (B), ends (X) or needs only blocks (A)
+  CellsToWrite,  // it writes the grid or the state of its cells
+  CellsToWork,   // it computes on the cells or reads values into them
+};
+
+struct RunLetter {
+  char letter;
+  Needs needs;
+  const char* withoutCells;  // what cannot be done without cells (CellsToWork)
+};
+
+// Every letter the initial run performs, with what it needs of the grid; a
+// byte of F 2 that is not in this table is skipped.
+constexpr RunLetter RunLetters[] = {
+    {'A', Needs::Nothing, nullptr},
+    {'B', Needs::Nothing, nullptr},
+    {'C', Needs::CellsToWork, "the water quality cannot be computed"},
+    {'D', Needs::CellsToWork, "the slide movement cannot be computed"},
+    {'E', Needs::CellsToWrite, nullptr},
+    {'F', Needs::CellsToWrite, nullptr},
+    {'G', Needs::CellsToWork, "the groundwater flow cannot be computed"},
+    {'H', Needs::CellsToWrite, nullptr},
+    {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed"},
+    {'J', Needs::CellsToWrite, nullptr},
+    {'K', Needs::CellsToWrite, nullptr},
+    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed"},
+    {'M', Needs::CellsToWrite, nullptr},
+    {'N', Needs::CellsToWork, "the stresses cannot be computed"},
+    {'O', Needs::CellsToWork, "the files compres, con2res and fracres cannot be read into it"},
+    {'R', Needs::CellsToWork, "the flow field of the result file cannot be read into it"},
+    {'S', Needs::CellsToWork, "the sediment transport cannot be computed"},
+    {'U', Needs::Nothing, nullptr},
+    {'V', Needs::CellsToWork, "the bed levels cannot be interpolated"},
+    {'W', Needs::CellsToWork, "the water flow cannot be computed"},
+    {'X', Needs::Nothing, nullptr},
+    {'Y', Needs::Nothing, nullptr},
+};
+
+const RunLetter* findRunLetter(char letter) {
+  for (const RunLetter& row : RunLetters)
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
+
+// A letter that needs a grid of cells and finds none stops the run before
+// it starts: a writer would write empty files over the user's, and a
+// computation would end having done nothing.
+Step needGrid(Model& m, const RunLetter& row) {
+  if (row.needs == Needs::Nothing || hasCells(m)) return Step::Go;
+  if (row.needs == Needs::CellsToWrite)
+    m.log.write(
+        "Error: letter %c of F 2 has no grid of cells to write; generate one from koosurf (Y) or read one from "
+        "unstruc (U) before it\n",
+        row.letter);
+  else
+    m.log.write("Error: the grid has no cells, %s.\nWas the grid generated (letter Y) or read (letter U)?\n",
+                row.withoutCells);
   return stopAtLetter(m);
 }
 
@@ -124,10 +177,39 @@ Step readStateFiles(Model& m, const Services& s) {
   return result < 0 ? stopAtLetter(m) : Step::Go;
 }
 
+// A block of the last generation that is one column long (one cell index
+// i) and wider than one column.
+bool oneColumnLong(const Model& m) {
+  for (int b = 1; b <= std::clamp(m.grid.NoBlocks, 0, BlockTable::MaxBlockNumber); ++b) {
+    const Block& blk = m.grid.blocks[b];
+    if (blk.skip == 0 && blk.coarse == 0 && blk.istart == blk.iend && blk.jstart < blk.jend) return true;
+  }
+  return false;
+}
+
+// Why a grid generated from koosurf has no cells, as far as the generation
+// lets it be told: no water above the bed, water everywhere shallower than
+// the dry depth of F 94 (computed from the largest cell when F 94 does not
+// give it, so one grid point far off makes the whole reach dry), or a reach
+// one column long, whose every column the width-averaged rule of F 159
+// removes for having fewer than two wet sides.
+std::string noCellsCause(const Model& m) {
+  const double deepest = m.grid.LargestDepth, dry = m.ctl.MinDepth;
+  if (deepest <= 0.0) return "the water level must lie above the bed";
+  if (deepest < dry)
+    return cformat("the water is at most %lf m deep, less than the dry depth of F 94, %lf m (computed from the "
+                   "largest cell when F 94 does not give it: look for a grid point far off)",
+                   deepest, dry);
+  if (m.ctl.F159Mode == 1 && oneColumnLong(m))
+    return "the reach is one column long (two grid lines in i), and F 159 1 removes every column with fewer than "
+           "two wet sides";
+  return "no column kept a cell under the wet and dry rules (F 94, F 159, F 380)";
+}
+
 // Letter Y: the grid from "koosurf". A grid that cannot be generated, that
-// has no cells (the water surface at or below the bed everywhere) or that
-// the checks refuse (a cell of no volume, more columns than the tables
-// hold) stops the run before a later letter writes or computes on it.
+// has no cells (its cause named) or that the checks refuse (a cell of no
+// volume, more columns than the tables hold) stops the run before a later
+// letter writes or computes on it.
 Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
   if (run.blocksBeforeKoosurf)
     static_cast<BlockTable&>(m.grid) = *run.blocksBeforeKoosurf;
@@ -143,8 +225,7 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
     return stopAtLetter(m);
   }
   if (!hasCells(m)) {
-    m.log.write(
-        "Error: the grid generated from the koosurf file has no cells; the water level must lie above the bed\n");
+    m.log.write("Error: the grid generated from the koosurf file has no cells; %s\n", noCellsCause(m).c_str());
     m.WarningText.set(" Error in grid generation, no cells ");
     return stopAtLetter(m);
   }
@@ -176,17 +257,10 @@ void copyConcentrationsToOld(Model& m) {
     for (int c = 1; c <= cells; ++c) m.Cconc_old(s, c) = m.Cconc(s, c);
 }
 
-bool writesCells(char letter) {
-  switch (letter) {
-    case 'E': case 'F': case 'H': case 'J': case 'K': case 'M': return true;
-    default: return false;
-  }
-}
-
 // The letters isRunLetter passes; each case is one letter's work.
-Step performLetter(Model& m, const Services& s, RunMemory& run, char letter, int pass) {
-  if (writesCells(letter) && needGrid(m, letter) == Step::Stop) return Step::Stop;
-  switch (letter) {
+Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
+  if (needGrid(m, row) == Step::Stop) return Step::Stop;
+  switch (row.letter) {
     case 'A': s.writeKoosurfMpi(m); break;
     case 'B':
       // A restart that has lost its state must not compute on as if it had
@@ -246,16 +320,14 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, char letter, int
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
     case 'Y': return generateGridFromKoosurf(m, s, run);
-    default: break;  // none: the loop passes only run letters (P, Q, T and other bytes are skipped)
+    default: break;  // none: the loop passes only the letters of RunLetters
   }
   return Step::Go;
 }
 
 }  // namespace
 
-bool isRunLetter(char letter) {
-  return letter >= 'A' && letter <= 'Y' && letter != 'P' && letter != 'Q' && letter != 'T';
-}
+bool isRunLetter(char letter) { return findRunLetter(letter) != nullptr; }
 
 const ServiceFn* chooseLetterWDriver(const Model& m) {
   const Services& s = m.services;
@@ -285,9 +357,9 @@ InitialRunEnd initialRun(Model& m) {
   RunMemory run;
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
-      char letter = m.ctl.RunChoice[pos];
-      if (!isRunLetter(letter)) continue;
-      if (performLetter(m, s, run, letter, pass) == Step::Stop) return InitialRunEnd::Stopped;
+      const RunLetter* row = findRunLetter(m.ctl.RunChoice[pos]);
+      if (row == nullptr) continue;
+      if (performLetter(m, s, run, *row, pass) == Step::Stop) return InitialRunEnd::Stopped;
     }
   }
   m.WarningText.set(" Initial run finished       ");

@@ -56,8 +56,9 @@ InitialRunEnd initialRun(Model& m);
 // The positions of F 2 whose letters a pass performs: 0 to 9, position 0
 // normally the blank after the number.
 inline constexpr int LettersPerPass = 10;
-// Whether the initial run does something for this letter of F 2 (A to Y
-// but P, Q and T); every other byte is skipped.
+// Whether the initial run does something for this letter of F 2 (a row of
+// its table of run letters: A to Y but P, Q and T); every other byte is
+// skipped.
 bool isRunLetter(char letter);
 // The worker body: initialRun, with a fatal exit ending the process; records
 // the outcome in m.flags.InitialRunFinished before InitialRunEnded.

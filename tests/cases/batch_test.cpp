@@ -1,4 +1,6 @@
 // nivra2-batch run on case folders, as an engineer runs it.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,12 +87,13 @@ TEST(Batch, ExitCodesReachTheShell) {
       {"sediment loop on the reach", "G 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n", 0},
       {"letter X after the sediment loop",
        "G 1 10 20 11 1\nF 2 YHUSX\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 1 5\nF 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\n", 0},
-      // the same loop now gets through its steps without grid movement
-      {"sediment loop without water flow", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 0},
+      // the same loop without a grid (no Y or U): nothing to compute on
+      {"sediment loop without a grid", "F 2 S\nF 37 1\nN 0 1 1.0\nF 33 10 1\nF 68 2\n", 1},
       // a sediment run without a grain-size distribution on the bed
-      {"sediment run without N data sets", "F 2 S\n", shellCode(-8)},
-      // No inflow gives k its residual reference: the k equation ends the run.
-      {"water flow without inflow", "F 2 W\n", 1},
+      {"sediment run without N data sets", "G 1 10 20 11 1\nF 2 YS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n",
+       shellCode(-8)},
+      // the water flow without a grid
+      {"water flow without a grid", "F 2 W\n", 1},
 
   };
   for (const auto& c : cases) {
@@ -100,6 +103,19 @@ TEST(Batch, ExitCodesReachTheShell) {
     dir.write("control", c.control);
     EXPECT_EQ(runBatch(dir.path()), c.code) << dir.read("boogie");
   }
+}
+
+// A control file that is not text is named as the user named its folder
+// on the command line, not by the absolute path the program works with.
+TEST(Batch, AControlThatIsNotTextIsNamedAsTheUserGaveIt) {
+  CaseDir parent;
+  std::filesystem::create_directory(parent / "case");
+  parent.write("case/control", std::string("F 2 X\0\n", 7));
+  const test::Ended r = test::runBatchKeepingStderr("case", [&] {
+    if (::chdir(parent.path().c_str()) != 0) ::_exit(125);
+  });
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "nivra2-batch: stopped with code 1: Error: control is not a text file (case/control)\n");
 }
 
 // A reach whose water lies below its bed everywhere gives a grid without
@@ -113,7 +129,7 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
                  std::to_string(5 * j) + " 8.0 7.0\n";
   dir.write("koosurf", koosurf);
   // Letter Y refuses the grid of no cells before W; without a grid letter
-  // the flow driver refuses it.
+  // the initial run refuses W with the reason the flow driver gives.
   const std::pair<const char*, const char*> cases[] = {
       {"G 1 10 10 11 1\nF 2 YW\n", "Error: the grid generated from the koosurf file has no cells"},
       {"G 1 10 10 11 1\nF 2 W\n", "Error: the grid has no cells, the water flow cannot be computed."},

@@ -138,19 +138,23 @@ Edit nanInResult(size_t line, int field) {
     return true;
   };
 }
-// Grid point (3, 2) of the reach moved 270 m down the reach: the cells
-// around it fold and have no volume.
-Edit pointMovedFarAway() {
-  return [](const CaseDir& d) {
+// Grid point (3, 2) of the reach moved down the reach to `x`.
+Edit pointMovedTo(const std::string& x) {
+  return [x](const CaseDir& d) {
     std::string text = d.read("koosurf");
     const std::string point = "3 2 30.000000 10.000000";
     const size_t at = text.find(point);
     if (at == std::string::npos) return false;
-    text.replace(at, point.size(), "3 2 300.000000 10.000000");
+    text.replace(at, point.size(), "3 2 " + x + " 10.000000");
     d.write("koosurf", text);
     return true;
   };
 }
+// Moved 270 m: the cells around it fold and have no volume.
+Edit pointMovedFarAway() { return pointMovedTo("300.000000"); }
+// Moved to x = 1e6: its cells become the largest by far, and the dry depth
+// computed from the largest cell exceeds the depth of the whole reach.
+Edit pointMovedToAMillion() { return pointMovedTo("1000000.000000"); }
 // Rewrites every line "i j x y bed water" of koosurf after `change` has
 // changed its fields (0: i ... 5: water level).
 Edit koosurfRecords(std::function<void(std::vector<std::string>&)> change) {
@@ -176,6 +180,25 @@ Edit koosurfFieldsSwapped(size_t a, size_t b) {
 Edit waterBelowTheBed() {
   return koosurfRecords(
       [](std::vector<std::string>& f) { f[5] = std::to_string(std::stod(f[4]) - 0.5); });
+}
+// Koosurf with the grid lines i <= `lastI` only (a reach cut short).
+Edit koosurfCutTo(int lastI) {
+  return [lastI](const CaseDir& d) {
+    std::istringstream in(d.read("koosurf"));
+    std::string text, line;
+    while (std::getline(in, line))
+      if (std::stoi(line) <= lastI) text += line + "\n";
+    d.write("koosurf", text);
+    return true;
+  };
+}
+// The water level of the first koosurf record far above any river.
+Edit waterLevelFarUp() {
+  bool first = true;
+  return koosurfRecords([first](std::vector<std::string>& f) mutable {
+    if (first) f[5] = "20000.0";
+    first = false;
+  });
 }
 // The result file cut short halfway through its cell records, as a copy
 // that ran out of room leaves it.
@@ -256,6 +279,9 @@ bool runRow(const Row& row) {
   const Ended r = runBatch(dir.path(), row.fileSizeLimit);
   clearImmutable(dir);
   EXPECT_EQ(r.code, row.code) << r.err << dir.read("boogie");
+  // A run without a window ends with the reason of its end, never with the
+  // window it lacks.
+  EXPECT_EQ(r.err.find("no window"), std::string::npos) << r.err;
   const std::string head = "nivra2-batch: stopped with code " + std::to_string(row.code) + ": ";
   if (row.code == 0) {
     EXPECT_EQ(r.err, "");
@@ -341,7 +367,48 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"koosurf bed and water swapped, then the flow", Base::Flow, koosurfFieldsSwapped(4, 5), "YHUWX", "", Stopped,
        {"Error: the grid generated from the koosurf file has no cells"}},
       {"the water below the bed", Base::Flow, waterBelowTheBed(), "YHUMX", "", Stopped,
-       {"Error: the grid generated from the koosurf file has no cells"}},
+       {"Error: the grid generated from the koosurf file has no cells; the water level must lie above the bed"}},
+      // Water 2 m deep everywhere, yet no cells: the reason names the cause.
+      {"koosurf cut to one column", Base::Flow, koosurfCutTo(2), "YHUMX", "", Stopped,
+       {"Error: the grid generated from the koosurf file has no cells; the reach is one column long"}},
+      {"a grid point moved to x = 1e6", Base::Flow, pointMovedToAMillion(), "YHUMX", "", Stopped,
+       {"Error: the grid generated from the koosurf file has no cells; the water is at most ",
+        " m deep, less than the dry depth of F 94"}},
+      // A level checked by F 369 that lies far outside any river, and a
+      // reference column that is dry: the run ends with the fault.
+      {"F 369 and a water level of 20 km", Base::Flow, waterLevelFarUp(), "YHUMX", "F 369 1\n", Stopped,
+       {"Bug found for z values in grid: (1,1)"}},
+      {"a dry reference column", Base::Flow, unchanged(), "YHUWMX", "F 36 2\nF 91 9 19\nG 6 0 0 0 0.5 1\n",
+       Stopped, {"Error 1 in Surface update, reference cell 9 19 is dry"}},
+      // A reference column beyond G 1's grid is refused when read.
+      {"F 91 beyond G 1's grid", Base::Flow, unchanged(), "YHUWMX", "F 36 2\nF 91 99 99\nG 6 0 0 0 0.5 1\n",
+       Stopped, {"Error for F 91 in control"}},
+      {"F 91 beyond G 1's grid in j", Base::Flow, unchanged(), "YHUWMX", "F 91 5 21\n", Stopped,
+       {"Error for F 91 in control"}},
+      // Every letter that computes on the cells or reads values into them,
+      // without a grid (no Y or U before it): stopped, nothing changed.
+      {"C without a grid", Base::Flow, unchanged(), "CX", "", Stopped,
+       {"Error: the grid has no cells, the water quality cannot be computed."}},
+      {"D without a grid", Base::Flow, unchanged(), "DX", "", Stopped,
+       {"Error: the grid has no cells, the slide movement cannot be computed."}},
+      {"G without a grid", Base::Flow, unchanged(), "GX", "", Stopped,
+       {"Error: the grid has no cells, the groundwater flow cannot be computed."}},
+      {"I without a grid", Base::Sediment, unchanged(), "IX", "", Stopped,
+       {"Error: the grid has no cells, the sediment concentrations cannot be computed."}},
+      {"L without a grid", Base::Flow, unchanged(), "LX", "", Stopped,
+       {"Error: the grid has no cells, the shallow-water flow cannot be computed."}},
+      {"N without a grid", Base::Flow, unchanged(), "NX", "", Stopped,
+       {"Error: the grid has no cells, the stresses cannot be computed."}},
+      {"O without a grid", Base::Sediment, unchanged(), "OX", "", Stopped,
+       {"Error: the grid has no cells, the files compres, con2res and fracres cannot be read into it."}},
+      {"R without a grid", Base::Flow, unchanged(), "RWX", "", Stopped,
+       {"Error: the grid has no cells, the flow field of the result file cannot be read into it."}},
+      {"S without a grid", Base::Sediment, unchanged(), "SX", "", Stopped,
+       {"Error: the grid has no cells, the sediment transport cannot be computed."}},
+      {"V without a grid", Base::Flow, unchanged(), "VX", "", Stopped,
+       {"Error: the grid has no cells, the bed levels cannot be interpolated."}},
+      {"W without a grid", Base::Flow, unchanged(), "WMX", "", Stopped,
+       {"Error: the grid has no cells, the water flow cannot be computed."}},
       // The folder's unstruc is not read before H: there is no grid to write.
       {"H without a grid", Base::Flow, unchanged(), "HUMX", "", Stopped,
        {"Error: letter H of F 2 has no grid of cells to write"}},

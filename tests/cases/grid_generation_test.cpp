@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "example_case.h"
 #include "flat_reach.h"
+#include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
 #include "support/test_case_dir.h"
 
@@ -47,22 +49,32 @@ TEST(GridGeneration, GridStatisticsOfTheFlatReach) {
 // A grid larger than the arrays of F 65 stops the run at Y and saves the
 // surface grid and "control.new" for a new start. With one level more than
 // the default distribution holds (G 1 with 12 levels, no G 3), every data
-// set of that "control.new" must still be read back without an error.
+// set of that "control.new" must still be read back without an error; its
+// run choice comes back with every letter in its place (J at position 9 is
+// still performed), and written again the file is the same byte for byte.
 TEST(GridGeneration, TheControlNewOfAGridOverflowReadsBack) {
   CaseDir dir;
   std::string control = test::exampleFile("channel", "control");
-  const size_t g1 = control.find("G 1 45 20 11 1\n");
-  ASSERT_NE(g1, std::string::npos) << control;
-  control.replace(g1, 15, "G 1 45 20 12 1\n");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"G 1 45 20 11 1\n", "G 1 45 20 12 1\n"},
+                          {"F 2 YHUWX\n", "F 2 YHUWMMMMJ\n"}}) {
+    const size_t at = control.find(from);
+    ASSERT_NE(at, std::string::npos) << control;
+    control.replace(at, from.size(), to);
+  }
   dir.write("control", control + "F 65 500 500 500 10000 1000\n");
   dir.write("koosurf", test::exampleFile("channel", "koosurf"));
   EXPECT_EQ(runBatch(dir.path()), 1);
   ASSERT_NE(dir.read("boogie").find("Error: Unstructured arrays are too small."), std::string::npos)
       << dir.read("boogie");
-  const test::ControlRead back = test::readControl(dir.read("control.new"));
+  const std::string written = dir.read("control.new");
+  const test::ControlRead back = test::readControl(written);
   EXPECT_FALSE(back.exited) << back.log;
   EXPECT_EQ(back.log.find("rror"), std::string::npos) << back.log;
   EXPECT_EQ(back.model->ctl.MaxK, 12);
+  const auto& letters = back.model->ctl.RunChoice;
+  EXPECT_EQ(std::string(letters.data(), LettersPerPass), " YHUWMMMMJ");
+  EXPECT_EQ(writeControlNew(*back.model), 0);
+  EXPECT_EQ(back.dir->read("control.new"), written);
 }
 
 }  // namespace

@@ -177,11 +177,12 @@ TEST(RunFolder, AnEndOtherThanZeroSaysWhyOnStderr) {
   } cases[] = {
       {"P 0", "P 0\n", shellCode(-1),
        "nivra2-batch: stopped with code 255: Error in boogie file: data set P 0 does not exist\n"},
-      {"F 37 with letter W", "F 2 W\nF 37 1\nF 64 11\nN 0 1 1.0\n", shellCode(-5),
+      // Letter W on the reach's grid (without one it would stop for that).
+      {"F 37 with letter W", "G 1 10 20 11 1\nF 2 YW\nF 37 1\nF 64 11\nN 0 1 1.0\n", shellCode(-5),
        "nivra2-batch: stopped with code 251: Error in control file. The F 37 data set should not be used\n"
        "when computing only water flow (F 2 W)\n"},
       // A broken "timei" stops the run before letter W, with the message line.
-      {"a time series it cannot read", "F 2 W\nF 17 10\n", 1,
+      {"a time series it cannot read", "G 1 10 20 11 1\nF 2 YW\nF 17 10\n", 1,
        "nivra2-batch: stopped with code 1: Error in 'timei' file: code 8\n"},
       {"letter X", "F 2 X\n", 0, ""},
   };
@@ -189,6 +190,7 @@ TEST(RunFolder, AnEndOtherThanZeroSaysWhyOnStderr) {
     SCOPED_TRACE(c.name);
     CaseDir dir;
     dir.write("control", c.control);
+    dir.write("koosurf", test::reachKoosurf());
     dir.write("timei", "I x\n");
     const Ended r = runBatch(dir.path());
     EXPECT_EQ(r.code, c.code);

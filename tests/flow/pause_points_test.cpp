@@ -147,7 +147,7 @@ TEST(PausePoints, AFaultHaltsTheWorkerAtItsPointUntilGo) {
   PauseWorker w;
   std::atomic<bool> after{false};
   std::thread worker([&] {
-    haltOnFault(w.m, 11, "PauseFlag = 11");
+    haltOnFault(w.m, 11, "PauseFlag = 11", "the reason\n");
     after = true;
   });
   ASSERT_TRUE(waitUntil([&] { return w.m.flags.PauseFlag.load() == 11; }));
@@ -168,14 +168,19 @@ TEST(PausePoints, WithoutAWindowNoPointWaits) {
   EXPECT_NE(w.m.log.contents().find("PauseFlag = 3: no window to continue from"), std::string::npos);
 }
 
-TEST(PausePoints, WithoutAWindowAFaultEndsTheRunWithAFailure) {
+// The reason of the end is the fault that made the run halt, not the
+// missing window; the log keeps what the caller wrote, once.
+TEST(PausePoints, WithoutAWindowAFaultEndsTheRunWithItsReason) {
   test::CaseDir dir;
   auto m = std::make_unique<Model>(dir.path());
   m->flags.NoWindow = 1;
-  EXPECT_EQ(test::exitCodeOf([&] { haltOnFault(*m, 40, "Bug in grid found"); }), 1);
+  const std::string reason = "Bug found for z values in grid: (3,4), Iter = 7\n";
+  m->log.text(reason + "Z levels: 1.000000 1e+30\n");
+  EXPECT_EQ(test::exitCodeOf([&] { haltOnFault(*m, 40, "Bug in grid found", reason); }), 1);
   EXPECT_EQ(m->flags.PauseFlag.load(), 0);  // no halt was armed
-  EXPECT_EQ(m->WarningText.get(), "Bug in grid found: no window to continue from");
-  EXPECT_NE(m->log.contents().find("Bug in grid found: no window to continue from\n"), std::string::npos);
+  EXPECT_EQ(m->log.lastFatal().message, reason);
+  EXPECT_EQ(m->log.contents(), reason + "Z levels: 1.000000 1e+30\n");
+  EXPECT_EQ(m->WarningText.get(), "Bug in grid found");
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST(SurfaceComputation, ANanReferencePressureEndsABatchRun) {
   const std::string log = p.log();
   EXPECT_NE(log.find("Stopped after 0.000000 seconds due to NAN value for pressure reference\n\n"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("PauseFlag = 311: no window to continue from"), std::string::npos) << log;
+  EXPECT_EQ(p.m.log.lastFatal().message, "Stopped after 0.000000 seconds due to NAN value for pressure reference\n\n");
+  EXPECT_EQ(log.find("no window"), std::string::npos) << log;
   EXPECT_EQ(p.m.flags.GridUpdated, 0);
 }
 

@@ -315,7 +315,9 @@ TEST(SurfaceUpdate, AnImplausibleLevelStopsABatchRun) {
   EXPECT_NE(log.find("surfaceUpdate: Bug found for z values in grid: (2,2), Iter = 0\nZ levels: 0.000000 "),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("Bug in grid found: no window to continue from\n"), std::string::npos);
+  EXPECT_EQ(m.log.lastFatal().message.rfind("surfaceUpdate: Bug found for z values in grid: (2,2), Iter = 0\n", 0), 0u)
+      << m.log.lastFatal().message;
+  EXPECT_EQ(log.find("no window"), std::string::npos) << log;
 }
 
 TEST(SurfaceUpdate, AfterGoAtPointFortyAnImplausiblePointIsLaidDry) {

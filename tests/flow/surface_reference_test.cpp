@@ -103,7 +103,8 @@ TEST(SurfaceReference, ADriedUpColumnWithoutAnOutflowGroupStopsABatchRunAtPointE
             std::string::npos)
       << log;
   EXPECT_NE(log.find("where X is the number of the discharge group of the outflow region\n\n"), std::string::npos);
-  EXPECT_NE(log.find("PauseFlag = 11: no window to continue from\n"), std::string::npos);
+  EXPECT_EQ(m.log.lastFatal().message, "Error 1 in Surface update, reference cell 5 3 is dry\n");
+  EXPECT_EQ(log.find("no window"), std::string::npos) << log;
   EXPECT_EQ(m.StatusText.get(), "Error, reference cell 5 3 is dry      ");
   EXPECT_EQ(m.flow.SurfaceRefState, 0);
 }

@@ -72,7 +72,7 @@ TEST(FileCommands, ControlNewAndTheResultFile) {
   IdleReach w;
   std::filesystem::remove(w.r->dir / "result");
   w.app.dispatch(cmd::WriteControlNew);
-  EXPECT_NE(w.r->dir.read("control.new").find("T    straight reach"), std::string::npos);
+  EXPECT_NE(w.r->dir.read("control.new").find("T straight reach\n"), std::string::npos);
   w.app.dispatch(cmd::WriteResult);
   EXPECT_TRUE(w.r->dir.exists("result"));
 }

@@ -195,7 +195,7 @@ TEST(WindowThread, APausePointMetByACommandDoesNotWait) {
 TEST(WindowThread, AFaultHaltStopsTheCommandAndShowsItsText) {
   bool after = false;
   CommandMeets c([&](Model& m) {
-    haltOnFault(m, 10073, "Error, negative depth");
+    haltOnFault(m, 10073, "Error, negative depth", "Error, negative depth\n");
     after = true;
   });
   c.w.app->dispatch(cmd::WriteCompresCon2res);

@@ -36,7 +36,7 @@ TEST(WindowThread, APausePointDoesNotWaitAndAFaultHaltThrowsItsText) {
   pausePoint(m, 3, "PauseFlag = 3");  // returns at once
   EXPECT_EQ(m.flags.PauseFlag.load(), 3);
   try {
-    haltOnFault(m, 10073, "Error, negative depth");
+    haltOnFault(m, 10073, "Error, negative depth", "Error, negative depth\n");
     ADD_FAILURE() << "the halt returned";
   } catch (const FaultHalt& halt) {
     EXPECT_EQ(halt.text, "Error, negative depth");

@@ -340,7 +340,8 @@ TEST(ControlFrame, ControlThatIsNotTextIsRefused) {
     auto r = readControl(text);
     ASSERT_TRUE(r.exited) << r.log;
     EXPECT_EQ(r.code, 1);
-    const std::string error = "Error: control is not a text file (" + (r.dir->path() / "control").string() + ")\n";
+    // The file as the user named it: the run is in the case folder.
+    const std::string error = "Error: control is not a text file (control)\n";
     EXPECT_TRUE(r.logEndsWith(error)) << r.log;
     EXPECT_EQ(r.model->ctl.RunPasses, 1);  // the default: nothing read
   }

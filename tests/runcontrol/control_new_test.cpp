@@ -13,6 +13,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "cases/example_case.h"
 #include "support/control_fixture.h"
 
 namespace nivra {
@@ -61,11 +62,10 @@ const std::string DefaultTail =
     "K 6 0 0 0 0 0 0 \n";
 
 TEST(ControlNew, EmptyControlFileGivesTheDefaultRows) {
-  // No T, F 2 or F 7 data set: an empty title, 20 blanks of run choice and 8
+  // No T, F 2 or F 7 data set: no title line, 20 blanks of run choice and 8
   // blanks of option letters (a control file holds no zero byte). F 4 and F 11 are written because
   // their defaults (50 iterations, -0.047) lie outside the bands.
-  const std::string expected = "T   " + blanks(30) + "title field\n" +
-                               "F 2 " + blanks(20) + "        run choice\n" +
+  const std::string expected = "F 2" + blanks(20) + "        run choice\n" +
                                "F 4 0.500000 50 0.010000    morphology data\n" +
                                "F 7" + blanks(8) + "   run options\n" +
                                "F 11 2.650000 -0.047000\n"
@@ -129,13 +129,14 @@ const std::string RichControl =
     "N 0 2 0.6\n";
 
 TEST(ControlNew, RichCaseWritesEveryRowInTableOrder) {
-  // Title from position 1 (the blank after the letter, the text, the closing
-  // blank); run choice: blank, W, S, line end, 16 blanks; letters: blank, P,
-  // E, B, line end, 3 blanks. Records in the order they were read.
+  // Title as typed after the letter (without the blank the reader puts
+  // after it); run choice from position 0: blank, W, S, line end, 16 blanks;
+  // letters: blank, P, E, B, line end, 3 blanks. Records in the order they
+  // were read.
   const std::string expected =
-      "T    My river reach " + blanks(30) + "title field\n" +
+      "T My river reach\n"
       "F 1 D\n"
-      "F 2  WS\n" + blanks(16) + "        run choice\n" +
+      "F 2 WS\n" + blanks(16) + "        run choice\n" +
       "F 4 0.400000 30 0.020000    morphology data\n"
       "F 6 0.020000 1.200000 0.250000\n"
       "F 7 PEB\n" + blanks(3) + "   run options\n" +
@@ -395,62 +396,74 @@ void expectWrittenVariablesEqual(const ControlVars& a, const ControlVars& b) {
   }
 }
 
-// The title a T line of "control.new" reads back as: the three blanks of the
-// line format, the written text, the blanks and comment words, and the
-// closing blank (the whole line stays within the 68 title characters here).
-std::string titleReadBack(const std::string& written) {
-  return "   " + written + blanks(30) + "title field" + " ";
-}
-
 TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
   struct RoundTrip {
     std::string control;
-    std::string runChoiceBack;  // 20 characters
-    std::string writtenTitle;   // title text from position 1 in the first read
+    std::string runChoice;  // the 20 characters of the first read
+    std::string title;      // title text from position 1 in the first read
   };
-  // The F 2 line holds the blank after "F 2 " and then the stored position
-  // 0, so the run choice comes back one place to the right. Without F 2 or
-  // F 7 the blanks written for them come back as blanks.
-  // The levels over a few MaxK: the default distribution holds 11 (more
-  // levels without G 3 leave it out), a G 3 of the user's any number.
+  // Every letter keeps its position (J at 9 is still performed), the title
+  // its text. Without F 2 or F 7 the blanks written for them come back as
+  // blanks. The levels over a few MaxK: the default distribution holds 11
+  // (more levels without G 3 leave it out), a G 3 of the user's any number.
   const std::vector<RoundTrip> cases = {
-      {RichControl, "  WS\n" + blanks(15), " My river reach "},
-      {"", blanks(20), ""},
-      {"G 1 10 8 2 1\nG 3 0 1\n", blanks(20), ""},
-      {"G 1 10 8 5 1\n", blanks(20), ""},
-      {"G 1 10 8 12 1\n", blanks(20), ""},
-      {"G 1 10 8 40 1\n", blanks(20), ""},
-      {"G 1 10 8 14 1\nG 3 0 0.02 0.05 0.1 0.15 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1\n", blanks(20), ""},
-      {"G 1 10 8 12 1\nG 3 96.5 97 97.5 98 98.25 98.5 98.75 99 99.25 99.5 99.75 100\n", blanks(20), ""},
+      {RichControl, " WS\n" + blanks(16), " My river reach "},
+      {"T   three blanks\nF 2 YHUWMMMMJ\n", " YHUWMMMMJ\n" + blanks(9), "   three blanks "},
+      {"Tno blank, 20 letters\nF 2YHUWMMMMJABCDEFGHIJK\n", "YHUWMMMMJABCDEFGHIJK", "no blank, 20 letters "},
+      {"T\tx\t\nF 2\tW\n", " W\n" + blanks(17), " x  "},
+      {"T " + std::string(70, 'x') + "\n", zeros(20), " " + std::string(67, 'x') + " "},
+      {"", zeros(20), ""},
+      {"G 1 10 8 2 1\nG 3 0 1\n", zeros(20), ""},
+      {"G 1 10 8 5 1\n", zeros(20), ""},
+      {"G 1 10 8 12 1\n", zeros(20), ""},
+      {"G 1 10 8 40 1\n", zeros(20), ""},
+      {"G 1 10 8 14 1\nG 3 0 0.02 0.05 0.1 0.15 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1\n", zeros(20), ""},
+      {"G 1 10 8 12 1\nG 3 96.5 97 97.5 98 98.25 98.5 98.75 99 99.25 99.5 99.75 100\n", zeros(20), ""},
   };
   for (const RoundTrip& rt : cases) {
     SCOPED_TRACE(rt.control.substr(0, 40));
     auto first = readControl(rt.control);
+    const ControlVars& a = first.model->ctl;
+    ASSERT_EQ(std::string(a.RunChoice.data(), a.RunChoice.size()), rt.runChoice);
+    ASSERT_EQ(std::string(a.Title.data() + 1), rt.title);
     const std::string written = controlNewFor(first);
     // F 37 with two sizes needs N data sets or a grain-fraction file; the N
     // data sets are not written, so the second case folder has "fracres".
     auto second = readControl(written, {{"fracres", "0\n"}});
     ASSERT_FALSE(second.exited) << second.log;
-    const ControlVars& a = first.model->ctl;
     const ControlVars& b = second.model->ctl;
 
-    EXPECT_EQ(std::string(b.RunChoice.data(), b.RunChoice.size()), rt.runChoiceBack);
-    EXPECT_EQ(std::string(a.Title.data() + 1), rt.writtenTitle);
-    EXPECT_EQ(std::string(b.Title.data() + 1), titleReadBack(rt.writtenTitle));
+    // A run choice never given reads back as blanks, which perform nothing
+    // as the zeros did.
+    const bool noF2 = rt.runChoice == zeros(20);
+    EXPECT_EQ(std::string(b.RunChoice.data(), b.RunChoice.size()), noF2 ? blanks(20) : rt.runChoice);
+    EXPECT_EQ(std::string(b.Title.data() + 1), rt.title);
+    ControlVars expected = a;
     if (rt.control.find("F 7") == std::string::npos) {
       // The letters never given read back as blanks.
       EXPECT_EQ(std::string(b.F7Letters.data(), b.F7Letters.size()), zeros(1) + blanks(8));
-      ControlVars expected = a;
       expected.F7Letters = b.F7Letters;
-      expectWrittenVariablesEqual(expected, b);
-    } else {
-      expectWrittenVariablesEqual(a, b);
     }
+    expectWrittenVariablesEqual(expected, b);
 
-    // Written again, the file is the same from F 16 on.
-    const std::string again = controlNewFor(second);
-    ASSERT_NE(written.find("F 16 "), std::string::npos);
-    EXPECT_EQ(again.substr(again.find("F 16 ")), written.substr(written.find("F 16 ")));
+    // Written again, the file is the same byte for byte.
+    EXPECT_EQ(controlNewFor(second), written);
+  }
+}
+
+// The control files of the examples: written, read and written again, the
+// file is the same byte for byte, and the letters of F 2 come back as the
+// example has them.
+TEST(ControlNew, TheExamplesReadBackAsTheyWereWritten) {
+  for (const char* example : {"channel", "sediment", "waterquality"}) {
+    SCOPED_TRACE(example);
+    auto first = readControl(test::exampleFile(example, "control"));
+    const std::string written = controlNewFor(first);
+    auto second = readControl(written, {{"fracres", "0\n"}});
+    ASSERT_FALSE(second.exited) << second.log;
+    EXPECT_EQ(second.model->ctl.RunChoice, first.model->ctl.RunChoice);
+    EXPECT_EQ(second.model->ctl.Title, first.model->ctl.Title);
+    EXPECT_EQ(controlNewFor(second), written);
   }
 }
 
@@ -471,8 +484,8 @@ TEST(ControlNew, FixedSizeTextsAndTablesStayInsideTheirBuffers) {
   const std::string text = dir.read("control.new");
 
   // Positions 1 to 70 of the title, 20 run-choice bytes, letters 1 to 8.
-  EXPECT_EQ(lineStartingWith(text, "T "), "T   " + std::string(70, 'x') + blanks(30) + "title field\n");
-  EXPECT_EQ(lineStartingWith(text, "F 2 "), "F 2 " + std::string(20, 'y') + "        run choice\n");
+  EXPECT_EQ(lineStartingWith(text, "T"), "T" + std::string(70, 'x') + "\n");
+  EXPECT_EQ(lineStartingWith(text, "F 2"), "F 2" + std::string(20, 'y') + "        run choice\n");
   EXPECT_EQ(lineStartingWith(text, "F 7"), "F 7" + std::string(8, 'z') + "   run options\n");
 
   auto count = [&](const std::string& prefix) {

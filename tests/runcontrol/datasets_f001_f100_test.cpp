@@ -200,6 +200,11 @@ TEST(DataSetsF1to100, EdgeCases) {
       failing("F12 zero", "F 12 0\n", 1, "Error for F 12 in control"),
       accepted("F12 five", "F 12 5\n", [](const ControlVars& c) { EXPECT_EQ(c.F12Factor, 5.0); }),
       failing("F80 magnitude above 2", "F 80 -2.1 0\n", 1, "Error for F 80 in control"),
+      // The reference column lies in G 1's grid (bounds as G 1 stands when F 91 is read).
+      accepted("F91 at the corner of G 1's grid", "G 1 45 20 11 1\nF 91 45 20\n",
+               [](const ControlVars& c) { EXPECT_EQ(c.iPres * 100 + c.jPres, 4520); }),
+      failing("F91 beyond G 1's grid in i", "G 1 45 20 11 1\nF 91 46 9\n", 1, "Error for F 91 in control"),
+      failing("F91 beyond G 1's grid in j", "G 1 45 20 11 1\nF 91 41 21\n", 1, "Error for F 91 in control"),
       // The default message has no line end, from the first ranged data set to the last.
       failing("F8 message", "F 8 1.5\n", 1, "Error for F 8 in control"),
       failing("F24 message", "F 24 21\n", 1, "Error for F 24 in control"),

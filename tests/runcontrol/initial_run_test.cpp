@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "flow/drivers/drivers.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
@@ -246,9 +247,10 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
   }
 }
 
-// A run without a grid of cells writes none: Y or U that leave no cell stop
-// there, and a letter that writes the cells of the grid (H, M, E, F, J, K)
-// stops before its writer when there are none. The reason names it.
+// A run without a grid of cells writes none and computes on none: Y or U
+// that leave no cell stop there, and a letter that writes the cells of the
+// grid (H, M, E, F, J, K), computes on them or reads values into them stops
+// before its service when there are none. The reason names it.
 TEST(InitialRun, WithoutCellsNothingIsWrittenAndTheRunStops) {
   struct Case {
     const char* letters;
@@ -260,10 +262,24 @@ TEST(InitialRun, WithoutCellsNothingIsWrittenAndTheRunStops) {
       {"F 2 UMX\n", {"ReadUnstructure"}, "Error: the unstruc file holds a grid of no cells\n"},
       {"F 2 HUMX\n", {}, "Error: letter H of F 2 has no grid of cells to write"},
       {"F 2 MX\n", {}, "Error: letter M of F 2 has no grid of cells to write"},
-      {"F 2 WEX\n", W, "Error: letter E of F 2 has no grid"},
+      {"F 2 EX\n", {}, "Error: letter E of F 2 has no grid"},
       {"F 2 FX\n", {}, "Error: letter F of F 2 has no grid"},
       {"F 2 JX\n", {}, "Error: letter J of F 2 has no grid"},
       {"F 2 KX\n", {}, "Error: letter K of F 2 has no grid"},
+      {"F 2 CX\n", {}, "Error: the grid has no cells, the water quality cannot be computed.\n"},
+      {"F 2 DX\n", {}, "Error: the grid has no cells, the slide movement cannot be computed.\n"},
+      {"F 2 GX\n", {}, "Error: the grid has no cells, the groundwater flow cannot be computed.\n"},
+      {"F 2 IX\n", {}, "Error: the grid has no cells, the sediment concentrations cannot be computed.\n"},
+      {"F 2 LX\n", {}, "Error: the grid has no cells, the shallow-water flow cannot be computed.\n"},
+      {"F 2 NX\n", {}, "Error: the grid has no cells, the stresses cannot be computed.\n"},
+      {"F 2 OX\n", {}, "Error: the grid has no cells, the files compres, con2res and fracres cannot be read into it.\n"},
+      {"F 2 RX\n", {}, "Error: the grid has no cells, the flow field of the result file cannot be read into it.\n"},
+      {"F 2 SX\n", {}, "Error: the grid has no cells, the sediment transport cannot be computed.\n"},
+      {"F 2 VX\n", {}, "Error: the grid has no cells, the bed levels cannot be interpolated.\n"},
+      // The water flow's own reason, as Compute > Waterflow gives it.
+      {"F 2 WX\n", {}, NoCellsForFlow},
+      // In a transient run too, before "timei" is read.
+      {"F 2 CX\nF 17 10\n", {}, "Error: the grid has no cells, the water quality cannot be computed.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letters);
@@ -273,6 +289,29 @@ TEST(InitialRun, WithoutCellsNothingIsWrittenAndTheRunStops) {
     EXPECT_EQ(r.calls, c.calls);
     EXPECT_EQ(r.m->log.lastFatal().message.rfind(c.reason, 0), 0u) << r.m->log.lastFatal().message;
     EXPECT_NE(r.m->WarningText.get(), " Initial run finished       ");
+  }
+}
+
+// Every run letter but those that make the grid (U, Y), read a whole state
+// with its grid (B), need only the blocks (A) or end the run (X) stops
+// without cells before it does anything, with a reason that says so.
+TEST(InitialRun, EveryLetterThatWorksOnCellsStopsWithoutThem) {
+  for (char letter = ' '; letter <= '~'; ++letter) {
+    if (!isRunLetter(letter)) continue;
+    SCOPED_TRACE(std::string(1, letter));
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(std::string("F 2 ") + letter + "X\n", rec, 0, false);
+    const std::string reason = r.m->log.lastFatal().message;
+    const bool said = reason.rfind(std::string("Error: letter ") + letter + " of F 2 has no grid of cells", 0) == 0 ||
+                      reason.rfind("Error: the grid has no cells, ", 0) == 0;
+    if (std::string("ABUXY").find(letter) != std::string::npos) {
+      EXPECT_FALSE(said) << reason;  // U and Y may stop with their own reason
+      EXPECT_EQ(r.calls.empty(), letter == 'X');  // the others call their service
+      continue;
+    }
+    EXPECT_FALSE(r.exited);
+    EXPECT_TRUE(r.calls.empty()) << r.calls.front();
+    EXPECT_TRUE(said) << reason;
   }
 }
 

@@ -962,6 +962,7 @@ TEST(ModelArrays, InitialRunAllocatesAfterTheReadAndBeforeTheLetters) {
   test::CaseDir dir;
   dir.write("control", std::string(SmallCase) + "F 2 W\n");
   Model m(dir.path());
+  m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
   test::RecordingServices rec;
   int readyAtFirstLetter = -1, readAtFirstLetter = -1;
   bool cellsAtFirstLetter = false;

@@ -146,6 +146,7 @@ TEST(Workers, TheInitialRunHoldsTheComputeSlot) {
   test::CaseDir dir;
   dir.write("control", "F 2 W\n");
   Model m(dir.path());
+  m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
   test::RecordingServices rec;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -171,6 +172,7 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
   test::CaseDir dir;
   dir.write("control", "F 2 W\n");
   Model m(dir.path());
+  m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
   test::RecordingServices rec;
   m.services = rec.services();
   ASSERT_EQ(initialRun(m), InitialRunEnd::Finished);  // the arrays exist
@@ -219,6 +221,7 @@ TEST(Workers, InitialRunRecordsWhetherItReachedItsEnd) {
     test::CaseDir dir;
     dir.write("control", c.control);
     Model m(dir.path());
+    m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
     test::RecordingServices rec;
     rec.setResult("readTimei", c.readTimei);
     m.services = rec.services();

@@ -93,8 +93,10 @@ void writeTrace(Model& m, int R) {
 // the worker halts at point 311 (a run without a window ends there).
 bool referencePressureFault(Model& m) {
   if (!std::isnan(m.flow.PRef)) return false;
-  m.log.write("Stopped after %lf seconds due to NAN value for pressure reference\n\n", m.flow.stime);
-  haltOnFault(m, 311, "PauseFlag = 311");
+  const std::string reason =
+      cformat("Stopped after %lf seconds due to NAN value for pressure reference\n\n", m.flow.stime);
+  m.log.text(reason);
+  haltOnFault(m, 311, "PauseFlag = 311", reason);
   return true;
 }
 

@@ -13,10 +13,12 @@
 // mean solution of the four columns around each point, as a level change
 // (relaxed) or, for F 36 = 9, as the new level itself.
 #include <cmath>
+#include <string>
 
 #include "flow/free_surface/free_surface.h"
 #include "flow/free_surface/surface_points.h"
 #include "grid/structured_grid.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
@@ -197,9 +199,11 @@ void checkLevels(Model& m) {
   forEachLevelPoint(m, false, [&](const Block&, int i, int j) {
     const double z = m.Zgrid(i, j, MaxK);
     if (z >= -1000.0 && z <= 10000.0) return;
-    m.log.write("surfaceUpdate: Bug found for z values in grid: (%d,%d), Iter = %d\nZ levels: %lf %lf\n", i, j,
-                m.flow.Iter, m.Zgrid(i, j, 1), z);
-    haltOnFault(m, 40, "Bug in grid found");
+    const std::string reason = cformat("surfaceUpdate: Bug found for z values in grid: (%d,%d), Iter = %d\n"
+                                       "Z levels: %lf %lf\n",
+                                       i, j, m.flow.Iter, m.Zgrid(i, j, 1), z);
+    m.log.text(reason);
+    haltOnFault(m, 40, "Bug in grid found", reason);
     setLevel(m, i, j, m.Zgrid(i, j, 1));
   });
 }

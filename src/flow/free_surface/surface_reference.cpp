@@ -57,8 +57,8 @@ int middleOfGroup(const Model& m, int k) {
 // halts at pause point 11 (a run without a window ends there).
 void haltOnDryReference(Model& m) {
   const ControlVars& c = m.ctl;
-  std::string s;
-  appendf(s, "Error 1 in Surface update, reference cell %d %d is dry\n", c.iPres, c.jPres);
+  const std::string reason = cformat("Error 1 in Surface update, reference cell %d %d is dry\n", c.iPres, c.jPres);
+  std::string s = reason;
   s += "This may be due to drying up of the reference cell area\n"
        "If the 2D index does not fit, the problem may be due to that\n"
        "the choise of the number of the G 6 data set was done when F 112 1\n"
@@ -67,7 +67,7 @@ void haltOnDryReference(Model& m) {
        "where X is the number of the discharge group of the outflow region\n\n";
   m.log.text(s);
   m.StatusText.set(cformat("Error, reference cell %d %d is dry      ", c.iPres, c.jPres));
-  haltOnFault(m, 11, "PauseFlag = 11");
+  haltOnFault(m, 11, "PauseFlag = 11", reason);
 }
 
 // The reference column and its substitute are both dry: the state is saved

@@ -260,9 +260,11 @@ void checkConcentrations(Model& m) {
     forCells(m, [&](int c) {
       const double v = m.Cconc(s, c);
       if (v >= 0.0 && v <= 1.0) return;
-      m.log.write("Bug found in sediment concentration, size %d, Cell %d, Iter = %d\n", s, c, m.flow.Iter);
-      m.log.write("Concentration = %lf, shear = %lf\n", v, bedShear(m.Ckinen[c]));
-      haltOnFault(m, ConcentrationCheckPoint, "Bug in conc. comp. found");
+      const std::string reason =
+          cformat("Bug found in sediment concentration, size %d, Cell %d, Iter = %d\n", s, c, m.flow.Iter) +
+          cformat("Concentration = %lf, shear = %lf\n", v, bedShear(m.Ckinen[c]));
+      m.log.text(reason);
+      haltOnFault(m, ConcentrationCheckPoint, "Bug in conc. comp. found", reason);
     });
 }
 
