@@ -34,10 +34,11 @@ class ControlReader {
   void checkFields(const DataSet& ds, int count);
   // Tests one value against a field's range; fails the data set when outside.
   void check(const Field& f, double v);
-  // After a value of `ds` could not be read: when the text that stopped it
-  // stands on the data set's own line, a warning in "boogie" names the data
-  // set and the text (the variable keeps its value; the text is scanned on).
-  void noteUnreadable(const DataSet& ds);
+  // After a value of the data set being read could not be read: when the
+  // text that stopped it stands on the data set's own line, a warning in
+  // "boogie" names the data set and the text (the variable keeps its value;
+  // the text is scanned on).
+  void noteUnreadable();
   // Reads one value of `f`'s type into its variable (see number());
   // false when none could be read.
   bool readValue(const Field& f, double* readBack);

@@ -132,7 +132,7 @@ std::string dataSetName(const DataSet& ds) {
   return ds.number > 0 ? cformat("%c %d", ds.letter, ds.number) : std::string(1, ds.letter);
 }
 
-void ControlReader::noteUnreadable(const DataSet&) {
+void ControlReader::noteUnreadable() {
   if (currentStart < 0) return;
   const std::string text = in.wordAhead();
   if (text.empty() || !in.onLineOf(currentStart)) return;
@@ -148,7 +148,7 @@ int ControlReader::readFields(const DataSet& ds) {
   int count = 0;
   for (const Field& f : ds.fields) {
     if (!readValue(f, &values[count])) {
-      noteUnreadable(ds);
+      noteUnreadable();
       break;
     }
     if (ds.checkEach) check(f, values[count]);
@@ -161,7 +161,7 @@ int ControlReader::readFields(const DataSet& ds) {
 }
 
 void ControlReader::checkFields(const DataSet& ds, int count) {
-  if (count < static_cast<int>(ds.fields.size())) noteUnreadable(ds);
+  if (count < static_cast<int>(ds.fields.size())) noteUnreadable();
   countTest(ds, count);
   for (int i = 0; i < count && i < static_cast<int>(ds.fields.size()); ++i)
     check(ds.fields[i], ds.fields[i].stored(c));

@@ -84,7 +84,7 @@ void readN(ControlReader& r) {
   // A fraction that could not be read leaves the stored one in place, and
   // says so as every data set does.
   if (indexesOk && !fractionRead) {
-    r.noteUnreadable(*r.current);
+    r.noteUnreadable();
     f = c.fraction(d, s);
   }
   if (!indexesOk || !(f >= 0.0 && f <= 1.0))  // a "nan" fraction fails too
