@@ -137,8 +137,7 @@ bool setUp(Run& r) {
   Model& m = r.m;
   const ControlVars& c = m.ctl;
   if (m.grid.NoCells <= 0) {
-    m.log.write("Error: the grid has no cells, the water flow cannot be computed.\n"
-                "Was the grid generated (letter Y) or read (letter U)?\n");
+    m.log.text(NoCellsForFlow);
     return r.stop(" Error: no grid ");
   }
   if (!layerInPlace(r) || !r.done(metric(m)) || !r.done(InitFlow(m))) return false;
