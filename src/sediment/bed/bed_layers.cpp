@@ -264,7 +264,7 @@ void ChangeLayers(Model& m, int b, double dz) {
   if (m.Bslide.null() || m.Bsizework4.null()) return;
   const Column c{m, b};
   const int N = c.top();
-  const double topPacking = c.sf(N);
+  const double topPacking = exchangePacking(m, b);
   const int full = m.ctl.NoLayers - 1;
 
   if (dz > 0.0 && N == full) mergeLayer(m, b, findSimilarLayers(m, b));
