@@ -9,9 +9,8 @@
 
 namespace nivra {
 
-// The walk with the block of each column: fn(blk, i, j, b).
 template <class Fn>
-void forEachBedColumnOfBlock(const Model& m, Fn&& fn) {
+void forEachBedColumn(const Model& m, Fn&& fn) {
   const int lastI = static_cast<int>(m.BcellIJ.rows()) - 1;
   const int lastJ = static_cast<int>(m.BcellIJ.cols()) - 1;
   for (int k : ordinaryBlocks(m.grid)) {
@@ -19,14 +18,9 @@ void forEachBedColumnOfBlock(const Model& m, Fn&& fn) {
     for (int i = std::max(blk.istart, 1); i <= std::min(blk.iend, lastI); ++i)
       for (int j = std::max(blk.jstart, 1); j <= std::min(blk.jend, lastJ); ++j) {
         const int b = m.BcellIJ(i, j);
-        if (b > 0) fn(blk, i, j, b);
+        if (b > 0) fn(i, j, b);
       }
   }
-}
-
-template <class Fn>
-void forEachBedColumn(const Model& m, Fn&& fn) {
-  forEachBedColumnOfBlock(m, [&fn](const Block&, int i, int j, int b) { fn(i, j, b); });
 }
 
 // ---- the grid cells and points of the bed adjustments ----
