@@ -1,10 +1,13 @@
-// Sediment mass over a whole run on the generated reach: what the inflow
-// brought in less what the outflow took out is what the bed gained plus
-// what the water holds more than at the start, for each of the three
-// forms of the bed exchange, with the bed levels following the bed change
-// of each step without regridding (F 255 2) and with the grid moving with
-// the bed over a reach that starts without sediment, where the grid's own
-// bed levels hold the mass.
+// Sediment mass over a whole run on the generated reach, weighed in the
+// bed itself: the grid's bed levels (moved with the bed, or the bed-change
+// record of a run without grid movement, F 255 2) over the plan areas of
+// the grid points, at the packing of the bed, hold what the water left:
+// the inflow less the outflow and what is still suspended. One table covers
+// one, two and three sizes, the three forms of the bed exchange (F 37), the
+// log inflow profile (F 202), the removal of the many-layer bed (F 412), the
+// packing from the grading (F 264 -1), and the same sand as one size and as
+// two identical halves; for the many-layer bed the layers' solids hold the
+// same mass.
 // On a longer reach with a steady suspended load over a fixed bed, the
 // outflow booked in the log is what the concentrations carried out, with
 // either outflow condition.
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,33 +28,31 @@
 namespace nivra {
 namespace {
 
-// The per-size line of the last continuity table: inflow, outflow,
-// suspension, bed layers, bed change (kg).
+// The per-size line of a continuity table: inflow, outflow, suspension,
+// bed layers, bed change (kg).
 struct SizeBalance {
   double in = 0, out = 0, susp = 0, layers = 0, change = 0;
-  double columns = 0;  // bed change of the columns' levels (Bedmove x area x F 26 x 1000 x SedDensity)
   bool found = false;
 };
 
 const std::string TableHead = "Size  Inflow (kg)";
 
-// The line of size 1 under the table head at `at`.
-void readSizeLine(const std::string& log, size_t at, SizeBalance& b) {
-  const size_t line = log.find('\n', at) + 1;
-  int s = 0;
-  b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
-                        &b.change) == 6 && s == 1;
+// The line of size `size` under the table head at `at` (with F 37 3 each
+// size's line is followed by its "Bvolleft" line).
+void readSizeLine(const std::string& log, size_t at, SizeBalance& b, int size = 1) {
+  size_t line = log.find('\n', at) + 1;
+  for (int k = 0; k < 2 * size && line != 0; ++k, line = log.find('\n', line) + 1) {
+    int s = 0;
+    b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
+                          &b.change) == 6 && s == size;
+    if (b.found) return;
+  }
 }
 
-SizeBalance lastBalance(const std::string& log) {
+SizeBalance lastBalance(const std::string& log, int size) {
   SizeBalance b;
   const size_t at = log.rfind(TableHead);
-  if (at == std::string::npos) return b;
-  const std::string key = "Continuity: Bedchange ";
-  const size_t v = log.rfind(key, at);
-  if (v == std::string::npos) return b;
-  b.columns = std::strtod(log.c_str() + v + key.size(), nullptr);
-  readSizeLine(log, at, b);
+  if (at != std::string::npos) readSizeLine(log, at, b, size);
   return b;
 }
 
@@ -65,9 +67,15 @@ std::vector<SizeBalance> everyBalance(const std::string& log) {
   return tables;
 }
 
-// "koomin" of the reach: the non-erodible level at the bed of its koosurf,
-// so that no column has sediment before the inflow brings it.
-std::string koominAtTheBed(const std::string& koosurf) {
+// The number after `key` in the last line of the log holding it.
+double lastLogValue(const std::string& log, const std::string& key) {
+  const size_t at = log.rfind(key);
+  return at == std::string::npos ? std::nan("") : std::strtod(log.c_str() + at + key.size(), nullptr);
+}
+
+// "koomin" of the reach: the non-erodible level `depth` metres under the
+// bed of its koosurf.
+std::string koominUnderTheBed(const std::string& koosurf, double depth) {
   std::istringstream in(koosurf);
   std::string text, line;
   while (std::getline(in, line)) {
@@ -75,116 +83,175 @@ std::string koominAtTheBed(const std::string& koosurf) {
     double x, y, bed, water;
     if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &water) != 6) break;
     char out[120];
-    std::snprintf(out, sizeof out, "%d %d %lf %lf %lf\n", i, j, x, y, bed);
+    std::snprintf(out, sizeof out, "%d %d %lf %lf %lf\n", i, j, x, y, bed - depth);
     text += out;
   }
   return text;
 }
 
-// Sediment volume between the grid's bed and the non-erodible level over
-// the cell columns of the reach (i = 2..PointsI, j = 2..PointsJ), each the
-// mean of its four corners times its plan area of 10 m x 5 m.
-double gridSedimentVolume(const Model& m) {
+// The reach: grid points 10 m x 5 m apart, 4 x 3 cell columns of 50 m2.
+constexpr double ColumnArea = 10.0 * 5.0;
+constexpr double SedimentDepth = 0.5;  // of the bed at the start (m)
+constexpr double SolidKg = 1000.0 * 2.65;  // a cubic metre of solids
+
+// The plan area of grid point (i, j): a quarter of each cell column around
+// it, so the reach's edge points count at half and its corners at a quarter.
+double pointArea(int i, int j) {
+  const auto inner = [](int k, int last) { return k > 1 && k < last ? 1.0 : 0.5; };
+  return ColumnArea * inner(i, test::Reach::PointsI) * inner(j, test::Reach::PointsJ);
+}
+
+// The bed level of the reach's koosurf at grid point i.
+double startBed(int i) { return 8.0 - test::Reach::Slope * 10.0 * i; }
+
+// The bed's change in volume (m3): the grid's levels when they move with
+// the bed, else the bed-change record of the grid points.
+double bedVolume(const Model& m, bool gridMoves) {
   double v = 0.0;
-  const auto thickness = [&m](int i, int j) { return m.Zgrid(i, j, 1) - m.BedIJ(3, i, j); };
-  for (int i = 2; i <= test::Reach::PointsI; ++i)
-    for (int j = 2; j <= test::Reach::PointsJ; ++j)
-      v += 50.0 * 0.25 * (thickness(i, j) + thickness(i - 1, j) + thickness(i, j - 1) + thickness(i - 1, j - 1));
+  for (int i = 1; i <= test::Reach::PointsI; ++i)
+    for (int j = 1; j <= test::Reach::PointsJ; ++j)
+      v += pointArea(i, j) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i) : m.BedIJ(1, i, j));
   return v;
 }
 
-TEST(SedimentMass, InflowLessOutflowIsBedChangePlusStoredForEveryBedExchange) {
-  struct Case {
-    int mode;        // F 37
-    bool gridMoves;  // the default bed-change driver over a bed without sediment; else F 255 2
-  };
-  for (const Case k : {Case{1, false}, Case{2, false}, Case{3, false}, Case{1, true}, Case{3, true}}) {
-    SCOPED_TRACE("F 37 " + std::to_string(k.mode) + (k.gridMoves ? ", the grid moving with the bed" : ", F 255 2"));
-    test::ReachRun r;
-    const std::string koosurf = test::reachKoosurf();
-    r.dir.write("koosurf", koosurf);
-    if (k.gridMoves) r.dir.write("koomin", koominAtTheBed(koosurf));
-    std::ostringstream control;
-    control << "T sediment reach\nG 1 10 20 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n"
-            << "K 1 200 5\nF 37 " << k.mode << "\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\n"
-            << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nM 1 1 0.0005\nF 4 1 10\n";
-    test::runCase(r, control.str());
-    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-    const SizeBalance b = lastBalance(r.log);
-    ASSERT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-    const Model& m = *r.m;
-    ASSERT_GT(b.in, 0.0);
-    // Suspended mass at the start is 0 (clear water): the stored change is
-    // the suspension now.
-    const double bedChange = b.change;
-    EXPECT_NEAR(b.in - b.out, bedChange + b.susp, 0.01 * b.in)
-        << "in " << b.in << " out " << b.out << " susp " << b.susp << " bed " << bedChange << " layers " << b.layers;
-    EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
-    // The bed levels of the columns moved by the same mass, and the layers hold it.
-    EXPECT_NEAR(b.columns, b.change, 0.01 * b.in);
-    EXPECT_NEAR(b.layers, b.change, 0.01 * b.in);
-    EXPECT_EQ(m.flow.Iter, 200);
-    if (!k.gridMoves) continue;
-    // The grid's bed holds what the water left: its sediment volume, at
-    // F 26 (0.5) x 1000 x the relative density 2.65, is the inflow less
-    // the outflow and the suspension.
-    for (int i = 1; i <= test::Reach::PointsI; ++i)
-      for (int j = 1; j <= test::Reach::PointsJ; ++j) {
-        ASSERT_TRUE(std::isfinite(m.Zgrid(i, j, 1))) << "point " << i << ", " << j;
-        ASSERT_GE(m.Zgrid(i, j, 1) - m.BedIJ(3, i, j), -1e-9) << "point " << i << ", " << j;
-      }
-    const double gridKg = gridSedimentVolume(m) * 0.5 * 1000.0 * 2.65;
-    ASSERT_GT(gridKg, 0.1 * b.in);
-    EXPECT_NEAR(gridKg, b.in - b.out - b.susp, 0.01 * b.in) << "in " << b.in << " out " << b.out << " susp " << b.susp;
+// The solids of the layer stacks of all columns (m3).
+double layerSolids(const Model& m) {
+  double v = 0.0, area = 0.0;
+  for (int b = 1; b <= m.grid.NoColumns; ++b) {
+    area += m.Barea[b];
+    for (int l = 0; l <= m.Bnolayers[b]; ++l) v += m.Barea[b] * m.BSedDistrib(l, 0, b) * m.Bsolidfraction(l, b);
   }
+  EXPECT_NEAR(area, 12 * ColumnArea, 1e-9);
+  return v;
 }
 
-// Two sizes trading places in the many-layer bed of two layers (F 37 3,
-// the default F 134): the concentrations may erode a size from the whole
-// mixing depth, layer 0 included, while the layer update takes a size's
-// removal from the layers above layer 0 only and books what they cannot
-// give as that size's "Bvolleft". So each size's inflow less its outflow
-// and suspension is its bed change (the bed levels hold the mass), and the
-// layers' gradings hold it too once the booked deficit is counted, with the
-// grid moving with the bed or not.
-TEST(SedimentMass, TheManyLayerBedBooksWhatItsUpperLayersCannotGive) {
-  for (const bool gridMoves : {false, true}) {
-    SCOPED_TRACE(gridMoves ? "the grid moving with the bed" : "F 255 2");
-    test::ReachRun r;
-    const std::string koosurf = test::reachKoosurf();
-    r.dir.write("koosurf", koosurf);
-    if (gridMoves) r.dir.write("koomin", koominAtTheBed(koosurf));
-    std::ostringstream control;
-    control << "T sediment reach\nG 1 10 20 11 2\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\n"
-            << "K 1 200 5\nF 37 3\nN 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nF 33 20 20\n"
-            << (gridMoves ? "" : "F 255 2\n") << "F 10 R\nM 1 1 0.0002\nM 1 2 0.0003\nF 4 1 10\n";
-    test::runCase(r, control.str());
-    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-    const size_t at = r.log.rfind(TableHead);
-    ASSERT_NE(at, std::string::npos);
-    double total = 0.0;
-    for (int s = 1; s <= 2; ++s) {
-      SCOPED_TRACE("size " + std::to_string(s));
-      // the size's line ("  %2d ...") and its "Bvolleft" line under the table head
-      const std::string line = "\n   " + std::to_string(s) + " ", left = "Bvolleft[" + std::to_string(s) + "] = ";
-      const size_t l = r.log.find(line, at), d = r.log.find(left, at);
-      ASSERT_NE(l, std::string::npos);
-      ASSERT_NE(d, std::string::npos);
-      SizeBalance b;
-      int size = 0;
-      ASSERT_EQ(std::sscanf(r.log.c_str() + l, "%d %lg %lg %lg %lg %lg", &size, &b.in, &b.out, &b.susp, &b.layers,
-                            &b.change), 6);
-      const double deficit = std::strtod(r.log.c_str() + d + left.size(), nullptr);
-      ASSERT_GT(b.in, 0.0);
-      EXPECT_LE(deficit, 0.0);
-      const double stays = b.in - b.out - b.susp;
-      EXPECT_NEAR(stays, b.change, 0.01 * b.in) << "in " << b.in << " out " << b.out << " susp " << b.susp;
-      EXPECT_NEAR(stays, b.layers + deficit, 0.01 * b.in) << "layers " << b.layers << " booked " << deficit;
-      total += deficit;
-    }
-    EXPECT_LT(total, 0.0);  // the case does meet the deficit it books
+// The sand of a run: one fine sand; a coarser and a finer one (60 % and 40 %
+// of the bed); three; or the fine sand as two identical halves.
+enum class Sand { One, Two, Three, Halves };
+
+int sizesOf(Sand s) { return s == Sand::One ? 1 : s == Sand::Three ? 3 : 2; }
+
+std::string sandDataSets(Sand s) {
+  switch (s) {
+    case Sand::One: return "G 1 10 20 11 1\nN 0 1 1.0\nS 1 0.0002 0.02\nM 1 1 0.0005\n";
+    case Sand::Two:
+      return "G 1 10 20 11 2\nN 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nM 1 1 0.0002\nM 1 2 0.0003\n";
+    case Sand::Three:
+      return "G 1 10 20 11 3\nN 0 1 0.4\nN 0 2 0.3\nN 0 3 0.3\nS 1 0.0004 0.05\nS 2 0.0002 0.02\n"
+             "S 3 0.0001 0.008\nM 1 1 0.0002\nM 1 2 0.0002\nM 1 3 0.0001\n";
+    case Sand::Halves:
+      return "G 1 10 20 11 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0002 0.02\nS 2 0.0002 0.02\nM 1 1 0.00025\n"
+             "M 1 2 0.00025\n";
   }
+  return "";
 }
+
+struct MassCase {
+  const char* name;
+  Sand sand;
+  int mode;               // F 37
+  bool gridMoves;         // the default bed-change driver; else F 255 2
+  const char* extra;      // further data sets
+  double packing = 0.5;   // of the bed: F 26, or the packing F 264 -1 gives one well-sorted size
+  double share = 0.001;   // bed - water allowed, of the inflow
+};
+
+// The one-size forms of F 37 1 and 2 lose 0.2 to 0.4 % of the inflow on
+// this short reach on the water's side alone (the log's own Defect2, from
+// the first step on), while the bed holds what the exchange booked.
+constexpr double OneSizeWater = 0.005;
+
+// What a run left: the water's side (inflow, and inflow less outflow less
+// suspension), the bed and the layers' solids (kg).
+struct Weighed {
+  double in = 0, left = 0, bed = 0, layers = 0;
+  double booked = 0;  // the bed change the log books from the exchange at the bed (its Bedchange column)
+};
+
+Weighed runReach(const MassCase& k, Sand sand) {
+  test::ReachRun r;
+  const std::string koosurf = test::reachKoosurf();
+  r.dir.write("koosurf", koosurf);
+  r.dir.write("koomin", koominUnderTheBed(koosurf, SedimentDepth));
+  std::ostringstream control;
+  control << "T sediment reach\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 100 5\nF 37 " << k.mode
+          << "\n" << sandDataSets(sand) << "F 33 20 20\n" << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nF 4 1 10\n"
+          << k.extra;
+  test::runCase(r, control.str());
+  EXPECT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+  const Model& m = *r.m;
+  EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
+  EXPECT_EQ(m.flow.Iter, 100);
+  Weighed w;
+  for (int s = 1; s <= sizesOf(sand); ++s) {
+    SCOPED_TRACE("size " + std::to_string(s));
+    const SizeBalance b = lastBalance(r.log, s);
+    EXPECT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    EXPECT_GT(b.in, 0.0);
+    w.in += b.in;
+    // Clear water at the start: what is suspended now is what the water stores.
+    w.left += b.in - b.out - b.susp;
+    w.booked += b.change;
+  }
+  w.bed = bedVolume(m, k.gridMoves) * k.packing * SolidKg;
+  // The log's figures of the bed levels: the volume of the bed-change
+  // record in the continuity table, and with the grid moving the total
+  // change of the grid's levels, both weigh the bed as the points do.
+  EXPECT_NEAR(lastLogValue(r.log, "Volume bed change ") * k.packing * SolidKg, w.bed, 1e-4 * w.in);
+  if (k.gridMoves) {
+    EXPECT_NEAR(lastLogValue(r.log, "qubic meters or ") * k.packing / 0.5, w.bed, 1e-4 * w.in);
+    for (int i = 1; i <= test::Reach::PointsI; ++i)
+      for (int j = 1; j <= test::Reach::PointsJ; ++j)
+        EXPECT_GE(m.Zgrid(i, j, 1) - m.BedIJ(3, i, j), -1e-9) << "point " << i << ", " << j;
+  }
+  if (k.mode == 3) w.layers = (layerSolids(m) - 12 * ColumnArea * SedimentDepth * k.packing) * SolidKg;
+  return w;
+}
+
+void PrintTo(const MassCase& k, std::ostream* out) { *out << k.name; }
+
+class BedMass : public ::testing::TestWithParam<MassCase> {};
+
+TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
+  const MassCase& k = GetParam();
+  const Weighed w = runReach(k, k.sand);
+  ASSERT_GT(w.in, 0.0);
+  ASSERT_GT(std::fabs(w.bed), 0.1 * w.in);
+  EXPECT_NEAR(w.bed, w.booked, 0.001 * w.in) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
+  EXPECT_NEAR(w.bed, w.left, k.share * w.in) << "bed " << w.bed << " water " << w.left << " inflow " << w.in;
+  if (k.mode == 3) {
+    EXPECT_NEAR(w.layers, w.bed, 0.001 * w.in) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
+  }
+  if (k.sand != Sand::Halves) return;
+  // The same sand as one size lays the same bed.
+  const Weighed one = runReach(k, Sand::One);
+  EXPECT_NEAR(w.bed, one.bed, 0.002 * w.in) << "two halves " << w.bed << " one size " << one.bed;
+}
+
+std::string caseName(const ::testing::TestParamInfo<MassCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    SedimentMass, BedMass,
+    ::testing::Values(MassCase{"OneSize_F37_1_GridMoves", Sand::One, 1, true, "", 0.5, OneSizeWater},
+                      MassCase{"OneSize_F37_1_F255_2", Sand::One, 1, false, "", 0.5, OneSizeWater},
+                      MassCase{"OneSize_F37_2_F255_2", Sand::One, 2, false, "", 0.5, OneSizeWater},
+                      MassCase{"OneSize_F37_3_GridMoves", Sand::One, 3, true, ""},
+                      MassCase{"OneSize_F37_3_F255_2", Sand::One, 3, false, ""},
+                      MassCase{"OneSize_F37_3_LogInflow", Sand::One, 3, true, "F 202 1 0.05\n"},
+                      MassCase{"OneSize_F37_3_PackingFromGrading", Sand::One, 3, true, "F 264 -1\n", 0.64},
+                      MassCase{"TwoSizes_F37_1_GridMoves", Sand::Two, 1, true, ""},
+                      MassCase{"TwoSizes_F37_1_LogInflow", Sand::Two, 1, true, "F 202 1 0.05\n"},
+                      MassCase{"TwoSizes_F37_2_F255_2", Sand::Two, 2, false, ""},
+                      MassCase{"TwoSizes_F37_3_GridMoves", Sand::Two, 3, true, ""},
+                      MassCase{"TwoSizes_F37_3_F255_2", Sand::Two, 3, false, ""},
+                      MassCase{"TwoSizes_F37_3_F412_2", Sand::Two, 3, true, "F 412 2\n", 0.5, 0.005},
+                      MassCase{"TwoSizes_F37_3_LogInflow_F255_2", Sand::Two, 3, false, "F 202 1 0.05\n"},
+                      MassCase{"ThreeSizes_F37_2_GridMoves", Sand::Three, 2, true, ""},
+                      MassCase{"ThreeSizes_F37_3_GridMoves", Sand::Three, 3, true, ""},
+                      MassCase{"ThreeSizes_F37_3_F412_2_F255_2", Sand::Three, 3, false, "F 412 2\n", 0.5, 0.005},
+                      MassCase{"Halves_F37_1_LogInflow", Sand::Halves, 1, true, "F 202 1 0.05\n"},
+                      MassCase{"Halves_F37_3_F255_2", Sand::Halves, 3, false, ""}),
+    caseName);
 
 // Fine sand carried through a reach 100 m long and 25 m wide over a bed
 // that neither gives nor takes sediment (the non-erodible level at the bed,
@@ -226,17 +293,15 @@ TEST(SedimentMass, OutflowIsBookedAsTheConcentrationsCarryItOut) {
   }
 }
 
+
 // The bed-level change of the grid points ("bedres.t", last column) in a
-// run without a bed-change driver (F 255 2): each step adds a quarter of
-// every column's bed move to each of its four corners, so on columns of
-// equal plan area A the points together hold the bed change exactly, as
-// A x their sum. The volume of the continuity table weighs each point by
-// the columns around it instead (a quarter of the area of each), which is
-// exact where every point of a column is shared by four columns, as the
-// bed-change driver spreads a move by those areas; on the points of the
-// outer edge, which the quarter shares reach from one or two columns only,
-// it counts a half or a quarter of the move: on this reach of 4 x 3
-// columns that volume comes out a fifth short.
+// run without a bed-change driver (F 255 2): each step gives every corner
+// of a column the column's plan area times its bed move over the plan area
+// of the columns sharing the corner, as the moving grid spreads a move. So
+// the points weighed by their plan areas (a quarter of each column around
+// them: the reach's edge points at half, its corners at a quarter) hold the
+// bed change the water left, and the volume of the continuity table, which
+// weighs the points so, is the same.
 TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
   test::ReachRun r;
   r.dir.write("koosurf", test::reachKoosurf());
@@ -244,20 +309,16 @@ TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
                 "T sediment reach\nG 1 10 20 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 200 5\n"
                 "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 255 2\nF 10 R\nM 1 1 0.0005\nF 4 1 10\n");
   ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-  double bedKg = 0.0, volume = 0.0;
-  const size_t at = r.log.rfind("Continuity: Bedchange ");
-  const size_t table = r.log.rfind("Volume bed change ");
-  ASSERT_NE(at, std::string::npos);
-  ASSERT_NE(table, std::string::npos);
-  ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Continuity: Bedchange %lg", &bedKg), 1);
-  ASSERT_EQ(std::sscanf(r.log.c_str() + table, "Volume bed change %lg", &volume), 1);
+  const double bedKg = lastLogValue(r.log, "Continuity: Bedchange ");
+  const double volume = lastLogValue(r.log, "Volume bed change ");
+  ASSERT_FALSE(std::isnan(bedKg));
+  ASSERT_FALSE(std::isnan(volume));
 
-  constexpr double A = 10.0 * 5.0;                          // plan area of every column (m2)
-  constexpr double KgPerM3 = 0.5 * 1000.0 * 2.65;            // F 26 x 1000 x relative density
+  constexpr double KgPerM3 = 0.5 * SolidKg;  // F 26 x 1000 x relative density
   const int lastI = test::Reach::PointsI, lastJ = test::Reach::PointsJ;
   std::istringstream in(r.dir.read("bedres.t"));
   std::string line;
-  double sum = 0.0, byArea = 0.0;
+  double byArea = 0.0;
   int points = 0;
   // the two header lines, then the grid-point lines
   std::getline(in, line);
@@ -268,18 +329,14 @@ TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
     if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf", &i, &j, &cell, &bed, &water, &rock, &change) != 7)
       break;
     ++points;
-    sum += change;
-    // the columns (i..i+1, j..j+1) of 2..lastI x 2..lastJ that share the point
-    const int n = (i > 1 && i < lastI ? 2 : 1) * (j > 1 && j < lastJ ? 2 : 1);
-    byArea += 0.25 * n * A * change;
+    byArea += pointArea(i, j) * change;
   }
   ASSERT_EQ(points, lastI * lastJ);
   const double trueVolume = bedKg / KgPerM3;
   ASSERT_GT(trueVolume, 1.0);
   // six decimals per point in the file
-  EXPECT_NEAR(A * sum, trueVolume, points * 5e-7 * A + 1e-9 * trueVolume);
-  EXPECT_NEAR(volume, byArea, points * 5e-7 * A);
-  EXPECT_LT(volume, 0.9 * trueVolume);
+  EXPECT_NEAR(byArea, trueVolume, points * 5e-7 * ColumnArea + 1e-6 * trueVolume);
+  EXPECT_NEAR(volume, byArea, points * 5e-7 * ColumnArea + 1e-6 * trueVolume);
 }
 
 }  // namespace

@@ -281,8 +281,10 @@ TEST(StackFractions, SerialAndParallelAgree) {
   }
 }
 
-// The tally of a column is its deposit in solid volume x 1000, and the
-// stack takes it: its solids of every size grow by that deposit.
+// The tally of a column is its deposit in solid volume x 1000, the bulk
+// change at the packing of the top layer the exchange measured it with, and
+// the stack takes it: its solids grow by that deposit, though the new layer
+// is laid at F 26, which packs tighter or looser than that top.
 TEST(StackFractions, TallyMatchesTheStack) {
   Stacks g(0);
   Model& m = g.m;
@@ -300,7 +302,8 @@ TEST(StackFractions, TallyMatchesTheStack) {
   ASSERT_EQ(morphology3_fractions(m, 0.001), 0);
   const double tally = m.sed.BedchangeSum[1] + m.sed.BedchangeSum[2];
   EXPECT_NEAR(tally, 1000.0 * m.Barea[b] * phiTop * 3e-4, 1e-12);
-  EXPECT_NEAR(solids(1) + solids(2) - before, Phi * 3e-4, 1e-12);
+  ASSERT_NE(phiTop, Phi);
+  EXPECT_NEAR(solids(1) + solids(2) - before, phiTop * 3e-4, 1e-12);
 }
 
 }  // namespace

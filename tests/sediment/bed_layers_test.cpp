@@ -230,6 +230,26 @@ struct EdgeCase {
 
 constexpr double Tol = 1e-14;
 
+// Four layers of equal halves, 0.05 m on top of 0.02, 0.1 and 0.3 m.
+void depositStack(Stack& c) {
+  c.stack({{0.3, {0.5, 0.5}}, {0.1, {0.5, 0.5}}, {0.02, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
+}
+// A deposit of 0.1 m of size 1 on it with 0.04 m of size 2 taken away (0.02 of solids).
+void depositWithRemoval(Stack& c) {
+  depositStack(c);
+  c.slide({0.1, -0.04});
+}
+void depositSixCentimetres(Stack& c) { ChangeLayers(c.m, B, 0.06); }
+
+// Four layers of equal halves but layer 1, which holds none of size 2,
+// and a step eroding 0.1 m with 0.05 m of size 2 (the mixed layers 3 and 2
+// hold 0.0375 of it).
+void reachStack(Stack& c) {
+  c.stack({{0.3, {0.5, 0.5}}, {0.02, {1, 0}}, {0.1, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
+  c.slide({0, -0.1});
+}
+void erodeTenCentimetres(Stack& c) { ChangeLayers(c.m, B, -0.1); }
+
 const std::vector<EdgeCase>& edgeCases() {
   static const std::vector<EdgeCase> cases = {
       {"deposit on a full column merges the top into a thin layer under it",
@@ -286,7 +306,7 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_EQ(c.f(1, 2), 1.0);
          EXPECT_NEAR(c.t(2), 0.1, Tol);
        }},
-      {"F 134 = 4: a deposit with a removal of size 2 from layer 1 only",
+      {"F 134 = 4: a deposit with a removal of size 2 from the top layer down, into layer 0",
        {.sizes = 2, .layers = 4, .packing = 0.5, .unit = 0.001},
        [](Stack& c) {
          c.stack({{0.3, {0.5, 0.5}}, {0.04, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
@@ -299,17 +319,52 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_NEAR(c.f(3, 1), 1.0, Tol);
          EXPECT_EQ(c.f(3, 2), 0.0);
          EXPECT_EQ(c.m.Bsolidfraction(3, B), 0.5);
-         // Layer 1 held 0.01 of size 2 of the 0.025 asked: 0.015 missing,
-         // F 26 x the missing bulk 0.03 m.
+         // Of the 0.025 of size 2 asked, layer 2 gives its 0.0125, layer 1
+         // its 0.01 and layer 0 the last 0.0025 (solids 0.15 -> 0.1475).
+         EXPECT_NEAR(c.t(2), 0.025, Tol);
+         EXPECT_NEAR(c.f(2, 1), 1.0, Tol);
          EXPECT_NEAR(c.t(1), 0.02, Tol);
          EXPECT_NEAR(c.f(1, 1), 1.0, Tol);
          EXPECT_EQ(c.f(1, 2), 0.0);
-         EXPECT_NEAR(c.deficit(2), -0.015, Tol);
+         EXPECT_NEAR(c.t(0), 0.295, Tol);
+         EXPECT_NEAR(c.solids(0, 2), 0.0725, Tol);
+         EXPECT_NEAR(c.solids(0, 1), 0.075, Tol);
+         EXPECT_EQ(c.deficit(2), 0.0);
          EXPECT_EQ(c.deficit(1), 0.0);
          EXPECT_EQ(c.m.Bslide(2, B), 0.0);
-         EXPECT_EQ(c.t(0), 0.3);
-         EXPECT_EQ(c.f(0, 2), 0.5);
-         EXPECT_EQ(c.t(2), 0.05);
+       }},
+      {"two layers: a deposit with a removal of size 2 from the merged layer 0",
+       {.sizes = 2, .layers = 2, .packing = 0.5, .unit = 0.001},
+       [](Stack& c) {
+         c.stack({{0.3, {0.5, 0.5}}, {0.01, {0.5, 0.5}}});
+         c.slide({0.2, -0.05});
+       },
+       [](Stack& c) { ChangeLayers(c.m, B, 0.15); },
+       [](Stack& c) {
+         // The full column merges its two layers first (solids 0.155, half
+         // of each size), then gives the 0.025 of size 2 from them.
+         EXPECT_EQ(c.top(), 1);
+         EXPECT_NEAR(c.t(1), 0.2, Tol);
+         EXPECT_NEAR(c.solids(0, 1), 0.0775, Tol);
+         EXPECT_NEAR(c.solids(0, 2), 0.0525, Tol);
+         EXPECT_EQ(c.deficit(2), 0.0);
+       }},
+      {"a deposit on a top packed unlike F 26 keeps the solids the water left",
+       {.sizes = 2, .layers = 3, .packing = 0.5, .unit = 0.001},
+       [](Stack& c) {
+         c.stack({{0.3, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
+         c.m.Bsolidfraction(1, B) = 0.64;
+         c.slide({0.1, -0.01});
+       },
+       [](Stack& c) { ChangeLayers(c.m, B, 0.09); },
+       [](Stack& c) {
+         // The changes are bulk bed at the top's packing 0.64: solids
+         // 0.064 laid at F 26 (0.128 m), 0.0064 of size 2 taken.
+         EXPECT_EQ(c.top(), 2);
+         EXPECT_NEAR(c.t(2), 0.128, Tol);
+         EXPECT_EQ(c.m.Bsolidfraction(2, B), 0.5);
+         EXPECT_NEAR(c.solids(1, 2), 0.016 - 0.0064, Tol);
+         EXPECT_NEAR(c.solids(1, 1), 0.016, Tol);
        }},
       {"erosion of exactly the top thickness mixes the top two layers",
        {.sizes = 2, .layers = 3},
@@ -344,33 +399,43 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_EQ(c.deficit(1), 0.0);
          EXPECT_NEAR(c.deficit(2), -0.225, Tol);
        }},
-      {"deposit, F 412 = 1: the removal goes on into layer 1",
+      {"deposit, F 412 = 1: the removal goes from the top on down into layer 1",
        {.sizes = 2, .layers = 5, .deepErosion = 1},
+       depositWithRemoval, depositSixCentimetres,
        [](Stack& c) {
-         c.stack({{0.3, {0.5, 0.5}}, {0.1, {0.5, 0.5}}, {0.02, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
-         c.slide({0.1, -0.04});
-       },
-       [](Stack& c) { ChangeLayers(c.m, B, 0.06); },
-       [](Stack& c) {
+         // 0.02 of size 2 asked: layers 3 and 2 give 0.0125 and 0.005.
          EXPECT_EQ(c.top(), 4);
          EXPECT_EQ(c.deficit(2), 0.0);
+         EXPECT_NEAR(c.solids(3, 2), 0.0, Tol);
          EXPECT_NEAR(c.solids(2, 2), 0.0, Tol);
-         EXPECT_NEAR(c.solids(1, 2), 0.025 - 0.015, Tol);
+         EXPECT_NEAR(c.solids(1, 2), 0.025 - 0.0025, Tol);
          EXPECT_NEAR(c.solids(1, 1), 0.025, Tol);
        }},
-      {"deposit, F 412 = 0: the removal stops at the first layer below",
-       {.sizes = 2, .layers = 5, .deepErosion = 0},
-       [](Stack& c) {
-         c.stack({{0.3, {0.5, 0.5}}, {0.1, {0.5, 0.5}}, {0.02, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
-         c.slide({0.1, -0.04});
-       },
-       [](Stack& c) { ChangeLayers(c.m, B, 0.06); },
+      {"deposit, F 412 = 0, thicker than the mixing depth: the removal stops at the top layer",
+       {.sizes = 2, .layers = 5, .unit = 0.02, .deepErosion = 0},
+       depositWithRemoval, depositSixCentimetres,
        [](Stack& c) {
          EXPECT_EQ(c.top(), 4);
-         EXPECT_NEAR(c.deficit(2), -0.015, Tol);
+         EXPECT_NEAR(c.deficit(2), -0.0075, Tol);
+         EXPECT_NEAR(c.solids(3, 2), 0.0, Tol);
+         EXPECT_EQ(c.t(2), 0.02);
+         EXPECT_EQ(c.f(2, 2), 0.5);
+       }},
+      {"deposit, F 412 = 0: the removal goes as deep as the water reached",
+       {.sizes = 2, .layers = 5, .unit = 0.08, .deepErosion = 0},
+       [](Stack& c) {
+         depositStack(c);
+         c.slide({0.05, -0.04});
+       },
+       [](Stack& c) { ChangeLayers(c.m, B, 0.01); },
+       [](Stack& c) {
+         // The water reached 0.08 - 0.01 = 0.07 m under the bed: layers 3 and
+         // 2 (tops at 0 and 0.05 m) give 0.0125 and 0.005 of the 0.02 asked;
+         // layer 1 (top at 0.07 m) lies out of reach.
+         EXPECT_EQ(c.top(), 4);
+         EXPECT_NEAR(c.deficit(2), -0.0025, Tol);
          EXPECT_NEAR(c.solids(2, 2), 0.0, Tol);
          EXPECT_EQ(c.t(1), 0.1);
-         EXPECT_EQ(c.f(1, 2), 0.5);
        }},
       {"erosion, F 412 = 1: a size the mixed layer lacks comes from below",
        {.sizes = 2, .layers = 4, .deepErosion = 1},
@@ -388,7 +453,7 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_NEAR(c.solids(1, 2), 0.025 - 0.0125, Tol);
          EXPECT_EQ(c.deficit(2), 0.0);
        }},
-      {"erosion, F 412 = 0: the lack of the mixed layer is a deficit",
+      {"erosion, F 412 = 0: the lack of the mixed layer comes from the first layer below",
        {.sizes = 2, .layers = 4, .deepErosion = 0},
        [](Stack& c) {
          c.stack({{0.3, {0.5, 0.5}}, {0.1, {0.5, 0.5}}, {0.1, {0.5, 0.5}}, {0.05, {0.5, 0.5}}});
@@ -398,9 +463,30 @@ const std::vector<EdgeCase>& edgeCases() {
        [](Stack& c) {
          EXPECT_EQ(c.top(), 2);
          EXPECT_NEAR(c.t(2), 0.075, Tol);
+         EXPECT_EQ(c.deficit(2), 0.0);
+         EXPECT_NEAR(c.t(1), 0.075, Tol);
+         EXPECT_NEAR(c.solids(1, 2), 0.0125, Tol);
+         EXPECT_EQ(c.t(0), 0.3);
+       }},
+      {"erosion, F 412 = 0: no deeper than the water reached",
+       {.sizes = 2, .layers = 4, .unit = 0.02, .deepErosion = 0},
+       reachStack, erodeTenCentimetres,
+       [](Stack& c) {
+         // The water reached 0.02 + 0.1 m under the bed; layer 1, the first
+         // below the mixed layers (its top at 0.15 m), holds none of size 2
+         // and layer 0 lies out of reach.
+         EXPECT_EQ(c.top(), 2);
          EXPECT_NEAR(c.deficit(2), -0.0125, Tol);
-         EXPECT_EQ(c.t(1), 0.1);
-         EXPECT_EQ(c.f(1, 2), 0.5);
+         EXPECT_EQ(c.t(0), 0.3);
+       }},
+      {"erosion, F 412 = 0: down to layer 0 where the water reached it",
+       {.sizes = 2, .layers = 4, .unit = 0.1, .deepErosion = 0},
+       reachStack, erodeTenCentimetres,
+       [](Stack& c) {
+         // Reach 0.2 m: layer 0's top lies at 0.17 m.
+         EXPECT_EQ(c.top(), 2);
+         EXPECT_EQ(c.deficit(2), 0.0);
+         EXPECT_NEAR(c.solids(0, 2), 0.075 - 0.0125, Tol);
        }},
       {"a roomy column splits a unit thickness off its uppermost thick layer",
        {.sizes = 2, .layers = 5, .unit = 0.02},

@@ -153,10 +153,13 @@ TEST(SedimentStage, TheBedChangeDriverOfF255AndNoneWithoutFlow) {
     t.m.Bedmove[b] = 0.04;
     const Calls calls = t.stage();
     EXPECT_EQ(calls.back(), *c.driver ? c.driver : "morphology1_fractions");
-    // Without a driver the bed move shows as bed-level change at the corners
+    // Without a driver the bed move shows as bed-level change at the corners,
+    // each by the column's plan area over that of the columns sharing it (all
+    // alike here): a quarter at an inner point, a half on the channel's edge;
     // and the time goes on by one step.
     const bool none = *c.driver == 0;
-    EXPECT_DOUBLE_EQ(t.m.BedIJ(1, 2, 1), none ? 0.01 : 0.0);
+    EXPECT_DOUBLE_EQ(t.m.BedIJ(1, 3, 2), none ? 0.01 : 0.0);
+    EXPECT_DOUBLE_EQ(t.m.BedIJ(1, 2, 1), none ? 0.02 : 0.0);
     EXPECT_DOUBLE_EQ(t.m.flow.stime, none ? 10.0 : 0.0);
   }
 }

@@ -57,6 +57,10 @@ void initialBedLayers(Model& m, double u);
 void emptyBedLayerOne(Model& m);
 
 // ---- top-bed sums and bed-cell movement ----
+// The packing the exchange at the bed turns the solids of a column into bulk
+// bed with (Bslide, Bedmove), and the layer update back: the top layer's,
+// F 26 where the top layer row holds none.
+double exchangePacking(const Model& m, int b);
 // Per size s = 1..NoSizes of column b, the solids in the top -z metres of
 // the stack as a mass in water-density units (kg): 1000 A_b sum phi t f.
 // mass holds NoSizes + 1 values; all 0 when z > 0 (the bed has risen).

@@ -54,25 +54,42 @@ bool stackInReach(const Model& m, int b) {
   return ok;
 }
 
-// Removes the solid volume e (< 0) of size s from the layers from `first`
-// down to layer 1, as deep as F 412 allows; returns what is left unsupplied.
-double erodeBelow(Model& m, int b, int first, int s, double e) {
-  for (int l = first; l >= 1; --l) {
+// How deep the step takes a size's removal: through the layers the water
+// reached, which the concentrations let erode each size from the top of the
+// stack down to the mixing depth below the bed the step leaves, or with
+// F 412 = 1 on down to layer 0. The first layer under the ones the step
+// works on is always in reach.
+struct Reach {
+  double depth;  // below the bed as the step found it (m): the mixing depth less the step's bed change
+  bool deep;     // F 412 = 1
+};
+
+// Removes the solid volume e (< 0) of size s from layer `first` down, the
+// top of `first` lying `top` metres below the bed as the step found it;
+// returns what the layers in reach cannot supply.
+double erodeBelow(Model& m, int b, int first, double top, const Reach& r, int s, double e) {
+  for (int l = first; l >= 0; --l) {
+    top += m.BSedDistrib(l, 0, b);
     e = erodeLayer(m, b, l, s, e);
-    if (e > SuppliedRemainder || m.ctl.F412Option != 1) break;
+    if (e > SuppliedRemainder || (!r.deep && top >= r.depth)) break;
   }
   return e;
 }
 
 // Lays the deposit of the step on the stack as a new top layer of packing
-// F 26; sizes with a removal take it from the layers under the entry top N.
-void depositLayer(Model& m, const Column& c, int N) {
+// F 26; sizes with a removal take it from the stack from its top down.
+// Bslide is bulk bed at the packing of the top layer the water found (the
+// exchange's own measure), so the deposit keeps the solids the water left.
+void depositLayer(Model& m, const Column& c, double topPacking, const Reach& r) {
   const int sizes = m.ctl.NoSizes;
   const double packing = m.ctl.F26Value;
+  const double toDeposit = topPacking / packing;
+  const int top = c.top();
   double sum = 0.0;
   for (int s = 1; s <= sizes; ++s) {
     double& ms = m.Bslide(s, c.b);
-    if (ms < 0.0 && N >= 2) ms = erodeBelow(m, c.b, N - 1, s, ms * packing) / packing;
+    ms *= toDeposit;
+    if (ms < 0.0) ms = erodeBelow(m, c.b, top, 0.0, r, s, ms * packing) / packing;
     sum += std::max(0.0, ms);
   }
   const int T = ++c.top();
@@ -91,8 +108,9 @@ void depositLayer(Model& m, const Column& c, int N) {
 // Erodes the bulk depth -dz: the layers it reaches and the one it ends in
 // become one mixed top layer holding what the step leaves of each size.
 // The bulk changes of Bslide are turned into solids with the packing of the
-// top layer as the call found it.
-void erodeStack(Model& m, const Column& c, double topPacking, double dz) {
+// top layer as the call found it; a size the mixed layers cannot give comes
+// from the layers under them, as far as the reach goes.
+void erodeStack(Model& m, const Column& c, double topPacking, double dz, const Reach& r) {
   const int sizes = m.ctl.NoSizes;
   std::array<double, MaxBedLayerSizes + 1> removed{};  // solid volume the step takes, per size
   std::array<double, MaxBedLayerSizes + 1> held{};     // solid volume of the mixed layers, per size
@@ -115,8 +133,7 @@ void erodeStack(Model& m, const Column& c, double topPacking, double dz) {
   for (int s = 1; s <= sizes; ++s) {
     double rest = held[s] - removed[s];
     if (rest < 0.0) {
-      // Only a deep erosion (F 412 = 1) reaches under the mixed layer.
-      if (m.ctl.F412Option == 1 && L >= 2) rest = erodeBelow(m, c.b, L - 1, s, rest);
+      if (L >= 1) rest = erodeBelow(m, c.b, L - 1, depth, r, s, rest);
       if (rest < 0.0) m.Bsizework4(s, c.b) = rest;
       held[s] = 0.0;
     } else {
@@ -247,13 +264,14 @@ void ChangeLayers(Model& m, int b, double dz) {
   if (m.Bslide.null() || m.Bsizework4.null()) return;
   const Column c{m, b};
   const int N = c.top();
-  const double topPacking = c.sf(N);
+  const double topPacking = exchangePacking(m, b);
   const int full = m.ctl.NoLayers - 1;
 
   if (dz > 0.0 && N == full) mergeLayer(m, b, findSimilarLayers(m, b));
   if (c.top() < m.ctl.NoLayers - 2) addLayer(m, b);
-  if (dz > 0.0) depositLayer(m, c, N);
-  if (dz < 0.0) erodeStack(m, c, topPacking, dz);
+  const Reach reach{unitLayerThickness(m) - dz, m.ctl.F412Option == 1};
+  if (dz > 0.0) depositLayer(m, c, topPacking, reach);
+  if (dz < 0.0) erodeStack(m, c, topPacking, dz, reach);
 
   checkLayer(m, c, c.top(), dz, "ChangeLayers");
   checkLayer(m, c, std::max(c.top() - 1, 0), dz, "ErosionLayers");

@@ -47,13 +47,16 @@ void sumTopBedVolume(Model& m, int b, double* volume, double z) {
   sumTopLayers(m, b, volume, z, [](int) { return 1.0; });
 }
 
+double exchangePacking(const Model& m, int b) {
+  const double phi = m.Bsolidfraction(m.Bnolayers[b], b);
+  return phi == 0.0 ? m.ctl.F26Value : phi;
+}
+
 void computeBedCellMove(Model& m, int b) {
   const int c = m.Bcellt[b];
   if (c <= 0) return;  // a dry column has no bed cell to exchange with the water
   m.Bedmove[b] = 0.0;
-  const int top = m.Bnolayers[b];
-  double phi = m.Bsolidfraction(top, b);
-  if (phi == 0.0) phi = m.ctl.F26Value;
+  const double phi = exchangePacking(m, b);
   const double areaZ = m.Fareaz[m.Csurfb[c]];
   const double area = m.Barea[b];
   for (int s = 1; s <= m.ctl.NoSizes; ++s) {

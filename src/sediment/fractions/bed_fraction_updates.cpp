@@ -413,8 +413,8 @@ void stackColumn(Model& m, int b, double u, double* bedchange, double* defect) {
   for (int s = 1; s <= sizes; ++s) m.Bsizework4(s, b) = 0.0;
   if (m.Bcellt[b] > 0) {
     const int N = m.Bnolayers[b];
-    for (int s = 1; s <= sizes; ++s)
-      bedchange[s] += m.Bslide(s, b) * WaterDensity * m.Barea[b] * m.Bsolidfraction(N, b);
+    const double packing = exchangePacking(m, b);
+    for (int s = 1; s <= sizes; ++s) bedchange[s] += m.Bslide(s, b) * WaterDensity * m.Barea[b] * packing;
     const double dz = m.Bedmove[b];
     m.Bedmove[b] = -stackThickness(m, b, N);
     ChangeLayers(m, b, dz);

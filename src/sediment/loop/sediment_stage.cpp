@@ -327,16 +327,37 @@ void sedimentPause(Model& m) {
   if (m.flags.PauseFlag == PauseOneOuterLoopSediment) m.flags.PauseFlag = SedimentPausePoint;
 }
 
+// The plan area of the grid columns that share grid point (i, j): the
+// columns (i .. i + 1, j .. j + 1) of the grid, column (i, j) lying between
+// the grid points i - 1 .. i and j - 1 .. j.
+double pointColumnsArea(const Model& m, int i, int j) {
+  const int lastI = std::min<int>(m.ctl.MaxI, static_cast<int>(m.m_armap.rows()) - 1);
+  const int lastJ = std::min<int>(m.ctl.MaxJ, static_cast<int>(m.m_armap.cols()) - 1);
+  double A = 0.0;
+  for (int a = std::max(i, 2); a <= std::min(i + 1, lastI); ++a)
+    for (int e = std::max(j, 2); e <= std::min(j + 1, lastJ); ++e) A += m.m_armap(a, e);
+  return A;
+}
+
+// The column's bed move in the bed-change record of its four corner points,
+// each corner's share the column's plan area over that of the columns
+// sharing the corner, as the moving grid spreads a move: the record weighed
+// by the points' plan areas (a quarter of each column around them, the
+// grid's edge points at half) holds the columns' moves.
+void recordColumnMove(Model& m, int i, int j, int b) {
+  const double volume = m.m_armap(i, j) * m.Bedmove[b];
+  for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+    if (const double A = pointColumnsArea(m, a, e); A > 0.0) m.BedIJ(1, a, e) += volume / A;
+}
+
 // The step without grid movement: the bed move shown as bed-level change,
 // the time advanced unless a water-flow driver advanced it in this step.
 void stepWithoutGridMovement(Model& m, const SedimentRun& run) {
   if (m.flow.stime == run.stimeBeforeFlow) m.flow.stime += m.ctl.TimeStep;
   m.log.write("Time: %lf seconds\n", m.flow.stime);
   m.StatusText.set(cformat("Morphology_tsc, %lf sec.", m.flow.stime));
-  forEachBedColumn(m, [&](int i, int j, int b) {
-    if (m.Bcellt[b] <= 0) return;
-    const double q = 0.25 * m.Bedmove[b];
-    m.BedIJ(1, i, j) += q, m.BedIJ(1, i - 1, j) += q, m.BedIJ(1, i, j - 1) += q, m.BedIJ(1, i - 1, j - 1) += q;
+  forEachBedColumn(m, [&m](int i, int j, int b) {
+    if (m.Bcellt[b] > 0) recordColumnMove(m, i, j, b);
   });
 }
 

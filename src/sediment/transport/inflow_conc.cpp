@@ -184,7 +184,10 @@ double profileWeight(double z, double zRef, double ks) {
   return arg > 1.0 ? std::max(std::log(arg), 1e-7) : 1e-7;
 }
 
-// One size with F 202 > 0: the inflow spread over the depth by a log profile.
+// F 202 > 0: the sediment of every size comes in with the water, spread over
+// the depth by the log profile the flow's inflow takes, so the inflow cells'
+// equations neither make nor lose sediment where the profile and the face
+// areas differ.
 void logProfileInflow(Model& m, const InflowTarget& t, int k, double conc) {
   const DischargeGroup& g = m.flow.groups[k];
   const int mode = m.ctl.WallRoughnessMode;
@@ -264,7 +267,7 @@ void inflowOfSize(Model& m, const InflowTarget& t) {
     }
     if (!t.oneSize && ctl.TransientSediment < 1) continue;
     if (t.oneSize && ctl.WallRoughnessMode < 0) continue;
-    if (t.oneSize && ctl.WallRoughnessMode > 0) {
+    if (ctl.WallRoughnessMode > 0) {
       logProfileInflow(m, t, k, conc[k]);
       continue;
     }
