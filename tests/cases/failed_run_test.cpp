@@ -240,6 +240,21 @@ Edit written(const char* name, std::string text) {
     return true;
   };
 }
+// A state file of `lines` cell lines, each `line`, after `head`.
+Edit cellLines(const char* name, const std::string& head, int lines, const std::string& line) {
+  std::string text = head;
+  for (int n = 0; n < lines; ++n) text += line;
+  return written(name, text);
+}
+// The con2res.new of the good run as con2res, its decimal points made commas.
+Edit con2resWithDecimalCommas() {
+  return [](const CaseDir& d) {
+    std::string text = d.read("con2res.new");
+    std::replace(text.begin(), text.end(), '.', ',');
+    d.write("con2res", text);
+    return true;
+  };
+}
 // The control file's "F 2 " line without the blank after the number.
 Edit bareF2() {
   return [](const CaseDir& d) {
@@ -429,6 +444,20 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"fracres: read 0 of ", " records; the others keep their values"}},
       {"fracres with decimal commas", Base::Sediment, written("fracres", "1 1 0,1 1,0\n"), "YOHMX", "", Stopped,
        {"fracres: read 0 of ", " records; the others keep their values"}},
+      // compres and con2res of another shape, or of which no cell reads:
+      // letter O stops before the water quality (C) or the sediment could
+      // write over them.
+      {"compres of three components for F 50 2", Base::Flow, cellLines("compres", "", 500, "0.1 0.2 7.0\n"),
+       "UOCEX", "F 50 2\n", Stopped,
+       {"Error in compres: line 1 holds 3 values, a cell of this case has 2 (the components of F 50)"}},
+      {"compres empty", Base::Flow, written("compres", ""), "UOCEX", "F 50 1\n", Stopped,
+       {"Error: no cell can be read from compres; it holds no line of values"}},
+      {"compres of decimal commas", Base::Flow, cellLines("compres", "", 500, "5,000000e-01\n"), "UOCEX",
+       "F 50 1\n", Stopped, {"Error: no cell can be read from compres; reading stopped at line 1, at ',000000e-01'"}},
+      {"con2res empty", Base::Sediment, written("con2res", ""), "UOSX", "", Stopped,
+       {"Error: no cell can be read from con2res; it holds no line of values"}},
+      {"con2res of decimal commas", Base::Sediment, con2resWithDecimalCommas(), "UOSX", "", Stopped,
+       {"Error: no cell can be read from con2res; reading stopped at line 2, at ',"}},
       {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped, {"no run letter in F 2"}},
       {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
       {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",

@@ -36,15 +36,19 @@ int writeFracresNew(Model& m, int mode);
 // Reads "compres" (with components), "con2res" (with F 37 above 0) into the
 // concentrations and their old values, and "fracres" (without F 306) into
 // the bed layers; a missing file is said in the message line and skipped.
-// The three files are read whole before any of them is stored. A con2res
-// of another cell or size count ends the run with -1 (three lines in
-// "boogie"); a fracres layer whose fractions sum outside 0.999..1.001, or a
-// fracres record outside the grid, with -3; both are InputRefused, nothing
-// stored. A file that ends early, or holds a word or
+// The three files are read whole and their shapes checked against the case
+// before any of them is stored. A compres or con2res line holding another
+// count of values than a cell of this case has (F 50; the total and the
+// sizes), or more cell lines than the grid has cells, ends the run with 1;
+// a con2res of another cell or size count on its first line with -1 (three
+// lines in "boogie"); a fracres layer whose fractions sum outside
+// 0.999..1.001, or a fracres record outside the grid, with -3; all are
+// InputRefused, nothing stored. A file that ends early, or holds a word or
 // a value that is no finite number where a number belongs, keeps the values
-// before it and says in "boogie" how many cells or records it gave. Result:
-// 0; 2 when there is no "fracres"; -2 when a "fracres" gave no record at
-// all (said in "boogie" the same way, nothing stored). Sets FracresRead
+// before it and warns (Log::warning) how many cells or records it gave.
+// Result: 0; 2 when there is no "fracres"; -2, nothing of the three stored,
+// when one of them is there but gives no cell or record at all (an empty
+// file, decimal commas, a header line; said in "boogie"). Sets FracresRead
 // once a fracres was stored.
 int readCompresCon2resFracres(Model& m);
 // The same; `told` gets a line for each file that is missing, ends early
