@@ -164,8 +164,8 @@ void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v
   v.values.reserve(static_cast<size_t>(room));
   long long cells = 0;
   std::string stoppedAt;  // where a line that cannot be read stopped the reading
-  while (cells < shape.cells) {
-    const long lineNo = f.line();
+  // Counted as the lines are read (asking the file would count from its start).
+  for (long lineNo = f.line(); cells < shape.cells; ++lineNo) {
     const size_t kept = v.values.size();
     const CellLine line = readCellLine(f, v.values, std::max(0LL, room - static_cast<long long>(kept)));
     if (!line.readable) {
