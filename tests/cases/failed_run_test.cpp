@@ -255,6 +255,23 @@ Edit con2resWithDecimalCommas() {
     return true;
   };
 }
+// The bedres.t of the good run as bedres, its line 2 naming `more` cells
+// more than the grid of its levels has.
+Edit bedresClaimingMoreCells(int more) {
+  return [more](const CaseDir& d) {
+    std::istringstream in(d.read("bedres.t"));
+    std::string text, line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (n == 2) {
+        const size_t last = line.find_last_of(' ');
+        line = line.substr(0, last + 1) + std::to_string(std::stoi(line.substr(last + 1)) + more);
+      }
+      text += line + "\n";
+    }
+    d.write("bedres", text);
+    return true;
+  };
+}
 // The control file's "F 2 " line without the blank after the number.
 Edit bareF2() {
   return [](const CaseDir& d) {
@@ -281,7 +298,7 @@ struct Row {
 };
 
 constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255,
-              FracresFault = 253;
+              FracresFault = 253, BedresFault = 253;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
 bool runRow(const Row& row) {
@@ -478,6 +495,10 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // More sizes than a sediment computation takes: the user's reason alone.
       {"fifty sizes", Base::Sediment, unchanged(), "USX", "G 1 10 20 11 50\n", Stopped,
        {"stopped with code 1: A sediment computation takes at most 49 sizes (G 1 value 4)"}},
+      // A bedres of the case's levels naming another grid is refused before
+      // its levels are stored.
+      {"bedres naming more cells than its levels make", Base::Sediment, bedresClaimingMoreCells(5), "URSX", "",
+       BedresFault, {"Error in reading bedres file: line 2 gives ", "the file was written for another grid"}},
       {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped, {"no run letter in F 2"}},
       {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
       {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",

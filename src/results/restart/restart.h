@@ -129,7 +129,10 @@ int writeBedResult(Model& m);
 // field as it was either way. A refused bed-result or binary file ends
 // the run (-3, -4); those two and a refused "bedres" are InputRefused,
 // thrown before the file is stored (a "bedres" read before keeps its
-// grid).
+// grid). A "bedres" of the case's levels must give the case's cells and
+// columns on line 2 (InputRefused); one of other levels the cells and
+// columns of the grid made from them (a plain fatal end, -3, the levels
+// stored).
 int readres(Model& m);
 // The same; `told` says why a text result file was not read (missing, or
 // refused with the reason "boogie" got).
