@@ -312,6 +312,33 @@ std::string fracresText(const StateCase& r, int layers, int row, double first, c
   return text + tail;
 }
 
+// A fracres of three bed layers read by a case of two, or of two read by a
+// case of three: every line holds another count of values, and the file is
+// refused before anything is stored, the line named.
+TEST(StateFiles, FracresOfAnotherLayerCountIsRefused) {
+  struct Case {
+    int caseLayers, fileLayers;
+    const char* said;
+  };
+  const Case cases[] = {
+      {2, 3, "Error in fracres: line 1 holds 11 values, a record of this case has 8 (i, j and the thickness and 2 "
+             "size fractions of 2 bed layers)"},
+      {3, 2, "Error in fracres: line 1 holds 8 values, a record of this case has 11 (i, j and the thickness and 2 "
+             "size fractions of 3 bed layers)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fileLayers);
+    StateCase r(k.caseLayers > 2 ? 3 : 1, k.caseLayers);
+    StateCase writer(k.fileLayers > 2 ? 3 : 1, k.fileLayers);
+    r.dir.write("fracres", fracresText(writer, k.fileLayers, 0, 0.3));
+    const double kept = r.m.BSedDistrib(0, 1, 1);
+    EXPECT_EQ(test::exitCode([&] { readCompresCon2resFracres(r.m); }), 1);
+    EXPECT_NE(r.log().find(k.said), std::string::npos) << r.log();
+    EXPECT_EQ(r.m.BSedDistrib(0, 1, 1), kept);
+    EXPECT_EQ(r.m.sed.FracresRead, 0);
+  }
+}
+
 TEST(StateFiles, FracresFractionsMustSumToOne) {
   struct Case {
     const char* what;

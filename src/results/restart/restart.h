@@ -37,9 +37,10 @@ int writeFracresNew(Model& m, int mode);
 // concentrations and their old values, and "fracres" (without F 306) into
 // the bed layers; a missing file is said in the message line and skipped.
 // The three files are read whole and their shapes checked against the case
-// before any of them is stored. A compres or con2res line holding another
-// count of values than a cell of this case has (F 50; the total and the
-// sizes), or more cell lines than the grid has cells, ends the run with 1;
+// before any of them is stored. A line holding another count of values
+// than a cell or record of this case has (F 50; the total and the sizes;
+// i, j and the bed layers), or a compres or con2res of more cell lines
+// than the grid has cells, ends the run with 1;
 // a con2res of another cell or size count on its first line with -1 (three
 // lines in "boogie"); a fracres layer whose fractions sum outside
 // 0.999..1.001, or a fracres record outside the grid, with -3; all are

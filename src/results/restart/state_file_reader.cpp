@@ -8,11 +8,13 @@
 // Each file is read whole and its shape checked against the case before
 // any of the three is stored, so a refused file leaves the model as it
 // was. compres and con2res hold one line per cell, each with the values of
-// one cell of this case (the components of F 50; the total and the sizes):
-// a line with another count of numbers was written by a case of another
-// shape and refuses the file (exit 1), as does a file with more cell lines
-// than the grid has cells; a con2res whose first line names another grid
-// or size count ends the run with -1. A fracres layer whose fractions do
+// one cell of this case (the components of F 50; the total and the sizes),
+// fracres one line per record ("i j", then the thickness and the fractions
+// of each bed layer). One check holds for the three: a line with another
+// count of numbers was written by a case of another shape and refuses the
+// file (exit 1), as does a compres or con2res with more cell lines than
+// the grid has cells; a con2res whose first line names another grid or
+// size count ends the run with -1. A fracres layer whose fractions do
 // not sum to 1 (within 0.001) and a fracres record outside the grid end it
 // with -3. A short file is no error: the values it holds are stored, the
 // rest stay as they were, and the log and the terminal say how much was
@@ -47,18 +49,6 @@ constexpr int FracresOutsideGrid = -3;
 constexpr int FracresMissing = 2;
 // The fractions of a bed layer must sum to 1 within this.
 constexpr double FractionSumTolerance = 0.001;
-
-// Appends up to `count` values read one after another with "%le "; the
-// reading stops at the first that does not read or is no finite number.
-// True when all `count` were read.
-bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
-  double x = 0.0;
-  for (long long n = 0; n < count; ++n) {
-    if (f.scan("%le ", &x) != 1 || !std::isfinite(x)) return false;
-    to.push_back(x);
-  }
-  return true;
-}
 
 // What one file gave: its values, whether it held all it should, and the
 // line told when it did not (or was not there).
@@ -157,6 +147,20 @@ void noteUnread(StateValues& v, const std::string& where, std::string& told) {
   fatalInputRefused(m.log, OtherCaseShape, "Error in " + name + ": " + fault + "; it is not read\n");
 }
 
+// The one check of a line against the case: true when it holds `perLine`
+// numbers; false when it is the file's last line, cut short (a short
+// file). Any other count refuses the file: it was written for a case of
+// another shape. `item` and `holds` name what a line is and holds.
+bool lineOfThisShape(Model& m, TextFile& f, const std::string& name, long lineNo, const CellLine& line, int perLine,
+                     const char* item, const std::string& holds) {
+  if (line.numbers == perLine) return true;
+  if (line.numbers < perLine && (line.last || onlyBlanksLeft(f))) return false;
+  refuseOtherShape(m, name,
+                   cformat("line %ld holds %lld values, %s of this case has %d (%s); the file was written for a case "
+                           "of another shape",
+                           lineNo, line.numbers, item, perLine, holds.c_str()));
+}
+
 // Reads the cell lines of `f` into v.values, checking every line against
 // the shape before anything is stored (see the file's head).
 void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v, std::string& told) {
@@ -175,15 +179,9 @@ void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v
     }
     if (line.numbers == 0 && line.last) break;
     if (line.numbers == 0) continue;  // a blank line
-    if (line.numbers != shape.perCell) {
+    if (!lineOfThisShape(m, f, v.name, lineNo, line, shape.perCell, "a cell", shape.what)) {
       v.values.resize(kept);
-      // A last line cut short ends the file as a short one; any other line
-      // of another count was written for a case of another shape.
-      if (line.numbers < shape.perCell && (line.last || onlyBlanksLeft(f))) break;
-      refuseOtherShape(m, v.name,
-                       cformat("line %ld holds %lld values, a cell of this case has %d (%s); the file was written "
-                               "for a case of another shape",
-                               lineNo, line.numbers, shape.perCell, shape.what));
+      break;
     }
     ++cells;
     if (line.last) break;
@@ -328,36 +326,54 @@ void testFractions(Model& m, const double* layer, int i, int j, int row, bool ma
   fatalInputRefused(m.log, WrongFractions, s);
 }
 
-// Reads and tests the records; a record outside the grid ends the run.
+// A grid line number a fracres record gives (a whole number of an int).
+bool gridLineNumber(double v, int& to) {
+  if (!(v >= -1e9 && v <= 1e9) || v != std::floor(v)) return false;
+  to = static_cast<int>(v);
+  return true;
+}
+
+// Reads and tests the records, one a line: "i j" and the thickness and
+// fractions of each bed layer. A record outside the grid, or a line of
+// another count of values, ends the run.
 void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& out) {
   const ControlVars& c = m.ctl;
   const bool many = fracresManyLayers(m);
   const std::vector<int> layers = fracresLayerOrder(m);
   const int perLayer = c.NoSizes + 1;
-  const long long perRecord = static_cast<long long>(layers.size()) * perLayer;
+  const int perLine = 2 + static_cast<int>(layers.size()) * perLayer;
+  const std::string holds =
+      cformat("i, j and the thickness and %d size fractions of %zu bed layers", c.NoSizes, layers.size());
   const long long maxRecords = static_cast<long long>(c.MaxI) * 20 * c.MaxJ + 1;
-  for (long long r = 0; r < maxRecords; ++r) {
+  std::vector<double> line;
+  line.reserve(static_cast<size_t>(perLine));
+  long lineNo = f.line();
+  for (long long r = 0; r < maxRecords; ++lineNo) {
+    line.clear();
+    const CellLine read = readCellLine(f, line, perLine);
+    if (read.numbers == 0 && read.readable && !read.last) continue;  // a blank line
     int i = 0, j = 0;
-    if (f.scan("%d %d ", &i, &j) != 2) break;
+    if (read.numbers < 2 || !gridLineNumber(line[0], i) || !gridLineNumber(line[1], j)) break;
+    ++r;
     if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1 || !fracresPositionOnGrid(m, i, j))
       fatalInputRefused(m.log, FracresOutsideGrid,
-                        cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(),
-                                r + 1, i, j));
-    const int b = valueAt(m.BcellIJ, i, j);
-    const size_t first = out.values.size();
-    const bool whole = appendValues(f, perRecord, out.values);
+                        cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(), r,
+                                i, j));
     // A short record ends the file; a grid position without a column (the
     // lower block edges) has nothing to give one, in either layout. Only
     // records at the positions of the layout count as read: the edge rows of
     // a one-layer file do not make up for records it lacks.
-    const bool column = b != 0;
-    if (!whole || !column) out.values.resize(first);
-    if (!whole) break;
+    if (!read.readable || !lineOfThisShape(m, f, name, lineNo, read, perLine, "a record", holds)) break;
     if (fracresPositionOnGrid(m, i, j, many ? 1 : 0)) ++out.read;
-    if (!column) continue;
-    for (size_t n = 0; n < layers.size(); ++n)
-      testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
-    out.records.push_back({b, first});
+    const int b = valueAt(m.BcellIJ, i, j);
+    if (b != 0) {
+      const size_t first = out.values.size();
+      out.values.insert(out.values.end(), line.begin() + 2, line.end());
+      for (size_t n = 0; n < layers.size(); ++n)
+        testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
+      out.records.push_back({b, first});
+    }
+    if (read.last) break;
   }
 }
 
