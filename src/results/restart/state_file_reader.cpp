@@ -79,11 +79,11 @@ void noteMissing(StateValues& v, const std::string& line, std::string& told) {
   told += line + "\n";
 }
 
-// ---- the shape of a file of cell lines (compres, con2res) ----
+// ---- the shape of a line, checked against the case (all three files) ----
 
-// What each line of a file of cell lines holds in this case: `perCell`
-// numbers, which `what` names for the message; one line per cell of the
-// grid.
+// What each line of a file of cell lines (compres, con2res) holds in this
+// case: `perCell` numbers, which `what` names for the message; one line
+// per cell of the grid.
 struct CellShape {
   int perCell;
   const char* what;
