@@ -19,6 +19,9 @@ namespace {
 // The smallest roughness the grid hands out (m).
 constexpr double MinRoughness = 1e-5;
 
+// A roughness height the flow can take from a file: finite and above 0.
+bool isRoughnessHeight(double ks) { return std::isfinite(ks) && ks > 0.0; }
+
 std::string roughnessFileName(const Model& m) {
   if (m.ctl.MpiBlocks > 0 && m.flags.MpiPartitionRun == 0) {
     char name[64];
@@ -77,22 +80,40 @@ void readBedrough(Model& m) {
   }
 
   // Records "B i j roughness" up to the first that does not give three
-  // values. Only a column strictly inside the grid lines (0 < i < MaxI,
-  // 0 < j < MaxJ) that the array holds takes a value; the others are
-  // skipped and not counted.
+  // values, or whose roughness is no finite positive height (nan, -9999):
+  // no such value reaches the grid. Only a column strictly inside the grid
+  // lines (0 < i < MaxI, 0 < j < MaxJ) that the array holds takes a value;
+  // the others are skipped and not counted.
   const long long maxRecords = static_cast<long long>(c.MaxI) * 5 * static_cast<long long>(c.MaxJ);
   int count = 0;
   long long record = 0;
+  int got = EOF;
+  double value = 0.0;
   for (; record < maxRecords; ++record) {
     int i = 0, j = 0;
-    double value = 0.0;
-    if (in->scan("B %d %d %lf\n", &i, &j, &value) != 3) break;
+    got = in->scan("B %d %d %lf\n", &i, &j, &value);
+    if (got != 3 || !isRoughnessHeight(value)) break;
     if (i <= 0 || i >= c.MaxI || j <= 0 || j >= c.MaxJ) continue;
     if (i >= rows || j >= cols) continue;
     m.RoughnessIJ(i, j) = value;
     ++count;
   }
-  in->recordsRead(record);
+  const bool used = c.BedroughMode == 1;
+  if (got == 3 && !isRoughnessHeight(value)) {
+    const std::string said =
+        cformat("record %lld holds the roughness %g, which is no finite positive height", record + 1, value);
+    if (record == 0 && used) fatal(m.log, 1, "Error: no record can be read from %s; %s\n", name.c_str(), said.c_str());
+    m.log.warning(cformat("Warning: %s after %lld records, reading stopped: %s\n", name.c_str(), record, said.c_str()));
+  } else if (record == 0 && !used) {
+    // Read but not used without F 90 1: a file of no record (a header line)
+    // is told, and the run goes on.
+    if (got != EOF)
+      m.log.warning(cformat("Warning: no record 'B i j ks' can be read from %s (line %ld); without F 90 1 it is "
+                            "not used\n",
+                            name.c_str(), in->line()));
+  } else {
+    in->recordsRead(record);
+  }
   in.reset();
   m.log.write("Have read %d roughness points from bedrough file\n", count);
 }

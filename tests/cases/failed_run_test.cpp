@@ -240,6 +240,38 @@ Edit written(const char* name, std::string text) {
     return true;
   };
 }
+// A state file of `lines` cell lines, each `line`, after `head`.
+Edit cellLines(const char* name, const std::string& head, int lines, const std::string& line) {
+  std::string text = head;
+  for (int n = 0; n < lines; ++n) text += line;
+  return written(name, text);
+}
+// The con2res.new of the good run as con2res, its decimal points made commas.
+Edit con2resWithDecimalCommas() {
+  return [](const CaseDir& d) {
+    std::string text = d.read("con2res.new");
+    std::replace(text.begin(), text.end(), '.', ',');
+    d.write("con2res", text);
+    return true;
+  };
+}
+// The bedres.t of the good run as bedres, its line 2 naming `more` cells
+// more than the grid of its levels has.
+Edit bedresClaimingMoreCells(int more) {
+  return [more](const CaseDir& d) {
+    std::istringstream in(d.read("bedres.t"));
+    std::string text, line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (n == 2) {
+        const size_t last = line.find_last_of(' ');
+        line = line.substr(0, last + 1) + std::to_string(std::stoi(line.substr(last + 1)) + more);
+      }
+      text += line + "\n";
+    }
+    d.write("bedres", text);
+    return true;
+  };
+}
 // The control file's "F 2 " line without the blank after the number.
 Edit bareF2() {
   return [](const CaseDir& d) {
@@ -260,13 +292,13 @@ struct Row {
   const char* letters;
   std::string extra;             // data sets added to the control file
   int code;
-  std::vector<std::string> err;  // pieces of stderr after "stopped with code N: "; none for code 0
+  std::vector<std::string> err;  // pieces of stderr (a run that ends 0: of its warnings)
   std::vector<std::string> mayChange = {};  // besides "boogie"
   long fileSizeLimit = 0;                   // bytes, 0 for none
 };
 
 constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255,
-              FracresFault = 253;
+              FracresFault = 253, BedresFault = 253;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
 bool runRow(const Row& row) {
@@ -283,15 +315,15 @@ bool runRow(const Row& row) {
   // window it lacks.
   EXPECT_EQ(r.err.find("no window"), std::string::npos) << r.err;
   const std::string head = "nivra2-batch: stopped with code " + std::to_string(row.code) + ": ";
-  if (row.code == 0) {
-    EXPECT_EQ(r.err, "");
-  } else {
-    // The warnings of values not used as typed come first, each on a line.
-    size_t stop = 0;
-    while (r.err.compare(stop, 9, "Warning: ") == 0 && r.err.find('\n', stop) != std::string::npos)
-      stop = r.err.find('\n', stop) + 1;
+  // The warnings of values not used as typed come first, each on a line;
+  // a run that ends 0 says nothing else.
+  size_t stop = 0;
+  while (r.err.compare(stop, 9, "Warning: ") == 0 && r.err.find('\n', stop) != std::string::npos)
+    stop = r.err.find('\n', stop) + 1;
+  if (row.code == 0)
+    EXPECT_EQ(r.err.substr(stop), "");
+  else
     EXPECT_EQ(r.err.find(head, stop), stop) << r.err;
-  }
   for (const std::string& piece : row.err) EXPECT_NE(r.err.find(piece), std::string::npos) << r.err;
   const std::map<std::string, std::string> after = test::folderFiles(dir.path(), {});
   for (const auto& [name, text] : before) {
@@ -429,6 +461,44 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"fracres: read 0 of ", " records; the others keep their values"}},
       {"fracres with decimal commas", Base::Sediment, written("fracres", "1 1 0,1 1,0\n"), "YOHMX", "", Stopped,
        {"fracres: read 0 of ", " records; the others keep their values"}},
+      // compres and con2res of another shape, or of which no cell reads:
+      // letter O stops before the water quality (C) or the sediment could
+      // write over them.
+      {"compres of three components for F 50 2", Base::Flow, cellLines("compres", "", 500, "0.1 0.2 7.0\n"),
+       "UOCEX", "F 50 2\n", Stopped,
+       {"Error in compres: line 1 holds 3 values, a cell of this case has 2 (the components of F 50)"}},
+      {"compres empty", Base::Flow, written("compres", ""), "UOCEX", "F 50 1\n", Stopped,
+       {"Error: no cell can be read from compres; it holds no line of values"}},
+      {"compres of decimal commas", Base::Flow, cellLines("compres", "", 500, "5,000000e-01\n"), "UOCEX",
+       "F 50 1\n", Stopped, {"Error: no cell can be read from compres; reading stopped at line 1, at ',000000e-01'"}},
+      {"con2res empty", Base::Sediment, written("con2res", ""), "UOSX", "", Stopped,
+       {"Error: no cell can be read from con2res; it holds no line of values"}},
+      {"con2res of decimal commas", Base::Sediment, con2resWithDecimalCommas(), "UOSX", "", Stopped,
+       {"Error: no cell can be read from con2res; reading stopped at line 2, at ',"}},
+      // bedrough: a roughness that is no height stops the reading; with
+      // F 90 1 a file of no usable record stops the run, without it the
+      // file is not used and a header line only warns.
+      {"bedrough of nan with F 90 1", Base::Flow, written("bedrough", "B 2 2 nan\nB 2 3 0.1\n"), "URWMX",
+       "F 90 1\n", Stopped,
+       {"Error: no record can be read from bedrough; record 1 holds the roughness nan, which is no finite positive "
+        "height"}},
+      {"bedrough of -9999 after a record", Base::Flow, written("bedrough", "B 2 2 0.1\nB 2 3 -9999\n"), "URX",
+       "F 90 1\n", 0,
+       {"Warning: bedrough after 1 records, reading stopped: record 2 holds the roughness -9999"}},
+      {"bedrough with a header line, without F 90 1", Base::Flow, written("bedrough", "i j ks\nB 2 2 0.1\n"),
+       "URX", "", 0, {"Warning: no record 'B i j ks' can be read from bedrough (line 1); without F 90 1 it is not used"}},
+      {"bedrough with a header line, F 90 1", Base::Flow, written("bedrough", "i j ks\nB 2 2 0.1\n"), "URX",
+       "F 90 1\n", Stopped, {"Error: no record can be read from bedrough; reading stopped at line 1, at 'i j ks'"}},
+      // An empty koomin gives no non-erodible level: U stops.
+      {"koomin empty", Base::Flow, written("koomin", ""), "URWMX", "", Stopped,
+       {"Error: no record can be read from koomin; the file gives no grid point with a level"}},
+      // More sizes than a sediment computation takes: the user's reason alone.
+      {"fifty sizes", Base::Sediment, unchanged(), "USX", "G 1 10 20 11 50\n", Stopped,
+       {"stopped with code 1: A sediment computation takes at most 49 sizes (G 1 value 4)"}},
+      // A bedres of the case's levels naming another grid is refused before
+      // its levels are stored.
+      {"bedres naming more cells than its levels make", Base::Sediment, bedresClaimingMoreCells(5), "URSX", "",
+       BedresFault, {"Error in reading bedres file: line 2 gives ", "the file was written for another grid"}},
       {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped, {"no run letter in F 2"}},
       {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
       {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",

@@ -123,15 +123,15 @@ TEST(TypedNumbers, AValueThatRunsIntoTextIsNamedInTheLogAndOnStderr) {
        {{"timei", "I 0 10 10 0 0 0.001\nI 100000 10 10 0 0 0,001\n"}},
        0,
        {"Warning: cannot read '0,001' as a number for line 2 in timei; 0 is used\n"}},
-      // Every record gives its column 0 and the list stops at the first comma.
+      // The first record's roughness reads as 0, no roughness height: not
+      // one record can be read, and F 90 1 stops the run.
       {"bedrough of decimal commas",
        "channel",
        "YHU",
        appended("F 90 1\n"),
        {{"bedrough", "B 2 2 0,05\nB 2 3 0,05\nB 3 2 0,05\n"}},
-       0,
-       {"Warning: cannot read '0,05' as a number for line 1 in bedrough; 0 is used\n",
-        "Warning: bedrough after 1 records, reading stopped at line 1, at ',05'\n"}},
+       1,
+       {"Warning: cannot read '0,05' as a number for line 1 in bedrough; 0 is used\n"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

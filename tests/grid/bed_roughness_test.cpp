@@ -153,9 +153,12 @@ TEST(BedRoughness, RecordsInsideTheGridLinesAreStoredAndCounted) {
   EXPECT_EQ(g.m.WarningText.get(), "");
 }
 
-// Reading ends at the first record that does not give three values, and
+// Reading ends at the first record that does not give three values or
+// whose roughness is no finite positive height (nan, inf, -9999, 0), and
 // after MaxI x 5 x MaxJ = 100 records. Text left after the last record is
-// named with its line; a file of which not one record reads stops the run.
+// named with its line or record. With F 90 1 a file of which not one record
+// reads stops the run; without it the file is not used and the run goes on
+// with a warning.
 TEST(BedRoughness, ReadingStops) {
   struct Case {
     const char* name;
@@ -163,6 +166,7 @@ TEST(BedRoughness, ReadingStops) {
     int count;
     double at33;  // RoughnessIJ(3, 3) afterwards
     std::string stop;  // the log's line before the count; with `count` -1: the run's end with 1
+    int F90 = 0;
   };
   std::string skipped99, skipped100;
   for (int n = 0; n < 99; ++n) skipped99 += "B 0 0 1\n";
@@ -171,10 +175,28 @@ TEST(BedRoughness, ReadingStops) {
       {"incomplete record", "B 2 2 0.1\nB 3 3\nB 3 3 0.2\n", 1, 0.02,
        "Warning: bedrough after 1 records, reading stopped at line 2, at 'B 3 3'\n"},
       {"other letter", "X 3 3 0.2\nB 3 3 0.2\n", -1, 0.02,
-       "Error: no record can be read from bedrough; reading stopped at line 1, at 'X 3 3 0.2'\n"},
+       "Error: no record can be read from bedrough; reading stopped at line 1, at 'X 3 3 0.2'\n", 1},
       {"value that is no number", "B 3 3 rough\nB 3 3 0.2\n", -1, 0.02,
-       "Error: no record can be read from bedrough; reading stopped at line 1, at 'B 3 3 rough'\n"},
+       "Error: no record can be read from bedrough; reading stopped at line 1, at 'B 3 3 rough'\n", 1},
+      {"a header line, not used", "i j ks\nB 3 3 0.2\n", 0, 0.02,
+       "Warning: no record 'B i j ks' can be read from bedrough (line 1); without F 90 1 it is not used\n"},
+      {"nan after a record", "B 2 2 0.1\nB 3 3 nan\nB 3 3 0.2\n", 1, 0.02,
+       "Warning: bedrough after 1 records, reading stopped: record 2 holds the roughness nan, which is no finite "
+       "positive height\n",
+       1},
+      {"-9999 first", "B 3 3 -9999\n", -1, 0.02,
+       "Error: no record can be read from bedrough; record 1 holds the roughness -9999, which is no finite positive "
+       "height\n",
+       1},
+      {"0 first", "B 3 3 0\nB 2 2 0.1\n", -1, 0.02,
+       "Error: no record can be read from bedrough; record 1 holds the roughness 0, which is no finite positive "
+       "height\n",
+       1},
+      {"inf first, not used", "B 3 3 inf\n", 0, 0.02,
+       "Warning: bedrough after 0 records, reading stopped: record 1 holds the roughness inf, which is no finite "
+       "positive height\n"},
       {"empty file", "", 0, 0.02, ""},
+      {"empty file, F 90 1", "", 0, 0.02, "", 1},
       {"record 100 is read", skipped99 + "B 3 3 0.5\n", 1, 0.5, ""},
       {"record 101 is not", skipped100 + "B 3 3 0.5\n", 0, 0.02,
        "Warning: bedrough after 100 records, reading stopped at line 101, at 'B 3 3 0.5'\n"},
@@ -183,6 +205,7 @@ TEST(BedRoughness, ReadingStops) {
     SCOPED_TRACE(k.name);
     RoughGrid g;
     g.m.ctl.Roughness = 0.02;
+    g.m.ctl.BedroughMode = k.F90;
     g.dir.write("bedrough", k.text);
     if (k.count < 0) {
       EXPECT_EQ(g.run(), 1);

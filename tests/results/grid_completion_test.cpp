@@ -259,6 +259,23 @@ TEST(GridCompletion, KoominIndexBeyondG1EndsTheRun) {
       << r.log();
 }
 
+// A level file that gives no level (0 bytes, or blank lines only) would
+// leave the non-erodible bed as it was: the run stops with 1, naming it.
+TEST(GridCompletion, AnEmptyKoominOrKoominkEndsTheRun) {
+  for (const char* name : {"koomin", "koomink"})
+    for (const char* text : {"", "\n  \n"}) {
+      SCOPED_TRACE(std::string(name) + " of " + std::to_string(std::string(text).size()) + " bytes");
+      ReadBack r([&](ControlVars&, Model&, Files& files) { files = {{name, text}}; });
+      EXPECT_TRUE(r.outcome.exited);
+      EXPECT_EQ(r.outcome.code, 1);
+      EXPECT_NE(r.log().find(cformat("Error: no record can be read from %s; the file gives no grid point with a "
+                                     "level\n",
+                                     name)),
+                std::string::npos)
+          << r.log();
+    }
+}
+
 TEST(GridCompletion, KoominkIsCheckedAgainstTheExtentOfTheGrid) {
   // The channel is 10 m long: the tolerance is 1e-5 of that.
   for (double dx : {5e-5, 1.5e-4}) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,24 +344,82 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
   }
 }
 
-// The grid made from the file's levels must be the grid of its column
-// lines: a file whose line 2 claims more cells than its levels make passes
-// the checks before the levels are stored and ends the run after them.
-TEST(BedResultReader, ABottomCellBeyondTheNewGridEndsTheRun) {
-  BedReaderCase r;
-  const size_t points = 7 * 5;
-  r.writeWith(1, cformat("K %d %d %d 1 %d 1.0 %d", r.m.ctl.MaxI, r.m.ctl.MaxJ, r.m.ctl.MaxK, r.m.grid.NoColumns,
-                         r.cells + 5));
-  std::vector<std::string> file = test::lines(r.dir.read("bedres"));
-  file[2 + points + 2] = cformat("3 %d 0.1 0.1 0.0 0.1 1.0 0.1 1.0", r.cells + 5);
-  std::string text;
-  for (const std::string& line : file) text += line + "\n";
-  r.dir.write("bedres", text);
-  EXPECT_EQ(test::exitCode([&] { readres(r.m); }), -3);
-  EXPECT_TRUE(r.log().ends_with(cformat("Error in reading bedres file: column 3 has bottom cell %d, the grid made "
-                                        "from its levels has %d cells\n",
-                                        r.cells + 5, r.cells)))
-      << r.log();
+// The blank-separated fields of a line, and a line of fields.
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> f;
+  for (std::string w; in >> w;) f.push_back(w);
+  return f;
+}
+std::string joined(const std::vector<std::string>& f) {
+  std::string line;
+  for (const std::string& w : f) line += (line.empty() ? "" : " ") + w;
+  return line;
+}
+
+// The grid made from the file's levels must be the grid of its line 2 and
+// its column lines. A file of the case's own levels makes the case's grid
+// again, so one that names another grid is refused before anything is
+// stored: line 2 claiming more cells than the levels make, or a
+// depth-averaged variant of the reach (one cell per column, the bottom
+// cells of that grid). A file of other levels (the water 1 mm higher: the
+// same grid) is checked once its grid is made and ends the run there.
+TEST(BedResultReader, AFileOfAnotherGridIsRefused) {
+  struct Case {
+    const char* what;
+    int cells;             // on line 2; the columns stay
+    bool oneCellPerColumn;  // every column line's bottom cell its column number
+    double raised;         // added to every water level of the file
+    bool beforeStoring;
+  };
+  const Case cases[] = {
+      {"five cells more than its levels make", 5, false, 0.0, true},
+      {"a depth-averaged variant", 0, true, 0.0, true},
+      {"five cells more, other levels", 5, false, 0.001, false},
+  };
+  const size_t points = 7 * 5;  // the grid points of the box channel
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BedReaderCase r;
+    Model& m = r.m;
+    const int columns = m.grid.NoColumns;
+    const int cells = c.oneCellPerColumn ? columns : r.cells + c.cells;
+    ASSERT_NE(cells, r.cells);
+    std::vector<std::string> file = r.file;
+    file[1] = cformat("K %d %d %d 1 %d 1.0 %d", m.ctl.MaxI, m.ctl.MaxJ, m.ctl.MaxK, columns, cells);
+    for (size_t n = 2; n < 2 + points; ++n) {
+      std::vector<std::string> f = fieldsOf(file[n]);
+      f[4] = cformat("%.14lf", std::stod(f[4]) + c.raised);
+      file[n] = joined(f);
+    }
+    for (int b = 1; c.oneCellPerColumn && b <= columns; ++b) {
+      std::vector<std::string> f = fieldsOf(file[2 + points + static_cast<size_t>(b - 1)]);
+      f[1] = std::to_string(b);
+      file[2 + points + static_cast<size_t>(b - 1)] = joined(f);
+    }
+    std::string text;
+    for (const std::string& line : file) text += line + "\n";
+    r.dir.write("bedres", text);
+    std::optional<int> refused, ended;
+    try {
+      readres(m);
+    } catch (const InputRefused& e) {
+      refused = e.code;
+    } catch (const FatalExit& e) {
+      ended = e.code;
+    }
+    EXPECT_EQ(refused, c.beforeStoring ? std::optional<int>(-3) : std::nullopt);
+    EXPECT_EQ(ended, c.beforeStoring ? std::nullopt : std::optional<int>(-3));
+    EXPECT_TRUE(r.log().ends_with(cformat("Error in reading bedres file: line 2 gives %d cells in %d columns, the "
+                                          "grid made from its levels has %d cells in %d columns; the file was "
+                                          "written for another grid (another F 94, F 64 or number of levels)\n",
+                                          cells, columns, r.cells, columns)))
+        << r.log();
+    if (c.beforeStoring) {
+      EXPECT_EQ(r.levels(), r.bed);
+      EXPECT_EQ(m.grid.NoCells, r.cells);
+    }
+  }
 }
 
 TEST(BedResultReader, WithoutABedFileOnlyTheResultIsRead) {

@@ -222,6 +222,79 @@ TEST(StateFiles, Con2resOfAnotherGridOrSizeCountEndsTheRunAndStoresNothing) {
   }
 }
 
+// compres and con2res hold one line per cell with the values of one cell of
+// this case (two components; the total and two sizes). A file of another
+// shape is refused whole (exit 1, nothing stored, the line named); one of
+// which no cell reads stops letter O (-2, nothing of the three stored);
+// a last line cut short is a short file, told on the echo stream too.
+TEST(StateFiles, CellLinesOfAnotherShapeAreRefusedBeforeAnythingIsStored) {
+  constexpr int Refused = 1, NothingRead = -2, Short = 0;
+  struct Case {
+    const char* what;
+    const char* file;
+    int perLine;        // values on each cell line
+    int extraLines;     // cell lines beyond the grid's cells
+    const char* tail;   // text after the cell lines (replacing them all with `perLine` 0)
+    int outcome;        // Refused (exit code), NothingRead or Short (result)
+    const char* said;   // piece of the log
+  };
+  const Case cases[] = {
+      {"compres of three components", "compres", 3, 0, "", Refused,
+       "Error in compres: line 1 holds 3 values, a cell of this case has 2 (the components of F 50)"},
+      {"compres of one component", "compres", 1, 0, "", Refused, "line 1 holds 1 values, a cell of this case has 2"},
+      {"compres of another grid", "compres", 2, 1, "", Refused,
+       "Error in compres: the file holds more cell lines than the grid's "},
+      {"con2res of one size", "con2res", 2, 0, "", Refused,
+       "Error in con2res: line 2 holds 2 values, a cell of this case has 3 (the total and the sizes of G 1)"},
+      {"compres empty", "compres", 0, 0, "", NothingRead, "Error: no cell can be read from compres; it holds no line"},
+      {"compres of decimal commas", "compres", 0, 0, "5,000000e-01 1,000000e+00\n", NothingRead,
+       "Error: no cell can be read from compres; reading stopped at line 1, at ',000000e-01'"},
+      {"con2res of decimal commas", "con2res", 0, 0, "5,0 1,0 2,0\n", NothingRead,
+       "Error: no cell can be read from con2res; reading stopped at line 2, at ',0'"},
+      {"compres cut in its last line", "compres", 2, -1, "0.5\n", Short,
+       "Warning: compres: read 11 of 12 cells; the others keep their values"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StateCase r;
+    Model& m = r.m;
+    ASSERT_EQ(m.grid.NoCells, 12);
+    const std::string file = k.file;
+    std::string text = file == "con2res" ? cformat("%d 2\n", m.grid.NoCells) : "";
+    for (int c = 1; k.perLine > 0 && c <= m.grid.NoCells + k.extraLines; ++c) {
+      for (int v = 0; v < k.perLine; ++v) text += "5.000000e-01 ";
+      text += "\n";
+    }
+    r.dir.write(file, text + k.tail);
+    std::string echoed;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* echo = open_memstream(&buffer, &size);
+    m.log.echoWarnings(echo);
+    const double quality = m.Cquality(0, 1), conc = m.Cconc(1, 1);
+    int result = 99;
+    const std::optional<int> code = test::exitCode([&] { result = readCompresCon2resFracres(m); });
+    m.log.echoWarnings(nullptr);
+    std::fclose(echo);
+    echoed.assign(buffer, size);
+    std::free(buffer);
+    if (k.outcome == Refused) {
+      EXPECT_EQ(code, Refused);
+    } else {
+      EXPECT_FALSE(code.has_value()) << r.log();
+      EXPECT_EQ(result, k.outcome == Short ? 2 : NothingRead);  // 2: no fracres beside it
+    }
+    EXPECT_NE(r.log().find(k.said), std::string::npos) << r.log();
+    if (k.outcome == Short) {
+      EXPECT_NE(echoed.find(k.said), std::string::npos) << echoed;
+      EXPECT_EQ(m.Cquality(0, 1), 0.5);
+    } else {
+      EXPECT_EQ(m.Cquality(0, 1), quality);
+      EXPECT_EQ(m.Cconc(1, 1), conc);
+    }
+  }
+}
+
 // A fracres file of block 1 with every layer's fractions 0.3 and 0.7, the
 // last record's layer `row` with `first` and 0.5, and the extra record
 // `tail` at the end.
@@ -237,6 +310,33 @@ std::string fracresText(const StateCase& r, int layers, int row, double first, c
     text += "\n";
   }
   return text + tail;
+}
+
+// A fracres of three bed layers read by a case of two, or of two read by a
+// case of three: every line holds another count of values, and the file is
+// refused before anything is stored, the line named.
+TEST(StateFiles, FracresOfAnotherLayerCountIsRefused) {
+  struct Case {
+    int caseLayers, fileLayers;
+    const char* said;
+  };
+  const Case cases[] = {
+      {2, 3, "Error in fracres: line 1 holds 11 values, a record of this case has 8 (i, j and the thickness and 2 "
+             "size fractions of 2 bed layers)"},
+      {3, 2, "Error in fracres: line 1 holds 8 values, a record of this case has 11 (i, j and the thickness and 2 "
+             "size fractions of 3 bed layers)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fileLayers);
+    StateCase r(k.caseLayers > 2 ? 3 : 1, k.caseLayers);
+    StateCase writer(k.fileLayers > 2 ? 3 : 1, k.fileLayers);
+    r.dir.write("fracres", fracresText(writer, k.fileLayers, 0, 0.3));
+    const double kept = r.m.BSedDistrib(0, 1, 1);
+    EXPECT_EQ(test::exitCode([&] { readCompresCon2resFracres(r.m); }), 1);
+    EXPECT_NE(r.log().find(k.said), std::string::npos) << r.log();
+    EXPECT_EQ(r.m.BSedDistrib(0, 1, 1), kept);
+    EXPECT_EQ(r.m.sed.FracresRead, 0);
+  }
 }
 
 TEST(StateFiles, FracresFractionsMustSumToOne) {
@@ -354,8 +454,8 @@ TEST(StateFiles, OneLayerFracresWithARecordOnTheLowerBlockEdges) {
 // layers) counts the records along the lower block edges too, so its count
 // is (i extent + 1) x (j extent + 1) of the 3 x 2 block; its cuts lie after
 // none, a middle number and all but one record, and at the end of the
-// lower-edge row i = istart - 1, whose records name no column. A fracres
-// that gives no record is said the same way and refused.
+// lower-edge row i = istart - 1, whose records name no column. A file that
+// gives no cell or record at all is refused (-2) and nothing is stored.
 TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
   constexpr int Whole = -1;  // `read` of a file that is given whole
   struct Case {
@@ -434,12 +534,18 @@ TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
       for (int l = 0; l < k.layers; ++l) held.push_back(fraction(n, l));
     int result = 0;
     EXPECT_FALSE(test::exitCode([&] { result = readCompresCon2resFracres(m); }).has_value()) << r.log();
-    // A fracres that gives no record at all is refused (-2): letter O stops.
+    // A file that gives no cell or record at all is refused (-2): letter O
+    // stops, nothing of it stored.
     if (fracres) {
       EXPECT_EQ(result, read == 0 ? -2 : 0);
       EXPECT_EQ(m.sed.FracresRead, read == 0 ? 0 : 1);
+    } else if (read == 0) {
+      EXPECT_EQ(result, -2);
+      EXPECT_NE(r.log().find("Error: no cell can be read from " + file + "; reading stopped at line "),
+                std::string::npos)
+          << r.log();
     }
-    if (read < whole) {
+    if (read < whole && (fracres || read > 0)) {
       const std::string message =
           cformat("%s: read %d of %lld %s; the others keep their values\n", k.file, read, whole,
                   fracres ? "records" : "cells");
@@ -584,9 +690,9 @@ TEST(StateFileCorpus, EveryInputEndsWithTheReadersOwnOutcome) {
       int result = 1;
       const std::optional<int> code = test::exitCode([&] { result = readCompresCon2resFracres(r.m); });
       if (code)
-        EXPECT_TRUE(*code == -1 || *code == -3) << *code;
+        EXPECT_TRUE(*code == 1 || *code == -1 || *code == -3) << *code;
       else
-        EXPECT_TRUE(result == 0 || result == 2) << result;
+        EXPECT_TRUE(result == 0 || result == 2 || result == -2) << result;
       if (entry.path().filename() == "channel") {
         EXPECT_FALSE(code) << r.log();
         EXPECT_EQ(result, t.channelResult) << r.log();

@@ -265,9 +265,9 @@ TEST(SedimentTimeLoop, FiftySizesEndTheRunBeforeAnythingIsWritten) {
   m.ctl.NoNDataSets = 1;
   m.ctl.NoSizes = MaxSedimentRunSizes + 1;
   EXPECT_EQ(test::exitCodeOf([&] { morphologyTsc(m, doNothing()); }), 1);
-  EXPECT_NE(box.log().find("Error- Increase nsm in utsc and recompile\n"
-                           "A sediment computation takes at most 49 sizes (G 1 value 4)\n"),
-            std::string::npos);
+  // The user's reason alone, with nothing of how the program is built.
+  EXPECT_NE(box.log().find("A sediment computation takes at most 49 sizes (G 1 value 4)\n"), std::string::npos);
+  EXPECT_EQ(box.log().find("recompile"), std::string::npos);
   EXPECT_EQ(box.log().find("In morphology_tsc"), std::string::npos);
 }
 

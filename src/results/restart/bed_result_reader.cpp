@@ -8,11 +8,13 @@
 // grid point the blocks expect there (the blocks the writer writes: neither
 // coarse nor left out), every line must be whole and every value a finite
 // number, the file must hold a line for every column the blocks give and
-// no column line a bottom cell beyond the cells of line 2. A refused file
-// ends the run with -3 (InputRefused) and leaves the model as it was.
-// After the grid is made from the read levels, its columns and cells must
-// still match the column lines; otherwise the run ends with -3 as well,
-// the grid of the levels stored.
+// no column line a bottom cell beyond the cells of line 2, and a file of
+// the levels of the grid the case holds (which makes that grid again) must
+// give its cells and columns on line 2. A refused file ends the run with -3
+// (InputRefused) and leaves the model as it was. A file of other levels is
+// checked once the grid is made from them: its cells and columns must be
+// those of line 2 and of the column lines; otherwise the run ends with -3
+// as well, the grid of the levels stored.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -229,9 +231,41 @@ void storePoints(Model& m, const BedFile& file) {
   m.grid.MaxDepth = file.header.MaxDepth;
 }
 
+// The grid made from the file's levels must be the one the file was
+// written from: the cells and columns of line 2. A file of another grid of
+// the same G 1 (written under another F 94, or of a depth-averaged variant
+// of the reach) would otherwise give the columns the bottom cells of that
+// other grid. `told` ends the run: `refuse` before anything is stored,
+// `mismatch` after.
+void requireGridOfLine2(Model& m, const Header& h, int cells, int columns,
+                        void (*told)(Model&, const char*, ...)) {
+  if (cells == h.NoCells && columns == h.NoColumns) return;
+  told(m,
+       "line 2 gives %d cells in %d columns, the grid made from its levels has %d cells in %d columns; the file "
+       "was written for another grid (another F 94, F 64 or number of levels)\n",
+       h.NoCells, h.NoColumns, cells, columns);
+}
+
+// The levels a bedres line keeps (14 decimals) of a level of the grid.
+bool sameLevel(double file, double grid) { return std::abs(file - grid) <= 1e-9 * std::max(1.0, std::abs(grid)); }
+
+// Before anything is stored: a file whose levels are those of the grid the
+// case holds makes that grid again, so line 2 must give its cells and
+// columns. (A file of other levels, a restart of a moved bed, is checked
+// once its grid is made.)
+void checkAgainstTheCaseGrid(Model& m, const BedFile& file) {
+  const GridState& g = m.grid;
+  if (g.NoCells <= 0 || g.NoColumns <= 0) return;
+  const int K = m.ctl.MaxK;
+  for (const PointLine& p : file.points)
+    if (!sameLevel(p.bed, m.Zgrid(p.i, p.j, 1)) || !sameLevel(p.surface, m.Zgrid(p.i, p.j, K))) return;
+  requireGridOfLine2(m, file.header, g.NoCells, g.NoColumns, refuse);
+}
+
 // The column lines of the grid made from the read levels.
 void storeColumns(Model& m, const BedFile& file) {
   const int columns = m.grid.NoColumns;
+  requireGridOfLine2(m, file.header, m.grid.NoCells, columns, mismatch);
   if (columns > static_cast<int>(file.columns.size()))
     mismatch(m, "the grid made from its levels has %d columns, the file gives %d\n", columns,
            static_cast<int>(file.columns.size()));
@@ -271,6 +305,7 @@ bool readBedResult(Model& m) {
   file.layerOrder = layerOrder(m, file.header.letter);
   readPointLines(m, *f, file);
   readColumnLines(m, *f, file);
+  checkAgainstTheCaseGrid(m, file);
 
   storePoints(m, file);
   Unstructure(m);

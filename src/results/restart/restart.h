@@ -36,15 +36,20 @@ int writeFracresNew(Model& m, int mode);
 // Reads "compres" (with components), "con2res" (with F 37 above 0) into the
 // concentrations and their old values, and "fracres" (without F 306) into
 // the bed layers; a missing file is said in the message line and skipped.
-// The three files are read whole before any of them is stored. A con2res
-// of another cell or size count ends the run with -1 (three lines in
-// "boogie"); a fracres layer whose fractions sum outside 0.999..1.001, or a
-// fracres record outside the grid, with -3; both are InputRefused, nothing
-// stored. A file that ends early, or holds a word or
+// The three files are read whole and their shapes checked against the case
+// before any of them is stored. A line holding another count of values
+// than a cell or record of this case has (F 50; the total and the sizes;
+// i, j and the bed layers), or a compres or con2res of more cell lines
+// than the grid has cells, ends the run with 1;
+// a con2res of another cell or size count on its first line with -1 (three
+// lines in "boogie"); a fracres layer whose fractions sum outside
+// 0.999..1.001, or a fracres record outside the grid, with -3; all are
+// InputRefused, nothing stored. A file that ends early, or holds a word or
 // a value that is no finite number where a number belongs, keeps the values
-// before it and says in "boogie" how many cells or records it gave. Result:
-// 0; 2 when there is no "fracres"; -2 when a "fracres" gave no record at
-// all (said in "boogie" the same way, nothing stored). Sets FracresRead
+// before it and warns (Log::warning) how many cells or records it gave.
+// Result: 0; 2 when there is no "fracres"; -2, nothing of the three stored,
+// when one of them is there but gives no cell or record at all (an empty
+// file, decimal commas, a header line; said in "boogie"). Sets FracresRead
 // once a fracres was stored.
 int readCompresCon2resFracres(Model& m);
 // The same; `told` gets a line for each file that is missing, ends early
@@ -125,7 +130,10 @@ int writeBedResult(Model& m);
 // field as it was either way. A refused bed-result or binary file ends
 // the run (-3, -4); those two and a refused "bedres" are InputRefused,
 // thrown before the file is stored (a "bedres" read before keeps its
-// grid).
+// grid). A "bedres" of the case's levels must give the case's cells and
+// columns on line 2 (InputRefused); one of other levels the cells and
+// columns of the grid made from them (a plain fatal end, -3, the levels
+// stored).
 int readres(Model& m);
 // The same; `told` says why a text result file was not read (missing, or
 // refused with the reason "boogie" got).

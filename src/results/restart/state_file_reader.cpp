@@ -5,15 +5,23 @@
 // names only, so a written "con2res.new" or "fracres.new" is read once it
 // has been given its plain name.
 //
-// Each file is read whole before any of it is stored, so a refused file
-// leaves the model as it was: a con2res of another grid or size count ends
-// the run with -1, a fracres layer whose fractions do not sum to 1 (within
-// 0.001) and a fracres record outside the grid with -3. A short file is no
-// error: the values it holds are stored, the rest stay as they were, and
-// "boogie" says how much was read. A word where a number belongs, or a
-// value that is no finite number (nan, inf), cannot be read: the file ends
-// there, as a short one. A fracres that gives no record at all is said the
-// same way and refused (nothing read is no restart of the bed).
+// Each file is read whole and its shape checked against the case before
+// any of the three is stored, so a refused file leaves the model as it
+// was. compres and con2res hold one line per cell, each with the values of
+// one cell of this case (the components of F 50; the total and the sizes),
+// fracres one line per record ("i j", then the thickness and the fractions
+// of each bed layer). One check holds for the three: a line with another
+// count of numbers was written by a case of another shape and refuses the
+// file (exit 1), as does a compres or con2res with more cell lines than
+// the grid has cells; a con2res whose first line names another grid or
+// size count ends the run with -1. A fracres layer whose fractions do
+// not sum to 1 (within 0.001) and a fracres record outside the grid end it
+// with -3. A short file is no error: the values it holds are stored, the
+// rest stay as they were, and the log and the terminal say how much was
+// read. A word where a number belongs, or a value that is no finite number
+// (nan, inf), cannot be read: the file ends there, as a short one. A file
+// of which no cell or record can be read (an empty one, decimal commas, a
+// header line) stops the run: nothing of the three is stored.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,24 +42,13 @@ namespace nivra {
 namespace {
 
 constexpr int WrongCon2resHeader = -1;
+constexpr int OtherCaseShape = 1;
+constexpr int NothingRead = -2;
 constexpr int WrongFractions = -3;
 constexpr int FracresOutsideGrid = -3;
 constexpr int FracresMissing = 2;
-constexpr int FracresUnread = -2;
 // The fractions of a bed layer must sum to 1 within this.
 constexpr double FractionSumTolerance = 0.001;
-
-// Appends up to `count` values read one after another with "%le "; the
-// reading stops at the first that does not read or is no finite number.
-// True when all `count` were read.
-bool appendValues(TextFile& f, long long count, std::vector<double>& to) {
-  double x = 0.0;
-  for (long long n = 0; n < count; ++n) {
-    if (f.scan("%le ", &x) != 1 || !std::isfinite(x)) return false;
-    to.push_back(x);
-  }
-  return true;
-}
 
 // What one file gave: its values, whether it held all it should, and the
 // line told when it did not (or was not there).
@@ -60,16 +57,19 @@ struct StateValues {
   std::vector<double> values;
   bool present = false;
   bool whole = false;
-  std::string said;  // the message line once the files are stored
+  bool unread = false;  // there, but not one cell could be read: nothing is stored
+  std::string fault;    // why it was not read, for "boogie" once the three are read
+  std::string said;     // the message line once the files are stored
 };
 
-// The line in "boogie" of a file that ended before all its items (cells or
-// records) were read; it is told as well.
+// The warning of a file that ended before all its items (cells or records)
+// were read: in "boogie", on the terminal of a run without a window, and
+// told.
 void logShortFile(Model& m, const std::string& name, long long read, long long expected, const char* items,
                   std::string& told) {
   const std::string line =
-      cformat("%s: read %lld of %lld %s; the others keep their values", name.c_str(), read, expected, items);
-  m.log.text(line + "\n");
+      cformat("Warning: %s: read %lld of %lld %s; the others keep their values", name.c_str(), read, expected, items);
+  m.log.warning(line + "\n");
   told += line + "\n";
 }
 
@@ -77,6 +77,127 @@ void logShortFile(Model& m, const std::string& name, long long read, long long e
 void noteMissing(StateValues& v, const std::string& line, std::string& told) {
   v.said = line;
   told += line + "\n";
+}
+
+// ---- the shape of a line, checked against the case (all three files) ----
+
+// What each line of a file of cell lines (compres, con2res) holds in this
+// case: `perCell` numbers, which `what` names for the message; one line
+// per cell of the grid.
+struct CellShape {
+  int perCell;
+  const char* what;
+  int cells;     // the cells of the grid
+  int storable;  // those the arrays hold
+};
+
+// One line: its numbers (as far as `room` lets them be kept), whether every
+// word of it read as a finite number (else `stop` is where the word
+// begins), and whether the file ended on it.
+struct CellLine {
+  long long numbers = 0;
+  bool readable = true;
+  bool last = false;
+  long stop = 0;
+};
+
+bool isBlank(int ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f'; }
+
+CellLine readCellLine(TextFile& f, std::vector<double>& to, long long room) {
+  CellLine line;
+  for (;;) {
+    int ch = f.get();
+    while (isBlank(ch)) ch = f.get();
+    if (ch == '\n') return line;
+    if (ch == EOF) {
+      line.last = true;
+      return line;
+    }
+    f.unget(ch);
+    line.stop = f.offset();
+    double x = 0.0;
+    if (f.scan("%le", &x) != 1 || !std::isfinite(x)) {
+      line.readable = false;
+      return line;
+    }
+    if (line.numbers++ < room) to.push_back(x);
+  }
+}
+
+// Whether only white space is left in the file (read up to the first other
+// byte).
+bool onlyBlanksLeft(TextFile& f) {
+  for (int ch = f.get(); ch != EOF; ch = f.get())
+    if (!std::isspace(ch)) return false;
+  return true;
+}
+
+// Not one cell read (`where` says where reading stopped; empty: there was
+// nothing to read): the case would go on from values the user meant to
+// replace, so nothing of the three files is stored.
+void noteUnread(StateValues& v, const std::string& where, std::string& told) {
+  v.unread = true;
+  v.fault = cformat("Error: no cell can be read from %s; %s\n", v.name.c_str(),
+                    where.empty() ? "it holds no line of values" : where.c_str());
+  v.said = "no cell read from file " + v.name + " ";
+  told += v.fault;
+}
+
+[[noreturn]] void refuseOtherShape(Model& m, const std::string& name, const std::string& fault) {
+  fatalInputRefused(m.log, OtherCaseShape, "Error in " + name + ": " + fault + "; it is not read\n");
+}
+
+// The one check of a line against the case: true when it holds `perLine`
+// numbers; false when it is the file's last line, cut short (a short
+// file). Any other count refuses the file: it was written for a case of
+// another shape. `item` and `holds` name what a line is and holds.
+bool lineOfThisShape(Model& m, TextFile& f, const std::string& name, long lineNo, const CellLine& line, int perLine,
+                     const char* item, const std::string& holds) {
+  if (line.numbers == perLine) return true;
+  if (line.numbers < perLine && (line.last || onlyBlanksLeft(f))) return false;
+  refuseOtherShape(m, name,
+                   cformat("line %ld holds %lld values, %s of this case has %d (%s); the file was written for a case "
+                           "of another shape",
+                           lineNo, line.numbers, item, perLine, holds.c_str()));
+}
+
+// Reads the cell lines of `f` into v.values, checking every line against
+// the shape before anything is stored (see the file's head).
+void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v, std::string& told) {
+  const long long room = static_cast<long long>(std::max(shape.storable, 0)) * shape.perCell;
+  v.values.reserve(static_cast<size_t>(room));
+  long long cells = 0;
+  std::string stoppedAt;  // where a line that cannot be read stopped the reading
+  // Counted as the lines are read (asking the file would count from its start).
+  for (long lineNo = f.line(); cells < shape.cells; ++lineNo) {
+    const size_t kept = v.values.size();
+    const CellLine line = readCellLine(f, v.values, std::max(0LL, room - static_cast<long long>(kept)));
+    if (!line.readable) {
+      v.values.resize(kept);
+      stoppedAt = cformat("reading stopped at line %ld, at '%s'", lineNo, f.wordAt(line.stop).c_str());
+      break;
+    }
+    if (line.numbers == 0 && line.last) break;
+    if (line.numbers == 0) continue;  // a blank line
+    if (!lineOfThisShape(m, f, v.name, lineNo, line, shape.perCell, "a cell", shape.what)) {
+      v.values.resize(kept);
+      break;
+    }
+    ++cells;
+    if (line.last) break;
+  }
+  if (cells == shape.cells && !onlyBlanksLeft(f))
+    refuseOtherShape(m, v.name,
+                     cformat("the file holds more cell lines than the grid's %d cells; it was written for another "
+                             "grid",
+                             shape.cells));
+  v.whole = cells == shape.cells;
+  if (v.whole) return;
+  if (cells > 0) {
+    logShortFile(m, v.name, cells, shape.cells, "cells", told);
+    return;
+  }
+  noteUnread(v, stoppedAt, told);
 }
 
 // ---- compres ----
@@ -92,12 +213,10 @@ StateValues parseCompres(Model& m, std::string& told) {
   }
   v.present = true;
   // The cells the file may fill: those of the grid that the array holds.
-  const int cells = std::min<int>(m.grid.NoCells, static_cast<int>(m.Cquality.cols()) - 1);
-  v.whole = appendValues(*f, static_cast<long long>(std::max(cells, 0)) * components, v.values);
-  if (v.whole)
-    v.said = "have read 'compres' file ";
-  else
-    logShortFile(m, v.name, static_cast<long long>(v.values.size()) / components, m.grid.NoCells, "cells", told);
+  const CellShape shape{components, "the components of F 50", m.grid.NoCells,
+                        std::min<int>(m.grid.NoCells, static_cast<int>(m.Cquality.cols()) - 1)};
+  readCellLines(m, *f, shape, v, told);
+  if (v.whole) v.said = "have read 'compres' file ";
   return v;
 }
 
@@ -123,21 +242,22 @@ StateValues parseCon2res(Model& m, std::string& told) {
   }
   const int NoCells = m.grid.NoCells, NoSizes = m.ctl.NoSizes;
   int cells = 0, sizes = 0;
-  const bool header = f->scan("%d %d\n", &cells, &sizes) == 2;
-  if (!header || cells != NoCells || sizes != NoSizes) {
+  const int header = f->scan("%d %d\n", &cells, &sizes);
+  v.present = true;
+  if (header == EOF) {
+    noteUnread(v, "", told);
+    return v;
+  }
+  if (header != 2 || cells != NoCells || sizes != NoSizes) {
     std::string s = cformat("Error reading %s file\n", v.name.c_str());
     appendf(s, "con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     appendf(s, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     fatalInputRefused(m.log, WrongCon2resHeader, s);
   }
-  v.present = true;
-  const int perCell = NoSizes + 1;
-  const int storable = std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1);
-  v.whole = appendValues(*f, static_cast<long long>(std::max(storable, 0)) * perCell, v.values);
-  if (v.whole)
-    v.said = "have read '" + v.name + "' file ";
-  else
-    logShortFile(m, v.name, static_cast<long long>(v.values.size()) / perCell, NoCells, "cells", told);
+  const CellShape shape{NoSizes + 1, "the total and the sizes of G 1", NoCells,
+                        std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1)};
+  readCellLines(m, *f, shape, v, told);
+  if (v.whole) v.said = "have read '" + v.name + "' file ";
   return v;
 }
 
@@ -206,36 +326,54 @@ void testFractions(Model& m, const double* layer, int i, int j, int row, bool ma
   fatalInputRefused(m.log, WrongFractions, s);
 }
 
-// Reads and tests the records; a record outside the grid ends the run.
+// A grid line number a fracres record gives (a whole number of an int).
+bool gridLineNumber(double v, int& to) {
+  if (!(v >= -1e9 && v <= 1e9) || v != std::floor(v)) return false;
+  to = static_cast<int>(v);
+  return true;
+}
+
+// Reads and tests the records, one a line: "i j" and the thickness and
+// fractions of each bed layer. A record outside the grid, or a line of
+// another count of values, ends the run.
 void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& out) {
   const ControlVars& c = m.ctl;
   const bool many = fracresManyLayers(m);
   const std::vector<int> layers = fracresLayerOrder(m);
   const int perLayer = c.NoSizes + 1;
-  const long long perRecord = static_cast<long long>(layers.size()) * perLayer;
+  const int perLine = 2 + static_cast<int>(layers.size()) * perLayer;
+  const std::string holds =
+      cformat("i, j and the thickness and %d size fractions of %zu bed layers", c.NoSizes, layers.size());
   const long long maxRecords = static_cast<long long>(c.MaxI) * 20 * c.MaxJ + 1;
-  for (long long r = 0; r < maxRecords; ++r) {
+  std::vector<double> line;
+  line.reserve(static_cast<size_t>(perLine));
+  long lineNo = f.line();
+  for (long long r = 0; r < maxRecords; ++lineNo) {
+    line.clear();
+    const CellLine read = readCellLine(f, line, perLine);
+    if (read.numbers == 0 && read.readable && !read.last) continue;  // a blank line
     int i = 0, j = 0;
-    if (f.scan("%d %d ", &i, &j) != 2) break;
+    if (read.numbers < 2 || !gridLineNumber(line[0], i) || !gridLineNumber(line[1], j)) break;
+    ++r;
     if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1 || !fracresPositionOnGrid(m, i, j))
       fatalInputRefused(m.log, FracresOutsideGrid,
-                        cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(),
-                                r + 1, i, j));
-    const int b = valueAt(m.BcellIJ, i, j);
-    const size_t first = out.values.size();
-    const bool whole = appendValues(f, perRecord, out.values);
+                        cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(), r,
+                                i, j));
     // A short record ends the file; a grid position without a column (the
     // lower block edges) has nothing to give one, in either layout. Only
     // records at the positions of the layout count as read: the edge rows of
     // a one-layer file do not make up for records it lacks.
-    const bool column = b != 0;
-    if (!whole || !column) out.values.resize(first);
-    if (!whole) break;
+    if (!read.readable || !lineOfThisShape(m, f, name, lineNo, read, perLine, "a record", holds)) break;
     if (fracresPositionOnGrid(m, i, j, many ? 1 : 0)) ++out.read;
-    if (!column) continue;
-    for (size_t n = 0; n < layers.size(); ++n)
-      testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
-    out.records.push_back({b, first});
+    const int b = valueAt(m.BcellIJ, i, j);
+    if (b != 0) {
+      const size_t first = out.values.size();
+      out.values.insert(out.values.end(), line.begin() + 2, line.end());
+      for (size_t n = 0; n < layers.size(); ++n)
+        testFractions(m, out.values.data() + first + n * perLayer, i, j, layers[n], many);
+      out.records.push_back({b, first});
+    }
+    if (read.last) break;
   }
 }
 
@@ -255,7 +393,7 @@ void storeFracres(Model& m, const FracresFile& file) {
 }
 
 // The fracres read and tested, not yet stored: its result (FracresMissing
-// or FracresUnread: nothing to store) and the message line.
+// or NothingRead: nothing to store) and the message line.
 struct FracresRead {
   FracresFile file;
   int result = 0;
@@ -283,7 +421,7 @@ FracresRead parseFracresFile(Model& m, std::string& told) {
     // bed would keep fractions the user meant to replace.
     r.said = "no record read from file " + name + " ";
     told += r.said + "\n";
-    r.result = FracresUnread;
+    r.result = NothingRead;
   }
   return r;
 }
@@ -299,6 +437,13 @@ int readCompresCon2resFracres(Model& m, std::string& told) {
   const StateValues compres = parseCompres(m, told);
   const StateValues con2res = parseCon2res(m, told);
   const FracresRead fracres = parseFracresFile(m, told);
+  if (compres.unread || con2res.unread || fracres.result == NothingRead) {
+    // The reason is the last the log gets: the letter stops on it.
+    for (const StateValues* v : {&compres, &con2res})
+      if (v->unread) m.log.text(v->fault);
+    say(m, compres.unread ? compres.said : con2res.unread ? con2res.said : fracres.said);
+    return NothingRead;
+  }
   storeCompres(m, compres);
   say(m, compres.said);
   storeCon2res(m, con2res);

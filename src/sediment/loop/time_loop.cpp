@@ -370,9 +370,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
             "F 33 data set\n\n"};
   static_assert(MaxSedimentRunSizes == 49, "the message below names the limit");
   if (c.NoSizes > MaxSedimentRunSizes)
-    return {1,
-            "Error- Increase nsm in utsc and recompile\n"
-            "A sediment computation takes at most 49 sizes (G 1 value 4)\n"};
+    return {1, "A sediment computation takes at most 49 sizes (G 1 value 4)\n"};
   return {};
 }
 
