@@ -111,8 +111,8 @@ int outerIterationCount(const ControlVars& c) {
   return c.iterGlobalMax;
 }
 
-// Outer step 7 (F 289 = 5): groundwater, slide location and the slide
-// block's time step.
+// With F 289 = 5, once per outer iteration: groundwater, slide location
+// and the slide block's time step.
 bool groundwaterAndSlides(WaterSolveRun& run) {
   const ControlVars& c = run.m.ctl;
   if (c.F289Value1 != 5 || c.TransientSediment != 0) return true;

@@ -272,7 +272,7 @@ StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run)
   return StepEnd::Next;
 }
 
-// Steps 1 to 12 of a time step: outputs, time step, slides, flow.
+// A time step before its sediment stage: outputs, time step, slides, flow.
 StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
   const ControlVars& c = m.ctl;
   if ((failure = periodicOutputs(m, steps)) < 0) return StepEnd::Return;
@@ -295,7 +295,7 @@ StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int&
   return StepEnd::Next;
 }
 
-// Steps 15 to 18 after the mass balance: results, braiding, dunes, volume stop.
+// A time step after the mass balance: results, braiding, dunes, volume stop.
 StepEnd afterStage(Model& m, const SedimentSteps& steps, const SedimentRun& run, int& failure) {
   const ControlVars& c = m.ctl;
   const int it = m.flow.Iter;
