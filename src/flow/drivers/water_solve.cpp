@@ -13,12 +13,12 @@
 #include "flow/field/field.h"
 #include "flow/steps/steps.h"
 #include "model/fatal.h"
+#include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/write_failure.h"
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
-#include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
@@ -193,7 +193,7 @@ int setUpRun(WaterSolveRun& run) {
   m.eq.DefectCell = 0;
   run.inner.Cf = m.Cf;
   run.inner.Cf_old = m.Cf_old;
-  if (const StartFault fault = gridOnlyLetterFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
+  if (const StartFault fault = gridOnlyLetterFault(c); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (c.MpiBlocks > 0)
     m.log.write(
         "Error for F 308 data set in the control file. The data set should not be \n"
