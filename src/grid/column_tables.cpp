@@ -88,7 +88,7 @@ long long columnCount(const BlockTable& t) {
 
 namespace {
 
-// Step 2: numbers the columns of every block with columns, block by block,
+// Numbers the columns of every block with columns, block by block,
 // i outer and j inner; each starts dry.
 void numberColumns(Model& m) {
   GridState& g = m.grid;
@@ -118,7 +118,7 @@ void numberColumns(Model& m) {
     std::fill(m.SlideColumnMap.data() + 1, m.SlideColumnMap.data() + n + 1, 0);
 }
 
-// Step 5: bottom cell, cell count and depth of every column, and the column
+// Bottom cell, cell count and depth of every column, and the column
 // of every cell, walked up from the bottom cell.
 void walkColumns(Model& m) {
   const GridState& g = m.grid;
@@ -169,7 +169,7 @@ void numberLayerCells(Model& m) {
   }
 }
 
-// Step 9: the columns under the bottom-cell surfaces of the discharge
+// The columns under the bottom-cell surfaces of the discharge
 // groups (F 394), built once: while group 1 has no list. A column comes
 // once per such surface. A list that would pass its capacity ends the run
 // with nothing of it stored.

@@ -24,7 +24,7 @@ int metric(Model& m);
 // and waits at pause point 10073 when asked. A grid bigger than its arrays
 // ends the run with -1. Result: 0.
 
-// Step 1 of metric on its own, for a grid before it is written or computed
+// The cell check that metric starts with, on its own, for a grid before it is written or computed
 // on: the geometry of every cell, and the end of the run (-1, "alldata"
 // written) at the first cell of no volume, with leaning side edges or a
 // corner outside the point arrays, exactly as metric ends it. A cell upside

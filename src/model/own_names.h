@@ -4,8 +4,20 @@
 //
 // A file written whole is written under a temporary name first; a run
 // killed meanwhile leaves that temporary behind, and the next start removes
-// it only when the name it stands for is on the list below (the cleaner
-// never touches a file of the user's). So every name that reaches a
+// it (removeStaleTemporaries). Two guards keep that cleaner off the user's
+// files:
+// - the temporary's form, ".nivra2.NAME.PID-N.tmp" with the id of a
+//   process that has ended: hidden, and a form nobody gives a file of their
+//   own. It alone tells a temporary that a killed run left.
+// - this list, which is what the list is still for: the cleaner removes
+//   such a temporary only when NAME is a file this program writes whole, so
+//   a file that merely takes the form for another name (made by hand, or
+//   left by another build that writes other files) stays where it is.
+// The list is also the one inventory of the files a run may replace in the
+// case folder; the output families are checked against it when they are
+// built (results/restart/output_names.cpp).
+//
+// Because the cleaner trusts the list, every name that reaches a
 // ReplacingFile is an OwnName, and only the list makes one: a name written
 // in the source is checked when the program is built (a name off the list
 // does not compile: "nameOffTheCleanersList" in the compiler's error), a

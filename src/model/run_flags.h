@@ -33,9 +33,9 @@ struct RunFlags {
   std::atomic<int> ErrorBreak{0};           // 1 after a driver stopped on a fatal error
   std::atomic<int> WaterFlowActive{0};      // 1 from the start of a water-flow run to its end or stop
 
-  // Not a flag of the original program: the one slot for a computation on the
-  // shared arrays. A starter claims it before its worker runs and the worker
-  // frees it when it ends, so two computations never overlap.
+  // The one slot for a computation on the shared arrays. A starter claims
+  // it before its worker runs and the worker frees it when it ends, so two
+  // computations never overlap.
   std::atomic<int> ComputeSlot{0};
   // Set when the initial-run worker has returned (normally or at a stop).
   std::atomic<int> InitialRunEnded{0};
@@ -44,9 +44,9 @@ struct RunFlags {
   // 1 once the unstructured arrays exist (set with release ordering after
   // their allocation has finished); the window's views wait for it.
   std::atomic<int> ArraysReady{0};
-  // Not a flag of the original program: 1 in a run without a window
-  // (nivra2-batch sets it before its worker starts). Nobody can give Go
-  // there, so no pause point waits (pause_point.h).
+  // 1 in a run without a window (nivra2-batch sets it before its worker
+  // starts). Nobody can give Go there, so no pause point waits
+  // (pause_point.h).
   std::atomic<int> NoWindow{0};
   // Services asked for that this build does not have (see not_available.h).
   std::atomic<int> ServicesMissing{0};

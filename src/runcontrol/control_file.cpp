@@ -30,7 +30,7 @@ bool startsDataSet(int ch) {
   return numbered(ch) || (ch != EOF && ch != 0 && std::strchr(UnnumberedLetters, ch) != nullptr);
 }
 
-// Step 5: every control variable back to its default, and the state the
+// Every control variable back to its default, and the state the
 // reader lays down although no data set of the first pass writes it.
 void storeDefaults(Model& m) {
   // The control variables hold large tables: build the defaults in place,
@@ -113,7 +113,7 @@ void firstPass(ControlReader& r) {
   }
 }
 
-// Step 9: without W 1 the vertical range comes from the "geodata" points.
+// Without W 1 the vertical range comes from the "geodata" points.
 void verticalRangeFromGeodata(Model& m) {
   auto in = TextFile::open(m.path("geodata"), m.log);
   if (!in) return;
@@ -129,13 +129,13 @@ void verticalRangeFromGeodata(Model& m) {
   for (int k = 1; k <= 11; ++k) m.ctl.zdistrib[k] = lo + (k - 1) * (hi - lo) / 10.0;
 }
 
-// Step 11, after the first pass.
+// After the first pass: the team size of F 206, logged.
 void finishThreadSetup(Model& m) {
   if (m.ctl.NoThreads == 0) applyTeamSize(m);
   m.log.write("Number of threads: %d (F 206)\n", m.ctl.NoThreads);
 }
 
-// Step 12: a grain-fraction file stands in for the N data sets.
+// A grain-fraction file stands in for the N data sets.
 void lookForFracres(Model& m) {
   if (m.ctl.NoNDataSets != 0) return;
   char name[40];
@@ -149,9 +149,9 @@ void lookForFracres(Model& m) {
   }
 }
 
-// Step 13: data sets that do not work together. The original program ended
-// with exit code 0 after these messages; a failure must not look like
-// success, so they end with 1.
+// Data sets that do not work together end the read with 1 after their
+// message: a refused combination is a failure like any other control error,
+// and a script must never take it for success.
 constexpr int CombinationExit = 1;
 
 // The fast coupled driver runs its coupled point iteration only with
@@ -213,14 +213,14 @@ void combinationChecks(Model& m) {
   fastSolverChecks(m);
 }
 
-// Step 17: the case title, from the second character of the T text.
+// The case title, from the second character of the T text.
 void writeTitle(Model& m) {
   const auto& t = m.ctl.Title;
   size_t len = strnlen(t.data() + 1, t.size() - 1);
   m.log.write("%.*s\n\n", static_cast<int>(len), t.data() + 1);
 }
 
-// Step 18: checks and notes after the structured arrays exist.
+// Checks and notes after the structured arrays exist.
 void laterChecks(Model& m) {
   const ControlVars& c = m.ctl;
   if (c.NoG7Records < 0)
@@ -246,7 +246,7 @@ void laterChecks(Model& m) {
   }
 }
 
-// Step 20: the default grid: unit spacing in plan, levels from 0 to W 1's
+// The default grid: unit spacing in plan, levels from 0 to W 1's
 // top, and the non-erodible bed 10 m below the bed.
 void layDefaultGrid(Model& m) {
   const ControlVars& c = m.ctl;

@@ -37,12 +37,10 @@ void waterQualityThread(Model& m);
 const ServiceFn* chooseWaterFlowDriver(const Model& m);
 // Why Compute > Waterflow ends at its start on the control data, code 0
 // when it can start: F 37 given (-7; its flow belongs to a sediment run),
-// or F 1 Q (-5, gridOnlyLetterFault) for a driver that refuses it.
+// or F 1 Q (-5, driverStartFault of model/flow_drivers.h) for a driver that
+// refuses it.
 // waterFlowThread ends the run with it; the window refuses the command.
 StartFault waterFlowStartFault(const Model& m);
-// F 1 Q: a letter for the grid generation only, which the three-
-// dimensional flow drivers refuse as they set up their run (-5).
-StartFault gridOnlyLetterFault(const Model& m);
 // The driver letter W chooses from m.services, or nullptr for none.
 const ServiceFn* chooseLetterWDriver(const Model& m);
 

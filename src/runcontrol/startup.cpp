@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "model/fatal.h"
+#include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
 #include "model/replacing_file.h"
@@ -131,28 +132,24 @@ void initialRunThread(Model& m) {
 
 const ServiceFn* chooseWaterFlowDriver(const Model& m) {
   const Services& s = m.services;
-  const ControlVars& c = m.ctl;
-  if (c.FastSolver > 0) return &s.WaterSolveFast;
-  if (c.GridLevels > 0) return &s.WaterSolveGridLevels;
-  if (c.Hydrostatic == 0 && c.GridLevels == 0) return &s.WaterSolve;
-  if (c.Hydrostatic == 1) return &s.MbFlow2DHystat;
+  switch (waterFlowDriver(m.ctl)) {
+    case FlowDriver::Fast: return &s.WaterSolveFast;
+    case FlowDriver::GridLevels: return &s.WaterSolveGridLevels;
+    case FlowDriver::WaterSolve: return &s.WaterSolve;
+    case FlowDriver::Hydrostatic2d: return &s.MbFlow2DHystat;
+    case FlowDriver::MbFlowNew:
+    case FlowDriver::DepthAveraged:
+    case FlowDriver::DepthAveragedThenWaterSolve:
+    case FlowDriver::GroupAreas:
+    case FlowDriver::None: return nullptr;
+  }
   return nullptr;
-}
-
-StartFault gridOnlyLetterFault(const Model& m) {
-  if (m.ctl.RunLetter != 'Q') return {};
-  return {-5,
-          "Error: The F 1 Q data set in the control file is only used when generating\n"
-          "the grid. It is not used when running the program\n\n"};
 }
 
 StartFault waterFlowStartFault(const Model& m) {
   if (m.ctl.TransientSediment != 0)
     return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
-  const ServiceFn* driver = chooseWaterFlowDriver(m);
-  // the drivers that set up their run through WaterSolve
-  if (driver == &m.services.WaterSolve || driver == &m.services.WaterSolveGridLevels) return gridOnlyLetterFault(m);
-  return {};
+  return driverStartFault(m.ctl, waterFlowDriver(m.ctl));
 }
 
 void waterFlowThread(Model& m) {

@@ -41,7 +41,7 @@ void rangeWhenUnset(Model& m) {
   g.LastSurface = g.NoSurfaces;
 }
 
-// Steps 1 to 5: the log line, the geometry, the flow to carry the
+// The log line, the geometry, the flow to carry the
 // components and the neighbour coefficients that serve them all.
 int prepareFlow(Model& m) {
   m.log.write("Started components\n");
@@ -64,13 +64,13 @@ int prepareFlow(Model& m) {
   return 0;
 }
 
-// Step 6: a time-stepping computation starts from zero concentrations.
+// A time-stepping computation starts from zero concentrations.
 void zeroComponents(Model& m) {
   for (int c = 0; c < m.ctl.NoComponents && static_cast<size_t>(c) < m.Cquality.rows(); ++c)
     std::fill_n(m.Cquality.row(static_cast<size_t>(c)) + 1, m.grid.NoCells, 0.0);
 }
 
-// Step 8: this computation writes no time-series records; "timeo" is left empty.
+// This computation writes no time-series records; "timeo" is left empty.
 void emptyTimeo(Model& m) { replaceOrEnd(m, "timeo", ""); }
 
 // Start of a time step: the old values and the time.
@@ -98,7 +98,7 @@ void centreAndStorage(Model& m, int c) {
   }
 }
 
-// Step 10.2 for component c of inner iteration n of time step s.
+// Solves component c in inner iteration n of time step s.
 int solveComponent(Model& m, int s, int n, int c, const EquationSolver& solve) {
   char text[64];
   std::snprintf(text, sizeof text, "Loop0 %d %d %d", s, n, c);

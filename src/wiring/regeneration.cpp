@@ -62,7 +62,7 @@ std::array<KeptArray, 7> keptField(Model& m) {
            {&m.Cwork3e4, &m.CinvAp}}};
 }
 
-// Step 1: the present field of the computation range, for the transfer.
+// The present field of the computation range, for the transfer.
 void keepFlowField(Model& m) {
   if (m.Cxvel_old.null()) return;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;

@@ -199,6 +199,8 @@ TEST(GenerateCommands, AFaultyLevelMetByTheGeneratorStopsTheCommandWithItsMessag
   w.app.dispatch(id::Generate3dGrid);
   ASSERT_EQ(w.modal.messages.size(), 1u);
   EXPECT_EQ(w.modal.messages[0].text, "Bug in grid found");
+  // the point and its levels are in the log, for the user to look up
+  EXPECT_NE(w.log().find("Bug found for z values in grid: (2,2), Iter = "), std::string::npos) << w.log();
   EXPECT_EQ(w.m.flags.PauseFlag.load(), 0);  // no halt for Go to end
   EXPECT_TRUE(w.exits.empty());
 }

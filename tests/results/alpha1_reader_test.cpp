@@ -144,6 +144,7 @@ struct BadFile {
   std::function<std::string(const Model&)> text;  // null: no file
   int code;
   const char* line;
+  void (*spoil)(Model&) = nullptr;  // a change to the model read into
 };
 
 TEST(Alpha1Reader, RefusedFilesEndTheRunWithTheirCodes) {
@@ -179,11 +180,16 @@ TEST(Alpha1Reader, RefusedFilesEndTheRunWithTheirCodes) {
        "Error in reading alpha 1 file at cell no. 4\n"},
       {"-0.01", [](const Model& m) { return alpha1File(m, [](int c) { return c == 3 ? -0.01 : 0.75; }); }, -90,
        "Error in reading alpha 1 file at cell no. 3\n"},
+      // A good file, but the one block reaches past the grid of G 1.
+      {"block past G 1", [](const Model& m) { return alpha1File(m, [](int) { return 0.75; }); }, -89,
+       "Error in reading alpha 1 file: block 1 lies outside the grid arrays\n",
+       [](Model& m) { m.ctl.MaxI = m.grid.blocks[1].iend - 1; }},
   };
   for (const BadFile& f : cases) {
     SCOPED_TRACE(f.name);
     BoxChannel ch(smallChannel());
     if (f.text) ch.dir.write("alpha1", f.text(ch.m));
+    if (f.spoil) f.spoil(ch.m);
     const auto files = test::folderFiles(ch.dir.path());
     const double before = ch.m.Zgrid(2, 2, ch.m.ctl.MaxK);
     EXPECT_EQ(test::exitCodeOf([&] { readAlpha1(ch.m); }), f.code);

@@ -304,6 +304,7 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
     size_t line;  // replaced, counted from 0
     std::string replacement;
     std::string message;
+    std::string warning = {};  // given before the refusal
   };
   const size_t points = 7 * 5;  // the grid points of the box channel
   const BedReaderCase probe;
@@ -314,6 +315,9 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
       {"an incomplete point line", 4, "1 3 0.0 -0.5", "the line of grid point 1 3 of block 1 is missing or incomplete\n"},
       {"a level that is no number", 5, "1 4 0.0 nan 1.0 0.0 0.0",
        "the line of grid point 1 4 holds a value that is not a number\n"},
+      {"a level with a decimal comma", 5, "1 4 0.0 -0,5 1.0 0.0 0.0",
+       "the line of grid point 1 4 of block 1 is missing or incomplete\n",
+       "Warning: cannot read '-0,5' as a number for line 6 in bedres; -0 is used\n"},
       {"a column line without its layers", 2 + points + 1, "2 5 0.1 0.1 0.0 0.1",
        "the line of column 2 lacks bed-layer values\n"},
       {"an incomplete column line", 2 + points + 3, "4 5 0.1", "the line of column 4 is incomplete\n"},
@@ -339,6 +343,7 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
     }
     EXPECT_EQ(code, -3);
     EXPECT_TRUE(r.log().ends_with(std::string("Error in reading bedres file: ") + c.message)) << r.log();
+    EXPECT_NE(r.log().find(c.warning), std::string::npos) << r.log();
     EXPECT_EQ(r.levels(), r.bed);
     EXPECT_EQ(r.m.grid.NoCells, r.cells);
   }

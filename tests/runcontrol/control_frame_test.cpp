@@ -242,8 +242,8 @@ struct FrameFailure {
 };
 
 TEST(ControlFrame, ChecksAcrossDataSetsEndTheReadWithTheirMessage) {
-  // The original program ended with exit code 0 after the step-13 messages;
-  // here a refused combination ends with 1 like the other control errors.
+  // A refused combination of data sets ends with 1 like the other control
+  // errors, so a script never takes it for success.
   const FrameFailure cases[] = {
       {"a data set's own check", "F 24 21\n", "Error for F 24 in control", 1},
       {"F 37 without N data sets",

@@ -114,6 +114,7 @@ TEST(ControlText, ANumberRunningIntoTextIsUsedAndSaid) {
   const auto iterations = [](const ControlVars& c) { return static_cast<double>(c.iterGlobalMax); };
   const auto inner = [](const ControlVars& c) { return static_cast<double>(c.InnerIterMax); };
   const auto roughness = [](const ControlVars& c) { return c.Roughness; };
+  const auto blockEnd = [](const ControlVars& c) { return static_cast<double>(c.BDataSet[c.BDataSetLast].jend); };
   const Case cases[] = {
       {"a decimal comma", "F 237 1 180,5\n", discharge, 180.0,
        {"Warning: cannot read '180,5' as a number for F 237 in control; 180 is used"}},
@@ -130,6 +131,8 @@ TEST(ControlText, ANumberRunningIntoTextIsUsedAndSaid) {
         "Warning: cannot read '\xFF" "00' as a number for K 1 in control; the value is left as it was"}},
       {"a letter after a real", "F 16 0.05m\n", roughness, 0.05,
        {"Warning: cannot read '0.05m' as a number for F 16 in control; 0.05 is used"}},
+      {"a letter after the last index of a B data set", "G 1 10 20 11 1\nB 1 2 5 2 8x\n", blockEnd, 8.0,
+       {"Warning: cannot read '8x' as a number for B in control; 8 is used"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -470,8 +470,8 @@ TEST(BedChange, RegenerationFailuresReachTheCaller) {
 // results are written (P 15 asks for them before the grid update) or the
 // grid is generated anew, naming the quantity, the first column that has
 // the point as a corner and the step; the log keeps nothing else of the
-// step. Every quantity, a point inside the channel and one on its edge,
-// not a number and both infinities.
+// step. Every quantity, a point inside the channel, one on its first grid
+// line and one on its last, not a number and both infinities.
 TEST(BedChange, ALevelThatIsNoNumberStopsTheRunBeforeTheGridIsMadeOrWritten) {
   using Value = std::numeric_limits<double>;
   struct Quantity {
@@ -489,7 +489,7 @@ TEST(BedChange, ALevelThatIsNoNumberStopsTheRunBeforeTheGridIsMadeOrWritten) {
     const char* reads;
   };
   for (const Quantity& q : quantities)
-    for (const auto& [pi, pj] : {std::pair{3, 2}, {1, 4}})
+    for (const auto& [pi, pj] : {std::pair{3, 2}, {1, 4}, {5, 3}})
       for (const Planted v : {Planted{Value::quiet_NaN(), "not a number"}, Planted{Value::infinity(), "infinite"},
                               Planted{-Value::infinity(), "infinite"}}) {
         SCOPED_TRACE(std::string(q.name) + " " + v.reads + " at point " + std::to_string(pi) + ", " +

@@ -544,6 +544,22 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_EQ(c.t(2), 0.0);
          EXPECT_EQ(c.f(2, 1), 0.0);
        }},
+      {"a layer merged onto an emptied one keeps its solids: the merged layer takes its packing",
+       {.sizes = 2, .layers = 3},
+       [](Stack& c) {
+         c.stack({{0.1, {1, 0}}, {0.0, {0, 0}}, {0.2, {0, 1}}});
+         c.m.Bsolidfraction(0, B) = 0.6;  // packings computed per layer differ
+         c.m.Bsolidfraction(1, B) = 0.3;
+         c.m.Bsolidfraction(2, B) = 0.45;
+       },
+       [](Stack& c) { mergeLayer(c.m, B, 2); },
+       [](Stack& c) {
+         EXPECT_EQ(c.top(), 1);
+         EXPECT_NEAR(c.t(1), 0.2, Tol);
+         EXPECT_EQ(c.m.Bsolidfraction(1, B), 0.45);
+         EXPECT_NEAR(c.columnSolids(2), 0.2 * 0.45, Tol);
+         EXPECT_NEAR(c.columnSolids(1), 0.1 * 0.6, Tol);
+       }},
   };
   return cases;
 }

@@ -77,6 +77,22 @@ TEST(CohesionFile, ShortLineEndsAndStrayLineIsSkipped) {
   EXPECT_NE(log.find("Cohesion file: 2 lines used\n"), std::string::npos);
 }
 
+// A value typed with a decimal comma is taken as far as it reads, and the
+// warning names the line of the file it stands on; the line is short of its
+// fourth value then, so reading stops there.
+TEST(CohesionFile, ADecimalCommaIsNamedWithItsLine) {
+  CohesionGrid c(2);
+  c.writeFile("2 3 100 200\n3 3 110,5 210\n4 3 120 220\n");
+  EXPECT_EQ(readCohesion(c.m), 0);
+  EXPECT_EQ(c.cohesion(0, 2, 3), 200.0);
+  EXPECT_EQ(c.cohesion(1, 4, 3), 5.0);
+  const std::string log = c.log();
+  EXPECT_NE(log.find("Warning: cannot read '110,5' as a number for line 2 in cohesion; 110 is used\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Cohesion file: 1 lines used\n"), std::string::npos);
+}
+
 // One line for every one of the 600 columns is read whole, far beyond
 // MaxI + 2 MaxJ + 3 = 73 lines.
 TEST(CohesionFile, EveryColumnOfTheGridIsRead) {

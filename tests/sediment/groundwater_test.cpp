@@ -97,6 +97,17 @@ TEST(Groundwater, AStartLevelThatIsNoNumberEndsTheReading) {
   }
 }
 
+// A start file of which not one record reads (levels typed with decimal
+// commas run into text) stops the run with 1, naming where reading stopped.
+TEST(Groundwater, AStartFileOfWhichNoRecordReadsEndsTheRun) {
+  GroundwaterStrip g(0.0);
+  std::ofstream(g.m.path("wlinit")) << "3 2 x5\n4 2 6.0\n";
+  EXPECT_EQ(exitCodeOf([&] { computeGroundwater(g.m); }), 1);
+  EXPECT_NE(g.log().find("Error: no record can be read from wlinit; reading stopped at line 1, at '3 2 x5'"),
+            std::string::npos)
+      << g.log();
+}
+
 TEST(Groundwater, AnEmptyStartFileLogsNoPointsAndKeepsZeroLevels) {
   GroundwaterStrip g(0.0);
   std::ofstream(g.m.path("wlinit")).flush();

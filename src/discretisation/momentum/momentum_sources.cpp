@@ -49,7 +49,7 @@ Range rangeOf(const Model& m, int first, int last) {
   return {std::max(first, 1), std::min(last, cells - 1)};
 }
 
-// Step 3 of F 236 = 1 and F 181 = 1 and 3: the weight of cell c shared
+// F 236 = 1 and F 181 = 1 and 3: the weight of cell c shared
 // between the cells of its column, so that the water of a column pushes
 // on its bed with half a cell more at the bottom and half a cell less at
 // the top.
@@ -88,8 +88,8 @@ void slideGravity(Model& m, int e) {
   }
 }
 
-// Step 7: 9810 (ρ(T_ref) - ρ(T)) / 1000 Vol, upwards where the water is
-// lighter than at the reference temperature.
+// Buoyancy of warmer or colder water: 9810 (ρ(T_ref) - ρ(T)) / 1000 Vol,
+// upwards where the water is lighter than at the reference temperature.
 void temperatureBuoyancy(Model& m, const Range& r) {
   if (m.Cquality.null()) return;
   const double* T = m.Cquality.row(0);
@@ -100,8 +100,9 @@ void temperatureBuoyancy(Model& m, const Range& r) {
 
 void relaxByHalf(Model& m, int c) { relaxCell(m, c, 0.5, m.Cf[c]); }
 
-// Step 13 by F 291 value 2 (1 one-cell columns, 2 every cell, 3 every
-// cell and its lateral neighbours).
+// Cells over a flat bed (flat-bed ratio above 1.1) pulled halfway to their
+// present value, by F 291 value 2 (1 one-cell columns, 2 every cell, 3
+// every cell and its lateral neighbours).
 void flatBedRelaxation(Model& m, const Range& r) {
   const int option = m.ctl.F291Value2;
   if (option < 1 || option > 3) return;

@@ -22,7 +22,8 @@ struct Range {
   int first, last;
 };
 
-// Step 1. The theta form takes the old values of the six neighbours with
+// The time derivative, 1000 Vol / dt on the centre coefficient and the
+// old value on the source. The theta form takes the old values of the six neighbours with
 // the neighbour coefficients assembled so far; the face coefficients of a
 // theta run are already scaled by (1 - θ), so θ / (1 - θ) restores the
 // explicit share θ. At θ = 1 nothing of that share is left to restore (the
@@ -68,7 +69,7 @@ void pull(Model& m, int k, double w, double phi) {
   m.Csource[k] += w * phi;
 }
 
-// Step 2: every cell relaxes towards its present value.
+// Every cell relaxes towards its present value.
 void pseudoTimeStep(Model& m, const Range& r) {
   for (int k = r.first; k <= r.last; ++k) pull(m, k, pseudoCoefficient(m, k), m.Cf[k]);
 }
@@ -77,7 +78,10 @@ int triangleCode(const Model& m, int k) {
   return m.Ctrekant.null() || static_cast<size_t>(k) >= m.Ctrekant.size() ? 0 : m.Ctrekant[k];
 }
 
-// Step 3 (U, V, W only).
+// The triangular cells of the velocity equations (U, V, W only): special
+// treatment 1 takes the first-order time term a second time; 21 pulls
+// them towards their present value, and with F 292 the other cells by
+// the pseudo-time coefficient.
 void triangularCells(Model& m, const Range& r, double dt) {
   const ControlVars& c = m.ctl;
   if (c.SpecialTreatment == 1) {
@@ -96,7 +100,7 @@ void triangularCells(Model& m, const Range& r, double dt) {
   }
 }
 
-// Step 4: Cap of the cells of the two outer rows of columns at each j side
+// Cap of the cells of the two outer rows of columns at each j side
 // of block 1 times 4 (outermost rows) and 2 (the rows inside them).
 void amplifyEdgeRows(Model& m, const Range& r) {
   const Block& b = m.grid.blocks[1];

@@ -108,7 +108,7 @@ void setUp(Model& m, StepOutcome& out) {
   if (c.F223Option == 1) CheckCoefficients(m);
 }
 
-// Per-equation step 2: the neighbour coefficients of this equation's
+// The neighbour coefficients of this equation's
 // scheme when it differs from the previous equation's (the second-order
 // scheme serially).
 void rebuildCoefficients(Model& m) {
@@ -151,7 +151,7 @@ void slidePressureTerms(Model& m) {
 // inner cell of a steady run, so the inverse is formed as in SIMPLEC,
 // α / (Cap before the sum + (1 - α) x the sum) = 1 / (relaxed Cap - the
 // sum): the same where the neighbours weigh nothing, finite everywhere.
-// Step 5 keeps Cap before the sum in CinvAp2 ...
+// Before the neighbour sum is added, Cap is kept in CinvAp2 ...
 bool keepsInverseBeforeSum(const Model& m) {
   return m.ctl.F171Option == 1 && m.eq.Equation == 1 && !m.CinvAp2.null();
 }
@@ -170,7 +170,7 @@ void inverseWithoutNeighbourSum(Model& m, int first, int last) {
   }
 }
 
-// Per-equation step 10: CinvAp = 1 / Cap of the U equation. Returns the
+// CinvAp = 1 / Cap of the U equation. Returns the
 // lowest cell whose Cap lies outside [1e-30, 1e20] or is no number (the
 // cells from it on keep their CinvAp), 0 when every cell is sound.
 int inverseCentreCoefficients(Model& m, int first, int last) {
@@ -218,7 +218,7 @@ void capFault(Model& m, int c) {
   DumpCapError(m, c);
 }
 
-// ---- per-equation steps 3 to 11 ----
+// ---- one equation assembled: sources, boundaries, relaxation ----
 
 void assembleSerial(Model& m, StepOutcome& out, const VelocityStepAdditions& add) {
   const ControlVars& c = m.ctl;
@@ -298,7 +298,7 @@ void assembleParallel(Model& m, StepOutcome& out, const VelocityStepAdditions& a
   m.eq.MaxResidual[e] = residual;
 }
 
-// ---- per-equation steps 14 and 16 ----
+// ---- one equation after its solve: acceleration and blends ----
 
 void accelerate(Model& m, int n, StepOutcome& out) {
   const bool first = n == 1, veryFirst = n == 1 && m.flow.Iter == 1;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int Groups = 9;
 
-// Step 1: minus the net outflow of every cell of the range.
+// Minus the net outflow of every cell of the range.
 void cellDefects(Model& m, int first, int last) {
   for (int c = first; c <= last; ++c)
     m.Csource[c] = -(sideFlux(m, c, MeshView::East) - sideFlux(m, c, MeshView::West) +
@@ -28,7 +28,7 @@ void cellDefects(Model& m, int first, int last) {
                      sideFlux(m, c, MeshView::Top) - sideFlux(m, c, MeshView::Bottom));
 }
 
-// Step 2 (F 271 > 0): the rise of the water level Bwork5a0 of each column
+// With F 271 > 0: the rise of the water level Bwork5a0 of each column
 // over the storage interval, taken out of the cells of the column in equal
 // shares.
 void storageSources(Model& m) {
@@ -42,7 +42,7 @@ void storageSources(Model& m) {
   }
 }
 
-// Step 3 (F 36 > 0, F 287 = 7): the bed change of plane 4 of BedIJ at the
+// With F 36 > 0, F 287 = 7: the bed change of plane 4 of BedIJ at the
 // four corners of each column of the selected blocks, as a volume per
 // surface-update interval taken out of the cells of the column.
 void bedFieldSources(Model& m) {
@@ -69,7 +69,7 @@ void bedFieldSources(Model& m) {
   }
 }
 
-// Step 4: the discharge of every group now (l/s), and the water level of
+// The discharge of every group now (l/s), and the water level of
 // the time series (0 without one).
 double groupDischarges(Model& m) {
   FlowState& f = m.flow;
@@ -83,7 +83,7 @@ double groupDischarges(Model& m) {
   return timeSeriesValue(m, m.TimeiLevel2);
 }
 
-// Step 5: what the groups bring in less what they take out (l/s), for the
+// What the groups bring in less what they take out (l/s), for the
 // residual monitor; 0 on a partitioned grid.
 double netBoundaryDischarge(const Model& m) {
   if (m.ctl.MpiBlocks != 0) return 0.0;
@@ -106,7 +106,7 @@ void forLayerBlocks(const Model& m, F&& f) {
   }
 }
 
-// Step 9: each layer cell, in block and cell order, collects the defects of
+// Each layer cell, in block and cell order, collects the defects of
 // the three-dimensional column under it.
 void collectIntoLayer(Model& m) {
   forEachLayerColumn(m, m.grid.FirstCell, pressure::lastCellOf(m, m.grid.NoCells), [&m](int t, int c) {
@@ -116,7 +116,7 @@ void collectIntoLayer(Model& m) {
   });
 }
 
-// Step 10 (F 181 > 0): the boundary cells of the outflow groups carry no
+// With F 181 > 0: the boundary cells of the outflow groups carry no
 // defect; with F 234 = 1 they also take the hydrostatic pressure.
 void outflowCells(Model& m) {
   const int rule = m.ctl.F234Option;

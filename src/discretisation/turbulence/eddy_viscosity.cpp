@@ -57,7 +57,7 @@ double kEpsilonValue(const ControlVars& c, double k, double eps, double C) {
   return std::min(c.MaxEddyViscosity, c.MinGamma + c.ArtEddyVisc + C * k * k / (eps + Tiny));
 }
 
-// Step 1: the wind viscosity of models 5 and 7; false when it does not apply.
+// The wind viscosity of models 5 and 7; false when it does not apply.
 bool windViscosity(Model& m, const Ownership& o) {
   const ControlVars& c = m.ctl;
   if ((c.TurbulenceModel != 5 && c.TurbulenceModel != 7) || c.WindParams[0] <= 1e-10) return false;
@@ -77,7 +77,7 @@ bool windViscosity(Model& m, const Ownership& o) {
   return true;
 }
 
-// Step 2: the value of the turbulence model.
+// The value of the turbulence model.
 void modelViscosity(Model& m, const Ownership& o) {
   const ControlVars& c = m.ctl;
   const int model = c.TurbulenceModel;
@@ -105,7 +105,7 @@ void modelViscosity(Model& m, const Ownership& o) {
   }
 }
 
-// Step 3: epsilon diffuses with the eddy viscosity over 1.3.
+// Epsilon diffuses with the eddy viscosity over 1.3.
 void epsilonPrandtl(Model& m, const Ownership& o) {
   const int model = m.ctl.TurbulenceModel;
   const bool scaled = model == 0 || model == 2 || (model >= 8 && model <= 13);
@@ -138,7 +138,7 @@ double richardson(const Model& m, const double* T, int c) {
   return std::max(0.0, dz * (-Gravity * std::min(d, 0.0)) / (dU * dU));
 }
 
-// Step 4: damping by stable temperature layering (F 71 > 0).
+// Damping by stable temperature layering (F 71 > 0).
 void stratificationDamping(Model& m, const Ownership& o) {
   const ControlVars& c = m.ctl;
   if (c.TurbDensFlag <= 0) return;
@@ -154,7 +154,7 @@ void stratificationDamping(Model& m, const Ownership& o) {
   }
 }
 
-// Steps 6, 8 and 9: the vertical viscosity equal to the isotropic one,
+// The vertical viscosity equal to the isotropic one,
 // the artificial viscosity of F 14 and the factors of F 149.
 void copyVertical(Model& m, const Ownership& o) {
   const int model = m.ctl.TurbulenceModel;
@@ -173,7 +173,7 @@ void artificialViscosityAndFactors(Model& m, const Ownership& o) {
     for (int cell = o.a; cell <= o.b; ++cell) m.Cgamma[cell] *= c.EddyViscFactor2;
 }
 
-// Step 12: bed roughness of F 144 (modes 2, 4, 7 and 8).
+// Bed roughness of F 144 (modes 2, 4, 7 and 8).
 void bedRoughnessTerm(Model& m, const Ownership& o) {
   const int mode = m.ctl.BedAdjustMode;
   const double v = m.ctl.BedAdjustValue;

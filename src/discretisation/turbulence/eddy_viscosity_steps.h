@@ -20,15 +20,15 @@ struct Ownership {
 // Half the water depth of column b.
 inline double halfDepth(const Model& m, int b) { return 0.5 * m.Bdepth[b]; }
 
-// Step 1, model 7: the wind viscosity of each column, 220 u_w H.
+// Model 7: the wind viscosity of each column, 220 u_w H.
 void windColumns(Model& m, const Ownership& o, double base, double uw);
-// Step 5: the viscosity of a sliding block, F 236 value 2.
+// The viscosity of a sliding block, F 236 value 2.
 void slideBlockViscosity(Model& m, const Ownership& o);
-// Step 7: the vertical viscosity of turbulence models 8 to 13.
+// The vertical viscosity of turbulence models 8 to 13.
 void verticalViscosityColumns(Model& m, const Ownership& o);
-// Steps 10 and 11: the bed-form factor and the bed-form/Froude term.
+// The bed-form factor and the bed-form/Froude term.
 void bedFormTerms(Model& m, const Ownership& o);
-// Step 13: the viscosity of the extra (slide) blocks; `last` is the end of
+// The viscosity of the extra (slide) blocks; `last` is the end of
 // the computation the call belongs to.
 void slideBlockColumns(Model& m, const Ownership& o, int last);
 

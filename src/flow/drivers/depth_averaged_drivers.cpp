@@ -132,7 +132,10 @@ void markLayerCells(Model& m) {
   for (int x = std::max(layer.firstCell, 1); x <= std::min(layer.lastCell, slots - 1); ++x) mark[x] = 1;
 }
 
-// Steps 1 to 5 of a call.
+// What a call does before its iterations: a grid of cells required, the
+// layer in place, the geometry, the start field and, without a flow field,
+// the boundary conditions and the face fluxes; then "timeo" emptied, the
+// layer cells marked and the iteration count started.
 bool setUp(Run& r) {
   Model& m = r.m;
   const ControlVars& c = m.ctl;

@@ -36,7 +36,7 @@ void wholeGrid(GridTopology& g) {
   g.LastSurface = g.NoSurfaces;
 }
 
-// Inner step 2: the whole grid, or on a nested grid up to the end of the
+// The cells of an inner iteration: the whole grid, or on a nested grid up to the end of the
 // last block that is no first-level block and is computed.
 void innerRange(Model& m) {
   GridTopology& g = m.grid;
@@ -102,7 +102,7 @@ void stop(WaterSolveRun& run, std::string& log, const char* line, const char* te
   run.result = 0;
 }
 
-// Inner steps 13 to 18: residual lines and the stops. True when the run
+// The end of an inner iteration: residual lines and the stops. True when the run
 // has stopped.
 bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
   Model& m = run.m;
@@ -139,7 +139,7 @@ bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
   return false;
 }
 
-// Inner step 12: periodic files in the last inner iteration.
+// Periodic files in the last inner iteration.
 bool periodicFiles(WaterSolveRun& run) {
   Model& m = run.m;
   const ControlVars& c = m.ctl;

@@ -13,12 +13,12 @@
 #include "flow/field/field.h"
 #include "flow/steps/steps.h"
 #include "model/fatal.h"
+#include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/write_failure.h"
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
-#include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
@@ -111,8 +111,8 @@ int outerIterationCount(const ControlVars& c) {
   return c.iterGlobalMax;
 }
 
-// Outer step 7 (F 289 = 5): groundwater, slide location and the slide
-// block's time step.
+// With F 289 = 5, once per outer iteration: groundwater, slide location
+// and the slide block's time step.
 bool groundwaterAndSlides(WaterSolveRun& run) {
   const ControlVars& c = run.m.ctl;
   if (c.F289Value1 != 5 || c.TransientSediment != 0) return true;
@@ -193,7 +193,7 @@ int setUpRun(WaterSolveRun& run) {
   m.eq.DefectCell = 0;
   run.inner.Cf = m.Cf;
   run.inner.Cf_old = m.Cf_old;
-  if (const StartFault fault = gridOnlyLetterFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
+  if (const StartFault fault = gridOnlyLetterFault(c); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (c.MpiBlocks > 0)
     m.log.write(
         "Error for F 308 data set in the control file. The data set should not be \n"

@@ -34,7 +34,7 @@ bool afterRegeneration(WaterSolveRun& run) {
 
 namespace {
 
-// Step 3: the slide state of the slide block (block 2 when it is the extra
+// The slide state of the slide block (block 2 when it is the extra
 // block, else block 1).
 bool slideState(WaterSolveRun& run) {
   const Model& m = run.m;
@@ -46,7 +46,7 @@ bool slideState(WaterSolveRun& run) {
   return run.run(run.steps.updateSlideState[rule], block);
 }
 
-// Steps 4 to 7: the equations, with the velocity-correction variants of F 171.
+// The equations, with the velocity-correction variants of F 171.
 bool equations(WaterSolveRun& run) {
   const Model& m = run.m;
   const ControlVars& c = m.ctl;

@@ -36,7 +36,7 @@ struct InflowScales {
   double eps = 0.0;  // epsilon of the inflow
 };
 
-// Step 1: the area of every group with a discharge.
+// The area of every group with a discharge.
 void groupAreas(Model& m) {
   for (DischargeGroup& g : m.flow.groups) {
     if (std::fabs(g.discharge) <= Tiny) continue;
@@ -50,7 +50,7 @@ void groupAreas(Model& m) {
   }
 }
 
-// Step 2: k and epsilon of the inflow from the mean inflow velocity of
+// k and epsilon of the inflow from the mean inflow velocity of
 // each inflow group; a later group overrides the references of an earlier
 // one with the discharge summed so far.
 InflowScales inflowTurbulence(Model& m) {
@@ -88,7 +88,7 @@ InflowScales inflowTurbulence(Model& m) {
   return s;
 }
 
-// Step 3: wind on the water surface adds its own scales.
+// Wind on the water surface adds its own scales.
 void windScales(Model& m, InflowScales& s) {
   const double W = m.ctl.WindParams[0];
   if (W <= 1e-10) return;
@@ -127,7 +127,8 @@ void windScales(Model& m, InflowScales& s) {
 
 // ---- relaxation and the residual references ----
 
-// Step 7.
+// The references of the residuals: the F 200 values when F 200 asks for
+// them, else the inflow's velocity and turbulence scales.
 void residualReferences(Model& m, const InflowScales& s) {
   const ControlVars& c = m.ctl;
   auto& ref = m.eq.ResidualRef;
@@ -245,7 +246,9 @@ void componentProfile(Model& m, int comp, const double* pairs, int n) {
   }
 }
 
-// Steps 9 to 11.
+// Start values of the water-quality components: the temperature profile
+// of G 40, the component profiles of G 41, and the two-layer temperature
+// test fields of F 69 value 7.
 void waterQualityProfiles(Model& m) {
   const ControlVars& c = m.ctl;
   const bool temperature = c.TemperatureComponent == 1;
@@ -275,7 +278,10 @@ void waterQualityProfiles(Model& m) {
 
 // ---- roughness ----
 
-// Steps 12 to 14.
+// The roughness of every cell: the one value of the run, then the bottom
+// cells' roughness given per grid column (RoughnessIJ) or per bed column
+// (Broughness), and on the levels of a multigrid (F 152) each coarse cell
+// from its fine ones.
 void cellRoughness(Model& m) {
   const ControlVars& c = m.ctl;
   setGlobalRoughness(m);
@@ -328,7 +334,7 @@ void cellRoughness(Model& m) {
   }
 }
 
-// Step 15: the top-pressure sums of F 143 start again.
+// The top-pressure sums of F 143 start again.
 void resetTopPressureSums(Model& m) {
   m.flow.PresTopIter = 0;
   if (m.PresTopN.null()) return;
@@ -352,7 +358,7 @@ int InitFlow(Model& m) {
   groupAreas(m);
   InflowScales s = inflowTurbulence(m);
   windScales(m, s);
-  setWorkingRelaxation(m);  // step 4
+  setWorkingRelaxation(m);
   // A run whose log cannot be opened ends here (-3), with or without lines to write.
   if (noField)
     logRelaxation(m);

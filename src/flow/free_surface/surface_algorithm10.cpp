@@ -28,7 +28,7 @@ constexpr double LooseColumn = 0.0001;
 // Weight of a neighbour the flow does not run towards.
 constexpr double UpstreamWeight = Tiny;
 
-// Step 1: every bottom cell of the computation range starts at zRef with
+// Every bottom cell of the computation range starts at zRef with
 // no neighbour and a small centre.
 void startColumns(Model& m, double zRef) {
   const MeshView& v = m.mesh;
@@ -41,7 +41,7 @@ void startColumns(Model& m, double zRef) {
   }
 }
 
-// Step 2: the neighbour of bottom cell b that the flow of its top cell runs
+// The neighbour of bottom cell b that the flow of its top cell runs
 // to gets the weight of the flow towards it; the others keep a trace.
 void downwindCoefficients(Model& m, int b) {
   const MeshView& v = m.mesh;
@@ -65,7 +65,7 @@ void holdColumn(Model& m, int b, double level) {
   m.Csource[b] = LevelHoldCoefficient * level;
 }
 
-// Step 3: a supercritical column (Froude number above 1) held at its bed
+// A supercritical column (Froude number above 1) held at its bed
 // plus the critical depth (q^2 / g)^(1/3) of its unit discharge q = Fr
 // sqrt(g h) h, less the pressure head of its top cell (the grid points add
 // the head back), and never below zRef.
@@ -82,7 +82,7 @@ void holdSupercritical(Model& m, int b, double zRef) {
   holdColumn(m, b, std::max(level, zRef));
 }
 
-// Step 6: grid point (i, j) relaxed towards the mean over its columns of
+// Grid point (i, j) relaxed towards the mean over its columns of
 // the solved value plus the pressure head. The solved value is the
 // column's (at its bottom cell); the pressure is read at the top cells
 // when SurfaceLevelFlag is 1, else at the bottom cells.

@@ -36,7 +36,7 @@ void forBlockPoints(Model& m, F&& f) {
 // The level of corner K of cell c.
 double pz(const MeshView& v, int K, int c) { return v.pz[v.corner[K][c]]; }
 
-// F 36 = 5 and 6, step 1 for bottom cell c: the storage, the net inflow of
+// F 36 = 5 and 6, the level equation of bottom cell c: the storage, the net inflow of
 // the top cell, and upwind coefficients from the flows through the sides of
 // the whole column over the side heights.
 void columnLevelCoefficients(Model& m, int c) {

@@ -140,7 +140,7 @@ namespace {
 
 // ---- the grid update ----
 
-// Steps 1 to 7: what may still change the new levels before the grid is
+// What may still change the new levels before the grid is
 // made under them.
 int postProcessLevels(Model& m) {
   const ControlVars& c = m.ctl;
@@ -166,14 +166,14 @@ int debugResults(Model& m, const char* label) {
 // partitions ask for the regeneration here too.
 bool regeneratesHere(const ControlVars& c) { return c.TransientSediment == 0 || c.F166Option == 1 || c.MpiBlocks > 0; }
 
-// Step 9: the old velocities one time level further back, then the grid
+// The old velocities one time level further back, then the grid
 // regenerated under the new levels (a grid that cannot be made ends the run).
 int regenerate(Model& m) {
   keepSecondOldVelocities(m);
   return regenerateUnderSurface(m);
 }
 
-// Step 14: the F 143 sums of the top pressures start again on the new grid.
+// The F 143 sums of the top pressures start again on the new grid.
 void restartTopPressureSums(Model& m) {
   m.flow.PresTopIter = 0;
   if (m.PresTopN.null()) return;

@@ -268,7 +268,7 @@ bool precedingShift(const Model& m, int k, int& dJ) {
   return true;
 }
 
-// Steps 6 to 9 of a column: the increments, limited by F 403, added to the
+// A column's increments, limited by F 403, added to the
 // corner levels and, for slides, to the slide movement and the preceding
 // block.
 void addIncrements(Model& m, int k, const TfsColumn& col, const TfsCornerWeights& w, double dz) {
@@ -294,7 +294,7 @@ void addIncrements(Model& m, int k, const TfsColumn& col, const TfsCornerWeights
   }
 }
 
-// Step 5: every column of block k, i outer, j inner, each on the levels the
+// Every column of block k, i outer, j inner, each on the levels the
 // columns before it left.
 void columnLoop(Model& m, int k) {
   const ControlVars& c = m.ctl;
@@ -313,7 +313,7 @@ void columnLoop(Model& m, int k) {
     }
 }
 
-// Step 12: the slide block's surface becomes the bed of the matching points
+// The slide block's surface becomes the bed of the matching points
 // of the block before it.
 void slideSurfaceToBed(Model& m, int k) {
   int dJ = 0;

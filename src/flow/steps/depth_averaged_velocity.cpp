@@ -168,7 +168,8 @@ void blendWithParentCells(Model& m) {
     if (const int p = m.Cnest[c]; p != 0) m.Cf[c] = w * m.Cf[p] + (1.0 - w) * m.Cf[c];
 }
 
-// Steps 1 to 13 for the equation in hand: the assembled equation.
+// The depth-averaged equation in hand, assembled: wall laws, pressure
+// gradient, boundaries, sources, relaxation and the transient terms.
 int assemble(Model& m, int e, int mode, StepOutcome& out) {
   const ControlVars& c = m.ctl;
   const int first = m.grid.FirstCell, last = m.grid.LastCell;

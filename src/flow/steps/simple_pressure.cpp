@@ -71,7 +71,7 @@ struct PressureCall {
 
 bool topCellsFixed(const Model& m) { return m.ctl.FreeSurfaceAlgorithm >= 13 && m.ctl.FreeSurfaceAlgorithm <= 19; }
 
-// ---- steps 2 to 5: fluxes, coefficients and defects ----
+// ---- fluxes, coefficients and defects ----
 
 void faceFluxes(Model& m, StepOutcome& out) {
   if (serialRegion(m, FluxSwitch)) {
@@ -130,7 +130,7 @@ void halveTriangularDefects(Model& m) {
     if (m.Ctrekant[c] != 0) m.Csource[c] *= 0.5;
 }
 
-// ---- step 6: centre coefficient, residual and start value ----
+// ---- centre coefficient, residual and start value ----
 
 // The free-surface terms of F 296 (serial form, F 36 above 0). Modes 2 and
 // 3 need the column depth table of the surface computation, which this
@@ -259,7 +259,7 @@ void assemble(const PressureCall& call) {
   m.eq.MaxResidual[4] = residual;
 }
 
-// ---- steps 7 to 11: acceleration, solve and reference ----
+// ---- acceleration, solve and reference ----
 
 void accelerate(PressureCall& call) {
   // While WaterSolve computes a slide block only the block correction acts.
@@ -290,7 +290,7 @@ void shiftToReference(Model& m) {
   for (int k = m.grid.FirstCell; k <= m.grid.LastCell; ++k) m.Cf[k] = m.Cf[k] - 0.001 - m.Cf[ref];
 }
 
-// ---- steps 15 to 22: corrections and what follows them ----
+// ---- corrections and what follows them ----
 
 void corrections(Model& m, int inner) {
   const GridTopology& g = m.grid;

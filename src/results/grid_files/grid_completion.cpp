@@ -35,7 +35,7 @@ namespace {
 
 // ---- discharge groups ----
 
-// Step 1: discharges, zero-gradient flags and the inflow group that the
+// Discharges, zero-gradient flags and the inflow group that the
 // control file gives replace those of the file.
 void applyGroupOverrides(Model& m) {
   applyGroupControlValues(m);
@@ -43,7 +43,7 @@ void applyGroupOverrides(Model& m) {
   if (c.F340Option >= 1 && c.F340Option <= 9) m.flow.groups[c.F340Option].inflow = 1;
 }
 
-// Step 6: group 1 along the west edge of block 1 as an inflow, group 2
+// Group 1 along the west edge of block 1 as an inflow, group 2
 // along its east edge as an outflow, when F 314 asks: one polyline point
 // in the middle of every cell edge of that grid line, levels 1 to 170.
 void automaticGroups(Model& m) {
@@ -77,7 +77,7 @@ void automaticGroups(Model& m) {
   }
 }
 
-// Step 7: the groups that carry water.
+// The groups that carry water.
 void logGroups(Model& m) {
   std::string text;
   for (int g = 1; g <= 9; ++g) {
@@ -94,8 +94,8 @@ void logGroups(Model& m) {
 
 // ---- blocked areas ----
 
-// Step 2: marks the G 13 areas in OutblockedIJ; the number of grid points
-// marked, raised to 10 with more than one block (the passes of step 3).
+// Marks the G 13 areas in OutblockedIJ; the number of grid points
+// marked, raised to 10 with more than one block (the passes of smoothEmptyPoints).
 int markOutblocked(Model& m) {
   const ControlVars& c = m.ctl;
   const int ni = static_cast<int>(m.OutblockedIJ.rows()), nj = static_cast<int>(m.OutblockedIJ.cols());
@@ -112,7 +112,7 @@ int markOutblocked(Model& m) {
   return marked;
 }
 
-// Step 3 (versions 0 to 2): grid points with no cells around them move to
+// Grid files of versions 0 to 2: grid points with no cells around them move to
 // the mean of their four neighbours, pass after pass, updated in place.
 void smoothEmptyPoints(Model& m, int passes) {
   const GridState& g = m.grid;
@@ -146,7 +146,7 @@ int generateGrid(Model& m) {
 
 // ---- companion inputs ----
 
-// Step 8: "koordina", and the advice that goes with a new water level.
+// "koordina", and the advice that goes with a new water level.
 void applyKoordina(Model& m) {
   if (!readKoordina(m)) {
     m.WarningText.set(cformat("have not used %s file ", partitionInputName(m, "koordina").c_str()));
@@ -160,7 +160,7 @@ void applyKoordina(Model& m) {
   if (m.ctl.NestedSurfaceMode == 3 || m.ctl.NestedSurfaceMode == 5) setNestedSurfaceLevels(m);
 }
 
-// Step 9: in a partition run the first two grid lines of block 1 stay
+// In a partition run the first two grid lines of block 1 stay
 // where they are (they join the partition before).
 void fixPartitionSeam(Model& m) {
   ControlVars& c = m.ctl;
@@ -179,7 +179,7 @@ void fixPartitionSeam(Model& m) {
 
 // ---- after the grid stands ----
 
-// Step 16: the cell of every time-series entry is followed down to the
+// The cell of every time-series entry is followed down to the
 // bed; the entry keeps the structured position of its column and the
 // number of cells below the cell.
 void locateTimeSeriesCells(Model& m) {
@@ -210,7 +210,7 @@ void locateTimeSeriesCells(Model& m) {
   }
 }
 
-// Steps 17 and 18: the slide block, the width-averaged view, the plot
+// The slide block, the width-averaged view, the plot
 // variable of a large grid, and the level coefficients of the inflow zone.
 void setFlags(Model& m) {
   const ControlVars& c = m.ctl;

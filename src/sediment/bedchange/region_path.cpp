@@ -86,7 +86,7 @@ Step nextColumn(const Model& m, int i, int j, int k) {
   return byDepth.found && bestDepth > m.ctl.F420Value ? byDepth : byFlow;
 }
 
-// Step 4 of the walk at position k: the column takes its place on the path.
+// A step of the walk at position k: the column takes its place on the path.
 void takeColumn(Model& m, int i, int j, int k, double t) {
   auto& path = m.sed.RegionPath;
   const int b = columnAt(m, i, j);

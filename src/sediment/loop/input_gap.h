@@ -2,35 +2,19 @@
 // What keeps a sediment run from starting. The input gaps: a grain-size
 // distribution of the bed, the F 37 scheme, a time step, a size count the
 // tables hold. Then what the flow of its passes refuses at its set-up (F 1
-// Q for the passes through WaterSolve). morphology_tsc ends the run with
-// the first fault's message and exit code; the window refuses its command
-// with the message before a worker starts.
+// Q for the passes through WaterSolve, model/flow_drivers.h).
+// morphology_tsc ends the run with the first fault's message and exit code;
+// the window refuses its command with the message before a worker starts.
 #include "model/start_fault.h"
 
 namespace nivra {
 
 struct Model;
-struct ControlVars;
 
 using SedimentInputGap = StartFault;
 SedimentInputGap sedimentInputGap(const Model& m);
 // The input gaps, then the fault of the passes' flow: every check that
 // ends a sediment run at its start.
 StartFault sedimentStartFault(const Model& m);
-
-// The water flow of a pass of the sediment run, as F 328, F 170, F 68 and
-// F 152 choose.
-enum class PassFlow {
-  MbFlowNew,
-  Fast,
-  WaterSolve,
-  GridLevels,
-  Hydrostatic2d,
-  DepthAveraged,
-  DepthAveragedThenWaterSolve,
-  GroupAreas,  // the areas of the discharge groups only
-  None
-};
-PassFlow passFlow(const ControlVars& c);
 
 }  // namespace nivra

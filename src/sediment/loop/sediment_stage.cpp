@@ -413,7 +413,7 @@ void totalConcentration(Model& m) {
   });
 }
 
-// Steps 1 to 16: ranges, face coefficients, transient, inflow and bed terms, bed concentration.
+// Ranges, face coefficients, transient, inflow and bed terms, bed concentration.
 int assemble(Model& m, const SedimentSteps& steps) {
   m.StatusText.set(" Sediments            ");
   stageRanges(m);
@@ -441,7 +441,7 @@ int assemble(Model& m, const SedimentSteps& steps) {
   return bedConcentration(m, steps);
 }
 
-// Steps 17 to 24: the concentrations solved, the bed layers updated, the old values kept.
+// The concentrations solved, the bed layers updated, the old values kept.
 int solve(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
   if (m.ctl.NoSizes >= 1) capConcentrations(m);
   if (const int r = concentrationIterations(m, steps); r < 0) return r;
@@ -456,7 +456,7 @@ int solve(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
   return 0;
 }
 
-// Steps 25 to 34: outflow, pause, dredging, bed change and what follows it.
+// Outflow, pause, dredging, bed change and what follows it.
 int changeBed(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
   groupDischarges(m);
   outflowMass(m);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "model/c_locale.h"
+#include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/run_file.h"
-#include "runcontrol/runcontrol.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"
@@ -208,39 +208,18 @@ void timeStepOfSeries(Model& m) {
   m.ctl.TimeStep = m.TimeiTimeStep[k];
 }
 
-}  // namespace
-
-// The water flow of a pass, as F 328, F 170, F 68 and F 152 choose.
-PassFlow passFlow(const ControlVars& c) {
-  if (c.UseMbFlowNew == 1) return PassFlow::MbFlowNew;
-  if (c.FastSolver >= 1) return PassFlow::Fast;
-  if (c.Hydrostatic == 0) {
-    if (c.GridLevels == 0) return PassFlow::WaterSolve;
-    return c.GridLevels > 0 ? PassFlow::GridLevels : PassFlow::None;
-  }
-  if (c.GridLevels >= 1) return PassFlow::GridLevels;
-  switch (c.Hydrostatic) {
-    case 1: return PassFlow::Hydrostatic2d;
-    case 2: return PassFlow::GroupAreas;
-    case 3: return PassFlow::DepthAveraged;
-    case 4: return PassFlow::DepthAveragedThenWaterSolve;
-    default: return PassFlow::None;
-  }
-}
-
-namespace {
-
+// The water flow of a pass, as sedimentPassDriver chooses it.
 int flowOfPass(Model& m) {
   Services& s = m.services;
-  switch (passFlow(m.ctl)) {
-    case PassFlow::MbFlowNew: return s.MbFlowNew(m);
-    case PassFlow::Fast: return s.WaterSolveFast(m);
-    case PassFlow::WaterSolve: return s.WaterSolve(m);
-    case PassFlow::GridLevels: return s.WaterSolveGridLevels(m);
-    case PassFlow::Hydrostatic2d: return s.MbFlow2DHystat(m);
-    case PassFlow::DepthAveraged: return s.MbFlow2D(m);
-    case PassFlow::DepthAveragedThenWaterSolve: s.MbFlow2D(m); return s.WaterSolve(m);
-    case PassFlow::GroupAreas:
+  switch (sedimentPassDriver(m.ctl)) {
+    case FlowDriver::MbFlowNew: return s.MbFlowNew(m);
+    case FlowDriver::Fast: return s.WaterSolveFast(m);
+    case FlowDriver::WaterSolve: return s.WaterSolve(m);
+    case FlowDriver::GridLevels: return s.WaterSolveGridLevels(m);
+    case FlowDriver::Hydrostatic2d: return s.MbFlow2DHystat(m);
+    case FlowDriver::DepthAveraged: return s.MbFlow2D(m);
+    case FlowDriver::DepthAveragedThenWaterSolve: s.MbFlow2D(m); return s.WaterSolve(m);
+    case FlowDriver::GroupAreas:
       for (int g = 0; g <= 9; ++g) {
         DischargeGroup& grp = m.flow.groups[g];
         if (std::abs(grp.discharge) <= NoDischarge) continue;
@@ -249,7 +228,7 @@ int flowOfPass(Model& m) {
           if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
       }
       return 0;
-    case PassFlow::None: return 0;
+    case FlowDriver::None: return 0;
   }
   return 0;
 }
@@ -272,7 +251,7 @@ StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run)
   return StepEnd::Next;
 }
 
-// Steps 1 to 12 of a time step: outputs, time step, slides, flow.
+// A time step before its sediment stage: outputs, time step, slides, flow.
 StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
   const ControlVars& c = m.ctl;
   if ((failure = periodicOutputs(m, steps)) < 0) return StepEnd::Return;
@@ -295,7 +274,7 @@ StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int&
   return StepEnd::Next;
 }
 
-// Steps 15 to 18 after the mass balance: results, braiding, dunes, volume stop.
+// A time step after the mass balance: results, braiding, dunes, volume stop.
 StepEnd afterStage(Model& m, const SedimentSteps& steps, const SedimentRun& run, int& failure) {
   const ControlVars& c = m.ctl;
   const int it = m.flow.Iter;
@@ -376,13 +355,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
 
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
-  // the passes whose flow sets up its run through WaterSolve
-  switch (passFlow(m.ctl)) {
-    case PassFlow::WaterSolve:
-    case PassFlow::GridLevels:
-    case PassFlow::DepthAveragedThenWaterSolve: return gridOnlyLetterFault(m);
-    default: return {};
-  }
+  return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
 }
 
 }  // namespace nivra

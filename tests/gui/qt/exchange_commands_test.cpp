@@ -666,6 +666,10 @@ std::string goodResult(ReachWindow& w) {
   w.m.view.ViewMode = 3;
   return writtenBy(w, 32826, "result");
 }
+std::string goodResultb(ReachWindow& w) {
+  goodResult(w);
+  return w.read("resultb");
+}
 std::string goodCon2res(ReachWindow& w) {
   w.r->dir.write("fracres", writtenBy(w, 33086, "fracres.new"));  // read with it
   return writtenBy(w, 32828, "con2res.new");
@@ -708,6 +712,8 @@ const ReadRow ReadRows[] = {
      [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5); }, "Nothing has been stored"},
     {"Read result file, none", 32825, "result", "result", goodResult,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "cannot open file"},
+    {"Read result file, cut resultb (F 48 15)", 32825, "resultb", "'resultb'", goodResultb,
+     [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5); }, "bytes", nullptr, "F 48 15\n"},
     {"Read compres/con2res, garbage con2res", 32827, "con2res", "con2res file", goodCon2res,
      [](const std::string&) -> std::optional<std::string> { return "garbage\n"; }, "No. cells"},
     {"Read compres/con2res, none", 32827, "con2res", "'con2res'", goodCon2res,
