@@ -338,6 +338,7 @@ void stepWithoutGridMovement(Model& m, const SedimentRun& run) {
     const double q = 0.25 * m.Bedmove[b];
     m.BedIJ(1, i, j) += q, m.BedIJ(1, i - 1, j) += q, m.BedIJ(1, i, j - 1) += q, m.BedIJ(1, i - 1, j - 1) += q;
   });
+  requireGridPointsAreNumbers(m);  // before the bed files and the exports show the change
 }
 
 int bedChange(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
