@@ -19,6 +19,7 @@ bool Log::create() {
   // A new run has not ended yet, even one whose log cannot be made: its end
   // must not be told with the reason of the run before.
   last_.clear();
+  groups_ = 0;
   warned_.clear();
   fatal_ = {};
   FILE* f = openRunFile(path_, "w");
@@ -33,8 +34,16 @@ bool Log::append(const std::string& s) {
   if (!f) return false;
   std::fwrite(s.data(), 1, s.size(), f);
   std::fclose(f);
-  if (!s.empty()) last_ = s;
+  if (!s.empty()) {
+    last_ = s;
+    ++groups_;
+  }
   return true;
+}
+
+Log::Appended Log::appended() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return {groups_, last_};
 }
 
 void Log::text(const std::string& s) {

@@ -64,6 +64,16 @@ class Log {
   // The whole log, for tests and the text view.
   std::string contents() const;
 
+  // ---- what was appended ----
+  // The number of groups holding text appended since create(), and the
+  // last of them: a caller that counts before and after a piece of work
+  // knows whether the work told the log anything, and its last words.
+  struct Appended {
+    unsigned long groups = 0;
+    std::string last;
+  };
+  Appended appended() const;
+
   // ---- the message of a fatal end ----
   // What fatal and fatalText appended last (when they append nothing, the
   // last group appended before), or a group that could not be appended at
@@ -87,6 +97,7 @@ class Log {
   MessageLine& warning_;
   mutable std::mutex mu_;
   std::string last_;    // the last group appended
+  unsigned long groups_ = 0;  // the groups holding text appended since create()
   std::set<std::string> warned_;  // the warnings given since create()
   FILE* echo_ = nullptr;          // see echoWarnings
   FatalNote fatal_;

@@ -10,6 +10,7 @@
 #include "model/fatal.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -85,11 +86,13 @@ enum class Needs {
 struct RunLetter {
   char letter;
   Needs needs;
-  const char* withoutCells;  // what cannot be done without cells (CellsToWork)
+  const char* withoutCells;       // what cannot be done without cells (CellsToWork)
+  const char* computes = nullptr;  // what it computes, steps that RunFlags::StepsComputed counts
 };
 
-// Every letter the initial run performs, with what it needs of the grid; a
-// byte of F 2 that is not in this table is skipped.
+// Every letter the initial run performs, with what it needs of the grid and,
+// for a letter that must compute, what; a byte of F 2 that is not in this
+// table is skipped.
 constexpr RunLetter RunLetters[] = {
     {'A', Needs::Nothing, nullptr},
     {'B', Needs::Nothing, nullptr},
@@ -102,7 +105,7 @@ constexpr RunLetter RunLetters[] = {
     {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed"},
     {'J', Needs::CellsToWrite, nullptr},
     {'K', Needs::CellsToWrite, nullptr},
-    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed"},
+    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed", "shallow-water flow"},
     {'M', Needs::CellsToWrite, nullptr},
     {'N', Needs::CellsToWork, "the stresses cannot be computed"},
     {'O', Needs::CellsToWork, "the files compres, con2res and fracres cannot be read into it"},
@@ -110,7 +113,7 @@ constexpr RunLetter RunLetters[] = {
     {'S', Needs::CellsToWork, "the sediment transport cannot be computed"},
     {'U', Needs::Nothing, nullptr},
     {'V', Needs::CellsToWork, "the bed levels cannot be interpolated"},
-    {'W', Needs::CellsToWork, "the water flow cannot be computed"},
+    {'W', Needs::CellsToWork, "the water flow cannot be computed", "water flow"},
     {'X', Needs::Nothing, nullptr},
     {'Y', Needs::Nothing, nullptr},
 };
@@ -233,6 +236,17 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
   return Step::Go;
 }
 
+// Letter W has no driver for this F 68: the log names the letter that
+// computes with it, if any.
+void noLetterWDriver(Model& m) {
+  const ControlVars& c = m.ctl;
+  const char* other = c.Hydrostatic == 2 ? "letter S computes the sediment transport with it, on the flow it is given"
+                      : c.Hydrostatic == 4 ? "letter S computes the depth-averaged flow and then the three-dimensional one with it"
+                                           : "no letter computes a water flow with it";
+  m.log.write("Error: letter W computes no water flow with F 68 %d: %s. Letter W computes with F 68 0, 1 or 3\n",
+              c.Hydrostatic, other);
+}
+
 Step computeWaterFlow(Model& m, const Services& s) {
   if (transientRead(m, s) == Step::Stop) return Step::Stop;
   if (m.ctl.TransientSediment > 0)
@@ -245,6 +259,8 @@ Step computeWaterFlow(Model& m, const Services& s) {
     m.flags.ComputeRunning = 1;
     m.flags.WaterFlowActive = 1;
     (*driver)(m);
+  } else {
+    noLetterWDriver(m);
   }
   m.flags.ComputeRunning = 0;
   return Step::Go;
@@ -325,6 +341,31 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
   return Step::Go;
 }
 
+// A letter that computes and left the record of computed steps as it found
+// it computed nothing, whichever way its computation ended: the run stops
+// there, before a later letter writes the start field over the user's
+// results. The reason told is what the computation last gave "boogie", if
+// anything, and this stop.
+Step computedNothing(Model& m, const RunLetter& row, const Log::Appended& before) {
+  const Log::Appended after = m.log.appended();
+  const std::string line = cformat(
+      "Error: letter %c of F 2 computed no %s; the run stops here and no later letter is performed\n", row.letter,
+      row.computes);
+  m.log.text(line);
+  m.log.noteFatal(after.groups != before.groups ? trimmed(after.last) + "\n" + line : line);
+  return Step::Stop;
+}
+
+// One letter, and for a letter that computes, the record read after it.
+Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
+  if (row.computes == nullptr) return performLetter(m, s, run, row, pass);
+  const int steps = m.flags.StepsComputed.load();
+  const Log::Appended before = m.log.appended();
+  const Step step = performLetter(m, s, run, row, pass);
+  if (step == Step::Stop || m.flags.StepsComputed.load() != steps) return step;
+  return computedNothing(m, row, before);
+}
+
 }  // namespace
 
 bool isRunLetter(char letter) { return findRunLetter(letter) != nullptr; }
@@ -359,7 +400,7 @@ InitialRunEnd initialRun(Model& m) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       const RunLetter* row = findRunLetter(m.ctl.RunChoice[pos]);
       if (row == nullptr) continue;
-      if (performLetter(m, s, run, *row, pass) == Step::Stop) return InitialRunEnd::Stopped;
+      if (performCounted(m, s, run, *row, pass) == Step::Stop) return InitialRunEnd::Stopped;
     }
   }
   m.WarningText.set(" Initial run finished       ");

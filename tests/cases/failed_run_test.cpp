@@ -4,7 +4,8 @@
 // file that is not text or not read whole, a file missing, damaged,
 // immutable, time series out of order, grain fractions off the grid, a
 // folder in the way of an output, a file-size limit, a grid of no cells or
-// of folded cells, a result cut short). For each: the exit code, the reason on stderr, and
+// of folded cells, a result cut short, a computation that computes nothing,
+// bed levels that are no numbers). For each: the exit code, the reason on stderr, and
 // every file that was in the folder before the run byte for byte the same
 // after it (the outputs the failing letter would have replaced included),
 // but for the log and the files a row names.
@@ -339,6 +340,8 @@ bool runRow(const Row& row) {
 TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
   // What letter M writes: the result and bed-result files and the ParaView files of F 48 10.
   const std::vector<std::string> resultFiles = {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"};
+  // What letter H writes, before the letter that fails: the grid of this control file.
+  const std::vector<std::string> gridFiles = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1", "koordina.si2"};
   const Row rows[] = {
       // A control file that is not read whole computes nothing.
       {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
@@ -508,6 +511,32 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"F 65 beyond the machine's memory", Base::Flow, unchanged(), "YHUWMX",
        "F 65 1200000000 1200000000 1200000000 2 2\n", Stopped,
        {"Error for F 65 in control: the unstructured arrays would take ", " Mbytes of memory of this machine"}},
+      // A computation that computes nothing, however it stopped, stops the
+      // run at its letter: M never writes the start field over the results.
+      {"F 68 1 on the grid read by U", Base::Flow, unchanged(), "YHUWMX", "F 68 1\n", Stopped,
+       {"Error: the grid holds no depth-averaged layer", "letter W of F 2 computed no water flow"}, gridFiles},
+      {"F 68 3 on the grid read by U", Base::Flow, unchanged(), "YHUWMX", "F 68 3\n", Stopped,
+       {"Error: the grid holds no depth-averaged layer", "letter W of F 2 computed no water flow"}, gridFiles},
+      {"W with F 68 2", Base::Flow, unchanged(), "YHUWMX", "F 68 2\n", Stopped,
+       {"Error: letter W computes no water flow with F 68 2: letter S computes",
+        "letter W of F 2 computed no water flow"}, gridFiles},
+      {"W with F 68 5", Base::Flow, unchanged(), "YHUWMX", "F 68 5\n", Stopped,
+       {"with F 68 5: no letter computes a water flow with it"}, gridFiles},
+      {"L with F 311 1 on the grid read by U", Base::Flow, unchanged(), "YHULMX", "F 311 1\n", Stopped,
+       {"2D block not correctly made", "letter L of F 2 computed no shallow-water flow"}, gridFiles},
+      // Bed levels that are no numbers stop the step on every bed path
+      // before the bed files, the result and the exports take them: an
+      // inflow concentration of 1e308 makes the bed change infinite.
+      {"an infinite inflow, the grid moved", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\n", Stopped,
+       {"Error: the bed level of column ", " after time step 1"}, gridFiles},
+      {"an infinite inflow, F 255 2", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 2\n", Stopped,
+       {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
+      {"an infinite inflow, F 68 2", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 68 2\n", Stopped,
+       {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
+      {"an infinite inflow, slides and F 255 2", Base::Sediment, unchanged(), "YHUSX",
+       "M 1 1 1e308\nF 236 3 0 0 0.8\nF 255 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
+      {"an infinite inflow, slides and F 68 2", Base::Sediment, unchanged(), "YHUSX",
+       "M 1 1 1e308\nF 236 3 0 0 0.8\nF 68 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
   };
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;

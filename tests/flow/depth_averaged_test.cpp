@@ -299,7 +299,7 @@ TEST(DepthAveragedDrivers, GridWithoutTheLayerIsRefusedWithoutEndingTheProcess) 
     EXPECT_EQ(m.flags.ErrorBreak, 1);
     EXPECT_EQ(m.flags.WaterFlowActive, 0);
     EXPECT_EQ(m.WarningText.get(), " Error: no depth-averaged layer in the grid ");
-    EXPECT_NE(g.log().find("needs the depth-averaged layer as the last block"), std::string::npos) << g.log();
+    EXPECT_NE(g.log().find("the grid holds no depth-averaged layer"), std::string::npos) << g.log();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "flow/drivers/drivers.h"
 #include "model/fatal.h"
@@ -23,14 +24,16 @@ struct InitialRunResult {
   Calls calls;
   bool exited = false;
   int code = 0;
+  InitialRunEnd end = InitialRunEnd::Stopped;  // when it returned
   std::string log;
 };
 
 // The recording doubles make no grid: the model starts as after a grid of
 // `cells` cells was made, so the letters that write a grid's cells run.
-// `window`: false for a run without one, as nivra2-batch makes it.
+// `window`: false for a run without one, as nivra2-batch makes it. `plant`
+// may put a double of its own into the service table.
 InitialRunResult runInitial(const std::string& control, test::RecordingServices& rec, int cells = 1,
-                            bool window = true) {
+                            bool window = true, const std::function<void(Services&)>& plant = {}) {
   InitialRunResult r;
   r.dir->write("control", control);
   r.m = std::make_unique<Model>(r.dir->path());
@@ -38,7 +41,8 @@ InitialRunResult runInitial(const std::string& control, test::RecordingServices&
   r.m->flags.NoWindow = window ? 0 : 1;
   try {
     r.m->services = rec.services();
-    initialRun(*r.m);
+    if (plant) plant(r.m->services);
+    r.end = initialRun(*r.m);
   } catch (const FatalExit& e) {
     r.exited = true;
     r.code = e.code;
@@ -437,6 +441,88 @@ TEST(InitialRun, FailedTimeiStopsAtTheFirstLetterThatNeedsIt) {
   EXPECT_EQ(r.calls, (Calls{"writeUnstruc", "bedinter", "readTimei"}));
   EXPECT_FALSE(r.exited);
   EXPECT_NE(r.m->WarningText.get(), " Initial run finished       ");
+}
+
+// A letter that computes and whose computation computed nothing stops the
+// run there, whichever way the computation left: the doubles planted here
+// stop in ways no code of the letter loop knows of (at once and silently,
+// with a message and a result of their own, after a step-less message of
+// the kind a solver writes). The record of computed steps is all the loop
+// reads: the run stops at the letter, M after it writes nothing, and the
+// reason is the computation's last message in the log with the stop.
+TEST(InitialRun, ALetterWhoseComputationComputedNothingStopsTheRun) {
+  const std::string stop = "Error: letter W of F 2 computed no water flow; the run stops here and no later letter is "
+                           "performed\n";
+  struct Case {
+    const char* name;
+    ServiceFn driver;
+    std::string reason;
+  } cases[] = {
+      {"returns at once", [](Model&) { return 0; }, stop},
+      {"a message and a result of its own",
+       [](Model& m) {
+         m.log.text("a door of its own\n");
+         return 7;
+       },
+       "a door of its own\n" + stop},
+      {"stops as a driver does, message line and flags",
+       [](Model& m) {
+         m.WarningText.set(" stopped early ");
+         m.flags.ErrorBreak = 1;
+         m.flags.WaterFlowActive = 0;
+         return 0;
+       },
+       stop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial("F 68 3\nF 2 WMX\n", rec, 1, false, [&](Services& s) { s.MbFlow2D = c.driver; });
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    EXPECT_EQ(r.calls, Calls{"ComputeRange"});  // no writeResultFiles: M never ran
+    EXPECT_EQ(r.m->log.lastFatal().message, c.reason);
+    EXPECT_EQ(r.m->flags.ComputeRunning.load(), 0);
+  }
+  // The same driver that computes a step goes on to M.
+  test::RecordingServices rec;
+  InitialRunResult r = runInitial("F 68 3\nF 2 WM\n", rec, 1, false, [](Services& s) {
+    s.MbFlow2D = [](Model& m) {
+      m.flags.noteStepComputed();
+      return 0;
+    };
+  });
+  EXPECT_EQ(r.end, InitialRunEnd::Finished);
+  EXPECT_EQ(r.calls, (Calls{"ComputeRange", "writeResultFiles"}));
+}
+
+// W with an F 68 for which it has no driver, and L whose solver refuses the
+// grid, compute nothing: each stops the run with the reason it gave.
+TEST(InitialRun, WWithoutADriverAndLWithoutItsBlockStopTheRun) {
+  struct Case {
+    const char* control;
+    Calls calls;
+    const char* reason;  // a piece of the stop's reason
+  } cases[] = {
+      {"F 68 2\nF 2 WM\n", {"ComputeRange"},
+       "Error: letter W computes no water flow with F 68 2: letter S computes the sediment transport"},
+      {"F 68 4\nF 2 WM\n", {"ComputeRange"}, "letter S computes the depth-averaged flow and then the three-dimensional"},
+      {"F 68 5\nF 2 WM\n", {"ComputeRange"}, "F 68 5: no letter computes a water flow with it"},
+      {"F 2 LM\n", {}, "The F 311 data set has to be used"},
+      {"F 311 1\nF 2 LM\n", {}, "Error in computation of Shallow Water Equations: 2D block not correctly made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(c.control, rec, 1, false,
+                                    [](Services& s) { s.SolveShallowWater2D = SolveShallowWater2D; });
+    EXPECT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    EXPECT_EQ(r.calls, c.calls);
+    const std::string reason = r.m->log.lastFatal().message;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_NE(reason.find("computed no "), std::string::npos) << reason;
+  }
 }
 
 TEST(InitialRun, ControlVariablesSteerTheLetters) {

@@ -13,7 +13,9 @@ namespace nivra::test {
 
 class RecordingServices {
  public:
-  // Every service records its name and returns 0 unless a result is set.
+  // Every service records its name and returns 0 unless a result is set;
+  // a water-flow driver also counts as one step computed
+  // (RunFlags::StepsComputed).
   Services services();
   void setResult(const std::string& name, int result) { results_[name] = result; }
   std::vector<std::string> calls() {
@@ -24,7 +26,7 @@ class RecordingServices {
   std::function<void(const std::string&, Model&)> onCall;
 
  private:
-  ServiceFn make(const std::string& name);
+  ServiceFn make(const std::string& name, bool computes);
   std::mutex mu_;
   std::vector<std::string> calls_;
   std::map<std::string, int> results_;

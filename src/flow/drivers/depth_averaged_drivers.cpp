@@ -13,7 +13,10 @@
 // They run all their outer iterations (K 1) with no convergence test of
 // their own and stop early only on divergence or a continuity error (or a
 // grid without the layer, or a step this build cannot do), with ErrorBreak
-// set and a short text in the message line.
+// set and a short text in the message line. Each inner iteration that
+// reaches its check counts as a step computed (RunFlags::StepsComputed): a
+// call that stops before the first has computed nothing, and letter W
+// stops the run on it.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -102,13 +105,17 @@ struct Run {
 
 // The grid these drivers need: the layer as the last block (skip 1), with
 // a cell for every three-dimensional column. Anything else would pair
-// columns with cells that are not theirs.
+// columns with cells that are not theirs. Letter Y makes the layer when F 68
+// asks for it; a grid file holds the three-dimensional blocks only, so a
+// grid read from one has none.
 bool layerInPlace(Run& r) {
   Model& m = r.m;
   const GridState& g = m.grid;
   if (g.NoBlocks < 2 || g.blocks[g.NoBlocks].skip != 1) {
-    m.log.write("Error: the two-dimensional water flow (F 68) needs the depth-averaged layer as the last block.\n"
-                "Generate the grid with the F 68 data set in the control file\n\n");
+    m.log.write("Error: the grid holds no depth-averaged layer, which the two-dimensional water flow of F 68 %d needs "
+                "as its last block.\nA grid read from a file (\"unstruc\" by letter U, \"alldata\" by letter B) "
+                "holds none: generate the grid after the files are read, letter Y (F 2 YHUYWMX)\n\n",
+                m.ctl.Hydrostatic);
     return r.stop(" Error: no depth-averaged layer in the grid ");
   }
   const Block& layer = g.blocks[g.NoBlocks];
@@ -116,7 +123,7 @@ bool layerInPlace(Run& r) {
   const int cells = inGrid ? std::max(0, layer.cellend - layer.cellstart + 1) : 0, columns = layerColumnCount(m);
   if (cells < columns || cells == 0) {
     m.log.write("Error: the depth-averaged layer has %d cells for %d water columns.\n"
-                "Generate the grid again with the F 68 data set in the control file\n\n",
+                "Generate the grid again after the files are read, letter Y (F 2 YHUYWMX)\n\n",
                 cells, columns);
     return r.stop(" Error: no depth-averaged layer in the grid ");
   }
@@ -162,6 +169,7 @@ bool setUp(Run& r) {
 
 bool depthAveragedInnerCheck(Model& m, int n, double& R) {
   const ControlVars& c = m.ctl;
+  m.flags.noteStepComputed();  // the iteration's equations are solved
   m.log.text("");  // the log must open: the run ends when it does not
   const int e = largestFlowResidual(m, R);
   std::string lines;

@@ -329,8 +329,8 @@ bool blockLinksHold(const MeshView& v, const Block& b) {
 
 int SolveShallowWater2D(Model& m) {
   if (m.ctl.ShallowWater2D == 0 || m.C2Dwork1.null()) {
-    m.log.write("The F 311 data set has to be used in the control file when computing the \n");
-    m.log.write("Shallow-Water equations\n\n");
+    m.log.text("The F 311 data set has to be used in the control file when computing the \n"
+               "Shallow-Water equations\n\n");
     return 1;
   }
   GridState& g = m.grid;
@@ -351,6 +351,7 @@ int SolveShallowWater2D(Model& m) {
     for (int c = b.cellstart; c <= b.cellend; ++c) updateCell(m, t, c, dt);
     followDepth(m, t, b);
     metric(m);
+    m.flags.noteStepComputed();
     m.log.write("Iter %d\n", step);
   }
   return 0;

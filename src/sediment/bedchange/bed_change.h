@@ -21,6 +21,15 @@ struct BedChangeEnd {
 };
 int finishBedChange(Model& m, const BedChangeEnd& how);
 
+// The one check that every bed path passes before anything is written or
+// generated from its levels: the bed level, water level and plan
+// coordinates of every corner of a column of an ordinary block, and the
+// bed-level change recorded there (BedIJ row 1, what the bed files and the
+// exports show), must be finite numbers. Ends the run with exit code 1
+// naming the quantity, the first column that has the point as a corner and
+// the time step.
+void requireGridPointsAreNumbers(Model& m);
+
 // Bed adjustments of F 144 and the bed change along block edges (F 222).
 int bedAdjust(Model& m);
 int blockEdgeBedChange(Model& m);

@@ -74,16 +74,17 @@ struct PointQuantity {
   const char* name;
   double (*at)(const Model& m, int i, int j);
 };
-constexpr std::array<PointQuantity, 4> GridPointQuantities{{
+constexpr std::array<PointQuantity, 5> GridPointQuantities{{
     {"bed level", [](const Model& m, int i, int j) { return m.Zgrid(i, j, 1); }},
+    {"bed-level change", [](const Model& m, int i, int j) { return m.BedIJ.null() ? 0.0 : m.BedIJ(1, i, j); }},
     {"water level", [](const Model& m, int i, int j) { return m.Zgrid(i, j, m.ctl.MaxK); }},
     {"x coordinate", [](const Model& m, int i, int j) { return m.Xgrid(i, j); }},
     {"y coordinate", [](const Model& m, int i, int j) { return m.Ygrid(i, j); }},
 }};
 
-// Ends the run when a corner of a column of an ordinary block holds a
-// level or coordinate that is not a finite number; the first such column
-// (blocks in order, i outer, j inner) is named.
+}  // namespace
+
+// The first faulty column is named in block order, i outer, j inner.
 void requireGridPointsAreNumbers(Model& m) {
   for (int k : ordinaryBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
@@ -100,6 +101,8 @@ void requireGridPointsAreNumbers(Model& m) {
       }
   }
 }
+
+namespace {
 
 void debugWrite(Model& m, const char* label) {
   if (m.ctl.DebugWriteIter == 0 || m.flow.Iter <= m.ctl.DebugWriteIter) return;

@@ -359,6 +359,7 @@ void stepWithoutGridMovement(Model& m, const SedimentRun& run) {
   forEachBedColumn(m, [&m](int i, int j, int b) {
     if (m.Bcellt[b] > 0) recordColumnMove(m, i, j, b);
   });
+  requireGridPointsAreNumbers(m);  // before the bed files and the exports show the change
 }
 
 int bedChange(Model& m, const SedimentSteps& steps, const SedimentRun& run) {

@@ -11,6 +11,7 @@
 #include "model/physics.h"
 #include "model/not_available.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bedchange/bed_change.h"
 #include "sediment/loop/time_loop.h"
 #include "sediment/slides/slides.h"
 
@@ -165,6 +166,7 @@ int regridAfterSlide(Model& m) {
     if (const int r = computeGroundwater(m); r < 0) return r;
   }
   if (const int r = computeSlideLocation(m); r < 0) return r;
+  requireGridPointsAreNumbers(m);  // the grid is made from these levels
   const RegenerationResult regenerated = m.services.regenerateGrid(m, GridChange::BedLevel);
   if (regenerated.status == Regenerated::NoGrid) return NotAvailable;
   const int k = lastExtraBlock(m);
