@@ -36,6 +36,19 @@ std::string trimmed(const std::string& text) {
   return text.substr(a, b - a);
 }
 
+std::string shownBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F)
+      appendf(out, "\\x%02X", b);
+    else
+      out.push_back(ch);
+  }
+  return out;
+}
+
 TextFile::~TextFile() = default;
 
 std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log& log) {
@@ -144,9 +157,13 @@ void TextFile::skipBlanks() {
 
 void TextFile::warnUnreadable(const std::string& text, const std::string& outcome) {
   if (!log_) return;
-  const std::string record = record_.empty() ? cformat("line %ld", line()) : record_;
-  log_->warning(cformat("Warning: cannot read '%s' as a number for %s in %s; %s\n", text.c_str(), record.c_str(),
-                        name_.c_str(), outcome.c_str()));
+  // A data set is named by its letter, and its line is named after the
+  // outcome, so that two faulty lines of one data set warn each.
+  const long at = line();
+  const std::string record = record_.empty() ? cformat("line %ld", at) : record_;
+  const std::string where = record_.empty() ? std::string() : cformat(" (line %ld)", at);
+  log_->warning(cformat("Warning: cannot read '%s' as a number for %s in %s; %s%s\n", shownBytes(text).c_str(),
+                        record.c_str(), name_.c_str(), outcome.c_str(), where.c_str()));
 }
 
 void TextFile::recordsRead(long long records) {
@@ -156,7 +173,7 @@ void TextFile::recordsRead(long long records) {
   if (at >= buf_.size()) return;  // read whole: the reader's own count says enough
   const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
   const std::string where = cformat("reading stopped at line %ld, at '%s'", lineAt(static_cast<long>(at)),
-                                    trimmed(buf_.substr(at, end - at)).c_str());
+                                    shownBytes(trimmed(buf_.substr(at, end - at))).c_str());
   if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
   log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
 }

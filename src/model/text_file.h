@@ -66,12 +66,16 @@ class TextFile {
   // (the values the user meant to give would silently stay as they were).
   // A file read to its end says nothing here; nor does a text without a log.
   void recordsRead(long long records);
+  // The values the last scan read are refused by the reader (a level that
+  // is no number): reading stopped at the start of that scan's record.
+  void recordRefused() { lastWhole_ = false; }
   // What the numbers read next belong to, for the warnings: a data set
   // ("M", "G 28"); empty (the default): the line they stand on.
   void setRecord(std::string record) { record_ = std::move(record); }
   // The warning for a value that `text` does not give whole: "Warning:
-  // cannot read 'TEXT' as a number for RECORD in FILE; OUTCOME", given once
-  // through the log (and its echo). Nothing when the text has no log.
+  // cannot read 'TEXT' as a number for RECORD in FILE; OUTCOME", with
+  // " (line L)" after it when RECORD is a data set, given once through the
+  // log (and its echo). Nothing when the text has no log.
   void warnUnreadable(const std::string& text, const std::string& outcome);
   // Whether a read went past the last byte (get() or a scan that looked
   // for more); unget() and rewind() clear it.
