@@ -6,8 +6,7 @@
 // converts numbers by itself (sscanf, strtod, atof, std::stod, from_chars,
 // a stream's >>, a stream iterator) would take such a value in silence
 // again. This test walks the program's sources and names every such
-// conversion outside the one
-// reader. Allowed beside it, each for its reason:
+// conversion outside the one reader. Allowed beside it, each for its reason:
 // - src/gui/: the window's own fields, which its dialogs refuse and tell;
 // - src/model/replacing_file.cpp: the kernel's pid_max and the process id
 //   in the names of the program's own temporaries, no value a user typed.
