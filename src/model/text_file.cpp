@@ -262,6 +262,16 @@ size_t TextFile::readReal(double& v) {
   return leadingNumber(std::string_view(buf_).substr(start, read), v, hex);
 }
 
+void TextFile::readWord(size_t width, char* out) {
+  const size_t start = pos_;
+  const auto room = [&] { return width == 0 || pos_ - start < width; };
+  while (pos_ < buf_.size() && !blank(static_cast<unsigned char>(buf_[pos_])) && room()) ++pos_;
+  if (pos_ == buf_.size() && room()) atEnd_ = true;  // it looked for another byte
+  if (!out) return;
+  buf_.copy(out, pos_ - start, start);
+  out[pos_ - start] = '\0';
+}
+
 namespace {
 // The byte after a directive when it is a literal one the input must match.
 char literalAfter(const char* f) {
@@ -295,13 +305,7 @@ int TextFile::convert(const char*& spec, void* target) {
   if (pos_ >= buf_.size()) return EOF;
   const size_t start = pos_;
   if (conversion == 's') {
-    while (pos_ < buf_.size() && !blank(static_cast<unsigned char>(buf_[pos_])) && (width == 0 || pos_ - start < width))
-      ++pos_;
-    if (pos_ == buf_.size() && (width == 0 || pos_ - start < width)) atEnd_ = true;
-    if (store) {
-      buf_.copy(static_cast<char*>(target), pos_ - start, start);
-      static_cast<char*>(target)[pos_ - start] = '\0';
-    }
+    readWord(width, static_cast<char*>(target));
     return store ? 1 : 0;
   }
   size_t used = 0;

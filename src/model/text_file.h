@@ -50,8 +50,9 @@ class TextFile {
   // locale (a '.' decimal point) whatever the calling thread's locale;
   // returns the number of values stored, or EOF when the input ended before
   // the first one. The directives: white space, literal bytes, %%, %n, and
-  // the conversions %d %ld %lld, %lf %le %lg (%E %G too), %c and %s (these
-  // two with a width), each also suppressed (%*d).
+  // the conversions %d %ld %lld, %lf %le %lg (%E %G too), %c, %s and %Ns,
+  // each also suppressed (%*d); another one is a fault of the program
+  // (std::logic_error).
   // A number that runs into text other than the format's next literal
   // character (the ',' of "%lf,%lf") is taken as far as it reads, with a
   // warning (warnRunOn); so is one of which the runtime's rules take more
@@ -127,6 +128,10 @@ class TextFile {
   // the bytes read for it are more than the number or it runs into other
   // text than `next` (the format's next literal byte, 0: none).
   void warnRunOn(size_t start, size_t used, char next);
+  // %s (`width` 0) or %Ns at the read position, after white space: the
+  // bytes up to the next white space, at most `width`, into `out` with a
+  // closing zero (nullptr: read only).
+  void readWord(size_t width, char* out);
   void skipBlanks();
   std::string buf_;
   size_t pos_ = 0;          // the read position
