@@ -82,7 +82,7 @@ class GeodataScanner {
   }
 
   void rewind() {
-    std::rewind(in_.stream());
+    in_.rewind();
     used_ = 0;
     lastChar = EOF;
     lastCount = -1;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "model/c_locale.h"
@@ -32,19 +36,20 @@ std::string trimmed(const std::string& text) {
   return text.substr(a, b - a);
 }
 
-TextFile::TextFile(std::string text) : buf_(std::move(text)) {
-  // fmemopen needs a buffer of at least one byte; an empty text reads as EOF.
-  if (buf_.empty()) {
-    static char empty[1] = {0};
-    fp_ = fmemopen(empty, 0, "r");
-  } else {
-    fp_ = fmemopen(buf_.data(), buf_.size(), "r");
+std::string shownBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F)
+      appendf(out, "\\x%02X", b);
+    else
+      out.push_back(ch);
   }
+  return out;
 }
 
-TextFile::~TextFile() {
-  if (fp_) std::fclose(fp_);
-}
+TextFile::~TextFile() = default;
 
 std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log& log) {
   std::ifstream in(path, std::ios::binary);
@@ -55,57 +60,83 @@ std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log&
   ss << in.rdbuf();
   if (in.bad()) return nullptr;
   std::unique_ptr<TextFile> f = fromText(ss.str());
-  if (f) {
-    f->log_ = &log;
-    f->name_ = path.filename().string();
-  }
+  f->log_ = &log;
+  f->name_ = path.filename().string();
   return f;
 }
 
 std::unique_ptr<TextFile> TextFile::nextLine() {
-  const long number = line();
-  int ch = get();
-  if (ch == EOF) return nullptr;
-  std::string text;
-  for (; ch != EOF && ch != '\n'; ch = get()) text.push_back(static_cast<char>(ch));
-  std::unique_ptr<TextFile> f = fromText(std::move(text));
-  if (f) {
-    f->log_ = log_;
-    f->name_ = name_;
-    f->firstLine_ = number;
+  if (pos_ >= buf_.size()) {
+    atEnd_ = true;
+    return nullptr;
   }
+  const long number = line();
+  const size_t end = std::min(buf_.find('\n', pos_), buf_.size());
+  std::unique_ptr<TextFile> f(new TextFile(buf_.substr(pos_, end - pos_)));
+  pos_ = end < buf_.size() ? end + 1 : end;
+  atEnd_ = end == buf_.size();  // a last line without its line end was read up to the end
+  f->log_ = log_;
+  f->name_ = name_;
+  f->firstLine_ = number;
   return f;
 }
 
 std::unique_ptr<TextFile> TextFile::fromText(std::string text) {
-  std::unique_ptr<TextFile> f(new TextFile(dropCarriageReturns(std::move(text))));
-  if (!f->fp_) return nullptr;
-  return f;
+  return std::unique_ptr<TextFile>(new TextFile(dropCarriageReturns(std::move(text))));
 }
-
-long TextFile::line() { return lineAt(std::ftell(fp_)); }
 
 long TextFile::lineAt(long at) const {
   const size_t end = at < 0 ? buf_.size() : std::min(buf_.size(), static_cast<size_t>(at));
-  return firstLine_ + static_cast<long>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  if (end < countedTo_) {
+    countedTo_ = 0;
+    linesBefore_ = 0;
+  }
+  const auto from = buf_.begin() + static_cast<std::ptrdiff_t>(countedTo_);
+  linesBefore_ += static_cast<long>(std::count(from, buf_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  countedTo_ = end;
+  return firstLine_ + linesBefore_;
 }
 
-bool TextFile::onLineOf(long offset) {
-  const long at = std::ftell(fp_);
-  if (offset < 0 || at < offset || static_cast<size_t>(at) > buf_.size()) return false;
-  return std::find(buf_.begin() + offset, buf_.begin() + at, '\n') == buf_.begin() + at;
+bool TextFile::onLineOf(long offset) const {
+  if (offset < 0 || static_cast<size_t>(offset) > pos_) return false;
+  return std::find(buf_.begin() + offset, buf_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n') ==
+         buf_.begin() + static_cast<std::ptrdiff_t>(pos_);
 }
+
+namespace {
+// White space, digits and letters as the C locale knows them, whatever the
+// calling thread's locale.
+bool blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool digit(int c) { return c >= '0' && c <= '9'; }
+int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+bool hexDigit(int c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+// The number at the start of `text` as the C runtime's strtod reads it in
+// the C locale: its value `v` and how many bytes make it (0: none).
+size_t leadingNumber(std::string_view text, double& v, bool hex) {
+  if (!hex) {
+    const size_t sign = !text.empty() && text[0] == '+' ? 1 : 0;
+    const auto [end, ec] = std::from_chars(text.data() + sign, text.data() + text.size(), v);
+    if (ec == std::errc()) return static_cast<size_t>(end - text.data());
+    if (ec == std::errc::invalid_argument) return 0;
+  }
+  // Hexadecimal digits, and values beyond the range of a double (the
+  // runtime gives the infinity or the zero): the runtime's own conversion.
+  const std::string copy(text);
+  char* end = nullptr;
+  v = strtod_l(copy.c_str(), &end, cLocale());
+  return static_cast<size_t>(end - copy.c_str());
+}
+}  // namespace
 
 std::string TextFile::wordAt(long at, size_t max) const {
   if (at < 0 || static_cast<size_t>(at) >= buf_.size()) return {};
   size_t end = static_cast<size_t>(at);
-  while (end < buf_.size() && end - static_cast<size_t>(at) < max && !std::isspace(static_cast<unsigned char>(buf_[end])))
+  while (end < buf_.size() && end - static_cast<size_t>(at) < max && !blank(static_cast<unsigned char>(buf_[end])))
     ++end;
   return buf_.substr(static_cast<size_t>(at), end - static_cast<size_t>(at));
-}
-
-namespace {
-constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 }
 
 bool TextFile::isText() const {
@@ -116,21 +147,23 @@ bool TextFile::isText() const {
 }
 
 void TextFile::skipByteOrderMark() {
-  if (std::ftell(fp_) == 0 && std::string_view(buf_).starts_with(Utf8Mark))
-    std::fseek(fp_, static_cast<long>(Utf8Mark.size()), SEEK_SET);
+  if (pos_ == 0 && std::string_view(buf_).starts_with(Utf8Mark)) pos_ = Utf8Mark.size();
 }
 
 void TextFile::skipBlanks() {
-  int ch = get();
-  while (ch != EOF && std::isspace(ch)) ch = get();
-  if (ch != EOF) unget(ch);
+  while (pos_ < buf_.size() && blank(static_cast<unsigned char>(buf_[pos_]))) ++pos_;
+  if (pos_ == buf_.size()) atEnd_ = true;
 }
 
 void TextFile::warnUnreadable(const std::string& text, const std::string& outcome) {
   if (!log_) return;
-  const std::string record = record_.empty() ? cformat("line %ld", line()) : record_;
-  log_->warning(cformat("Warning: cannot read '%s' as a number for %s in %s; %s\n", text.c_str(), record.c_str(),
-                        name_.c_str(), outcome.c_str()));
+  // A data set is named by its letter, and its line is named after the
+  // outcome, so that two faulty lines of one data set warn each.
+  const long at = line();
+  const std::string record = record_.empty() ? cformat("line %ld", at) : record_;
+  const std::string where = record_.empty() ? std::string() : cformat(" (line %ld)", at);
+  log_->warning(cformat("Warning: cannot read '%s' as a number for %s in %s; %s%s\n", shownBytes(text).c_str(),
+                        record.c_str(), name_.c_str(), outcome.c_str(), where.c_str()));
 }
 
 void TextFile::recordsRead(long long records) {
@@ -140,18 +173,103 @@ void TextFile::recordsRead(long long records) {
   if (at >= buf_.size()) return;  // read whole: the reader's own count says enough
   const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
   const std::string where = cformat("reading stopped at line %ld, at '%s'", lineAt(static_cast<long>(at)),
-                                    trimmed(buf_.substr(at, end - at)).c_str());
+                                    shownBytes(trimmed(buf_.substr(at, end - at))).c_str());
   if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
   log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
 }
 
-void TextFile::warnRunOn(long start, char next) {
-  const int ch = get();
-  if (ch == EOF) return;
-  unget(ch);
-  if (std::isspace(ch) || (next != '\0' && ch == static_cast<unsigned char>(next))) return;
-  const long end = offset();
-  warnUnreadable(wordAt(start), buf_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)) + " is used");
+void TextFile::warnRunOn(size_t start, size_t used, char next) {
+  if (start + used == pos_) {  // the number is every byte read for it: what follows it?
+    const int ch = get();
+    unget(ch);
+    if (ch == EOF) return;
+    if (blank(ch) || (next != '\0' && ch == static_cast<unsigned char>(next))) return;
+  }
+  warnUnreadable(wordAt(static_cast<long>(start)), buf_.substr(start, used) + " is used");
+}
+
+// The C runtime's %d: a sign, then decimal digits as far as they go (a sign
+// without a digit stays read). The value saturates as its strtol does.
+bool TextFile::readInteger(long long& v) {
+  const size_t n = buf_.size();
+  size_t p = pos_;
+  const bool negative = p < n && buf_[p] == '-';
+  if (p < n && (buf_[p] == '-' || buf_[p] == '+')) ++p;
+  const size_t first = p;
+  while (p < n && digit(buf_[p])) ++p;
+  pos_ = p;
+  if (p == n) atEnd_ = true;  // it looked for another digit
+  if (p == first) return false;
+  unsigned long long magnitude = 0;
+  const auto [end, ec] = std::from_chars(buf_.data() + first, buf_.data() + p, magnitude);
+  const unsigned long long limit = negative ? 1ULL + LLONG_MAX : LLONG_MAX;
+  if (ec == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+  v = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
+
+// The C runtime's %lf takes: a sign; "nan", "inf" or "infinity" in any
+// case; or digits with one decimal point, then an exponent letter after a
+// digit, its sign and digits ("0x": hexadecimal digits and a 'p'
+// exponent). It reads every byte that may still continue a number, so
+// "180e" is read whole and makes 180; a text that breaks off inside "nan"
+// or "infinity" is no number, and what was read of it stays read.
+size_t TextFile::readReal(double& v) {
+  const size_t start = pos_;
+  int c = get();
+  if (c == '-' || c == '+') c = get();
+  if (c == EOF) return 0;
+  bool hex = false;
+  if (lower(c) == 'n') {
+    if (lower(get()) != 'a' || lower(get()) != 'n') return 0;
+  } else if (lower(c) == 'i') {
+    if (lower(get()) != 'n' || lower(get()) != 'f') return 0;
+    c = get();
+    if (lower(c) != 'i')
+      unget(c);
+    else
+      for (const char* rest = "nity"; *rest != '\0'; ++rest)
+        if (lower(get()) != *rest) return 0;
+  } else {
+    bool digits = false, dot = false, exponent = false;
+    int exponentLetter = 'e';
+    if (c == '0') {
+      c = get();
+      hex = lower(c) == 'x';
+      digits = !hex;
+      if (hex) {
+        exponentLetter = 'p';
+        c = get();
+      }
+    }
+    for (;; c = get()) {
+      if (digit(c) || (hex && !exponent && hexDigit(c)))
+        digits = true;
+      else if (exponent && (c == '-' || c == '+') && lower(buf_[pos_ - 2]) == exponentLetter)
+        continue;
+      else if (digits && !exponent && lower(c) == exponentLetter)
+        exponent = dot = true;
+      else if (!dot && c == '.')
+        dot = true;
+      else {
+        unget(c);
+        break;
+      }
+    }
+  }
+  const size_t read = pos_ - start;
+  if (hex && read == 2 + (buf_[start] == '-' || buf_[start] == '+')) return 0;  // "0x" alone is no number
+  return leadingNumber(std::string_view(buf_).substr(start, read), v, hex);
+}
+
+void TextFile::readWord(size_t width, char* out) {
+  const size_t start = pos_;
+  const auto room = [&] { return width == 0 || pos_ - start < width; };
+  while (pos_ < buf_.size() && !blank(static_cast<unsigned char>(buf_[pos_])) && room()) ++pos_;
+  if (pos_ == buf_.size() && room()) atEnd_ = true;  // it looked for another byte
+  if (!out) return;
+  buf_.copy(out, pos_ - start, start);
+  out[pos_ - start] = '\0';
 }
 
 namespace {
@@ -163,50 +281,55 @@ char literalAfter(const char* f) {
 
 int TextFile::convert(const char*& spec, void* target) {
   const char* p = spec + 1;
-  const bool suppressed = *p == '*';
-  if (suppressed) ++p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  while (*p != '\0' && std::strchr("hlLqjzt", *p)) ++p;
+  const bool store = *p != '*';
+  if (!store) ++p;
+  size_t width = 0;
+  for (; digit(*p); ++p) width = width * 10 + static_cast<size_t>(*p - '0');
+  int longs = 0;
+  for (; *p == 'l'; ++p) ++longs;
   const char conversion = *p;
-  if (conversion == '[') {
-    ++p;
-    if (*p == '^') ++p;
-    if (*p == ']') ++p;
-    while (*p != '\0' && *p != ']') ++p;
-  }
-  if (*p != '\0') ++p;
-  // The directive alone, and %n to see whether it matched (a suppressed
-  // one stores nothing to count).
-  char shortPiece[32];
-  std::string longPiece;
-  const size_t length = static_cast<size_t>(p - spec);
-  const char* piece = shortPiece;
-  if (length + 3 <= sizeof shortPiece) {
-    std::memcpy(shortPiece, spec, length);
-    std::memcpy(shortPiece + length, "%n", 3);
-  } else {
-    longPiece = std::string(spec, p) + "%n";
-    piece = longPiece.c_str();
-  }
+  if (conversion != '\0') ++p;
+  const bool integer = conversion == 'd' && longs <= 2 && width == 0;
+  const bool real = conversion != '\0' && std::strchr("efgEG", conversion) && longs == 1 && width == 0;
+  const bool chars = (conversion == 'c' && width <= 1) || conversion == 's';
+  if (!integer && !real && (!chars || longs != 0))
+    throw std::logic_error("TextFile::scan has no directive " + std::string(spec, p));
   spec = p;
-  const bool number = conversion != '\0' && std::strchr("diouxXeEfgGaA", conversion) != nullptr;
-  long start = -1;
-  if (number) {
-    skipBlanks();
-    start = offset();
+  if (conversion == 'c') {
+    const int ch = get();
+    if (ch == EOF) return EOF;
+    if (store) *static_cast<char*>(target) = static_cast<char>(ch);
+    return store ? 1 : 0;
   }
-  int consumed = -1;
-  const int r = suppressed ? std::fscanf(fp_, piece, &consumed) : std::fscanf(fp_, piece, target, &consumed);
-  if (consumed < 0) return r == EOF ? EOF : Unmatched;
-  if (number) warnRunOn(start, literalAfter(spec));
-  return suppressed ? 0 : 1;
+  skipBlanks();
+  if (pos_ >= buf_.size()) return EOF;
+  const size_t start = pos_;
+  if (conversion == 's') {
+    readWord(width, static_cast<char*>(target));
+    return store ? 1 : 0;
+  }
+  size_t used = 0;
+  if (integer) {
+    long long v = 0;
+    if (!readInteger(v)) return Unmatched;
+    used = pos_ - start;
+    if (store && longs == 0) *static_cast<int*>(target) = static_cast<int>(v);
+    if (store && longs == 1) *static_cast<long*>(target) = static_cast<long>(v);
+    if (store && longs == 2) *static_cast<long long*>(target) = v;
+  } else {
+    double v = 0;
+    used = readReal(v);
+    if (used == 0) return Unmatched;
+    if (store) *static_cast<double*>(target) = v;
+  }
+  warnRunOn(start, used, literalAfter(spec));
+  return store ? 1 : 0;
 }
 
 // Formatted input directive by directive, so that each number's end can be
 // looked at: white space skips white space, a literal byte must match, and
-// each conversion is the C runtime's own.
+// each conversion follows the C runtime's rules.
 int TextFile::scan(const char* format, ...) {
-  CLocaleScope cLocale;
   va_list ap;
   va_start(ap, format);
   int stored = 0;
@@ -230,7 +353,7 @@ int TextFile::scan(const char* format, ...) {
       f += *f == '%' ? 2 : 1;
       const int ch = get();
       if (ch == literal) continue;
-      if (ch != EOF) unget(ch);
+      unget(ch);
       va_end(ap);
       return ch == EOF && stored == 0 ? EOF : stored;
     }

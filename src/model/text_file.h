@@ -8,11 +8,13 @@
 // file is read: a number that runs into other text ("0,001", "2.5m") is
 // taken as far as it reads, and the log warns, naming the text, the record
 // and the file, and the number used (see warnRunOn). Readers never convert
-// numbers by themselves (a source walk keeps it so).
+// numbers by themselves (a source walk keeps it so). The whole file is held
+// in memory and each number is converted where it stands, with no stream.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace nivra {
 
@@ -31,16 +33,30 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Next byte 0..255, or EOF at the end.
-  int get() { return std::getc(fp_); }
-  void unget(int c) { std::ungetc(c, fp_); }
+  // Next byte 0..255, or EOF at the end (which marks the end as reached,
+  // see atEnd).
+  int get() {
+    if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_++]);
+    atEnd_ = true;
+    return EOF;
+  }
+  // Steps back over the byte `c` that get() gave; EOF: nothing.
+  void unget(int c) {
+    if (c == EOF || pos_ == 0) return;
+    --pos_;
+    atEnd_ = false;
+  }
   // Formatted input with the C runtime's rules, numbers always in the C
   // locale (a '.' decimal point) whatever the calling thread's locale;
   // returns the number of values stored, or EOF when the input ended before
-  // the first one.
+  // the first one. The directives: white space, literal bytes, %%, %n, and
+  // the conversions %d %ld %lld, %lf %le %lg (%E %G too), %c, %s and %Ns,
+  // each also suppressed (%*d); another one is a fault of the program
+  // (std::logic_error).
   // A number that runs into text other than the format's next literal
   // character (the ',' of "%lf,%lf") is taken as far as it reads, with a
-  // warning (warnRunOn).
+  // warning (warnRunOn); so is one of which the runtime's rules take more
+  // bytes than the number ("180e", "1e+": 180 and 1 are used).
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
   // At the end of a file read record by record, `records` of them: when
   // text is left that no record could take, the log says where reading
@@ -51,27 +67,37 @@ class TextFile {
   // (the values the user meant to give would silently stay as they were).
   // A file read to its end says nothing here; nor does a text without a log.
   void recordsRead(long long records);
+  // The values the last scan read are refused by the reader (a level that
+  // is no number): reading stopped at the start of that scan's record.
+  void recordRefused() { lastWhole_ = false; }
   // What the numbers read next belong to, for the warnings: a data set
   // ("M", "G 28"); empty (the default): the line they stand on.
   void setRecord(std::string record) { record_ = std::move(record); }
   // The warning for a value that `text` does not give whole: "Warning:
-  // cannot read 'TEXT' as a number for RECORD in FILE; OUTCOME", given once
-  // through the log (and its echo). Nothing when the text has no log.
+  // cannot read 'TEXT' as a number for RECORD in FILE; OUTCOME", with
+  // " (line L)" after it when RECORD is a data set, given once through the
+  // log (and its echo). Nothing when the text has no log.
   void warnUnreadable(const std::string& text, const std::string& outcome);
-  bool atEnd() { return std::feof(fp_) != 0; }
+  // Whether a read went past the last byte (get() or a scan that looked
+  // for more); unget() and rewind() clear it.
+  bool atEnd() const { return atEnd_; }
   // The line (1 for the first) the read position lies on: the line of the
   // value a failed scan stopped at, for a reader's message.
-  long line();
+  long line() const { return lineAt(offset()); }
   // The read position as a byte offset, and whether the read position
   // still lies on the line of byte `offset` (no line end between them).
-  long offset() { return std::ftell(fp_); }
-  bool onLineOf(long offset);
+  long offset() const { return static_cast<long>(pos_); }
+  bool onLineOf(long offset) const;
   // The text from the read position up to the next white space (at most
   // `max` bytes), left unread: the word a failed scan stopped at.
   std::string wordAhead(size_t max = 40) { return wordAt(offset(), max); }
   // The same from byte `offset` on, wherever the read position is.
   std::string wordAt(long offset, size_t max = 40) const;
-  FILE* stream() { return fp_; }
+  // Back to the first byte, for a second pass over the file.
+  void rewind() {
+    pos_ = 0;
+    atEnd_ = false;
+  }
   // The rest of the line the read position is on, up to its end (which is
   // read too), as a text of its own for readers that take a file line by
   // line: read like the file, its warnings name the file and this line.
@@ -85,18 +111,31 @@ class TextFile {
   void skipByteOrderMark();
 
  private:
-  explicit TextFile(std::string text);
+  explicit TextFile(std::string text) : buf_(std::move(text)) {}
   // One conversion of scan() (a '%' directive at `spec`, which is moved
   // past it), its pointer `target`: 1 stored, 0 done without storing
   // (%*d), Unmatched when the input does not match, EOF at the end.
   static constexpr int Unmatched = -2;
   int convert(const char*& spec, void* target);
-  // After the number that began at byte `start`: warns when it runs into
-  // other text than `next` (the format's next literal byte, 0: none).
-  void warnRunOn(long start, char next);
+  // The bytes at the read position that the runtime's %d takes (a sign and
+  // digits), read; false when they hold no digit. `v` saturates at the
+  // range of long long.
+  bool readInteger(long long& v);
+  // The bytes at the read position that the runtime's %lf takes, read;
+  // how many of them, from the first, make the number `v` (0: none).
+  size_t readReal(double& v);
+  // After the number of `used` bytes that began at byte `start`: warns when
+  // the bytes read for it are more than the number or it runs into other
+  // text than `next` (the format's next literal byte, 0: none).
+  void warnRunOn(size_t start, size_t used, char next);
+  // %s (`width` 0) or %Ns at the read position, after white space: the
+  // bytes up to the next white space, at most `width`, into `out` with a
+  // closing zero (nullptr: read only).
+  void readWord(size_t width, char* out);
   void skipBlanks();
   std::string buf_;
-  FILE* fp_ = nullptr;
+  size_t pos_ = 0;          // the read position
+  bool atEnd_ = false;      // see atEnd
   Log* log_ = nullptr;      // where warnings go (none: no warnings)
   std::string name_;        // the file's name in warnings
   std::string record_;      // see setRecord
@@ -105,11 +144,18 @@ class TextFile {
   bool lastWhole_ = true;   // whether it met its whole format
   // The line of byte `at` (1 for the first).
   long lineAt(long at) const;
+  // Lines are counted on from the last byte asked for (readers ask in order).
+  mutable size_t countedTo_ = 0;
+  mutable long linesBefore_ = 0;  // line ends before byte countedTo_
 };
 
 // Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.
 std::string dropCarriageReturns(std::string text);
 // The text without the white space it begins and ends with.
 std::string trimmed(const std::string& text);
+// A file's bytes as a message shows them: a control byte (ESC of a
+// terminal's escape sequence, a tab) as \xHH, so that it never acts on the
+// terminal the message is printed on.
+std::string shownBytes(std::string_view bytes);
 
 }  // namespace nivra

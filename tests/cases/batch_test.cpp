@@ -53,7 +53,7 @@ TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
       {"a 0xFF byte and a decimal comma", "F 2 YH\xFFUWX\n", "F 237 1 1,5\nF 237 2 1\nK 1 20 5\n",
        {"Warning: F 2 in control: byte 0xFF at position 3 (0 is the blank after the number) is no run letter; "
         "it is skipped\n",
-        "Warning: cannot read '1,5' as a number for F 237 in control; 1 is used\n",
+        "Warning: cannot read '1,5' as a number for F 237 in control; 1 is used (line 9)\n",
         "Group 1, surfaces 27, xyno 3, discharge 1000.000000 l/s", "Iter: 20,"}},
   };
   for (const Case& c : cases) {

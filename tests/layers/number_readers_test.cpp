@@ -4,9 +4,9 @@
 // reads and the run says so, naming the text, the record and the file, in
 // "boogie" and on nivra2-batch's stderr. A data set or a file reader that
 // converts numbers by itself (sscanf, strtod, atof, std::stod, from_chars,
-// a stream's >>) would take such a value in silence again. This test walks
-// the program's sources and names every such conversion outside the one
-// reader. Allowed beside it, each for its reason:
+// a stream's >>, a stream iterator) would take such a value in silence
+// again. This test walks the program's sources and names every such
+// conversion outside the one reader. Allowed beside it, each for its reason:
 // - src/gui/: the window's own fields, which its dialogs refuse and tell;
 // - src/model/replacing_file.cpp: the kernel's pid_max and the process id
 //   in the names of the program's own temporaries, no value a user typed.
@@ -63,18 +63,31 @@ std::string codeOf(const std::string& line, bool& inComment) {
 const std::regex& conversion() {
   static const std::regex r(
       R"(\bv?[fs]?scanf\s*\(|\bstrto(d|f|ld|l|ll|ul|ull|imax|umax)(_l)?\s*\(|\bato(f|i|l|ll)\s*\()"
-      R"(|\bsto(i|l|ll|ul|ull|f|d|ld)\s*\(|\bfrom_chars\b|\b(w?istringstream|stringstream|cin)\b)");
+      R"(|\bsto(i|l|ll|ul|ull|f|d|ld)\s*\(|\bfrom_chars\b|\b(w?istringstream|stringstream|cin)\b)"
+      // a stream's numbers taken as a range, or read from a stream made on the spot
+      R"(|\bistream_(iterator|view)\b|\bviews::istream\b|\bw?i?fstream\s*[({][^;]*[)}]\s*>>[^=])");
   return r;
 }
 
 // The names of the input streams a text declares ("std::ifstream in(...)",
-// "std::istream& is"), whose ">>" would read a number by itself.
+// "std::istream& is", "auto in = std::ifstream(...)", "auto in =
+// std::make_unique<std::ifstream>(...)"), whose ">>" would read a number
+// by itself.
 std::set<std::string> inputStreams(const std::vector<std::string>& code) {
-  static const std::regex declared(R"(\b(std::)?(ifstream|fstream|istream)\s*&?\s*(\w+))");
+  static const std::regex declared(R"(\b(std::)?(w?ifstream|w?fstream|w?istream|w?iostream)\s*[&*]?\s*(\w+))");
+  static const std::regex assigned(R"(\b(\w+)\s*=\s*[^;]*\bw?(ifstream|fstream|istream|iostream)\b)");
   std::set<std::string> names;
-  for (const std::string& line : code)
+  for (const std::string& line : code) {
     for (std::sregex_iterator it(line.begin(), line.end(), declared), end; it != end; ++it) names.insert((*it)[3]);
+    for (std::sregex_iterator it(line.begin(), line.end(), assigned), end; it != end; ++it) names.insert((*it)[1]);
+  }
   return names;
+}
+
+// Whether a line reads from the stream `name` with ">>" ("in >> v",
+// "*in >> v", "in->operator>>(v)"), not a shift assignment ("bits >>= 1").
+bool readsFrom(const std::string& line, const std::string& name) {
+  return std::regex_search(line, std::regex("\\b" + name + "\\s*(>>[^=]|(\\.|->)\\s*operator\\s*>>)"));
 }
 
 // The lines of a source text (numbered from 1) that read a number outside
@@ -87,8 +100,7 @@ std::vector<std::string> conversionsIn(const std::vector<std::string>& lines) {
   std::vector<std::string> found;
   for (size_t n = 0; n < code.size(); ++n) {
     bool hit = std::regex_search(code[n], conversion());
-    for (const std::string& s : streams)
-      hit = hit || std::regex_search(code[n], std::regex("\\b" + s + "\\s*>>[^=]"));
+    for (const std::string& s : streams) hit = hit || readsFrom(code[n], s);
     if (hit) found.push_back(std::to_string(n + 1) + ": " + lines[n]);
   }
   return found;
@@ -129,9 +141,20 @@ TEST(NumberReaders, TheWalkNamesANumberReadByHand) {
       "  std::ifstream file(m.path(\"bedrough\"));",
       "  file >> i >> j >> value;",
       "  v = strtod_l(p, &end, cLocale());",
+      "  auto in = std::ifstream(name);",
+      "  in >> v;",
+      "  auto p = std::make_unique<std::ifstream>(name);",
+      "  *p >> v;",
+      "  p->operator>>(v);",
+      "  std::vector<double> all{std::istream_iterator<double>(file), {}};",
+      "  for (double x : std::views::istream<double>(file)) use(x);",
+      "  if (std::ifstream(name) >> v) return v;",
   };
+  // The declarations of the streams read nothing themselves.
+  const std::set<std::string> declarations = {planted[6], planted[9], planted[11]};
   const std::vector<std::string> found = conversionsIn(planted);
-  EXPECT_EQ(found.size(), planted.size() - 1);  // the declaration of the stream reads nothing itself
+  EXPECT_EQ(found.size(), planted.size() - declarations.size());
+  for (const std::string& f : found) EXPECT_FALSE(declarations.contains(f.substr(f.find(": ") + 2))) << f;
   const std::vector<std::string> innocent = {
       "  // read with sscanf or strtod before; now scan() does it",
       "  m.log.write(\"cannot read '%s' with atoi( or from_chars\\n\", t);",
@@ -139,6 +162,9 @@ TEST(NumberReaders, TheWalkNamesANumberReadByHand) {
       "  bits >>= 1;",
       "  in->scan(\"%lf %lf\", &x, &y);",
       "  /* std::stod(x) */ int restore = 0;",
+      "  std::string text(std::istreambuf_iterator<char>(in), {});",
+      "  auto out = std::ofstream(name);",
+      "  out << v;",
   };
   EXPECT_TRUE(conversionsIn(innocent).empty());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "model/fatal.h"
 #include "model/log.h"
 #include "model/message_line.h"
@@ -75,6 +78,14 @@ TEST(TextFile, ANumberThatRunsIntoTextIsTakenAsFarAsItReadsAndNamed) {
       {"12m 3", "%lf %lf", 1, 12, 0, "Warning: cannot read '12m' as a number for line 1 in pts; 12 is used\n"},
       {"x 3", "%lf", 0, 0, 0, ""},
       {"", "%lf", EOF, 0, 0, ""},
+      // The runtime's rules read an exponent letter (and its sign) that no
+      // digit follows: the number is the text before it.
+      {"180e 5", "%lf %lf", 2, 180, 5, "Warning: cannot read '180e' as a number for line 1 in pts; 180 is used\n"},
+      {"1e+ 5", "%lf %lf", 2, 1, 5, "Warning: cannot read '1e+' as a number for line 1 in pts; 1 is used\n"},
+      {"1.5e-3 0x1p3", "%lf %lf", 2, 0.0015, 8, ""},
+      {"0x 1", "%lf", 0, 0, 0, ""},
+      // A control byte of the file is shown, never sent to the terminal.
+      {"7\x1b[31m", "%lf", 1, 7, 0, "Warning: cannot read '7\\x1B[31m' as a number for line 1 in pts; 7 is used\n"},
   };
   for (const Row& row : rows) {
     FolderLog l;
@@ -93,9 +104,10 @@ TEST(TextFile, ANumberThatRunsIntoTextIsTakenAsFarAsItReadsAndNamed) {
   }
 }
 
-// A record named by the reader stands for the line; a warning given twice
-// is logged once; a text without a log warns nobody.
-TEST(TextFile, TheWarningNamesTheRecordAndIsGivenOnce) {
+// A record named by the reader stands for the line, and its line follows
+// the outcome: two faulty lines of one data set warn each; a text without
+// a log warns nobody.
+TEST(TextFile, TheWarningNamesTheRecordAndItsLine) {
   FolderLog l;
   ASSERT_TRUE(l.log.create());
   l.dir.write("control", "M 1 1 10,5\nM 1 1 10,5\n");
@@ -111,7 +123,9 @@ TEST(TextFile, TheWarningNamesTheRecordAndIsGivenOnce) {
     EXPECT_EQ(f->scan("%lf", &v), 1);  // the text after it is read on
     EXPECT_EQ(v, 5);
   }
-  EXPECT_EQ(l.log.contents(), "Warning: cannot read '10,5' as a number for M in control; 10 is used\n");
+  EXPECT_EQ(l.log.contents(),
+            "Warning: cannot read '10,5' as a number for M in control; 10 is used (line 1)\n"
+            "Warning: cannot read '10,5' as a number for M in control; 10 is used (line 2)\n");
   auto silent = TextFile::fromText("3,5");
   EXPECT_EQ(silent->scan("%lf", &v), 1);
 }
@@ -137,6 +151,14 @@ TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
       // The record cut short is named from its start, not where its scan gave up.
       {"B 2 2 0.05\nB 2 3\nB 2 4 0.05\n", 1, "Warning: rough after 1 records, reading stopped at line 2, at 'B 2 3'\n",
        -100},
+      // A record the reader refuses is named, not the good one after it.
+      {"B 2 2 0.05\nB 2 3 nan\nB 2 4 0.05\n", 1,
+       "Warning: rough after 1 records, reading stopped at line 2, at 'B 2 3 nan'\n", -100},
+      {"B 2 2 nan\nB 2 3 0.05\n", 0, "Error: no record can be read from rough; reading stopped at line 1, at 'B 2 2 nan'\n",
+       1},
+      // The bytes of a terminal's escape sequence are shown, not sent to it.
+      {"B 2 2 0.05\n\x1b]0;title\x07" "B 2 3 0.05\n", 1,
+       "Warning: rough after 1 records, reading stopped at line 2, at '\\x1B]0;title\\x07B 2 3 0.05'\n", -100},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -146,7 +168,11 @@ TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
     auto f = TextFile::open(l.dir / "rough", l.log);
     int records = 0, i, j, code = -100;
     double v;
-    while (f->scan("B %d %d %lf\n", &i, &j, &v) == 3) ++records;
+    for (; f->scan("B %d %d %lf\n", &i, &j, &v) == 3; ++records)
+      if (!std::isfinite(v)) {
+        f->recordRefused();
+        break;
+      }
     try {
       f->recordsRead(records);
     } catch (const FatalExit& e) {
@@ -172,6 +198,50 @@ TEST(TextFile, SuppressedConversionsAndCountsFollowTheCRuntime) {
   EXPECT_EQ(f->scan("\nB %d %d", &i, &i), 1);
   EXPECT_EQ(i, 5);
   EXPECT_EQ(f->scan("B"), EOF);
+}
+
+// Integers as the C runtime reads them: a sign, then digits; a value
+// beyond the range saturates as strtol does and a %d keeps its low 32
+// bits; a sign without a digit is read and no number. A %s takes at most
+// its width.
+TEST(TextFile, IntegersAndWordsFollowTheCRuntime) {
+  struct Row {
+    const char* text;
+    const char* format;
+    int stored;
+    long long value;
+    int next;  // the byte read after the scan
+  };
+  const Row rows[] = {
+      {"+7 ", "%lld", 1, 7, ' '},
+      {"-12x", "%lld", 1, -12, 'x'},
+      {"99999999999999999999 ", "%lld", 1, LLONG_MAX, ' '},
+      {"-9223372036854775809 ", "%lld", 1, LLONG_MIN, ' '},
+      {"99999999999 ", "%d", 1, 1215752191, ' '},
+      {"0x10 ", "%lld", 1, 0, 'x'},
+      {"-x", "%lld", 0, 0, 'x'},
+      {"  \n", "%lld", EOF, 0, EOF},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto f = TextFile::fromText(row.text);
+    long long big = 0;
+    int small = 0;
+    const bool isInt = std::string(row.format) == "%d";
+    EXPECT_EQ(isInt ? f->scan("%d", &small) : f->scan("%lld", &big), row.stored);
+    EXPECT_EQ(isInt ? small : big, row.value);
+    EXPECT_EQ(f->get(), row.next);
+  }
+  auto f = TextFile::fromText(" abcdefgh ij");
+  char word[5] = {};
+  EXPECT_EQ(f->scan("%4s", word), 1);
+  EXPECT_STREQ(word, "abcd");
+  EXPECT_EQ(f->scan("%4s", word), 1);
+  EXPECT_STREQ(word, "efgh");
+  EXPECT_FALSE(f->atEnd());
+  EXPECT_EQ(f->scan("%4s", word), 1);
+  EXPECT_STREQ(word, "ij");
+  EXPECT_TRUE(f->atEnd());
 }
 
 }  // namespace

@@ -117,22 +117,22 @@ TEST(ControlText, ANumberRunningIntoTextIsUsedAndSaid) {
   const auto blockEnd = [](const ControlVars& c) { return static_cast<double>(c.BDataSet[c.BDataSetLast].jend); };
   const Case cases[] = {
       {"a decimal comma", "F 237 1 180,5\n", discharge, 180.0,
-       {"Warning: cannot read '180,5' as a number for F 237 in control; 180 is used"}},
+       {"Warning: cannot read '180,5' as a number for F 237 in control; 180 is used (line 1)"}},
       {"a decimal comma at the end of the file", "F 237 1 180,5", discharge, 180.0,
-       {"Warning: cannot read '180,5' as a number for F 237 in control; 180 is used"}},
+       {"Warning: cannot read '180,5' as a number for F 237 in control; 180 is used (line 1)"}},
       {"a whole number", "F 237 1 180\n", discharge, 180.0, {}},
       {"a whole number at the end of the file", "F 237 1 180", discharge, 180.0, {}},
       // The rest of the word is the next value's text: it cannot be read either.
       {"a byte inside an integer", "K 1 50\xFF" "00 5\n", iterations, 50.0,
-       {"Warning: cannot read '50\xFF" "00' as a number for K 1 in control; 50 is used",
-        "Warning: cannot read '\xFF" "00' as a number for K 1 in control; the value is left as it was"}},
+       {"Warning: cannot read '50\xFF" "00' as a number for K 1 in control; 50 is used (line 1)",
+        "Warning: cannot read '\xFF" "00' as a number for K 1 in control; the value is left as it was (line 1)"}},
       {"the value after it keeps its default (50000)", "K 1 50\xFF" "00 5\n", inner, 50000.0,
-       {"Warning: cannot read '50\xFF" "00' as a number for K 1 in control; 50 is used",
-        "Warning: cannot read '\xFF" "00' as a number for K 1 in control; the value is left as it was"}},
+       {"Warning: cannot read '50\xFF" "00' as a number for K 1 in control; 50 is used (line 1)",
+        "Warning: cannot read '\xFF" "00' as a number for K 1 in control; the value is left as it was (line 1)"}},
       {"a letter after a real", "F 16 0.05m\n", roughness, 0.05,
-       {"Warning: cannot read '0.05m' as a number for F 16 in control; 0.05 is used"}},
+       {"Warning: cannot read '0.05m' as a number for F 16 in control; 0.05 is used (line 1)"}},
       {"a letter after the last index of a B data set", "G 1 10 20 11 1\nB 1 2 5 2 8x\n", blockEnd, 8.0,
-       {"Warning: cannot read '8x' as a number for B in control; 8 is used"}},
+       {"Warning: cannot read '8x' as a number for B in control; 8 is used (line 2)"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

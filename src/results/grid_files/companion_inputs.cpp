@@ -44,6 +44,7 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
     if (!std::all_of(r.v, r.v + 4, [](double v) { return std::isfinite(v); })) {
       m.log.write("Warning: record %lld of the '%s' file holds a value that is not a number; it is read up to there\n",
                   n + 1, name.c_str());
+      f.recordRefused();
       break;
     }
     records.push_back(r);

@@ -174,7 +174,7 @@ void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v
     const CellLine line = readCellLine(f, v.values, std::max(0LL, room - static_cast<long long>(kept)));
     if (!line.readable) {
       v.values.resize(kept);
-      stoppedAt = cformat("reading stopped at line %ld, at '%s'", lineNo, f.wordAt(line.stop).c_str());
+      stoppedAt = cformat("reading stopped at line %ld, at '%s'", lineNo, shownBytes(f.wordAt(line.stop)).c_str());
       break;
     }
     if (line.numbers == 0 && line.last) break;

@@ -207,6 +207,7 @@ int readWlinitRecords(Model& m, TextFile& in) {
     if (!std::isfinite(level)) {
       m.log.write("Warning: wlinit file, record no. %lld: the level of i=%d, j=%d is no number; the reading ends there\n",
                   r + 1, i, j);
+      in.recordRefused();
       break;
     }
     if (i <= 0 || j <= 0 || i >= m.ctl.MaxI || j >= m.ctl.MaxJ) continue;
