@@ -34,7 +34,9 @@ double fourth(double T) {
 double saturationPressure(double Tw) { return 4.596 * std::exp(17.27 * Tw / (237.3 + Tw)); }
 
 bool weatherAbsent(Model& m) {
-  if (m.timei.NoTimei > 0 && !m.TimeiCompConc.null() && !m.TimeiWqInput.null() && !m.TimeiWind.null())
+  const TimeiState& t = m.timei;
+  if (t.NoTimei > 0 && t.gives(TimeiQuantity::CompConc) && t.gives(TimeiQuantity::WqInput) &&
+      t.gives(TimeiQuantity::Wind) && !m.TimeiCompConc.null() && !m.TimeiWqInput.null() && !m.TimeiWind.null())
     return false;
   if (m.timei.WeatherAbsentTold == 0) {
     m.timei.WeatherAbsentTold = 1;

@@ -378,6 +378,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
 
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
+  if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   // the passes whose flow sets up its run through WaterSolve
   switch (passFlow(m.ctl)) {
     case PassFlow::WaterSolve:
