@@ -74,6 +74,7 @@ struct ControlsLetters {
   static constexpr int ContourMax = 20;          // L values 0..19
   static constexpr int MGroups = 10;             // M groups 0..9 (1..9 used)
   static constexpr int MEntries = SizeSlots;     // M components (0..F 50 - 1) or sizes 0..MaxSizes
+  static constexpr int MDataSetsMax = (MGroups - 1) * MEntries;  // M data sets: one per group 1..9 and entry
   static constexpr int NDistributions = 20;      // N distributions 0..19
   static constexpr int NSizes = SizeSlots;       // N sizes 0..MaxSizes
   static constexpr int QRecordsMax = 200;        // Q records 0..199

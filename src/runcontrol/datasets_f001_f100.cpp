@@ -231,7 +231,8 @@ const std::vector<DataSet> rows = {
      .fields = {realValue(NV_REF(F22Value1), between(0.001, 1)), realValue(NV_REF(F22Value2), between(-1, 10)),
                 realValue(NV_REF(F25Value3), between(0.001, 1)), realValue(NV_REF(F25Value4), between(0.001, 1)),
                 intValue(NV_REF(F25Value5), between(0, 7))}},
-    {.number = 26, .fields = {realValue(NV_REF(F26Value), between(0, 15))}},
+    // The solid fraction of the bed is divided by: 0 is no bed.
+    {.number = 26, .fields = {realValue(NV_REF(F26Value), aboveZeroAtMost(15))}},
     {.number = 27, .fields = {intValue(NV_REF(F27Option), between(0, 10))}, .after = logSecondOrderSediment},
     {.number = 28,
      .fields = {intValue(NV_REF(F28Value1), zeroOrOne()), intValue(NV_REF(F28Value2), atLeast(0)),

@@ -65,6 +65,9 @@ void readM(ControlReader& r) {
             "Second integer less than zero, or larger than what is given on F 50 data set\n",
             g, e);
   if (r.in.scan("%lf", &c.mInflowConc(g, e)) != 1) r.failf(1, "Error for M %d %d data set\n", g, e);
+  // Each M data set has its column in the M and N records of "timei".
+  if (c.NoMDataSets >= L::MDataSetsMax)
+    r.failf(1, "Error for M %d %d data set\nMore than %d M data sets\n", g, e, L::MDataSetsMax);
   c.mGiven(g, e) = c.NoMDataSets++;
 }
 

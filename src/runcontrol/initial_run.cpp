@@ -404,10 +404,7 @@ InitialRunEnd initialRun(Model& m) {
     }
   }
   m.WarningText.set(" Initial run finished       ");
-  if (m.ctl.TransientSediment > 0 && m.timei.TimeiUsed > 0 && m.ctl.NoMDataSets > 0)
-    fatal(m.log, -6,
-          "Error: Sediment inflow can not be specified in both the timei file and\n"
-          "on the M data sets in the control file\n\n");
+  if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) fatalText(m.log, twice.code, twice.message);
   return InitialRunEnd::Finished;
 }
 

@@ -7,12 +7,14 @@
 // numbers. Every other byte is skipped, so a capital letter inside any text
 // starts a record. Each read starts the tables again at record 0; entries
 // beyond those the present file fills keep what an earlier read left there.
+// The read records which quantities its records gave (`TimeiState::gives`):
+// the consumers take from the series only those.
 //
 // Every record is checked against the table it fills before a value is
 // stored: the time records against the allocated records, the concentrations
-// of all inflow groups against the 20 entries of a concentration record, the
-// output requests against their 20 records and the output times against
-// their 100 places.
+// of all inflow groups and those of every M data set against the entries of
+// a concentration record, the output requests against their 20 records and
+// the output times against their 100 places.
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +96,7 @@ class TimeiReader {
     componentConc = someQRecordOfType(c, ComponentConcTypes);
     inflowGroups = countInflowGroups(m);
     sizes = std::max(0, c.NoSizes);
-    mConcs = std::clamp(c.NoMDataSets, 0, TimeiState::SedConcEntries);
+    mConcs = std::max(c.NoMDataSets, 0);
     capacity = recordCapacity(m);
   }
 
@@ -189,6 +191,15 @@ class TimeiReader {
 
   bool sedimentInflow() const { return c.TransientSediment > 0 && inflowGroups > 0; }
 
+  // What a record filled, for the consumers that ask `TimeiState::gives`.
+  void givenIf(bool filled, TimeiQuantity q) {
+    if (filled) t.given(q);
+  }
+  void givenLevels() {
+    t.given(TimeiQuantity::Level1);
+    t.given(TimeiQuantity::Level2);
+  }
+
   // ---- the records ----
 
   // A: an output time.
@@ -209,6 +220,7 @@ class TimeiReader {
     if (int code = timeTests(n, m.TimeiTime[n], 65)) return code;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 0;
+    givenLevels();
     return 0;
   }
 
@@ -228,6 +240,10 @@ class TimeiReader {
     if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 0;
+    givenLevels();
+    givenIf(sedimentInflow(), TimeiQuantity::SedimentInflow);
+    givenIf(windGiven, TimeiQuantity::Wind);
+    givenIf(irradiance, TimeiQuantity::WqInput);
     return 0;
   }
 
@@ -245,18 +261,26 @@ class TimeiReader {
     if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 1;
+    givenLevels();
+    givenIf(sedimentInflow(), TimeiQuantity::SedimentInflow);
+    givenIf(irradiance, TimeiQuantity::WqInput);
     return 0;
   }
 
   // The tail that M and N share: wind, the M-concentrations, the time-step
   // test, irradiance and the component concentration.
   int mTail(int n) {
+    if (static_cast<size_t>(mConcs) > m.TimeiSedConc.cols()) return timei_code::MConcTooMany;
     if (windGiven && in.scan(" %lf %lf %lf", &m.TimeiWind(n, 0), &m.TimeiWind(n, 1), &m.TimeiWind(n, 2)) != 3)
       return 12;
     if (!readValues(m.TimeiSedConc.row(n), mConcs)) return 10;
     if (m.TimeiTimeStep[n] < 0.0) return 12;
     if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
     if (componentConc && in.scan(" %lf", &m.TimeiCompConc[n]) != 1) return 14;
+    givenIf(windGiven, TimeiQuantity::Wind);
+    givenIf(mConcs > 0, TimeiQuantity::MConcentrations);
+    givenIf(irradiance, TimeiQuantity::WqInput);
+    givenIf(componentConc, TimeiQuantity::CompConc);
     return 0;
   }
 
@@ -280,6 +304,8 @@ class TimeiReader {
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (!readValues(m.TimeiDischarge.row(n) + 1, 9)) return 10;
     if (refCellDefined && !readValue(&m.TimeiLevel2[n])) return 14;
+    givenIf(refCellDefined, TimeiQuantity::Level2);
+    t.given(TimeiQuantity::GroupDischarges);
     if (int code = mTail(n)) return code;
     if (int code = countRecord(n)) return code;
     t.TimeiVarStep = 1;
@@ -289,6 +315,7 @@ class TimeiReader {
 
   // The D/Q index grows; more than TimeiRecordsMax gives 11.
   int nextDischargeRecord() {
+    t.given(TimeiQuantity::GroupDischarges);
     ++d;
     if (d > c.TimeiRecordsMax) return 11;
     if (isTransient) t.TimeiUsed = 1;
@@ -316,6 +343,7 @@ class TimeiReader {
     }
     if (!readValues(m.TimeiDischarge.row(d) + 1, 9)) return 102;
     if (refCellDefined && !readValue(&m.TimeiLevel2[d])) return 14;
+    givenIf(refCellDefined, TimeiQuantity::Level2);
     return nextDischargeRecord();
   }
 
@@ -339,6 +367,7 @@ class TimeiReader {
     if (!sameTimeAs(cIndex, time)) code = 15;
     if (code) return code;
     if (!readInflowConc(cIndex)) return 20;
+    t.given(TimeiQuantity::SedimentInflow);
     ++cIndex;
     return cIndex > c.TimeiRecordsMax ? 11 : 0;
   }
@@ -403,7 +432,7 @@ class TimeiReader {
   bool refCellDefined = false;  // G 6 names a reference cell group or a second cell
   bool irradiance = false;      // a water-quality record needs irradiance
   bool componentConc = false;   // a water-quality record needs a component inflow
-  int mConcs = 0;               // M-concentrations on M and N records
+  int mConcs = 0;               // M-concentrations on M and N records: one per M data set
   long long capacity = 0;       // time records the tables hold
 
   int d = 0;                    // index of the D and Q records
@@ -414,7 +443,7 @@ class TimeiReader {
 
 // The explanation of a code in "boogie"; `entries` are those of a
 // concentration record after entry 0.
-std::string explanation(int code, int sizes, int groups, int entries) {
+std::string explanation(int code, int sizes, int groups, int entries, int mDataSets) {
   const std::string floats =
       cformat("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", sizes, groups);
   switch (code) {
@@ -439,6 +468,9 @@ std::string explanation(int code, int sizes, int groups, int entries) {
       return cformat("Too many sediment concentrations for one time record: %d sediment sizes * %d inflow groups "
                     "is more than %d\n",
                     sizes, groups, entries);
+    case timei_code::MConcTooMany:
+      return cformat("Too many M data sets for one time record: %d M data sets, a record holds %d\n", mDataSets,
+                     entries + 1);
     case timei_code::TablesMissing:
       return "The time series tables do not exist: the run is not transient or the model arrays were not "
              "allocated\n";
@@ -449,7 +481,7 @@ std::string explanation(int code, int sizes, int groups, int entries) {
 // The error report: code and explanation, the message line, and the time
 // records read so far with their group discharges.
 void report(Model& m, int code, int sizes, int groups) {
-  m.log.text(cformat("Error in timei file: code %d\n", code) + explanation(code, sizes, groups, static_cast<int>(m.TimeiSedConc.cols()) - 1));
+  m.log.text(cformat("Error in timei file: code %d\n", code) + explanation(code, sizes, groups, static_cast<int>(m.TimeiSedConc.cols()) - 1, m.ctl.NoMDataSets));
   if (code == 11)
     m.WarningText.set("Error in 'timei': use F 81 or increase its value");
   else
@@ -492,10 +524,19 @@ void writeEcho(Model& m) {
 
 }  // namespace
 
+StartFault sedimentInflowGivenTwice(const Model& m) {
+  if (m.ctl.TransientSediment > 0 && m.ctl.NoMDataSets > 0 && m.timei.gives(TimeiQuantity::SedimentInflow))
+    return {-6,
+            "Error: Sediment inflow can not be specified in both the timei file and\n"
+            "on the M data sets in the control file\n\n"};
+  return {};
+}
+
 int readTimei(Model& m) {
   m.timei.NoTimei = 0;
   m.ctl.NoTimeoRequests = 0;
   m.timei.NoTimeiPrintTimes = 0;
+  m.timei.TimeiGiven = 0;
 
   int code = 0;
   if (auto input = TextFile::open(m.path(TimeiFile), m.log)) {

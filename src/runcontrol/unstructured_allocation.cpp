@@ -224,7 +224,7 @@ bool timeSeries(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
   if (!transient(c)) return true;
   const long long r = e.records;
   return makeAll<double>(a, r, {&m.TimeiTime, &m.TimeiTimeStep, &m.TimeiLevel1, &m.TimeiLevel2}) &&
-         a.make(m.TimeiSedConc, r, TimeiState::sedConcEntries(c.NoSizes)) && a.make(m.TimeiWind, r, 3) &&
+         a.make(m.TimeiSedConc, r, TimeiState::sedConcEntries(c.NoSizes, c.NoMDataSets)) && a.make(m.TimeiWind, r, 3) &&
          makeAll<double>(a, r, {&m.TimeiWqInput, &m.TimeiCompConc}) && a.make(m.TimeiDischarge, r, 10);
 }
 

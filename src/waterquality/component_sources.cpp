@@ -86,14 +86,6 @@ void groupConcentrations(Model& m, int c) {
   }
 }
 
-// The concentration an M data set gives: from the time series when one was
-// read, its constant value otherwise.
-double mConcentration(Model& m, int g, int c) {
-  const int order = m.ctl.mGiven(g, c);
-  if (m.timei.NoTimei <= 0 || m.TimeiSedConc.null()) return m.ctl.mInflowConc(g, c);
-  return timeSeriesValue(m, m.TimeiSedConc, order);
-}
-
 // A group that carries component c itself and is named for it by an M data
 // set brings it in twice: the cell behind takes twice the water, at the
 // mean of the two concentrations. Said once per group and component.
@@ -114,7 +106,7 @@ void mConcentrations(Model& m, int c) {
     const DischargeGroup& g = m.flow.groups[static_cast<size_t>(k)];
     if (!carriesWater(g) || m.ctl.mGiven(k, c) < 0) continue;
     if (g.component == c) tellDoubleInflow(m, k, c);
-    groupInflow(m, g, mConcentration(m, k, c));
+    groupInflow(m, g, mDataSetValue(m, k, c));
   }
 }
 

@@ -24,14 +24,14 @@ void verticalTransfer(Model& m, int i, double F) {
   }
 }
 
-double seriesValue(const Model& m, const Array<double>& series, bool& absent) {
-  absent = m.timei.NoTimei <= 0 || series.null();
+double seriesValue(const Model& m, const Array<double>& series, TimeiQuantity q, bool& absent) {
+  absent = m.timei.NoTimei <= 0 || !m.timei.gives(q) || series.null();
   return absent ? 0.0 : timeSeriesValue(m, series);
 }
 
 double surfaceIrradiance(Model& m) {
   bool absent = false;
-  const double I0 = seriesValue(m, m.TimeiWqInput, absent);
+  const double I0 = seriesValue(m, m.TimeiWqInput, TimeiQuantity::WqInput, absent);
   if (absent && m.timei.IrradianceAbsentTold == 0) {
     m.timei.IrradianceAbsentTold = 1;
     m.log.write("Water quality: no time series gives the irradiance; it is taken as 0\n");

@@ -61,8 +61,9 @@ inline double monod(double x, double k) {
 void verticalTransfer(Model& m, int i, double F);
 
 // The value of a series with one value per "timei" record at the present
-// time; `absent` tells that there is no record to take it from.
-double seriesValue(const Model& m, const Array<double>& series, bool& absent);
+// time; `absent` tells that the records of the last read did not give
+// quantity q.
+double seriesValue(const Model& m, const Array<double>& series, TimeiQuantity q, bool& absent);
 
 // The irradiance at the water surface now: the time series, or 0 when the
 // run has none (told once per run in "boogie").

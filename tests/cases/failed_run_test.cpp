@@ -299,7 +299,7 @@ struct Row {
 };
 
 constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255,
-              FracresFault = 253, BedresFault = 253;
+              FracresFault = 253, BedresFault = 253, SedimentTwice = 250;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
 bool runRow(const Row& row) {
@@ -359,6 +359,16 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        "F 17 10\n", Stopped, {"Error in 'timei' file: code 8"}},
       {"timei D discharge nan", Base::Flow, written("timei", "D 0 nan 10 0 0 0 0 0 0 0\n"), "YWMX", "F 17 10\n",
        Stopped, {"Error in 'timei' file: code 102"}},
+      // Sediment inflow given twice, by an M data set and by the I records of
+      // the series: the sediment run stops at its start, having written nothing.
+      {"M data sets with timei I records", Base::Sediment,
+       written("timei", "I 0 0 0 10 10 0.001\nI 900 0 0 10 10 0.003\n"), "YHUSX", "M 1 1 0.001\n", SedimentTwice,
+       {"Error: Sediment inflow can not be specified in both the timei file and\non the M data sets"}},
+      // A bed without solids would be divided by.
+      {"F 26 0", Base::Sediment, unchanged(), "YHUSX", "F 26 0\n", Stopped, {"Error for F 26 in control"}},
+      // A title is read to its line end: "B 2" in it is no block data set.
+      {"a title holding B 2 after its 30th character", Base::Flow,
+       appendedToControl("T Flow in the reach below the old weir, variant B 2\n"), "X", "", 0, {}},
       // Grain fractions between the last grid line (i = 5) and the end of the arrays (G 1 10).
       {"fracres past the last grid line", Base::Sediment, written("fracres", "8 3 0.1 1.0\n"), "YOHMX", "",
        FracresFault, {"i=8,j=3 lies outside the grid"}},

@@ -131,6 +131,8 @@ void timeSeries(Model& m) {
   }
   m.timei.NoTimei = 3;
   m.timei.TimeiUsed = 1;
+  m.timei.given(TimeiQuantity::GroupDischarges);
+  m.timei.given(TimeiQuantity::Level2);
 }
 
 TEST(ContinuityDefect, GroupDischargesFollowTheTimeSeries) {

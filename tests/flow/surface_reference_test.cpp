@@ -222,6 +222,8 @@ TEST(SurfaceReference, TheTimeSeriesGivesTheReferenceLevelsAtTheSimulatedTime) {
   m.ctl.RefI2 = 2;
   m.ctl.RefJ2 = 2;
   m.timei.NoTimei = 2;
+  m.timei.given(TimeiQuantity::Level1);
+  m.timei.given(TimeiQuantity::Level2);
   for (Array<double>* a : {&m.TimeiTime, &m.TimeiLevel1, &m.TimeiLevel2}) ASSERT_TRUE(a->allocate(3));
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiLevel2[0] = 10.0, m.TimeiLevel2[1] = 12.0;  // the reference level
@@ -243,6 +245,18 @@ TEST(SurfaceReference, TheTimeSeriesGivesTheReferenceLevelsAtTheSimulatedTime) {
   surfaceReferenceUpdate(m);
   EXPECT_EQ(m.flow.ZRef, 10.0);
   EXPECT_EQ(m.flow.ZRef2, 5.0);
+  // A series of discharges alone (D records) gives no level: the levels
+  // are those of the reference columns, as without a series.
+  m.timei.TimeiGiven = static_cast<unsigned>(TimeiQuantity::GroupDischarges);
+  m.timei.NoTimei = 2;
+  m.TimeiLevel1[0] = m.TimeiLevel1[1] = m.TimeiLevel2[0] = m.TimeiLevel2[1] = 0.0;
+  surfaceReferenceUpdate(m);
+  const double withSeries[2] = {m.flow.ZRef, m.flow.ZRef2};
+  m.timei.NoTimei = 0;
+  surfaceReferenceUpdate(m);
+  EXPECT_EQ(withSeries[0], m.flow.ZRef);
+  EXPECT_EQ(withSeries[1], m.flow.ZRef2);
+  EXPECT_NEAR(m.flow.ZRef, 1.0, 1e-9);  // the water of the channel at 1 m, not the series' zeros
 }
 
 }  // namespace

@@ -91,6 +91,35 @@ TEST(WindShear, FixesTheTurbulenceOfTheSurfaceLayer) {
   }
 }
 
+// The wind of "timei" acts only when its records give one (I, M or N
+// records of a run with a wind on F 52): a series of levels (H records)
+// leaves the wind of F 52.
+TEST(WindShear, TakesTheWindOfTheSeriesOnlyWhenItGivesOne) {
+  auto box = windyBox(5.0, 1.0, 0.0, 1);
+  Model& m = box->m;
+  if (m.TimeiTime.null()) {
+    ASSERT_TRUE(m.TimeiTime.allocate(2));
+  }
+  if (m.TimeiWind.null()) {
+    ASSERT_TRUE(m.TimeiWind.allocate(2, 3));
+  }
+  m.timei.NoTimei = 2;
+  m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
+  for (int r = 0; r < 2; ++r) m.TimeiWind(r, 0) = 10.0, m.TimeiWind(r, 1) = 1.0, m.TimeiWind(r, 2) = 0.0;
+  struct Case {
+    TimeiQuantity given;
+    double speed;
+  };
+  for (const Case k : {Case{TimeiQuantity::Level2, 5.0}, Case{TimeiQuantity::Wind, 10.0}}) {
+    m.timei.TimeiGiven = static_cast<unsigned>(k.given);
+    for (int c = 1; c <= m.grid.NoCells; ++c) m.Cap[c] = 1.0, m.Csource[c] = 0.0;
+    ASSERT_EQ(WindDrag(m, 1), 0);
+    const double force = 1.2 * 1.1e-3 * k.speed * k.speed * 2.0;  // tau times the top area of 2 m2
+    for (int c = 1; c <= m.grid.NoCells; ++c)
+      if (isTop(m, c)) EXPECT_NEAR(m.Csource[c], force, 1e-9 * force) << k.speed << " cell " << c;
+  }
+}
+
 TEST(WindShear, LeavesWAndTheOtherEquationsAlone) {
   auto box = windyBox(10.0, 1.0, 1.0, 0);
   Model& m = box->m;

@@ -272,6 +272,10 @@ TEST(DataSetsWLetters, ILMRefuseIndexesOutsideTheirTables) {
        "Error for M 1 " + std::to_string(MaxSizes + 1) + " data set\nSecond integer less than zero, or larger than what is given on F 50 data set\n",
        1},
       {sizes5 + "M 1 0\n", "Error for M 1 0 data set\n", 1},
+      // Each M data set has its column in the records of "timei": one more
+      // than a data set for every group and entry is refused.
+      {sizes5 + repeat("M 1 0 0.5\n", ControlsLetters::MDataSetsMax + 1),
+       "Error for M 1 0 data set\nMore than " + std::to_string(ControlsLetters::MDataSetsMax) + " M data sets\n", 1},
   });
   auto r = readControl(sizes5 + "I 5 0.5\nL 20" + repeat(" 1", 20) + "\nM 1 5 0.5\nM 2 0 0.5\n");
   ASSERT_FALSE(r.exited) << r.log;

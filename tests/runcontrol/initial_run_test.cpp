@@ -414,11 +414,13 @@ TEST(InitialRun, LetterWWithF37EndsWithMinusFive) {
   EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
 }
 
+// The sediment computation itself stops at its start on it (its start
+// check); the recorded one here does not, and the initial run's end does.
 TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
   const char* control = "F 37 1\nF 17 10\nM 1 1 2.5\nF 2 S\n";
   test::RecordingServices rec;
   rec.onCall = [](const std::string& name, Model& m) {
-    if (name == "readTimei") m.timei.TimeiUsed = 1;
+    if (name == "readTimei") m.timei.given(TimeiQuantity::SedimentInflow);  // I records
   };
   auto r = runInitial(control, rec);
   EXPECT_EQ(r.calls, (Calls{"readTimei", "morphology_tsc"}));
@@ -428,10 +430,17 @@ TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
       "Error: Sediment inflow can not be specified in both the timei file and\n"
       "on the M data sets in the control file\n\n";
   EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
-  // Without the time series' inflow the run ends normally.
-  auto fine = runInitial(control);
-  EXPECT_FALSE(fine.exited);
-  EXPECT_EQ(fine.m->WarningText.get(), " Initial run finished       ");
+  // Without the time series' inflow the run ends normally, also with a
+  // series of discharges alone (D records).
+  test::RecordingServices discharges;
+  discharges.onCall = [](const std::string& name, Model& m) {
+    if (name == "readTimei") m.timei.TimeiUsed = 1, m.timei.given(TimeiQuantity::GroupDischarges);
+  };
+  for (const bool withDischarges : {false, true}) {
+    const InitialRunResult fine = withDischarges ? runInitial(control, discharges) : runInitial(control);
+    EXPECT_FALSE(fine.exited) << withDischarges;
+    EXPECT_EQ(fine.m->WarningText.get(), " Initial run finished       ");
+  }
 }
 
 TEST(InitialRun, FailedTimeiStopsAtTheFirstLetterThatNeedsIt) {

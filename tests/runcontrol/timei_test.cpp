@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "model/model.h"
@@ -557,6 +558,75 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
     }
     if (tc.check) tc.check(m);
   }
+}
+
+// Each record kind tells what it filled, and a consumer takes from the
+// series only that: a file of discharges leaves the concentrations, the
+// wind and the levels of the control file in force.
+TEST(Timei, EachRecordKindTellsTheQuantitiesItGave) {
+  using Q = TimeiQuantity;
+  const auto bits = [](std::initializer_list<Q> qs) {
+    unsigned b = 0;
+    for (Q q : qs) b |= static_cast<unsigned>(q);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string control, timei;
+    int inflowGroups;
+    unsigned given;
+  };
+  const Case cases[] = {
+      {"H", Transient, "H 0 1.5 2.5\n", 0, bits({Q::Level1, Q::Level2})},
+      {"I with sediment, wind and irradiance", Transient + SedimentRun + Wind + Irradiance,
+       "I 0 1 2 3 4  0.1 0.2 1.1 1.2 2.1 2.2  5 0.25 0.75  77\n", 3,
+       bits({Q::Level1, Q::Level2, Q::SedimentInflow, Q::Wind, Q::WqInput})},
+      {"I without F 37", Transient, "I 0 1 2 3 4\n", 1, bits({Q::Level1, Q::Level2})},
+      {"J with sediment", Transient + SedimentRun, "J 0 1 2 3 4 5 0.1 0.2\n", 1,
+       bits({Q::Level1, Q::Level2, Q::SedimentInflow})},
+      {"M with wind, two M-concentrations, irradiance and component",
+       Transient + Wind + TwoMDataSets + "F 50 1\nQ 151 0 0 1 2 3 4 5\nQ 1060 0 1 2 3 4 5 6\n",
+       "M 10 5  7 0.5 0.5  0.3 0.4  88  99\n", 0, bits({Q::MConcentrations, Q::Wind, Q::WqInput, Q::CompConc})},
+      {"M without M data sets", Transient, "M 0 5\n", 0, 0},
+      {"N with a reference level", Transient + RefCell, "N 0 10 1 2 3 4 5 6 7 8 9 2.75\n", 0,
+       bits({Q::GroupDischarges, Q::Level2})},
+      {"N with an M data set", Transient + "M 1 0 0.5\n", "N 0 10 1 2 3 4 5 6 7 8 9 0.25\n", 0,
+       bits({Q::GroupDischarges, Q::MConcentrations})},
+      {"D", Transient, nineDischarges("D 0"), 0, bits({Q::GroupDischarges})},
+      {"Q on H records", Transient, "H 0 1 2\n" + nineDischarges("Q 0"), 0,
+       bits({Q::Level1, Q::Level2, Q::GroupDischarges})},
+      {"C on H records", Transient, "H 0 1 2\nC 0 0.1 0.2\n", 1, bits({Q::Level1, Q::Level2, Q::SedimentInflow})},
+      {"A and O", Transient, "A 10\nO 5 1 u 3\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeiRun run = runTimei(c.control, c.timei.c_str(), c.inflowGroups);
+    ASSERT_EQ(run.result, 0) << run.log();
+    EXPECT_EQ(run.m().timei.TimeiGiven, c.given);
+    // a later read of another file tells only what that file gave
+    EXPECT_EQ(run.readAgain("H 0 1 2\n"), 0);
+    EXPECT_EQ(run.m().timei.TimeiGiven, bits({Q::Level1, Q::Level2}));
+  }
+}
+
+// The M and N records hold a concentration for every M data set: ten
+// components on three inflow groups are 30, and the 30th is the last value
+// of the record. A record of 20 values for them is refused.
+TEST(Timei, MRecordsHoldEveryMDataSet) {
+  std::string mDataSets = "F 50 10\n", values;
+  for (int g = 1; g <= 3; ++g)
+    for (int c = 0; c < 10; ++c) {
+      mDataSets += "M " + std::to_string(g) + " " + std::to_string(c) + " 1\n";
+      values += " " + std::to_string(10 * g + c);
+    }
+  TimeiRun run = runTimei(Transient + mDataSets, ("M 0 5" + values + "\nM 60 5" + values + "\n").c_str());
+  ASSERT_EQ(run.result, 0) << run.log();
+  EXPECT_GE(run.m().TimeiSedConc.cols(), 30u);
+  for (int k = 0; k < 30; ++k) EXPECT_EQ(run.m().TimeiSedConc(1, k), 10 * (1 + k / 10) + k % 10) << k;
+  EXPECT_EQ(run.m().ctl.mGiven(3, 9), 29);
+  std::string twenty;
+  for (int k = 0; k < 20; ++k) twenty += " 0.5";
+  EXPECT_EQ(run.readAgain("M 0 5" + twenty + "\nM 60 5" + twenty + "\n"), 10);
 }
 
 TEST(Timei, ErrorDumpListsTheTimeRecordsWithTheirDischarges) {

@@ -110,6 +110,38 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
   }
 }
 
+// Sediment given twice, by M data sets and by the I, J or C records of the
+// series, ends a sediment run at its start (-6), in the window's check as
+// in the worker's; a series of discharges alone, or no M data set, does not.
+TEST(Workers, SedimentGivenTwiceIsAStartFaultOfTheSedimentRun) {
+  struct Case {
+    const char* name;
+    int mDataSets;
+    unsigned given;
+    int code;
+  };
+  const auto bit = [](TimeiQuantity q) { return static_cast<unsigned>(q); };
+  const Case cases[] = {
+      {"M data sets and sediment in the series", 1, bit(TimeiQuantity::SedimentInflow), -6},
+      {"M data sets and discharges in the series", 1, bit(TimeiQuantity::GroupDischarges), 0},
+      {"M data sets and their own series", 1, bit(TimeiQuantity::MConcentrations), 0},
+      {"sediment in the series alone", 0, bit(TimeiQuantity::SedimentInflow), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CaseDir dir;
+    Model m(dir.path());
+    m.ctl.NoNDataSets = 1;
+    m.ctl.TransientSediment = 1;
+    m.ctl.TimeStep = 1.0;
+    m.ctl.FastSolver = 1;  // a flow without a start fault of its own
+    m.ctl.NoMDataSets = c.mDataSets;
+    m.timei.TimeiGiven = c.given;
+    EXPECT_EQ(sedimentStartFault(m).code, c.code);
+    EXPECT_EQ(sedimentInflowGivenTwice(m).code, c.code);
+  }
+}
+
 TEST(Workers, NoMatchingDriverComputesNothingAndLeavesTheFlagAtZero) {
   test::CaseDir dir;
   Model m(dir.path());

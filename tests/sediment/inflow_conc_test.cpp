@@ -132,10 +132,13 @@ TEST(InflowConc, LogarithmicProfileOverTheDepth) {
   EXPECT_EQ(none.m.Cap[none.cell(1, 1)], 0.0);
 }
 
-// Records at 0 s and 3600 s: at 900 s three quarters of the first.
+// Records at 0 s and 3600 s of discharges and sediment (D and I records):
+// at 900 s three quarters of the first.
 TEST(InflowConc, FromTheTimeSeries) {
   Boundaries g;
   g.m.timei.TimeiUsed = 1;
+  g.m.timei.given(TimeiQuantity::GroupDischarges);
+  g.m.timei.given(TimeiQuantity::SedimentInflow);
   g.m.timei.NoTimei = 2;
   g.m.TimeiTime[0] = 0.0, g.m.TimeiTime[1] = 3600.0;
   g.m.TimeiDischarge(0, 1) = 0.2, g.m.TimeiDischarge(1, 1) = 0.6;

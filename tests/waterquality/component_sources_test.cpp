@@ -475,18 +475,25 @@ TEST(ComponentSources, AComponentAGroupCarriesTwiceCountsTwiceWithAWarning) {
 
 // The M data set's concentration in time: the column of its order number in
 // the series, linear between records, extended before the first, held
-// after the last; a single record holds; without a series the constant.
+// after the last; a single record holds; without a series the constant,
+// and the constant too when the series gives other quantities only (the
+// discharges of D records, the sediment of I records).
 TEST(ComponentSources, InflowConcentrationFollowsTheTimeSeries) {
+  constexpr auto M = static_cast<unsigned>(TimeiQuantity::MConcentrations);
+  constexpr auto Others = static_cast<unsigned>(TimeiQuantity::GroupDischarges) |
+                          static_cast<unsigned>(TimeiQuantity::SedimentInflow);
   struct Case {
     const char* name;
     int records;
     double stime, want;
+    unsigned given = M;
   };
   // Records at 10, 20, 40 s with 1, 3, 2.
   const Case cases[] = {
       {"before the first", 3, 5.0, 0.0},  {"at the first", 3, 10.0, 1.0}, {"between", 3, 15.0, 2.0},
       {"at a record", 3, 20.0, 3.0},       {"between later", 3, 30.0, 2.5}, {"after the last", 3, 100.0, 2.0},
       {"one record", 1, 100.0, 1.0},       {"no records", 0, 15.0, 0.75},
+      {"a series without M or N records", 3, 15.0, 0.75, Others},
   };
   for (const Case& k : cases) {
     InflowColumn col;
@@ -508,6 +515,7 @@ TEST(ComponentSources, InflowConcentrationFollowsTheTimeSeries) {
       m.TimeiSedConc(r, 1) = v[r];
     }
     m.timei.NoTimei = k.records;
+    m.timei.TimeiGiven = k.given;
     m.flow.stime = k.stime;
     m.ctl.TimeStep = 5.0;
     col.assemble(Self);

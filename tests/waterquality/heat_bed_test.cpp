@@ -48,6 +48,7 @@ void weather(Model& m, double Ta, double Is, double W) {
     ASSERT_TRUE(m.TimeiWind.allocate(4, 3));
   }
   m.timei.NoTimei = 2;
+  for (TimeiQuantity q : {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind}) m.timei.given(q);
   // Two records: the weather changes linearly from the first to the second.
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiCompConc[0] = Ta - 1.0, m.TimeiCompConc[1] = Ta + 1.0;

@@ -33,6 +33,11 @@ double relativeDensityDifference(double thetaA, double thetaB);
 double timeSeriesValue(const Model& m, const Array2<double>& table, int column);
 // The same for a series of one value per record (a water level).
 double timeSeriesValue(const Model& m, const Array<double>& series);
+// The inflow concentration that the M data set of discharge group `group`
+// and component or size `entry` gives at the simulated time: its column of
+// the M and N records when the last read of "timei" gave them, its own
+// value otherwise.
+double mDataSetValue(const Model& m, int group, int entry);
 // The wind drag law of F 73 (0, 1 or 2; any other option returns W) for
 // the wind speed W (m/s): the squared speed the wind stress scales with.
 double windDragLaw(int option, double W);

@@ -46,6 +46,13 @@ double timeSeriesValue(const Model& m, const Array<double>& series) {
   return atPresentTime(m, static_cast<long long>(series.size()), [&](int r) { return series[r]; });
 }
 
+double mDataSetValue(const Model& m, int group, int entry) {
+  const int order = m.ctl.mGiven(group, entry);
+  if (order < 0 || m.timei.NoTimei <= 0 || !m.timei.gives(TimeiQuantity::MConcentrations) || m.TimeiSedConc.null())
+    return m.ctl.mInflowConc(group, entry);
+  return timeSeriesValue(m, m.TimeiSedConc, order);
+}
+
 double windDragLaw(int option, double W) {
   switch (option) {
     case 0: {

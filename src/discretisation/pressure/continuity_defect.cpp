@@ -80,7 +80,7 @@ double groupDischarges(Model& m) {
   for (int k = 1; k <= Groups; ++k)
     if (k <= 2 || f.groups[k].surfaces > 0)
       f.GroupDischarge[k] = CubicMetresToLitres * timeSeriesValue(m, m.TimeiDischarge, k);
-  return timeSeriesValue(m, m.TimeiLevel2);
+  return m.timei.gives(TimeiQuantity::Level2) ? timeSeriesValue(m, m.TimeiLevel2) : 0.0;
 }
 
 // What the groups bring in less what they take out (l/s), for the

@@ -22,10 +22,11 @@ struct Wind {
   double speed, x, y;
 };
 
-// The wind of F 52, or of the "timei" series at the simulated time.
+// The wind of the "timei" series at the simulated time when its records
+// give one, that of F 52 otherwise.
 Wind windNow(const Model& m) {
   const auto& W = m.ctl.WindParams;
-  if (m.timei.NoTimei == 0) return {W[0], W[1], W[2]};
+  if (!m.timei.gives(TimeiQuantity::Wind)) return {W[0], W[1], W[2]};
   return {timeSeriesValue(m, m.TimeiWind, 0), timeSeriesValue(m, m.TimeiWind, 1), timeSeriesValue(m, m.TimeiWind, 2)};
 }
 

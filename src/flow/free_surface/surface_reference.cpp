@@ -188,7 +188,7 @@ int surfaceReferenceUpdate(Model& m) {
 
   if (levelShift)
     f.ZRef = m.Zgrid(c.iPres, c.jPres, c.MaxK);
-  else if (m.timei.NoTimei > 0 || c.RefCell1 != 0 || c.RefCell2 != 0 || f.ZRef < -1e10)
+  else if (m.timei.gives(TimeiQuantity::Level2) || c.RefCell1 != 0 || c.RefCell2 != 0 || f.ZRef < -1e10)
     f.ZRef = topFaceLevel(m, T1);
   // A level shift without a reference column keeps the pressure it had.
   if (T1 > 0) f.PRef = c.F233Option == 6 || c.F233Option == 7 ? columnMeanPressure(m, T1) : m.Pres[T1];
@@ -202,10 +202,9 @@ int surfaceReferenceUpdate(Model& m) {
   }
   if (c.F416Option > 0)
     if (const DischargeGroup* g = outflowGroup(m, c.RefCell2)) referenceFromOutflowGroup(m, *g);
-  if (m.timei.NoTimei > 0) {
-    f.ZRef = seriesLevel(m, m.TimeiLevel2);
-    if (T2 > 0) f.ZRef2 = seriesLevel(m, m.TimeiLevel1);
-  }
+  // The levels the series gives (H, I, J records; D and N with a reference cell).
+  if (m.timei.NoTimei > 0 && m.timei.gives(TimeiQuantity::Level2)) f.ZRef = seriesLevel(m, m.TimeiLevel2);
+  if (m.timei.NoTimei > 0 && m.timei.gives(TimeiQuantity::Level1) && T2 > 0) f.ZRef2 = seriesLevel(m, m.TimeiLevel1);
 
   if (c.RunLetter == 'D')
     m.log.write("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", T1, T2, f.ZRef,

@@ -143,7 +143,9 @@ double tfsTimeSeriesLevels(Model& m) {
   if (n <= 0 || static_cast<size_t>(n) > std::min({m.TimeiTime.size(), m.TimeiLevel1.size(), m.TimeiLevel2.size()}))
     return -1.0;
   const int K = m.ctl.MaxK;
-  const double L2 = seriesLevel(m, m.TimeiLevel2), L1 = seriesLevel(m, m.TimeiLevel1);
+  // A level the series does not give moves no edge.
+  const double L2 = m.timei.gives(TimeiQuantity::Level2) ? seriesLevel(m, m.TimeiLevel2) : -1.0;
+  const double L1 = m.timei.gives(TimeiQuantity::Level1) ? seriesLevel(m, m.TimeiLevel1) : -1.0;
   const int out = firstOutflowGroup(m);
   if (L2 > 0.0 && out >= 0) setBottomEdges(m, m.flow.groups[out], [&](int i, int j) { m.Zgrid(i, j, K) = L2; });
   if (L1 > 0.0)

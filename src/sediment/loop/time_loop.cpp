@@ -355,6 +355,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
 
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
+  if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
 }
 

@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
+#include "discretisation/equation/equation.h"
 #include "sediment/transport/bed_concentration.h"
 #include "sediment/transport/inflow_conc.h"
 #include "sediment/transport/transport.h"
@@ -53,9 +54,15 @@ double timeiValue(const TimeWeight& tw, auto value) {
   return tw.w * value(tw.r - 1) + (1.0 - tw.w) * value(tw.r);
 }
 
-// A time series gives the discharges and concentrations (its tables made).
+// A time series gives the group discharges (its tables made).
 bool seriesInUse(const Model& m) {
   return m.timei.TimeiUsed != 0 && !m.TimeiTime.null() && !m.TimeiDischarge.null() && !m.TimeiSedConc.null();
+}
+
+// The I, J or C records of the series give the sediment of each inflow
+// group (its tables made), with or without discharges of their own.
+bool sedimentSeries(const Model& m) {
+  return m.timei.gives(TimeiQuantity::SedimentInflow) && !m.TimeiTime.null() && !m.TimeiSedConc.null();
 }
 
 TimeWeight timeiWeight(const Model& m) {
@@ -84,24 +91,27 @@ double seriesStart(const Model& m, int s) {
   return m.TimeiSedConc(0, s);
 }
 
-// Concentration of size s that inflow group k brings (before recirculation).
+// Concentration of size s that inflow group k brings (before recirculation):
+// the j-th inflow group's entries of the sediment series, or the M data
+// sets (following the series' M and N records when it gives them).
 void setGroupConcentrations(Model& m, int s, std::array<double, Groups + 1>& conc) {
   conc.fill(0.0);
   const ControlVars& ctl = m.ctl;
-  if (!seriesInUse(m)) {
-    for (int k = 1; k <= Groups; ++k)
-      conc[k] = ctl.NoMDataSets >= 1 ? ctl.mInflowConc(k, s) : seriesStart(m, s);
-    return;
+  if (!sedimentSeries(m)) {
+    for (int k = 1; k <= Groups; ++k) conc[k] = ctl.NoMDataSets >= 1 ? mDataSetValue(m, k, s) : seriesStart(m, s);
+  } else {
+    const TimeWeight tw = timeiWeight(m);
+    int j = 0;
+    for (int k = 1; k <= Groups; ++k) {
+      if (m.flow.groups[k].inflow != 1 || !hasSurfaces(m.flow.groups[k])) continue;
+      const int entry = j++ * ctl.NoSizes + s;
+      if (entry < static_cast<int>(m.TimeiSedConc.extent(1)))
+        conc[k] = timeiValue(tw, [&m, entry](int r) { return m.TimeiSedConc(r, entry); });
+    }
   }
-  const TimeWeight tw = timeiWeight(m);
-  int j = 0;
-  for (int k = 1; k <= Groups; ++k) {
-    if (m.flow.groups[k].inflow != 1 || !hasSurfaces(m.flow.groups[k])) continue;
-    const int entry = j++ * ctl.NoSizes + s;
-    if (entry < static_cast<int>(m.TimeiSedConc.extent(1)))
-      conc[k] = timeiValue(tw, [&m, entry](int r) { return m.TimeiSedConc(r, entry); });
-  }
-  if (ctl.F377Option > 0 && tw.r >= ctl.F377Option) m.ctl.F174Value2 = 2;
+  // The recirculation starts at a record of the series, whatever it gives.
+  if (ctl.F377Option > 0 && (seriesInUse(m) || sedimentSeries(m)) && timeiWeight(m).r >= ctl.F377Option)
+    m.ctl.F174Value2 = 2;
 }
 
 // Area-weighted mean concentration of size s over the outflow group 2.
