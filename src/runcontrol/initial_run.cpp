@@ -10,6 +10,7 @@
 #include "model/fatal.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "model/sediment_inflow_source.h"
 #include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 

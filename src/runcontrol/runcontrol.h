@@ -103,10 +103,5 @@ void refuseArraysBeyondMemory(Model& m, double bytes, double memory);
 // ---- time series ----
 // Reads "timei" for a transient run: 0 usable or absent, above 0 an error.
 int readTimei(Model& m);
-// A sediment run (F 37) given its inflowing sediment twice: by M data sets
-// and by the I, J or C records of the last read of "timei" (-6), code 0
-// otherwise. The sediment computation refuses to start with it, and the
-// initial run ends with it after its passes.
-StartFault sedimentInflowGivenTwice(const Model& m);
 
 }  // namespace nivra

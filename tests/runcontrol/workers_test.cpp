@@ -11,6 +11,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/pause_point.h"
+#include "model/sediment_inflow_source.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/loop/input_gap.h"
 #include "support/recording_services.h"
