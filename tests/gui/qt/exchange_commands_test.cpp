@@ -218,22 +218,27 @@ std::string surfaceGrid(int ni, int nj, double x0, double y0, const std::string&
 // block added from a surface-grid file and roughness painted in the columns
 // of block 1; the geodata points shown, so that each writer has something
 // to write.
+// What a user may have done and not saved in the window of the reach.
+void addWork(ReachWindow& w) {
+  Model& m = w.m;
+  w.r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
+  w.choose(32856);  // View > Geodata points
+  EXPECT_EQ(m.geo.ShowGeodata, 1);
+  const Block& b = m.grid.blocks[1];
+  ASSERT_GT(m.grid.NoCells, 0) << w.read("boogie");
+  for (int i = b.istart; i <= b.iend; ++i)
+    for (int j = b.jstart; j <= b.jend; ++j)
+      m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
+  m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
+  w.r->dir.write("koosurf", surfaceGrid(4, 3, 0.0, 40.0, ""));
+  w.choose(33020);  // Blocks > Add block from koosurf
+  EXPECT_EQ(m.grid.NoBlocks, 2);
+  m.view.ViewMode = 3;
+  w.modal.messages.clear();
+}
+
 struct WorkedReach : ReachWindow {
-  explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) {
-    r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
-    choose(32856);  // View > Geodata points
-    EXPECT_EQ(m.geo.ShowGeodata, 1);
-    const Block& b = m.grid.blocks[1];
-    for (int i = b.istart; i <= b.iend; ++i)
-      for (int j = b.jstart; j <= b.jend; ++j)
-        m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
-    m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
-    r->dir.write("koosurf", surfaceGrid(4, 3, 0.0, 40.0, ""));
-    choose(33020);  // Blocks > Add block from koosurf
-    EXPECT_EQ(m.grid.NoBlocks, 2);
-    m.view.ViewMode = 3;
-    modal.messages.clear();
-  }
+  explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) { addWork(*this); }
   void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
 };
 
@@ -887,10 +892,10 @@ const ComputeRow ComputeRows[] = {
      [](ControlVars& c) { c.TimeStep = 0.0; }, "Started components"},
     {"Sediments with F 1 Q and F 328 1", cmd::ComputeSediments, "F 1 Q\nF 328 1\n", [](ControlVars&) {},
      "F 1 Q", [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:", true},
-    {"Sediments with F 385 2 and no cohesion file", cmd::ComputeSediments, "F 385 2\n", [](ControlVars&) {},
-     "cohesion", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
+    {"Sediments with F 385 2 and no cohesion file", cmd::ComputeSediments, "F 385 2 0.5\n", [](ControlVars&) {},
+     "'cohesion' file can not be read", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
     {"Sediments with F 386 1 and no bagger file", cmd::ComputeSediments, "F 386 1\n", [](ControlVars&) {},
-     "bagger", [](ControlVars& c) { c.DredgingMode = 0; }, "Relaxation:", true},
+     "Could not open 'baggger' file", [](ControlVars& c) { c.DredgingMode = 0; }, "Relaxation:", true},
     {"Waterflow with F 115 1 and no vegdata", cmd::ComputeWaterflow, "F 115 1\n", [](ControlVars&) {},
      "vegdata", [](ControlVars& c) { c.VegetationMode = 0; }, "Relaxation:", true},
 };
@@ -923,8 +928,9 @@ TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComp
   for (const ComputeRow& row : ComputeRows) {
     SCOPED_TRACE(row.what);
     const bool sediments = row.id == cmd::ComputeSediments;
-    WorkedReach w(std::string(sediments ? SedimentData : "") + row.extra);
+    ReachWindow w(std::string(sediments ? SedimentData : "") + row.extra);
     Model& m = w.m;
+    if (row.startsWorker) addWork(w);
     row.spoil(m.ctl);
     const ModelSnapshot before(m);
     const std::string painted = writtenBy(w, cmd::WriteBedroughT, "bedrough.t");
