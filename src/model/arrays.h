@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace nivra {
 
@@ -98,16 +99,46 @@ class Array {
     return true;
   }
   size_t bytes() const { return n_ * sizeof(T); }
+  // Takes back the values of `kept`, a copy made of this array before: in
+  // this block when the lengths agree (the block stays where it is, so what
+  // points into it stays good, and a page that never held a value is not
+  // touched), else `kept`'s block itself.
+  void restoreFrom(Array&& kept) {
+    if (kept.n_ != n_ || !p_) {
+      *this = std::move(kept);
+      return;
+    }
+    copyChangedChunks(reinterpret_cast<unsigned char*>(p_), reinterpret_cast<const unsigned char*>(kept.p_),
+                      n_ * sizeof(T));
+  }
 
  private:
+  static constexpr size_t Chunk = 4096;
+  // Copies those of the chunks of `from` that differ from `to`.
+  static void copyChangedChunks(unsigned char* to, const unsigned char* from, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += Chunk) {
+      const size_t n = std::min(Chunk, bytes - at);
+      if (std::memcmp(to + at, from + at, n) != 0) std::memcpy(to + at, from + at, n);
+    }
+  }
   constexpr void release() {
     if (p_) std::free(p_);
     p_ = nullptr;
     n_ = 0;
   }
+  // The copy's block comes zero-filled, so a chunk of zeros is not
+  // written: a copy costs memory for the pages of values only, as the
+  // array itself does.
   void copyFrom(const Array& o) {
     if (o.n_ == 0 || !allocate(static_cast<long long>(o.n_))) return;
-    std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+    static const unsigned char zeros[Chunk] = {};
+    const size_t bytes = o.n_ * sizeof(T);
+    auto* to = reinterpret_cast<unsigned char*>(p_);
+    const auto* from = reinterpret_cast<const unsigned char*>(o.p_);
+    for (size_t at = 0; at < bytes; at += Chunk) {
+      const size_t n = std::min(Chunk, bytes - at);
+      if (std::memcmp(from + at, zeros, n) != 0) std::memcpy(to + at, from + at, n);
+    }
   }
   T* p_ = nullptr;
   size_t n_ = 0;
@@ -139,6 +170,11 @@ class Array2 {
     return true;
   }
   size_t bytes() const { return a_.bytes(); }
+  // As Array::restoreFrom, with the extents of `kept`.
+  void restoreFrom(Array2&& kept) {
+    a_.restoreFrom(std::move(kept.a_));
+    n1_ = kept.n1_, n2_ = kept.n2_;
+  }
 
  private:
   Array<T> a_;
@@ -163,6 +199,11 @@ class Array3 {
     return true;
   }
   size_t bytes() const { return a_.bytes(); }
+  // As Array::restoreFrom, with the extents of `kept`.
+  void restoreFrom(Array3&& kept) {
+    a_.restoreFrom(std::move(kept.a_));
+    n1_ = kept.n1_, n2_ = kept.n2_, n3_ = kept.n3_;
+  }
 
  private:
   Array<T> a_;
@@ -191,6 +232,11 @@ class Array4 {
     return true;
   }
   size_t bytes() const { return a_.bytes(); }
+  // As Array::restoreFrom, with the extents of `kept`.
+  void restoreFrom(Array4&& kept) {
+    a_.restoreFrom(std::move(kept.a_));
+    n1_ = kept.n1_, n2_ = kept.n2_, n3_ = kept.n3_, n4_ = kept.n4_;
+  }
 
  private:
   Array<T> a_;

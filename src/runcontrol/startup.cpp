@@ -10,6 +10,7 @@
 #include "model/openmp_team.h"
 #include "model/replacing_file.h"
 #include "model/run_file.h"
+#include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -152,9 +153,15 @@ StartFault waterFlowStartFault(const Model& m) {
   return driverStartFault(m.ctl, waterFlowDriver(m.ctl));
 }
 
+// A transient computation reads "timei" first; one that cannot be read
+// stops it with the reader's message (what its code means is in "boogie").
+void readTimeiOrStop(Model& m) {
+  if (transient(m) && m.services.readTimei(m) > 0)
+    fatalLogged(m.log, 1, trimmed(m.WarningText.get()) + "; the computation does not start (\"boogie\" says why)\n");
+}
+
 void waterFlowThread(Model& m) {
-  const Services& s = m.services;
-  if (transient(m) && s.readTimei(m) > 0) return;
+  readTimeiOrStop(m);
   if (const StartFault fault = waterFlowStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
   if (const ServiceFn* driver = chooseWaterFlowDriver(m)) {
     m.flags.ComputeRunning = 1;
@@ -166,7 +173,7 @@ void waterFlowThread(Model& m) {
 void sedimentThread(Model& m) {
   const Services& s = m.services;
   if (m.flags.SedimentRunning == 1) return;
-  if (transient(m) && s.readTimei(m) > 0) return;
+  readTimeiOrStop(m);
   m.flags.SedimentRunning = 1;
   m.flags.ComputeRunning = 2;
   s.morphology_tsc(m);
@@ -177,7 +184,7 @@ void sedimentThread(Model& m) {
 void waterQualityThread(Model& m) {
   const Services& s = m.services;
   if (m.flags.WaterQualityRunning == 1) return;
-  if (transient(m) && s.readTimei(m) > 0) return;
+  readTimeiOrStop(m);
   m.flags.WaterQualityRunning = 1;
   s.solveComponents(m);
   m.flags.WaterQualityRunning = 0;

@@ -84,10 +84,14 @@ TEST_P(DamagedVegdata, EndsWithItsMessageAndCodeAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedVegdata,
     ::testing::Values(
-        Damaged{"missing", {}, std::nullopt, -4, ""},
-        Damaged{"column_i_past_grid", {}, Good + "V 8 2 0 1 2 3 1 1 1 1\n", -4, ""},
-        Damaged{"column_j_below_0", {}, Good + "A 2 -1 0 1 2 3 1 1 1 1\n", -4, ""},
-        Damaged{"c_record_column_past_grid", {}, Good + "C 2 99 0 1 2 3 1 1 1 1\n", -4, ""},
+        Damaged{"missing", {}, std::nullopt, -4,
+                "Error: cannot open the vegdata file 'vegdata' that F 115 asks for\n"},
+        Damaged{"column_i_past_grid", {}, Good + "V 8 2 0 1 2 3 1 1 1 1\n", -4,
+                "Error in Vegdata file: V record of grid point i=8, j=2 outside the grid of G 1 (i 0..7, j 0..7)\n"},
+        Damaged{"column_j_below_0", {}, Good + "A 2 -1 0 1 2 3 1 1 1 1\n", -4,
+                "Error in Vegdata file: A record of grid point i=2, j=-1 outside the grid of G 1 (i 0..7, j 0..7)\n"},
+        Damaged{"c_record_column_past_grid", {}, Good + "C 2 99 0 1 2 3 1 1 1 1\n", -4,
+                "Error in Vegdata file: C record of grid point i=2, j=99 outside the grid of G 1 (i 0..7, j 0..7)\n"},
         Damaged{"u_not_f201", {}, Good + "U 1 4 2\n", -5,
                 "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n"},
         Damaged{"u_missing", {2, 4, 1}, "C 2 2 0 1 2 3 1 1 1 1 5 5 5 5\n", -6,

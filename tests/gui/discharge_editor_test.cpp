@@ -263,6 +263,10 @@ TEST(DischargeCommands, AGroupNumberAboveNineStoresNothingAndCancelStillEntersTh
   const DischargeGroup before = m.flow.groups[1];
   e.modal.answers = {Answer{{{1011, "5"}, {1008, "10"}}, true}};
   e.app->command(32840);  // Group no. 1
+  ASSERT_EQ(e.modal.messages.size(), 1u);  // told, not silent
+  EXPECT_EQ(e.modal.messages[0].text,
+            "Group no. 10: the window keeps discharges for groups 0 to 9 only; nothing was stored");
+  e.modal.messages.clear();
   EXPECT_EQ(m.view.SideDischargeGroup, 1);
   EXPECT_EQ(m.flow.groups[1].discharge, before.discharge);
   EXPECT_EQ(m.view.EditorMode, 101);

@@ -205,11 +205,17 @@ TEST(WindowThread, AFaultHaltStopsTheCommandAndShowsItsText) {
   EXPECT_EQ(c.w.exits, 0);
 }
 
-TEST(WindowThread, AFatalErrorInACommandEndsTheProgramWithItsCode) {
-  CommandMeets c([](Model&) { throw FatalExit{-7}; });
+// A fatal end met by a File command, of whatever site, is told with its
+// whole reason, longer than the message line holds, and the program goes
+// on; an unexpected fault still ends it with 1.
+TEST(WindowThread, AFatalErrorInAFileCommandIsToldWholeAndAnInternalErrorEndsTheProgram) {
+  const std::string reason = "Error in a step of the writer: " + std::string(300, 'x');
+  CommandMeets c([&](Model& m) { fatalText(m.log, -7, reason + "\n"); });
   c.w.app->dispatch(cmd::WriteCompresCon2res);
-  EXPECT_EQ(c.w.exits, 1);
-  EXPECT_EQ(c.w.lastExit, -7);
+  EXPECT_EQ(c.w.exits, 0);
+  ASSERT_EQ(c.w.modal.messages.size(), 1u);
+  EXPECT_EQ(c.w.modal.messages[0].text, reason);
+  EXPECT_EQ(c.w.m->WarningText.get(), reason.substr(0, MessageLine::Capacity - 1));
 
   CommandMeets fault([](Model&) { throw std::runtime_error("broken"); });
   fault.w.app->dispatch(cmd::WriteCompresCon2res);  // never escapes into the event loop

@@ -121,6 +121,47 @@ std::vector<std::string> unnotedEnds(const fs::path& root) {
   return found;
 }
 
+// Whether the fatal call on line n (0-based) gives the empty message, which
+// makes the last group "boogie" got the reason: allowed only where the
+// line, or the comment line before it, says whose message is the reason.
+bool unnamedEmptyMessage(const std::vector<std::string>& lines, size_t n) {
+  static const std::regex emptyCall(R"(\bfatal\w*\s*\([^;]*,\s*""\s*\))");
+  if (!std::regex_search(lines[n], emptyCall)) return false;
+  if (lines[n].find("is the reason") != std::string::npos) return false;
+  return !(n > 0 && lines[n - 1].find("//") != std::string::npos &&
+           lines[n - 1].find("is the reason") != std::string::npos);
+}
+
+std::vector<std::string> emptyMessages(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const fs::path& p : sourceFiles(root)) {
+    if (notingHelper(p)) continue;
+    const std::vector<std::string> lines = linesOf(p);
+    for (size_t n = 0; n < lines.size(); ++n)
+      if (unnamedEmptyMessage(lines, n))
+        found.push_back(fs::relative(p, root).generic_string() + ":" + std::to_string(n + 1) + ": " + lines[n]);
+  }
+  return found;
+}
+
+// No fatal end states the last line of whatever ran before it as its
+// reason by accident: an empty message names where its reason is.
+TEST(FatalEnds, NoFatalEndHasAnEmptyMessageUnlessItNamesItsReason) {
+  const std::vector<std::string> found = emptyMessages(NIVRA_SOURCE_DIR);
+  std::string list;
+  for (const std::string& f : found) list += "\n  " + f;
+  EXPECT_TRUE(found.empty()) << "fatal ends with an empty message (give the reason, naming the file):" << list;
+  const std::vector<std::string> planted = {
+      "  if (!in) fatalText(m.log, -4, \"\");",
+      "  if (bad) fatal(m_.log, -4, \"\");",
+      "    fatalText(m.log, -1, \"\");  // the capacity stop's message is the reason",
+      "  // the reader's message is the reason",
+      "  if (r != 0) fatalText(m.log, 1, \"\");",
+      "  fatalText(m.log, -4, \"Error: cannot open the vegdata file\\n\");",
+  };
+  for (size_t n = 0; n < planted.size(); ++n) EXPECT_EQ(unnamedEmptyMessage(planted, n), n < 2) << planted[n];
+}
+
 TEST(FatalEnds, EverySiteThatEndsTheRunNotesItsOwnReason) {
   const std::vector<std::string> found = unnotedEnds(NIVRA_SOURCE_DIR);
   std::string list;

@@ -297,7 +297,9 @@ TEST(Workers, SedimentWorkerEndsAtOnceWhileASedimentRunIsMarked) {
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
 }
 
-TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothing) {
+// A transient computation whose "timei" cannot be read computes nothing
+// and ends with 1 and the reader's message, so the window can tell it.
+TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothingAndSaysWhy) {
   test::CaseDir dir;
   Model m(dir.path());
   test::RecordingServices rec;
@@ -312,11 +314,21 @@ TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothing) {
   m.ctl.TimeStep = 10.0;
   m.ctl.TransientSediment = 2;  // the broken "timei" ends the worker before the F 37 test
   m.services = rec2.services();
-  waterFlowThread(m);
-  sedimentThread(m);
-  waterQualityThread(m);
+  m.log.create();
+  for (void (*worker)(Model&) : {waterFlowThread, sedimentThread, waterQualityThread}) {
+    m.WarningText.set("Error in 'timei' file: code 3 ");
+    try {
+      worker(m);
+      ADD_FAILURE() << "no end";
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.code, 1);
+      EXPECT_EQ(m.log.lastFatal().message,
+                "Error in 'timei' file: code 3; the computation does not start (\"boogie\" says why)\n");
+    }
+  }
   EXPECT_EQ(rec2.calls(), (std::vector<std::string>{"readTimei", "readTimei", "readTimei"}));
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
+  EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
 }
 
 TEST(Workers, WaterflowWithF37EndsWithItsMessage) {

@@ -83,7 +83,9 @@ class VegdataParser {
   void tableRecord(char letter) {
     int i = 0, j = 0;
     if (in_.scan(" %d %d", &i, &j) != 2) return;
-    if (i < 0 || i > c_.MaxI + 1 || j < 0 || j > c_.MaxJ + 1) fatalText(m_.log, -4, "");
+    if (i < 0 || i > c_.MaxI + 1 || j < 0 || j > c_.MaxJ + 1)
+      fatal(m_.log, -4, "Error in Vegdata file: %c record of grid point i=%d, j=%d outside the grid of G 1 (i 0..%d, j 0..%d)\n",
+            letter, i, j, c_.MaxI + 1, c_.MaxJ + 1);
     if (f_.record < 0) f_.record = 0;
     VegTable t{letter, i, j, columnOf(i, j), f_.record, {}};
     if (letter == 'C')
@@ -106,7 +108,10 @@ class VegdataParser {
     const Array4<double>& B = m_.Bveg;
     if (static_cast<size_t>(b) >= B.extent(0) || static_cast<size_t>(f_.record) >= B.extent(1) ||
         B.extent(2) < static_cast<size_t>(c_.VegdataParam1) + 1 || B.extent(3) < static_cast<size_t>(c_.VegdataParam2))
-      fatalText(m_.log, -4, "");
+      fatal(m_.log, -4,
+            "Error in Vegdata file: the record of grid point i=%d, j=%d (column %d, time step %d) does not fit the "
+            "vegetation table made for the F 201 values the run started with\n",
+            i, j, b, f_.record);
     return b;
   }
 
@@ -198,7 +203,7 @@ void storeVegFile(Model& m, const VegFile& f) {
 
 void readVegdataFile(Model& m) {
   auto in = TextFile::open(m.path("vegdata"), m.log);
-  if (!in) fatalText(m.log, -4, "");
+  if (!in) fatalText(m.log, -4, "Error: cannot open the vegdata file '" + m.pathAsGiven("vegdata") + "' that F 115 asks for\n");
   VegFile f = VegdataParser(m, *in).parse();
   checkWholeFile(m, f);
   storeVegFile(m, f);

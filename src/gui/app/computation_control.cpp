@@ -38,15 +38,18 @@ bool computationRuns(const Model& m) { return m.flags.ComputeSlot.load() != 0 ||
 }  // namespace
 
 // One computation at a time: a second Compute is refused in the message
-// dialog. A run whose input cannot start it would end the program from its
-// worker; the command says why and starts nothing, so the window and its
-// unsaved edits stay.
+// dialog. A run whose input the start checks refuse is told at once and
+// nothing starts; any other fatal end of the worker, at its start or in
+// the middle of the run, is told once the worker has ended, and the state
+// from before the command is put back (kept_computation.h), so the window
+// and its unsaved edits stay.
 void WindowApp::addComputeCommands() {
   for (const ComputeCommand& c : ComputeCommands)
     router_.add(T::Application, c.cmdId, [this, &c] {
       if (computationRuns(m_)) return tell(CommandRefused);
       if (const StartFault fault = c.startFault(m_); fault.code != 0) return refuseRun(fault.message);
       if (c.needsCells && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
+      computation_.arm();
       c.start(m_);
     });
 }

@@ -64,6 +64,7 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
 
 void WindowApp::run(const CommandRouter::Handler& handler) {
   WindowThreadScope windowThread;
+  serve();
   try {
     handler();
   } catch (const FaultHalt& halt) {
@@ -212,7 +213,11 @@ void WindowApp::editorGuard() {
 
 void WindowApp::showMessage(const std::string& text) {
   m_.WarningText.set(text);
-  modal_.showMessage(MessageCaption, m_.WarningText.get());
+  modal_.showMessage(MessageCaption, text);
+}
+
+void WindowApp::serve() {
+  if (const std::optional<std::string> why = computation_.serve()) tell(*why);
 }
 
 void WindowApp::onLeftButtonDown(int x, int y, Size client) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/app/editor_mouse.h"
+#include "gui/app/kept_computation.h"
 #include "gui/commands/display_commands.h"
 #include "gui/commands/document_commands.h"
 #include "gui/commands/editor_commands.h"
@@ -71,8 +72,13 @@ class WindowApp : public WindowClient, public PictureSource {
 
   // The title-bar close button: the exit dialog.
   void onCloseRequest() override;
-  // The message dialog with `text` in the message line (cut to fit it).
+  // The message dialog with the whole `text`; the message line takes as
+  // much of it as fits.
   void showMessage(const std::string& text);
+  // Looked in on the window thread several times a second and before every
+  // command: a computation that met a fatal end has its state put back and
+  // its reason told (kept_computation.h).
+  void serve() override;
 
  private:
   void addFrameCommands();
@@ -107,6 +113,7 @@ class WindowApp : public WindowClient, public PictureSource {
   PrintService* print_ = nullptr;
   EditorMouse mouse_;
   EditorContext editor_;
+  KeptComputation computation_{m_};
   Size screen_;  // client size of the view at the last screen paint
 };
 

@@ -10,6 +10,7 @@
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/kept_state.h"
 #include "model/model.h"
 #include "model/stop_reason.h"
 #include "results/results.h"
@@ -54,32 +55,28 @@ constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit
 
 }  // namespace
 
-namespace {
-
-// Runs `routine`; an end of kind `End` is told (its reason as "boogie" got
-// it, which a later end must not name) and the window goes on.
-template <class End>
-bool ranOrToldOn(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
+bool keptOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<bool()>& step) {
+  KeptState kept(m);
+  bool whole = false;
+  std::string why;
   try {
-    routine();
-    return true;
-  } catch (const End&) {
-    const std::string why = stopReason(m);
+    whole = step();
+  } catch (const FatalExit& e) {
+    if (e.code == 0) throw;  // an end asked for, not a fault
+    why = stopReason(m);
     m.log.forgetFatal();
-    tell(why);
-    return false;
   }
+  if (whole) return true;
+  kept.putBack(m);
+  if (!why.empty()) tell(why);
+  return false;
 }
-
-}  // namespace
 
 bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
-  return ranOrToldOn<FatalExit>(m, tell, routine);
-}
-
-bool fileCommandOrTold(Model& m, const std::function<void(const std::string&)>& tell,
-                       const std::function<void()>& routine) {
-  return ranOrToldOn<FileFault>(m, tell, routine);
+  return keptOrTold(m, tell, [&] {
+    routine();
+    return true;
+  });
 }
 
 namespace {

@@ -38,22 +38,17 @@ struct DocumentHost {
 // The handlers keep `m` and `host`: both must live as long as `router`.
 void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& host);
 
-// Runs a routine that ends the run on a condition the window recovers
-// from: a surface-grid file that G 1 has no room for or that is faulty.
-// These routines check before they change the model, so after the refusal
-// the model, the user's unsaved edits with it, is as it was: `tell` (the
-// message dialog) says why, as "boogie" got it, and the window goes on.
-// The routines themselves keep their exit codes, which end nivra2-batch.
-// False after a refusal.
+// Runs one step of a window command on the model that the user may have
+// edited without saving (blocks, painted roughness, discharges): the state
+// is copied first (model/kept_state.h) and put back when the step meets a
+// fatal end of any kind, whatever its site, or returns false (it did not
+// do its whole step and has told why itself). A fatal end is told with its
+// reason as "boogie" got it, which a later end must not name, and the
+// window goes on. The routines keep their exit codes, which end
+// nivra2-batch. False when the state was put back.
+bool keptOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<bool()>& step);
+// The same for a step that is whole unless it meets a fatal end.
 bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
-// The same for a File command, of whose fatal ends only a file fault
-// (FileFault, model/fatal.h) is told: a file a writer cannot write
-// (WriteFailed: the writers put a file in place only when it is whole and
-// change no array) or a reader refuses (InputRefused: the readers check a
-// file whole before they store any of it). Any other fatal end (a log that
-// cannot be written, memory) goes on to end the program.
-bool fileCommandOrTold(Model& m, const std::function<void(const std::string&)>& tell,
-                       const std::function<void()>& routine);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.

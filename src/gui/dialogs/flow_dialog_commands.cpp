@@ -5,6 +5,7 @@
 
 #include "gui/commands/flow_editor_commands.h"
 #include "gui/dialogs/flow_dialogs.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 
 namespace nivra::gui {
@@ -14,15 +15,20 @@ using T = CommandTarget;
 namespace {
 
 // CDischarg for the current group; on OK with a group number of at most 9
-// the values go to that record, which becomes the current group. True when
-// the dialog was shown.
+// the values go to that record, which becomes the current group; a higher
+// number is told and nothing is stored. True when the dialog was shown.
 bool dischargeValues(EditorContext& c) {
   Model& m = c.m;
   const DischargeGroup* shown = groupRecord(m, m.view.SideDischargeGroup);
   if (!shown) return false;
   CDischarg dialog(*shown, m.view.SideDischargeGroup);
   if (!c.modal.runDialog(dialog)) return true;
-  DischargeGroup* target = dialog.group <= 9 ? groupRecord(m, static_cast<int>(dialog.group)) : nullptr;
+  if (dialog.group > 9) {
+    c.message(cformat("Group no. %u: the window keeps discharges for groups 0 to 9 only; nothing was stored",
+                      dialog.group));
+    return true;
+  }
+  DischargeGroup* target = groupRecord(m, static_cast<int>(dialog.group));
   if (!target || c.refusedWhileComputing()) return true;
   dialog.store(*target);
   m.view.SideDischargeGroup = static_cast<int>(dialog.group);

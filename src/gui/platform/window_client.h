@@ -34,6 +34,9 @@ class WindowClient {
   virtual void setPrintService(PrintService* service) = 0;
   // What the printer and the clipboard draw.
   virtual PictureSource& pictureSource() = 0;
+  // Called on the window thread several times a second: what a worker
+  // left for the window to do.
+  virtual void serve() {}
 };
 
 }  // namespace nivra::gui

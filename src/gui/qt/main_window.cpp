@@ -58,9 +58,12 @@ MainWindow::MainWindow(WindowClient& app)
   app_.setPrintService(printer_.get());
   app_.setHost(view_);
   resize(900, 650);
+  connect(&lookIn_, &QTimer::timeout, this, [this] { app_.serve(); });
+  lookIn_.start(100);
 }
 
 MainWindow::~MainWindow() {
+  lookIn_.stop();
   app_.setHost(nullptr);
   app_.setMenuHook({});
   app_.setPrintService(nullptr);

@@ -3,6 +3,7 @@
 // the modal dialogs on Qt. The window thread is Qt's GUI thread; no worker
 // touches these objects.
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -49,6 +50,7 @@ class MainWindow : public QMainWindow {
   ViewWidget* view_;
   std::unique_ptr<QtMenuBinder> menus_;
   std::unique_ptr<QtPrintService> printer_;
+  QTimer lookIn_;  // serves the program ten times a second
 };
 
 // The modal dialogs on Qt.

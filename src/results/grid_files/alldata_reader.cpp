@@ -181,6 +181,7 @@ void parseAlldata(Model& m, TextFile& f, AlldataFile& a) {
   readGridPoints(r, a.grid);
   readCellsWithFlow(r, a);
   readGridFaces(r, a.grid);
+  // the message of the block reader is the reason
   if (readGridBlocks(m, r, a.grid) != UnstrucRead::Read) fatalInputRefused(m.log, -1, "");
   readGridConnections(m, r, a.grid);
   readGridExtraSurfaces(r, a.grid);

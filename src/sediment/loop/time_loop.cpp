@@ -135,7 +135,7 @@ int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   sd.BedMoveDefAbs = sd.BedMoveMass = sd.SuspVolumeChangeDefect = sd.NonmovableDefect = 0.0;
   wholeGridActive(m);
   run.savedCf = m.Cf;
-  if (!m.log.tryText("")) fatalText(m.log, -3, "");
+  if (!m.log.tryText("")) fatalText(m.log, -3, "");  // the log's own "cannot open file" is the reason
   checkPreconditions(m);
   if (m.ctl.TransientSediment != 0) sd.SedTime[1] = wallClockSeconds();
   createRunFiles(m);

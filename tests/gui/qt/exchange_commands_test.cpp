@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest/QTest>
@@ -28,10 +29,12 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
 #include "gui/commands/editor_messages.h"
+#include "gui/commands/file_commands.h"
 #include "gui/qt/main_window.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "results/external_tool.h"
+#include "results/restart/restart.h"
 #include "support/full_disk.h"
 #include "support/reach_case.h"
 #include "support/wait_until.h"
@@ -215,22 +218,27 @@ std::string surfaceGrid(int ni, int nj, double x0, double y0, const std::string&
 // block added from a surface-grid file and roughness painted in the columns
 // of block 1; the geodata points shown, so that each writer has something
 // to write.
+// What a user may have done and not saved in the window of the reach.
+void addWork(ReachWindow& w) {
+  Model& m = w.m;
+  w.r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
+  w.choose(32856);  // View > Geodata points
+  EXPECT_EQ(m.geo.ShowGeodata, 1);
+  const Block& b = m.grid.blocks[1];
+  ASSERT_GT(m.grid.NoCells, 0) << w.read("boogie");
+  for (int i = b.istart; i <= b.iend; ++i)
+    for (int j = b.jstart; j <= b.jend; ++j)
+      m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
+  m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
+  w.r->dir.write("koosurf", surfaceGrid(4, 3, 0.0, 40.0, ""));
+  w.choose(33020);  // Blocks > Add block from koosurf
+  EXPECT_EQ(m.grid.NoBlocks, 2);
+  m.view.ViewMode = 3;
+  w.modal.messages.clear();
+}
+
 struct WorkedReach : ReachWindow {
-  explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) {
-    r->dir.write("geodata", "E 1.5 2.25 7.125\nE 30.0 12.5 6.5\nZ 0.0 0.0 0.0\n");
-    choose(32856);  // View > Geodata points
-    EXPECT_EQ(m.geo.ShowGeodata, 1);
-    const Block& b = m.grid.blocks[1];
-    for (int i = b.istart; i <= b.iend; ++i)
-      for (int j = b.jstart; j <= b.jend; ++j)
-        m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
-    m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
-    r->dir.write("koosurf", surfaceGrid(4, 3, 0.0, 40.0, ""));
-    choose(33020);  // Blocks > Add block from koosurf
-    EXPECT_EQ(m.grid.NoBlocks, 2);
-    m.view.ViewMode = 3;
-    modal.messages.clear();
-  }
+  explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) { addWork(*this); }
   void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
 };
 
@@ -683,6 +691,28 @@ std::string noBedres(ReachWindow& w) {
   return "";
 }
 std::string goodAlpha1(ReachWindow& w) { return alpha1Field(w.m.grid.NoCells); }
+// "koomin" of block 1: every grid point a metre below its bed, the unstruc
+// file it is read with written first.
+std::string goodKoomin(ReachWindow& w) {
+  w.r->dir.write("unstruc", goodUnstruc(w));
+  const Model& m = w.m;
+  const Block& b = m.grid.blocks[1];
+  std::string s;
+  for (int i = b.istart - 1; i <= b.iend; ++i)
+    for (int j = b.jstart - 1; j <= b.jend; ++j)
+      s += cformat("%d %d %.3f %.3f %.3f\n", i, j, m.Xgrid(i, j), m.Ygrid(i, j), m.Zgrid(i, j, 1) - 1.0);
+  return s;
+}
+// "bedrough" read with "alldata", which is written first.
+std::string goodBedrough(ReachWindow& w) {
+  w.r->dir.write("alldata", goodAlldata(w));
+  return "B 2 2 0.05\n";
+}
+std::optional<std::string> withDecimalCommas(const std::string& g) {
+  std::string s = g;
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
 
 const ReadRow ReadRows[] = {
     {"Read unstruc file, cut short", 32774, "unstruc", "'unstruc' file", goodUnstruc,
@@ -724,6 +754,14 @@ const ReadRow ReadRows[] = {
     {"Read compres/con2res, none with components", 32827, "compres", "'compres'", goodCompres,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "could not open", nullptr,
      "F 50 1\n"},
+    {"Read unstruc file, koomin of decimal commas", 32774, "koomin", "koomin", goodKoomin, withDecimalCommas,
+     "koomin"},
+    {"Read unstruc file, koomin index beyond G 1", 32774, "koomin", "koomin file", goodKoomin,
+     [](const std::string& g) -> std::optional<std::string> { return g + "9 19 0.0 0.0 0.0\n"; },
+     "is larger\nthan the G 1 data set values"},
+    {"Read alldata file, bedrough of text", 33117, "bedrough", "bedrough", goodBedrough,
+     [](const std::string& g) -> std::optional<std::string> { return "roughness of the reach\n" + g; },
+     "bedrough"},
     {"Write OpenFOAM files with F 354, no alpha1", 33087, "alpha1", "alpha1 file", goodAlpha1,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "can not open"},
     {"Write OpenFOAM files with F 354, a word in alpha1", 33087, "alpha1", "alpha 1 file", goodAlpha1,
@@ -743,6 +781,7 @@ TEST(ExchangeCommands, EveryFileMenuReaderGivenADamagedOrNoFileTellsItAndTheWind
     Model& m = w.m;
     const std::string good = row.make(w);
     const ModelSnapshot before(m);
+    const std::string painted = writtenBy(w, cmd::WriteBedroughT, "bedrough.t");
     putFile(w, row.file, row.spoil(good));
     w.choose(row.id);
     ASSERT_EQ(w.modal.messages.size(), 1u) << w.read("boogie");
@@ -755,11 +794,55 @@ TEST(ExchangeCommands, EveryFileMenuReaderGivenADamagedOrNoFileTellsItAndTheWind
     }
     EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
     before.expectSame(m);
+    EXPECT_EQ(writtenBy(w, cmd::WriteBedroughT, "bedrough.t"), painted);
 
     w.modal.messages.clear();
     putFile(w, row.file, good.empty() ? std::nullopt : std::optional<std::string>(good));
     w.choose(row.id);
     EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+  }
+}
+
+// What the window held before a command, and the same after it.
+struct HeldState {
+  explicit HeldState(ReachWindow& w) : before(w.m), painted(writtenBy(w, cmd::WriteBedroughT, "bedrough.t")) {}
+  void expectSame(ReachWindow& w) const {
+    before.expectSame(w.m);
+    EXPECT_EQ(writtenBy(w, cmd::WriteBedroughT, "bedrough.t"), painted);
+  }
+  ModelSnapshot before;
+  std::string painted;
+};
+
+// File > Read result file reads "bedres" first, which makes the grid anew
+// from its levels: a result file then missing or cut short takes that grid
+// back too, with the painted roughness on it; a good one is read.
+TEST(ExchangeCommands, AResultFileNotReadAfterABedresTakesBackTheGridItMade) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "no result" : "a cut result");
+    ReachWindow w;
+    Model& m = w.m;
+    const std::string result = goodResult(w);
+    ASSERT_EQ(writeBedResult(m), 0);
+    w.r->dir.write("bedres", w.read("bedres.t"));
+    const Block& b = m.grid.blocks[1];
+    for (int i = b.istart; i <= b.iend; ++i)
+      for (int j = b.jstart; j <= b.jend; ++j)
+        m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
+    const HeldState held(w);
+    putFile(w, "result", missing ? std::nullopt : std::optional<std::string>(cut(result, 0.5)));
+    w.choose(cmd::ReadResult);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_NE(w.modal.messages[0].text.find(missing ? "cannot open file result" : "Nothing has been stored"),
+              std::string::npos)
+        << w.modal.messages[0].text;
+    w.modal.messages.clear();
+    held.expectSame(w);
+
+    w.r->dir.write("result", result);
+    w.choose(cmd::ReadResult);
+    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+    EXPECT_EQ(m.flow.ResultFileRead, 1);
   }
 }
 
@@ -778,6 +861,9 @@ struct ComputeRow {
   const char* told;
   void (*mend)(ControlVars&);
   const char* computed;  // a line of "boogie" that the computation leaves
+  // The worker starts and meets the fatal end itself (at its start or
+  // later): the dialog comes once it has ended.
+  bool startsWorker = false;
 };
 
 const char* const SedimentData = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\n";
@@ -810,30 +896,150 @@ const ComputeRow ComputeRows[] = {
      "Water-quality components: time steps given, but no array for the values of the step before;\n"
      "give the time step on F 17 or F 33 of the control file",
      [](ControlVars& c) { c.TimeStep = 0.0; }, "Started components"},
+    {"Sediments with F 1 Q and F 328 1", cmd::ComputeSediments, "F 1 Q\nF 328 1\n", [](ControlVars&) {},
+     "F 1 Q", [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:", true},
+    {"Sediments with F 385 2 and no cohesion file", cmd::ComputeSediments, "F 385 2 0.5\n", [](ControlVars&) {},
+     "'cohesion' file can not be read", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
+    {"Sediments with F 386 1 and no bagger file", cmd::ComputeSediments, "F 386 1\n", [](ControlVars&) {},
+     "Could not open 'baggger' file", [](ControlVars& c) { c.DredgingMode = 0; }, "Relaxation:", true},
+    {"Waterflow with F 115 1 and no vegdata", cmd::ComputeWaterflow, "F 115 1\n", [](ControlVars&) {},
+     "vegdata", [](ControlVars& c) { c.VegetationMode = 0; }, "Relaxation:", true},
 };
 
+// Runs Compute command `id` and waits, serving the window, until its
+// worker has ended and the window has looked in after it.
+void computeAndWait(ReachWindow& w, int id) {
+  w.choose(id);
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return w.m.flags.ComputeSlot.load() == 0;
+      },
+      std::chrono::minutes(2)));
+  QTest::qWait(250);  // the window looks in ten times a second
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Each Compute command whose data end it, on the reach with an added block
+// and painted roughness: the dialog gives the reason (at once when a start
+// check refuses it, else once the worker has ended), the program goes on
+// (the fixture's exit hook fails the test), the model and File > Write
+// bedrough.t are as before; mended, the same command computes.
 TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComputesOnceMended) {
   for (const ComputeRow& row : ComputeRows) {
     SCOPED_TRACE(row.what);
     const bool sediments = row.id == cmd::ComputeSediments;
     ReachWindow w(std::string(sediments ? SedimentData : "") + row.extra);
     Model& m = w.m;
+    if (row.startsWorker) addWork(w);
     row.spoil(m.ctl);
     const ModelSnapshot before(m);
-    w.choose(row.id);
-    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
-    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
-    ASSERT_EQ(w.modal.messages.size(), 1u);
-    EXPECT_EQ(w.modal.messages[0].text, row.told);
-    EXPECT_EQ(w.read("boogie").find(row.computed), std::string::npos);
+    const std::string painted = writtenBy(w, cmd::WriteBedroughT, "bedrough.t");
+    const size_t computedBefore = countOf(w.read("boogie"), row.computed);
+    if (row.startsWorker) {
+      computeAndWait(w, row.id);
+    } else {
+      w.choose(row.id);
+      EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // no worker started
+    }
+    ASSERT_EQ(w.modal.messages.size(), 1u) << w.read("boogie");
+    if (row.startsWorker) {
+      EXPECT_NE(w.modal.messages[0].text.find(row.told), std::string::npos) << w.modal.messages[0].text;
+    } else {
+      EXPECT_EQ(w.modal.messages[0].text, row.told);
+      EXPECT_EQ(countOf(w.read("boogie"), row.computed), computedBefore);
+    }
+    EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
+    EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
     before.expectSame(m);
+    EXPECT_EQ(writtenBy(w, cmd::WriteBedroughT, "bedrough.t"), painted);
 
     row.mend(m.ctl);
     w.modal.messages.clear();
-    w.choose(row.id);
-    ASSERT_TRUE(test::waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, std::chrono::minutes(2)));
+    const size_t computedMended = countOf(w.read("boogie"), row.computed);
+    computeAndWait(w, row.id);
     EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
-    EXPECT_NE(w.read("boogie").find(row.computed), std::string::npos) << w.read("boogie");
+    EXPECT_GT(countOf(w.read("boogie"), row.computed), computedMended) << w.read("boogie");
+  }
+}
+
+// ---- fatal ends that no check lists ----
+
+// A fault planted through the service table, where a reader or a worker
+// calls a step of another subsystem: no list of the window names it.
+constexpr const char* PlantedFault = "A fault planted in a step nobody checks before";
+
+void expectToldOnce(ReachWindow& w, const std::string& told) {
+  ASSERT_EQ(w.modal.messages.size(), 1u) << w.read("boogie");
+  EXPECT_EQ(w.modal.messages[0].caption, MessageCaption);
+  EXPECT_EQ(w.modal.messages[0].text, told);
+  EXPECT_TRUE(w.m.log.lastFatal().message.empty());
+  w.modal.messages.clear();
+}
+
+// File > Read alldata stores the file, then makes the face fluxes of the
+// field read: a fatal end there, after the arrays were written, is told
+// and the grid, the added block and the painting are as they were.
+TEST(ExchangeCommands, AFatalEndPlantedInAReadersCompanionStepIsToldAndTheStateKept) {
+  WorkedReach w;
+  Model& m = w.m;
+  w.r->dir.write("alldata", goodAlldata(w));
+  const HeldState held(w);
+  const SurfaceRangeFn real = m.services.RhieChowFluxes;
+  m.services.RhieChowFluxes = [](Model& m, int, int) -> int { fatalText(m.log, -9, std::string(PlantedFault) + "\n"); };
+  w.choose(cmd::ReadAlldata);
+  expectToldOnce(w, PlantedFault);
+  held.expectSame(w);
+  EXPECT_EQ(m.flow.AlldataRead, 0);
+
+  m.services.RhieChowFluxes = real;
+  w.choose(cmd::ReadAlldata);
+  EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+  EXPECT_EQ(m.flow.AlldataRead, 1);
+}
+
+// A Compute command whose worker meets a fatal end at its start (the time
+// series of a transient run), or in the middle of its run after it changed
+// the roughness and the blocks: the dialog tells it once the worker has
+// ended, and the state from before the command is back.
+TEST(ExchangeCommands, AFatalEndPlantedInAWorkerIsToldAndTheStateFromBeforeTheComputeKept) {
+  struct Plant {
+    const char* what;
+    ServiceFn Services::*service;
+    int (*planted)(Model&);
+  };
+  const Plant plants[] = {
+      {"at the start", &Services::readTimei,
+       [](Model& m) -> int { fatalText(m.log, -9, std::string(PlantedFault) + "\n"); }},
+      {"in the middle", &Services::morphology_tsc,
+       [](Model& m) -> int {
+         m.Broughness[m.Cbedcell[1]] = 99.0;
+         m.grid.NoBlocks = 1;
+         m.grid.NoCells = 1;
+         fatalText(m.log, -9, std::string(PlantedFault) + "\n");
+       }},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.what);
+    WorkedReach w(SedimentData);
+    Model& m = w.m;
+    const HeldState held(w);
+    const ServiceFn real = m.services.*p.service;
+    m.services.*p.service = p.planted;
+    computeAndWait(w, cmd::ComputeSediments);
+    expectToldOnce(w, PlantedFault);
+    EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
+    EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
+    held.expectSame(w);
+
+    m.services.*p.service = real;
+    computeAndWait(w, cmd::ComputeSediments);
+    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
   }
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+// What the window holds of a case, copied when a command or a computation
+// starts and put back when it meets a fatal end: every array of the model
+// and the state of the subsystems (the blocks, the grid, the roughness
+// painted, the discharges, the control values, the flow field, ...). Not
+// kept: the run-state flags, the log and the message lines, the services,
+// and the files of the folder (a writer leaves those as they were itself).
+//
+// The copy costs memory for the pages of the arrays that hold values, no
+// more (Array's copy leaves pages of zeros unwritten); putting it back
+// writes the arrays in their own blocks, so what points into them stays
+// good.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "model/model.h"
+
+namespace nivra {
+
+class KeptState {
+ public:
+  explicit KeptState(const Model& m);
+  KeptState(const KeptState&) = delete;
+  KeptState& operator=(const KeptState&) = delete;
+
+  // Whether the display settings of the views go back too: not after a
+  // computation, during which the user may have turned to other views.
+  enum class View { Back, AsItIs };
+  // Puts the copy back into `m` (once: the copy is spent) and remakes the
+  // mesh view. On the thread that holds the model: no worker may run.
+  void putBack(Model& m, View view = View::Back);
+
+  // The bytes of the arrays kept (their lengths, whether their pages hold
+  // values or not).
+  size_t arrayBytes() const;
+
+ private:
+  StructuredArrays structured_;
+  UnstructuredArrays unstructured_;
+  ControlVars ctl_;
+  std::string resultLabel_;
+  ViewState view_;
+  EditorRecords editor_;
+  FlowState flow_;
+  EquationState eq_;
+  GridState grid_;
+  TimeiState timei_;
+  GeodataState geo_;
+  SedimentState sed_;
+  SideModelState side_;
+  ResultFilesState results_;
+  SlideGroundwaterState slides_;
+  PointFilesState pointFiles_;
+  std::array<SurfaceSource, SurfaceSource::Areas> surfaceSources_;
+};
+
+}  // namespace nivra
