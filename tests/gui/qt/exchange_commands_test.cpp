@@ -761,7 +761,9 @@ const ReadRow ReadRows[] = {
      "is larger\nthan the G 1 data set values"},
     {"Read alldata file, bedrough of text", 33117, "bedrough", "bedrough", goodBedrough,
      [](const std::string& g) -> std::optional<std::string> { return "roughness of the reach\n" + g; },
-     "bedrough"},
+     "bedrough", nullptr,
+     // the roughness the run takes from bedrough (without F 90 1 the file is read but not used)
+     "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 354 1 1\nF 90 1\n"},
     {"Write OpenFOAM files with F 354, no alpha1", 33087, "alpha1", "alpha1 file", goodAlpha1,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "can not open"},
     {"Write OpenFOAM files with F 354, a word in alpha1", 33087, "alpha1", "alpha 1 file", goodAlpha1,
