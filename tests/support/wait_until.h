@@ -8,8 +8,9 @@
 namespace nivra::test {
 
 // How long a test waits for a thread by default: far beyond what any
-// machine needs, only there so that a fault ends the test.
-inline constexpr std::chrono::milliseconds ThreadDeadline{10000};
+// machine needs, a loaded one running the whole suite included, only
+// there so that a fault ends the test.
+inline constexpr std::chrono::milliseconds ThreadDeadline{60000};
 
 // True as soon as `cond` holds; false when it still does not hold once
 // `deadline` has passed. A negative check ("the worker stays at its pause
