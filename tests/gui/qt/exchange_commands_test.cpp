@@ -614,15 +614,21 @@ std::string cut(const std::string& text, double share) {
   return text.substr(0, static_cast<size_t>(static_cast<double>(text.size()) * share));
 }
 
+// The words of a line of text.
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 // A grid or snapshot file cut in the middle of the first cell's numbers
 // (the first line of twenty numbers or more).
 std::string cutInFirstCell(const std::string& text) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = std::min(text.find('\n', at), text.size());
-    std::istringstream line(text.substr(at, end - at));
-    std::vector<std::string> words;
-    for (std::string w; line >> w;) words.push_back(w);
+    const std::vector<std::string> words = wordsOf(text.substr(at, end - at));
     if (words.size() >= 20) return text.substr(0, at) + words[0] + " " + words[1] + " " + words[2] + "\n";
     at = end + 1;
   }
@@ -708,6 +714,52 @@ std::string goodBedrough(ReachWindow& w) {
   w.r->dir.write("alldata", goodAlldata(w));
   return "B 2 2 0.05\n";
 }
+
+// Words joined by single blanks, a line of text again.
+std::string lineOf(const std::vector<std::string>& words) {
+  std::string s;
+  for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+  return s + "\n";
+}
+
+// An unstruc file whose grid points all lie at one level: z of the point
+// lines after the header (whose last value is the number of points), and
+// bed and water level of the column records (a bottom cell, then four
+// reals) at the end. Every cell is flat, of no volume.
+std::optional<std::string> atOneLevel(const std::string& g) {
+  const std::vector<std::string> lines = linesOf(g);
+  if (lines.empty()) return g;
+  const long points = std::stol(wordsOf(lines[0]).back());
+  const auto real = [](const std::string& w) { return w.find('.') != std::string::npos; };
+  std::string s = lines[0] + "\n";
+  for (size_t n = 1; n < lines.size(); ++n) {
+    std::vector<std::string> words = wordsOf(lines[n]);
+    const bool point = static_cast<long>(n) <= points && words.size() == 3;
+    const bool column = words.size() == 5 && !real(words[0]) && std::all_of(words.begin() + 1, words.end(), real);
+    if (point) words[2] = "5.000000";
+    if (column) words[1] = words[2] = "5.000000";
+    s += point || column ? lineOf(words) : lines[n] + "\n";
+  }
+  return s;
+}
+
+// A bedres whose line 2 names twice the cells the grid of its levels has:
+// written for another grid of the same G 1. `lower`: the bed of every grid
+// point (the point lines, of seven numbers) a centimetre lower, so that
+// the levels are not the case's and the grid is made from them before the
+// cells are found wrong.
+std::string moreCellsOnLine2(const std::string& g, bool lower) {
+  const std::vector<std::string> lines = linesOf(g);
+  std::string s;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::vector<std::string> words = wordsOf(lines[n]);
+    if (n == 1 && !words.empty()) words.back() = std::to_string(2 * std::stol(words.back()));
+    if (n >= 2 && lower && words.size() == 7) words[3] = cformat("%.14f", std::stod(words[3]) - 0.01);
+    s += n >= 1 ? lineOf(words) : lines[n] + "\n";
+  }
+  return s;
+}
+
 std::optional<std::string> withDecimalCommas(const std::string& g) {
   std::string s = g;
   std::replace(s.begin(), s.end(), '.', ',');
@@ -764,6 +816,8 @@ const ReadRow ReadRows[] = {
      "bedrough", nullptr,
      // the roughness the run takes from bedrough (without F 90 1 the file is read but not used)
      "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 354 1 1\nF 90 1\n"},
+    {"Read unstruc file, every point at one level", 32774, "unstruc", "zero volume", goodUnstruc, atOneLevel,
+     "The cell lies in block 1"},
     {"Write OpenFOAM files with F 354, no alpha1", 33087, "alpha1", "alpha1 file", goodAlpha1,
      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, "can not open"},
     {"Write OpenFOAM files with F 354, a word in alpha1", 33087, "alpha1", "alpha 1 file", goodAlpha1,
@@ -817,31 +871,55 @@ struct HeldState {
 };
 
 // File > Read result file reads "bedres" first, which makes the grid anew
-// from its levels: a result file then missing or cut short takes that grid
-// back too, with the painted roughness on it; a good one is read.
+// from its levels. A result file then missing or cut short, or a bedres
+// whose line 2 names more cells than the grid of its levels has (written
+// for another grid of the same G 1: refused before its levels are stored
+// when they are the case's, after the grid is made from them otherwise),
+// takes that grid back too, with the painted roughness on it; the good
+// files are read. `result` and `bedres`: the files given, from the good
+// ones.
+struct ResultReadRow {
+  const char* what;
+  std::optional<std::string> (*result)(const std::string& good);
+  std::string (*bedres)(const std::string& good);
+  const char* told;
+};
+std::optional<std::string> sameFile(const std::string& g) { return g; }
+std::string sameBedres(const std::string& g) { return g; }
+const ResultReadRow ResultReadRows[] = {
+    {"no result", [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, sameBedres,
+     "cannot open file result"},
+    {"a cut result", [](const std::string& g) -> std::optional<std::string> { return cut(g, 0.5); }, sameBedres,
+     "Nothing has been stored"},
+    {"a bedres of the case's levels naming more cells", sameFile,
+     [](const std::string& g) { return moreCellsOnLine2(g, false); }, "was written for another grid"},
+    {"a bedres of other levels naming more cells", sameFile,
+     [](const std::string& g) { return moreCellsOnLine2(g, true); }, "was written for another grid"},
+};
+
 TEST(ExchangeCommands, AResultFileNotReadAfterABedresTakesBackTheGridItMade) {
-  for (const bool missing : {true, false}) {
-    SCOPED_TRACE(missing ? "no result" : "a cut result");
+  for (const ResultReadRow& row : ResultReadRows) {
+    SCOPED_TRACE(row.what);
     ReachWindow w;
     Model& m = w.m;
     const std::string result = goodResult(w);
     ASSERT_EQ(writeBedResult(m), 0);
-    w.r->dir.write("bedres", w.read("bedres.t"));
+    const std::string bedres = w.read("bedres.t");
     const Block& b = m.grid.blocks[1];
     for (int i = b.istart; i <= b.iend; ++i)
       for (int j = b.jstart; j <= b.jend; ++j)
         m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.01 * (i + j / 10.0);
     const HeldState held(w);
-    putFile(w, "result", missing ? std::nullopt : std::optional<std::string>(cut(result, 0.5)));
+    putFile(w, "result", row.result(result));
+    w.r->dir.write("bedres", row.bedres(bedres));
     w.choose(cmd::ReadResult);
     ASSERT_EQ(w.modal.messages.size(), 1u);
-    EXPECT_NE(w.modal.messages[0].text.find(missing ? "cannot open file result" : "Nothing has been stored"),
-              std::string::npos)
-        << w.modal.messages[0].text;
+    EXPECT_NE(w.modal.messages[0].text.find(row.told), std::string::npos) << w.modal.messages[0].text;
     w.modal.messages.clear();
     held.expectSame(w);
 
     w.r->dir.write("result", result);
+    w.r->dir.write("bedres", bedres);
     w.choose(cmd::ReadResult);
     EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
     EXPECT_EQ(m.flow.ResultFileRead, 1);
