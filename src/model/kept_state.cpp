@@ -6,24 +6,7 @@
 
 namespace nivra {
 
-KeptState::KeptState(const Model& m)
-    : structured_(m),
-      unstructured_(m),
-      ctl_(m.ctl),
-      resultLabel_(m.ResultLabel),
-      view_(m.view),
-      editor_(m.editor),
-      flow_(m.flow),
-      eq_(m.eq),
-      grid_(m.grid),
-      timei_(m.timei),
-      geo_(m.geo),
-      sed_(m.sed),
-      side_(m.side),
-      results_(m.results),
-      slides_(m.slides),
-      pointFiles_(m.pointFiles),
-      surfaceSources_(m.SurfaceSources) {}
+KeptState::KeptState(const Model& m) : structured_(m), unstructured_(m), state_(m) {}
 
 namespace {
 
@@ -46,21 +29,9 @@ void KeptState::putBack(Model& m, View view) {
                                   [](StructuredArrays& a, auto&& v) { forEachStructuredArray(a, v); });
   restoreArrays<UnstructuredArrays>(m, unstructured_,
                                     [](UnstructuredArrays& a, auto&& v) { forEachUnstructuredArray(a, v); });
-  m.ctl = std::move(ctl_);
-  m.ResultLabel = std::move(resultLabel_);
-  if (view == View::Back) m.view = view_;
-  m.editor = std::move(editor_);
-  m.flow = std::move(flow_);
-  m.eq = std::move(eq_);
-  m.grid = std::move(grid_);
-  m.timei = std::move(timei_);
-  m.geo = std::move(geo_);
-  m.sed = std::move(sed_);
-  m.side = std::move(side_);
-  m.results = std::move(results_);
-  m.slides = std::move(slides_);
-  m.pointFiles = std::move(pointFiles_);
-  m.SurfaceSources = surfaceSources_;
+  ViewState shown = m.view;
+  static_cast<CaseState&>(m) = std::move(state_);
+  if (view == View::AsItIs) m.view = std::move(shown);
   refreshMeshView(m);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // What the window holds of a case, copied when a command or a computation
 // starts and put back when it meets a fatal end: every array of the model
-// and the state of the subsystems (the blocks, the grid, the roughness
-// painted, the discharges, the control values, the flow field, ...). Not
-// kept: the run-state flags, the log and the message lines, the services,
-// and the files of the folder (a writer leaves those as they were itself).
+// and the whole CaseState (the blocks, the grid, the roughness painted, the
+// discharges, the control values, the flow field, ...). Not kept: the
+// run-state flags, the log and the message lines, the services, and the
+// files of the folder (a writer leaves those as they were itself).
 //
 // The copy costs memory for the pages of the arrays that hold values, no
 // more (Array's copy leaves pages of zeros unwritten); putting it back
 // writes the arrays in their own blocks, so what points into them stays
 // good.
-#include <array>
 #include <cstddef>
 #include <string>
 
@@ -38,21 +37,7 @@ class KeptState {
  private:
   StructuredArrays structured_;
   UnstructuredArrays unstructured_;
-  ControlVars ctl_;
-  std::string resultLabel_;
-  ViewState view_;
-  EditorRecords editor_;
-  FlowState flow_;
-  EquationState eq_;
-  GridState grid_;
-  TimeiState timei_;
-  GeodataState geo_;
-  SedimentState sed_;
-  SideModelState side_;
-  ResultFilesState results_;
-  SlideGroundwaterState slides_;
-  PointFilesState pointFiles_;
-  std::array<SurfaceSource, SurfaceSource::Areas> surfaceSources_;
+  CaseState state_;
 };
 
 }  // namespace nivra

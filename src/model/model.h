@@ -100,9 +100,36 @@ struct ResultFilesState {
   int BedTestStarted = 0;          // 1 once "bedtest" has been made with its header
 };
 
-// The arrays are bases of the model, so kernels reach them as m.Zgrid(i, j, k)
-// or m.Cconc(s, c); each family stays declared in its own group.
-struct Model : StructuredArrays, UnstructuredArrays {
+// What a case holds besides its arrays: the values the user gives, edits
+// and computes, which the window copies when a command starts and puts back
+// when the command meets a fatal end (model/kept_state.h). A new piece of
+// the case's state belongs here, so the copy takes it too; what belongs to
+// the run in hand (flags, log, message lines, services) stays in Model.
+struct CaseState {
+  // ---- control variables ----
+  ControlVars ctl;
+  std::string ResultLabel;     // header text of the next result file
+
+  // ---- shared state of the subsystems ----
+  ViewState view;
+  EditorRecords editor;        // the grid editor's click records
+  FlowState flow;
+  EquationState eq;            // the equation in hand and the residual record
+  GridState grid;
+  TimeiState timei;
+  GeodataState geo;            // geodata points and their window
+  SedimentState sed;           // sediment values other subsystems read
+  SideModelState side;         // dredging plan and dune marks of the side models
+  ResultFilesState results;    // state of the result writers
+  SlideGroundwaterState slides;  // slide block and groundwater between calls
+  PointFilesState pointFiles;  // points of "interpol" and profiles of "verify"
+  std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
+};
+
+// The arrays and the case's state are bases of the model, so kernels reach
+// them as m.Zgrid(i, j, k), m.Cconc(s, c) or m.ctl; each family stays
+// declared in its own group.
+struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   explicit Model(std::filesystem::path caseDir = std::filesystem::current_path());
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
@@ -119,8 +146,6 @@ struct Model : StructuredArrays, UnstructuredArrays {
   std::filesystem::path dirAsGiven;  // that folder as the user named it (empty: the working folder)
   FolderLock folderLock;       // held from the start of a run: no second run in the folder
 
-  // ---- control variables ----
-  ControlVars ctl;
   // ---- run-state flags ----
   RunFlags flags;
   RegionFailure regionFailure; // a fatal exit met inside an OpenMP region, raised after it
@@ -132,23 +157,8 @@ struct Model : StructuredArrays, UnstructuredArrays {
   // set with RunFlags::FlowFailed (noteFlowFailure); read once it is set.
   MessageLine FlowFailure;
   Log log;
-  std::string ResultLabel;     // header text of the next result file
 
-  // ---- shared state of the subsystems ----
-  ViewState view;
-  EditorRecords editor;        // the grid editor's click records
-  FlowState flow;
-  EquationState eq;            // the equation in hand and the residual record
-  GridState grid;
   MeshView mesh;               // addressing of the present grid (refreshMeshView)
-  TimeiState timei;
-  GeodataState geo;            // geodata points and their window
-  SedimentState sed;           // sediment values other subsystems read
-  SideModelState side;         // dredging plan and dune marks of the side models
-  ResultFilesState results;    // state of the result writers
-  SlideGroundwaterState slides;  // slide block and groundwater between calls
-  PointFilesState pointFiles;  // points of "interpol" and profiles of "verify"
-  std::array<SurfaceSource, SurfaceSource::Areas> SurfaceSources{};  // surface-source areas 0..9
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
   Services services = unwiredServices();
