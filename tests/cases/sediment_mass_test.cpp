@@ -5,9 +5,11 @@
 // the inflow less the outflow and what is still suspended. One table covers
 // one, two and three sizes, the three forms of the bed exchange (F 37), the
 // log inflow profile (F 202), the removal of the many-layer bed (F 412), the
-// packing from the grading (F 264 -1), and the same sand as one size and as
-// two identical halves; for the many-layer bed the layers' solids hold the
-// same mass.
+// packing from the grading (F 264 -1, with two to four layers), and the
+// same sand as one size and as two identical halves; for the many-layer bed
+// the layers' solids hold the same mass, each size's the mass of that size
+// the water left. A sibling table runs the sand slides over a dredged
+// trench. A graded bed at rest stays at rest.
 // On a longer reach with a steady suspended load over a fixed bed, the
 // outflow booked in the log is what the concentrations carried out, with
 // either outflow condition.
@@ -101,25 +103,43 @@ double pointArea(int i, int j) {
   return ColumnArea * inner(i, test::Reach::PointsI) * inner(j, test::Reach::PointsJ);
 }
 
-// The bed level of the reach's koosurf at grid point i.
-double startBed(int i) { return 8.0 - test::Reach::Slope * 10.0 * i; }
+// The grid-point line of the trench across the reach.
+constexpr int TrenchI = 3;
+
+// The bed level of the reach's koosurf at grid point i, with a trench of
+// depth `trench` at i = TrenchI.
+double startBed(int i, double trench) { return 8.0 - test::Reach::Slope * 10.0 * i - (i == TrenchI ? trench : 0.0); }
+
+// The reach's koosurf with the trench.
+std::string trenchKoosurf(double trench) {
+  std::string text;
+  for (int i = 1; i <= test::Reach::PointsI; ++i)
+    for (int j = 1; j <= test::Reach::PointsJ; ++j) {
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 10.0 * i, 5.0 * j, startBed(i, trench), 10.0);
+      text += line;
+    }
+  return text;
+}
 
 // The bed's change in volume (m3): the grid's levels when they move with
 // the bed, else the bed-change record of the grid points.
-double bedVolume(const Model& m, bool gridMoves) {
+double bedVolume(const Model& m, bool gridMoves, double trench) {
   double v = 0.0;
   for (int i = 1; i <= test::Reach::PointsI; ++i)
     for (int j = 1; j <= test::Reach::PointsJ; ++j)
-      v += pointArea(i, j) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i) : m.BedIJ(1, i, j));
+      v += pointArea(i, j) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i, trench) : m.BedIJ(1, i, j));
   return v;
 }
 
-// The solids of the layer stacks of all columns (m3).
-double layerSolids(const Model& m) {
+// The solids of the layer stacks of all columns (m3), of size s or of all
+// sizes (s = 0).
+double layerSolids(const Model& m, int s = 0) {
   double v = 0.0, area = 0.0;
   for (int b = 1; b <= m.grid.NoColumns; ++b) {
     area += m.Barea[b];
-    for (int l = 0; l <= m.Bnolayers[b]; ++l) v += m.Barea[b] * m.BSedDistrib(l, 0, b) * m.Bsolidfraction(l, b);
+    for (int l = 0; l <= m.Bnolayers[b]; ++l)
+      v += m.Barea[b] * m.BSedDistrib(l, 0, b) * m.Bsolidfraction(l, b) * (s > 0 ? m.BSedDistrib(l, s, b) : 1.0);
   }
   EXPECT_NEAR(area, 12 * ColumnArea, 1e-9);
   return v;
@@ -130,6 +150,17 @@ double layerSolids(const Model& m) {
 enum class Sand { One, Two, Three, Halves };
 
 int sizesOf(Sand s) { return s == Sand::One ? 1 : s == Sand::Three ? 3 : 2; }
+
+// The share of size s in the bed at the start.
+double startShare(Sand sand, int s) {
+  switch (sand) {
+    case Sand::One: return 1.0;
+    case Sand::Two: return s == 1 ? 0.6 : 0.4;
+    case Sand::Three: return s == 1 ? 0.4 : 0.3;
+    case Sand::Halves: return 0.5;
+  }
+  return 0.0;
+}
 
 std::string sandDataSets(Sand s) {
   switch (s) {
@@ -154,7 +185,12 @@ struct MassCase {
   const char* extra;      // further data sets
   double packing = 0.5;   // of the bed: F 26, or the packing F 264 -1 gives one well-sorted size
   double share = 0.001;   // bed - water allowed, of the inflow
+  double trench = 0.0;    // depth of a trench dredged across the reach at grid points i = 3 (m)
 };
+
+// The packing F 264 -1 gives the bed of Sand::Two: 0.64 and 0.06 per unit
+// variance of log2 of the diameter; sizes an octave apart at 60 and 40 %.
+constexpr double TwoSizePacking = 0.64 + 0.06 * 0.6 * 0.4;
 
 // The one-size forms of F 37 1 and 2 lose 0.2 to 0.4 % of the inflow on
 // this short reach on the water's side alone (the log's own Defect2, from
@@ -166,11 +202,14 @@ constexpr double OneSizeWater = 0.005;
 struct Weighed {
   double in = 0, left = 0, bed = 0, layers = 0;
   double booked = 0;  // the bed change the log books from the exchange at the bed (its Bedchange column)
+  // Of each size (entry s): the water's side and, with the layer stack of
+  // F 37 3, the layers' solids.
+  std::vector<double> sizeLeft, sizeLayers;
 };
 
 Weighed runReach(const MassCase& k, Sand sand) {
   test::ReachRun r;
-  const std::string koosurf = test::reachKoosurf();
+  const std::string koosurf = k.trench > 0.0 ? trenchKoosurf(k.trench) : test::reachKoosurf();
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, SedimentDepth));
   std::ostringstream control;
@@ -183,6 +222,8 @@ Weighed runReach(const MassCase& k, Sand sand) {
   EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
   EXPECT_EQ(m.flow.Iter, 100);
   Weighed w;
+  w.sizeLeft.assign(sizesOf(sand) + 1, 0.0);
+  w.sizeLayers.assign(sizesOf(sand) + 1, 0.0);
   for (int s = 1; s <= sizesOf(sand); ++s) {
     SCOPED_TRACE("size " + std::to_string(s));
     const SizeBalance b = lastBalance(r.log, s);
@@ -190,10 +231,13 @@ Weighed runReach(const MassCase& k, Sand sand) {
     EXPECT_GT(b.in, 0.0);
     w.in += b.in;
     // Clear water at the start: what is suspended now is what the water stores.
-    w.left += b.in - b.out - b.susp;
+    w.left += w.sizeLeft[s] = b.in - b.out - b.susp;
     w.booked += b.change;
+    if (k.mode == 3)
+      w.sizeLayers[s] =
+          (layerSolids(m, s) - 12 * ColumnArea * SedimentDepth * k.packing * startShare(sand, s)) * SolidKg;
   }
-  w.bed = bedVolume(m, k.gridMoves) * k.packing * SolidKg;
+  w.bed = bedVolume(m, k.gridMoves, k.trench) * k.packing * SolidKg;
   // The log's figures of the bed levels: the volume of the bed-change
   // record in the continuity table, and with the grid moving the total
   // change of the grid's levels, both weigh the bed as the points do.
@@ -203,6 +247,12 @@ Weighed runReach(const MassCase& k, Sand sand) {
     for (int i = 1; i <= test::Reach::PointsI; ++i)
       for (int j = 1; j <= test::Reach::PointsJ; ++j)
         EXPECT_GE(m.Zgrid(i, j, 1) - m.BedIJ(3, i, j), -1e-9) << "point " << i << ", " << j;
+    if (k.trench > 0.0) {
+      // The slides have flattened the trench's upstream flank to about the
+      // angle of repose: a drop of 0.05 over the 10 m between the points.
+      const double flank = m.Zgrid(TrenchI - 1, 2, 1) - m.Zgrid(TrenchI, 2, 1);
+      EXPECT_LT(flank, 0.05 * 10.0 + 0.1) << "the trench's flank stands " << flank << " m high";
+    }
   }
   if (k.mode == 3) w.layers = (layerSolids(m) - 12 * ColumnArea * SedimentDepth * k.packing) * SolidKg;
   return w;
@@ -221,6 +271,9 @@ TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
   EXPECT_NEAR(w.bed, w.left, k.share * w.in) << "bed " << w.bed << " water " << w.left << " inflow " << w.in;
   if (k.mode == 3) {
     EXPECT_NEAR(w.layers, w.bed, 0.001 * w.in) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
+    for (size_t s = 1; s < w.sizeLeft.size(); ++s)
+      EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], 0.001 * w.in)
+          << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " inflow " << w.in;
   }
   if (k.sand != Sand::Halves) return;
   // The same sand as one size lays the same bed.
@@ -250,8 +303,59 @@ INSTANTIATE_TEST_SUITE_P(
                       MassCase{"ThreeSizes_F37_3_GridMoves", Sand::Three, 3, true, ""},
                       MassCase{"ThreeSizes_F37_3_F412_2_F255_2", Sand::Three, 3, false, "F 412 2\n", 0.5, 0.005},
                       MassCase{"Halves_F37_1_LogInflow", Sand::Halves, 1, true, "F 202 1 0.05\n"},
-                      MassCase{"Halves_F37_3_F255_2", Sand::Halves, 3, false, ""}),
+                      MassCase{"Halves_F37_3_F255_2", Sand::Halves, 3, false, ""},
+                      MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading", Sand::Two, 3, true, "F 134 4\nF 264 -1\n",
+                               TwoSizePacking}),
     caseName);
+
+// A trench 1 m deep dredged across the reach: its flanks (0.11 drop per
+// metre) stand far steeper than the angle of repose of the slides (0.05),
+// which flatten them while the inflow lays its sand. The sweeps with one
+// size move the levels of the grid points alone; with several sizes they
+// carry the stacks' sand along, and the grid's levels must move by what the
+// stacks gave and took. F 56 sets the same sweeps as F 270.
+constexpr double Trench = 1.0;
+INSTANTIATE_TEST_SUITE_P(
+    SedimentSlides, BedMass,
+    ::testing::Values(
+        MassCase{"OneSize_F37_3_F270_5", Sand::One, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_3_F270_5", Sand::Two, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_3_F270_1", Sand::Two, 3, true, "F 270 1 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_3_F56_5", Sand::Two, 3, true, "F 56 5 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"ThreeSizes_F37_3_F270_5", Sand::Three, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading_F270_5", Sand::Two, 3, true,
+                 "F 134 4\nF 264 -1\nF 270 5 0.05 0.05\n", TwoSizePacking, 0.001, Trench}),
+    caseName);
+
+// A graded bed of two sizes at rest under clear water too slow to move it,
+// with the packing from the grading (F 264 -1) and stacks of two to five
+// layers: every layer is packed as its grading says from the start, so the
+// step leaves every grid level and every layer's packing as they were.
+TEST(SedimentMass, AGradedBedAtRestStaysAtRest) {
+  for (const int layers : {2, 3, 4, 5}) {
+    SCOPED_TRACE("F 134 " + std::to_string(layers));
+    test::ReachRun r;
+    const std::string koosurf = test::reachKoosurf();
+    r.dir.write("koosurf", koosurf);
+    r.dir.write("koomin", koominUnderTheBed(koosurf, SedimentDepth));
+    std::ostringstream control;
+    control << "T bed at rest\nG 1 10 20 11 2\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 1\nF 237 2 1\nK 1 1 5\nF 37 3\n"
+            << "N 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nF 33 20 20\nF 10 R\nF 4 1 10\nF 134 " << layers
+            << "\nF 264 -1\n";
+    test::runCase(r, control.str());
+    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    const Model& m = *r.m;
+    ASSERT_EQ(m.flow.Iter, 1);
+    for (int i = 1; i <= test::Reach::PointsI; ++i)
+      for (int j = 1; j <= test::Reach::PointsJ; ++j)
+        EXPECT_NEAR(m.Zgrid(i, j, 1), startBed(i, 0.0), 1e-9) << "point " << i << ", " << j;
+    for (int b = 1; b <= m.grid.NoColumns; ++b)
+      for (int l = 0; l <= m.Bnolayers[b]; ++l)
+        if (m.BSedDistrib(l, 0, b) > 0.0)
+          EXPECT_NEAR(m.Bsolidfraction(l, b), TwoSizePacking, 1e-12) << "column " << b << ", layer " << l;
+    EXPECT_NEAR(layerSolids(m), 12 * ColumnArea * SedimentDepth * TwoSizePacking, 1e-9);
+  }
+}
 
 // Fine sand carried through a reach 100 m long and 25 m wide over a bed
 // that neither gives nor takes sediment (the non-erodible level at the bed,

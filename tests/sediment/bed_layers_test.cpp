@@ -560,6 +560,24 @@ const std::vector<EdgeCase>& edgeCases() {
          EXPECT_NEAR(c.columnSolids(2), 0.2 * 0.45, Tol);
          EXPECT_NEAR(c.columnSolids(1), 0.1 * 0.6, Tol);
        }},
+      {"layers of unlike packings merged keep the solids of every size",
+       {.sizes = 2, .layers = 3},
+       [](Stack& c) {
+         // 0.1 m of size 1 packed at 0.7 under 0.1 m of size 2 packed at 0.5:
+         // 0.07 and 0.05 m3 per m2 of solids.
+         c.stack({{0.1, {1, 0}}, {0.1, {0, 1}}, {0.2, {0.5, 0.5}}});
+         c.m.Bsolidfraction(0, B) = 0.7;
+         c.m.Bsolidfraction(1, B) = 0.5;
+       },
+       [](Stack& c) { mergeLayer(c.m, B, 1); },
+       [](Stack& c) {
+         EXPECT_EQ(c.top(), 1);
+         EXPECT_NEAR(c.t(0), 0.2, Tol);
+         EXPECT_NEAR(c.m.Bsolidfraction(0, B), 0.6, Tol);
+         EXPECT_NEAR(c.solids(0, 1), 0.07, Tol);
+         EXPECT_NEAR(c.solids(0, 2), 0.05, Tol);
+         EXPECT_NEAR(c.f(0, 1), 0.07 / 0.12, Tol);
+       }},
   };
   return cases;
 }

@@ -1,7 +1,7 @@
 // Sand slides that carry the grain sizes: the take and the deposit of the
 // layer-tracking slide worked by hand, every size kept by the sweeps and by
-// the layer slide along i, and the fractions of every layer they touch
-// summing to 1.
+// the layer slide along i, the grid's levels moved by what the stacks gave
+// and took, and the fractions of every layer they touch summing to 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,13 +28,15 @@ struct TwoSizes : BedPlan {
   }
   double t(int b, int l) const { return m.BSedDistrib(l, 0, b); }
   double f(int b, int l, int s) const { return m.BSedDistrib(l, s, b); }
+  // The packing of layer l: its own with the layer stack of F 37 3, else F 26.
+  double packing(int l, int b) const { return m.Bsolidfraction.null() ? m.ctl.F26Value : m.Bsolidfraction(l, b); }
   // Bulk volume of size s in the layers 0..NoLayers of every column
   // (times the packing when `solids`).
   double sizeVolume(int s, bool solids = false) const {
     double v = 0.0;
     for (int b = 1; b <= ni * nj; ++b)
       for (int l = 0; l <= m.ctl.NoLayers; ++l)
-        v += m.Barea[b] * t(b, l) * f(b, l, s) * (solids ? m.Bsolidfraction(l, b) : 1.0);
+        v += m.Barea[b] * t(b, l) * f(b, l, s) * (solids ? packing(l, b) : 1.0);
     return v;
   }
   // Whether every layer of some thickness has fractions summing to 1.
@@ -47,67 +49,107 @@ struct TwoSizes : BedPlan {
   }
 };
 
-TEST(SlideLayers, TakeRefillsLayerOneFromLayerZero) {
+TEST(SlideLayers, TakeGoesDownTheStackAndRefillsTheTopLayer) {
   struct Case {
     const char* name;
     double T0, d;
-    double store1, T1, f11, T0after;
+    double taken, store1, store2, T1, f11, T0after;
   };
-  // Layer 1: 0.2 m of size 1; layer 0: T0 of size 2.
-  for (const Case& k : {Case{"full refill", 1.0, 0.05, 0.05, 0.2, 0.15 / 0.2, 0.95},
-                        Case{"layer 0 nearly empty", 0.02, 0.05, 0.05, 0.17, 0.15 / 0.17, 0.0},
-                        Case{"more than layer 1 holds", 1.0, 0.5, 0.2, 0.2, 0.0, 0.8}}) {
+  // Layer 1: 0.2 m of size 1; layer 0: T0 of size 2; packed at 0.6.
+  for (const Case& k : {Case{"full refill", 1.0, 0.05, 0.05, 0.03, 0.0, 0.2, 0.15 / 0.2, 0.95},
+                        Case{"layer 0 nearly empty", 0.02, 0.05, 0.05, 0.03, 0.0, 0.17, 0.15 / 0.17, 0.0},
+                        Case{"more than layer 1 holds", 1.0, 0.5, 0.5, 0.12, 0.18, 0.2, 0.0, 0.5},
+                        Case{"more than the stack holds", 0.1, 0.5, 0.3, 0.12, 0.06, 0.0, 1.0, 0.0}}) {
     SCOPED_TRACE(k.name);
     TwoSizes g(1, 1);
     g.layer(1, 1, 0.2, {1.0, 0.0});
     g.layer(1, 0, k.T0, {0.0, 1.0});
-    const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
-    slideTake(g.m, 1, k.d);
+    const double v1 = g.sizeVolume(1, true), v2 = g.sizeVolume(2, true);
+    EXPECT_NEAR(slideTake(g.m, 1, k.d), k.taken, 1e-15);
     const std::vector<double>& store = g.m.slides.SlideStore;
     EXPECT_NEAR(store[1], k.store1, 1e-15);
-    EXPECT_EQ(store[2], 0.0);
+    EXPECT_NEAR(store[2], k.store2, 1e-15);
     EXPECT_NEAR(g.t(1, 1), k.T1, 1e-15);
     EXPECT_NEAR(g.f(1, 1, 1), k.f11, 1e-12);
     EXPECT_NEAR(g.t(1, 0), k.T0after, 1e-15);
-    EXPECT_NEAR(g.sizeVolume(1) + store[1], v1, 1e-15);
-    EXPECT_NEAR(g.sizeVolume(2) + store[2], v2, 1e-15);
+    EXPECT_NEAR(g.sizeVolume(1, true) + store[1], v1, 1e-15);
+    EXPECT_NEAR(g.sizeVolume(2, true) + store[2], v2, 1e-15);
     g.expectWholeLayers();
   }
 }
 
 TEST(SlideLayers, DepositJoinsLayerOneAndTheDepositToLayerZero) {
-  TwoSizes g(1, 1);
-  g.layer(1, 0, 0.5, {1.0, 0.0});
-  g.layer(1, 1, 0.1, {0.0, 1.0});
-  g.m.slides.SlideStore = {1.0, 0.5, 0.5};  // the deposit's fractions
-  slideDeposit(g.m, 1, 0.2);
-  EXPECT_NEAR(g.t(1, 0), 0.8, 1e-15);
-  EXPECT_NEAR(g.f(1, 0, 1), 0.6 / 0.8, 1e-15);
-  EXPECT_NEAR(g.f(1, 0, 2), 0.2 / 0.8, 1e-15);
-  EXPECT_EQ(g.t(1, 1), 0.0);
-  EXPECT_EQ(g.f(1, 1, 1), 0.5);
-  EXPECT_EQ(g.f(1, 1, 2), 0.5);
+  // 0.2 m of half and half laid on 0.5 m of size 1 under 0.1 m of size 2,
+  // all packed at 0.6; the deposit packed alike, or looser.
+  for (const double packing : {0.6, 0.3}) {
+    SCOPED_TRACE(packing);
+    TwoSizes g(1, 1, [](Model& m) { m.ctl.TransientSediment = 3; });
+    g.layer(1, 0, 0.5, {1.0, 0.0});
+    g.layer(1, 1, 0.1, {0.0, 1.0});
+    g.m.slides.SlideStore = {1.0, 0.5, 0.5};  // the deposit's fractions
+    slideDeposit(g.m, 1, 0.2, packing);
+    const double solids = 0.6 * 0.6 + 0.2 * packing;
+    EXPECT_NEAR(g.t(1, 0), 0.8, 1e-15);
+    EXPECT_NEAR(g.m.Bsolidfraction(0, 1), solids / 0.8, 1e-15);
+    EXPECT_NEAR(g.f(1, 0, 1), (0.5 * 0.6 + 0.1 * packing) / solids, 1e-15);
+    EXPECT_NEAR(g.f(1, 0, 2), (0.1 * 0.6 + 0.1 * packing) / solids, 1e-15);
+    EXPECT_EQ(g.t(1, 1), 0.0);
+    EXPECT_EQ(g.f(1, 1, 1), 0.5);
+    EXPECT_EQ(g.f(1, 1, 2), 0.5);
+  }
 }
 
-TEST(SlideLayers, AMoveKeepsEverySize) {
-  // Cells of unequal area and layers of unequal make-up around both points.
-  TwoSizes g(3, 3);
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<double> u(0.05, 1.0);
-  for (int b = 1; b <= 9; ++b) {
-    g.m.Barea[b] = 0.5 + u(rng);
-    const double a = u(rng), c = u(rng);
-    g.layer(b, 1, 0.1 * u(rng), {a, 1.0 - a});
-    g.layer(b, 0, u(rng), {c, 1.0 - c});
+// The bed the grid's levels hold: every column's plan area times the mean
+// level of its four corners.
+double gridBed(TwoSizes& g) {
+  double v = 0.0;
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j)
+      v += g.m.Barea[g.column(i, j)] * 0.25 * (g.z(i, j) + g.z(i - 1, j) + g.z(i, j - 1) + g.z(i - 1, j - 1));
+  return v;
+}
+
+// The bulk bed of the stacks of all columns.
+double stackBed(const TwoSizes& g) {
+  double v = 0.0;
+  for (int b = 1; b <= g.ni * g.nj; ++b)
+    for (int l = 0; l <= g.m.ctl.NoLayers; ++l) v += g.m.Barea[b] * g.t(b, l);
+  return v;
+}
+
+// A move of 0.3 m over cells of unequal area and layers of unequal make-up
+// around both points: with stacks deeper than the move the higher point
+// goes down by the whole 0.3 m; with stacks thinner than a quarter of it
+// the points move by what the stacks gave. Either way the grid's bed and
+// the stacks change alike (not at all) and every size keeps its solids.
+TEST(SlideLayers, AMoveKeepsEverySizeAndTheGridHoldsWhatTheStacksHold) {
+  for (const double lower : {2.0, 0.05}) {
+    SCOPED_TRACE(lower);
+    TwoSizes g(3, 3, [](Model& m) { m.ctl.TransientSediment = 3; });
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0.05, 1.0);
+    for (int b = 1; b <= 9; ++b) {
+      g.m.Barea[b] = 0.5 + u(rng);
+      const double a = u(rng), c = u(rng);
+      g.layer(b, 1, 0.1 * u(rng), {a, 1.0 - a});
+      g.layer(b, 0, lower * u(rng), {c, 1.0 - c});
+      g.m.Bsolidfraction(0, b) = 0.5 + 0.2 * u(rng);
+    }
+    const double v1 = g.sizeVolume(1, true), v2 = g.sizeVolume(2, true);
+    const double grid = gridBed(g), stacks = stackBed(g);
+    const double high = g.z(2, 2), low = g.z(1, 2);
+    slideMove(g.m, 0.3, {.a1 = 5, .a2 = 8, .a3 = 6, .a4 = 9, .d3 = 4, .d4 = 7}, {2, 2}, {1, 2});
+    EXPECT_NEAR(g.sizeVolume(1, true), v1, 1e-12 * v1);
+    EXPECT_NEAR(g.sizeVolume(2, true), v2, 1e-12 * v2);
+    EXPECT_NEAR(gridBed(g), grid, 1e-12);
+    EXPECT_NEAR(stackBed(g), stacks, 1e-12);
+    if (lower == 2.0) {
+      EXPECT_NEAR(g.z(2, 2), high - 0.3, 1e-15);
+    }
+    EXPECT_LT(g.z(2, 2), high);
+    EXPECT_GT(g.z(1, 2), low);
+    g.expectWholeLayers();
   }
-  const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
-  const double high = g.z(2, 2), low = g.z(1, 2);
-  slideMove(g.m, 0.3, {.a1 = 5, .a2 = 8, .a3 = 6, .a4 = 9, .d3 = 4, .d4 = 7}, {2, 2}, {1, 2});
-  EXPECT_NEAR(g.sizeVolume(1), v1, 1e-12 * v1);
-  EXPECT_NEAR(g.sizeVolume(2), v2, 1e-12 * v2);
-  EXPECT_EQ(g.z(2, 2), high - 0.3);
-  EXPECT_GT(g.z(1, 2), low);
-  g.expectWholeLayers();
 }
 
 TEST(SlideLayers, SweepsKeepEverySizeAndLowerTheSpike) {
@@ -124,10 +166,12 @@ TEST(SlideLayers, SweepsKeepEverySizeAndLowerTheSpike) {
   }
   g.z(3, 3) = 2.0;
   const double v1 = g.sizeVolume(1), v2 = g.sizeVolume(2);
+  const double grid = gridBed(g), stacks = stackBed(g);
   EXPECT_EQ(sandSlide(g.m), 0);
   EXPECT_LT(g.z(3, 3), 1.0);
   EXPECT_NEAR(g.sizeVolume(1), v1, 1e-12 * v1);
   EXPECT_NEAR(g.sizeVolume(2), v2, 1e-12 * v2);
+  EXPECT_NEAR(gridBed(g) - grid, stackBed(g) - stacks, 1e-12);
   g.expectWholeLayers();
 }
 

@@ -19,15 +19,19 @@ inline constexpr int MaxBedLayerSizes = 49;
 // Unit thickness of the bed layers: F 106 when above 0, otherwise the
 // largest grain diameter of the run (never below 0).
 double unitLayerThickness(const Model& m);
+// Solid volume per bulk volume of layer l from the spread of its grading
+// (F 264 -1): that of a well-sorted bed, growing with the variance of log2
+// of the diameter, within the bounds of real beds.
+double packingOfGrading(const Model& m, int l, int b);
 // Moves the bulk thickness d from layer `from` into layer `to`, mixing by
 // solid volume; `from` keeps its composition and packing.
 void moveLayerThickness(Model& m, double d, int from, int to, int b);
 // Changes the solid volume of size s in layer l by e (< 0 removes); returns
 // the part of a removal the layer cannot supply (<= 0).
 double erodeLayer(Model& m, int b, int l, int s, double e);
-// Merges layer l (at least 1) into layer l - 1, mixing by thickness, and
+// Merges layer l (at least 1) into layer l - 1, mixing by solid volume, and
 // closes the gap under the top. The packing is the thickness mean, so the
-// merged layer holds the solids of both; two empty layers keep the packing
+// merged layer holds the solids of each size of both; two empty layers keep the packing
 // of the lower one (a packing of 0 would make the next erosion that mixes
 // down to it divide 0 solids by 0).
 void mergeLayer(Model& m, int b, int l);

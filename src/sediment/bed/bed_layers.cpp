@@ -30,6 +30,10 @@ constexpr double SolidVolumeGuard = 1e-20;
 constexpr double SuppliedRemainder = -1e-15;
 // Search bound of the most similar pair of layers.
 constexpr double NoPairYet = 10000000.0;
+// Packing of a well-sorted bed and its growth with the spread of the
+// grading (variance of log2 of the diameter), within the bounds of real beds.
+constexpr double SortedPacking = 0.64, PackingPerVariance = 0.06;
+constexpr double LoosestPacking = 0.05, DensestPacking = 0.99;
 
 // The layer tables of one column, addressed as t(l), f(l,s), sf(l).
 struct Column {
@@ -171,6 +175,18 @@ double unitLayerThickness(const Model& m) {
   return u;
 }
 
+double packingOfGrading(const Model& m, int l, int b) {
+  const int sizes = m.ctl.NoSizes;
+  double mean = 0.0;
+  for (int s = 1; s <= sizes; ++s) mean += m.BSedDistrib(l, s, b) * std::log2(m.ctl.SedDiameter[s]);
+  double variance = 0.0;
+  for (int s = 1; s <= sizes; ++s) {
+    const double d = std::log2(m.ctl.SedDiameter[s]) - mean;
+    variance += m.BSedDistrib(l, s, b) * d * d;
+  }
+  return std::clamp(SortedPacking + PackingPerVariance * variance, LoosestPacking, DensestPacking);
+}
+
 void moveLayerThickness(Model& m, double d, int from, int to, int b) {
   if (!stackInReach(m, b)) return;
   const Column c{m, b};
@@ -203,10 +219,13 @@ void mergeLayer(Model& m, int b, int l) {
   NV_ASSERT(l <= top, "merge of a layer above the top of the column");
   if (l > top) return;
   const double t1 = c.t(l), t0 = c.t(l - 1);
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) c.f(l - 1, s) = (c.f(l - 1, s) * t0 + c.f(l, s) * t1) / (t1 + ThicknessGuard + t0);
+  // The fractions are of the solids, so each layer weighs with its solids:
+  // with two packings a mean by thickness would move sand between sizes.
+  const double v1 = t1 * c.sf(l), v0 = t0 * c.sf(l - 1);
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) c.f(l - 1, s) = (c.f(l - 1, s) * v0 + c.f(l, s) * v1) / (v1 + SolidVolumeGuard + v0);
   // Thickness x packing of the merged layer is the solids of both; of two
   // empty layers the lower keeps its packing.
-  if (t0 + t1 > 0.0) c.sf(l - 1) = (c.sf(l - 1) * t0 + c.sf(l) * t1) / (t0 + t1);
+  if (t0 + t1 > 0.0) c.sf(l - 1) = (v0 + v1) / (t0 + t1);
   c.t(l - 1) = t0 + t1;
   for (int k = l; k <= top - 1; ++k) {
     for (int s = 0; s <= m.ctl.NoSizes; ++s) c.f(k, s) = c.f(k + 1, s);

@@ -21,30 +21,12 @@ constexpr double EmptyLayer = 1e-20;
 constexpr double ThicknessMismatch = 0.1;
 constexpr int CohesionOverLowestBed = 5;
 constexpr int ComputedSolidFraction = -1;
-// Packing of a well-sorted bed and its growth with the spread of the
-// grading (variance of log2 of the diameter), within the bounds of real beds.
-constexpr double SortedPacking = 0.64, PackingPerVariance = 0.06;
-constexpr double LoosestPacking = 0.05, DensestPacking = 0.99;
-
 double& thickness(Model& m, int l, int b) { return m.BSedDistrib(l, 0, b); }
 
 // Mean of a level over the four corner points of the column (i, j).
 template <class Level>
 double cornerMean(int i, int j, Level level) {
   return (level(i, j) + level(i - 1, j) + level(i, j - 1) + level(i - 1, j - 1)) * 0.25;
-}
-
-// Solid volume fraction of a layer from the spread of its grading.
-double packingOfGrading(const Model& m, int l, int b) {
-  const int sizes = m.ctl.NoSizes;
-  double mean = 0.0;
-  for (int s = 1; s <= sizes; ++s) mean += m.BSedDistrib(l, s, b) * std::log2(m.ctl.SedDiameter[s]);
-  double variance = 0.0;
-  for (int s = 1; s <= sizes; ++s) {
-    const double d = std::log2(m.ctl.SedDiameter[s]) - mean;
-    variance += m.BSedDistrib(l, s, b) * d * d;
-  }
-  return std::clamp(SortedPacking + PackingPerVariance * variance, LoosestPacking, DensestPacking);
 }
 
 void setGradingOfDataSets(Model& m, int l, int b) {
@@ -134,8 +116,10 @@ void startColumn(Model& m, int i, int j, int b, double u, bool stackRead) {
     m.BlowestBedLevel[b] = cornerMean(i, j, [&m, plane](int x, int y) { return m.BedIJ(plane, x, y); });
   }
   if (!stackRead) freshTwoLayers(m, b, T, u);
-  if (m.ctl.TransientSediment == 3) setSolidFractions(m, b);
   if (!stackRead && n >= 3) freshManyLayers(m, b);
+  // Every layer has its grading now, so a packing from the grading is that
+  // of the sand the layer holds and the first update finds nothing to settle.
+  if (m.ctl.TransientSediment == 3) setSolidFractions(m, b);
   if (m.ctl.TransientSediment == 3 && m.flow.AlldataRead)
     for (int l = n - 1; l >= 1 && thickness(m, l, b) < EmptyLayer; --l) {
       thickness(m, l, b) = 0.0;

@@ -362,17 +362,11 @@ double stackThickness(const Model& m, int b, int top) {
   return t;
 }
 
-// Solid fraction of every layer from the spread of its grain sizes (F 264 = -1).
+// Solid fraction of every layer from the spread of its grain sizes (F 264 =
+// -1); each layer keeps its solids.
 void packingFromSpread(Model& m, int b, int top) {
-  const ControlVars& ctl = m.ctl;
   for (int l = top; l >= 0; --l) {
-    double mean = 0.0, var = 0.0;
-    for (int k = 1; k <= ctl.NoSizes; ++k) mean += std::log2(ctl.SedDiameter[k]) * m.BSedDistrib(l, k, b);
-    for (int k = 1; k <= ctl.NoSizes; ++k) {
-      const double dev = std::log2(ctl.SedDiameter[k]) - mean;
-      var += dev * dev * m.BSedDistrib(l, k, b);
-    }
-    const double packing = std::clamp(0.64 + 0.06 * var, 0.05, 0.99);
+    const double packing = packingOfGrading(m, l, b);
     m.BSedDistrib(l, 0, b) *= m.Bsolidfraction(l, b) / packing;
     m.Bsolidfraction(l, b) = packing;
   }

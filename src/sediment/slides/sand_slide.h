@@ -47,16 +47,22 @@ inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
 struct SlideCells {
   int a1 = 0, a2 = 0, a3 = 0, a4 = 0, d3 = 0, d4 = 0;
 };
-// Lowers the higher point by h and raises the lower point by four times
-// the volume taken over the area it is laid on; the material of the top
-// layers of a1..a4 goes to a1, a2, d3 and d4 with its grain sizes.
+// Takes a quarter of h from the stacks of a1..a4 and lays it, with its
+// grain sizes and packing, on a1, a2, d3 and d4; the higher point goes down
+// and the lower point up by four times the bulk volume moved over the areas
+// of the cells around each, so the grid's levels hold the bed the stacks
+// hold.
 void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low);
-// Takes up to d of the top layer (layer 1) of column b into the slide
-// store; layer 0 refills layer 1 as far as it can.
-void slideTake(Model& m, int b, double d);
-// Lays d of material with the store's composition (entries 1..NoSizes as
-// fractions) on column b: deposit and layer 1 become part of layer 0.
-void slideDeposit(Model& m, int b, double d);
+// Takes the top d of column b, from its top layer down as far as the stack
+// holds, into the slide store (solid volume per size); the layer under the
+// top refills it to its former thickness as far as it can. Returns the bulk
+// volume taken (m3).
+double slideTake(Model& m, int b, double d);
+// Lays d of bulk bed of the solid fraction `solidFraction` with the store's
+// composition (entries 1..NoSizes as fractions) on column b: the deposit and
+// the top layer go into the layer under the top, which mixes by solid
+// volume; the top is left empty with the deposit's fractions.
+void slideDeposit(Model& m, int b, double d, double solidFraction);
 // The sweeps of the layer-tracking slide (NoSizes above 1).
 void layerSlideSweeps(Model& m);
 

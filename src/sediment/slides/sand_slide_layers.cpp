@@ -1,13 +1,17 @@
 // The layer-tracking sand slide: with several grain sizes a slide takes
 // the material of the top layers around the higher point of a too steep
 // edge and lays it, with its composition, on the bed cells around the lower
-// point. The slide store holds the volume of every size taken by one slide
-// (entry 0 their sum); it is one buffer of the model, sized once.
+// point. The slide store holds the solid volume of every size taken by one
+// slide (entry 0 their sum); it is one buffer of the model, sized once.
+// What the stacks give and take is what the grid's levels move by, so the
+// bed the grid holds and the bed the stacks hold stay the same sand.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "model/physics.h"
+#include "sediment/bed/bed.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/slides/sand_slide.h"
 
@@ -24,13 +28,42 @@ constexpr double ThicknessGuard = 1e-30;
 
 double& thickness(Model& m, int l, int b) { return m.BSedDistrib(l, 0, b); }
 double& fraction(Model& m, int l, int s, int b) { return m.BSedDistrib(l, s, b); }
+// Solid volume per bulk volume of layer l: F 26 where the layers keep no
+// packing of their own.
+double packing(const Model& m, int l, int b) {
+  const double phi = m.Bsolidfraction.null() ? 0.0 : m.Bsolidfraction(l, b);
+  return phi > 0.0 ? phi : m.ctl.F26Value;
+}
+
+// Per size 1..NoSizes, a solid volume per unit area.
+using SizeSolids = std::array<double, MaxBedLayerSizes + 1>;
+
+// Solid volume per unit area of every size in the thickness t of layer l.
+SizeSolids layerSolids(const Model& m, int l, int b, double t) {
+  SizeSolids v{};
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) v[s] = t * packing(m, l, b) * m.BSedDistrib(l, s, b);
+  return v;
+}
+
+// Adds the bulk thickness t holding the solids `add` (per size, per unit
+// area) to layer l: the fractions mix by solid volume, and a layer that
+// keeps its packing takes that of the mix.
+void mixInto(Model& m, int l, int b, double t, const SizeSolids& add) {
+  const double T = thickness(m, l, b), phi = packing(m, l, b);
+  double solids = T * phi;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) solids += add[s];
+  for (int s = 1; s <= m.ctl.NoSizes; ++s)
+    fraction(m, l, s, b) = (fraction(m, l, s, b) * T * phi + add[s]) / (solids + ThicknessGuard);
+  thickness(m, l, b) = T + t;
+  if (!m.Bsolidfraction.null() && solids > 0.0) m.Bsolidfraction(l, b) = solids / (T + t);
+}
 
 // Sizes the store for the run's grain sizes (once: the size count is fixed
 // for the process) and tells whether the layer tables hold two layers of
 // every size.
 bool prepareStore(Model& m) {
   std::vector<double>& store = m.slides.SlideStore;
-  if (m.ctl.NoSizes < 1) return false;
+  if (m.ctl.NoSizes < 1 || m.ctl.NoSizes > MaxBedLayerSizes) return false;
   if (store.size() < static_cast<size_t>(m.ctl.NoSizes + 1)) store.assign(m.ctl.NoSizes + 1, 0.0);
   return !m.BSedDistrib.null() && m.BSedDistrib.extent(0) >= 2 &&
          static_cast<long long>(m.BSedDistrib.extent(1)) >= m.ctl.NoSizes + 1;
@@ -71,33 +104,45 @@ void slideEdge(Model& m, const SlideEdge& e) {
 
 }  // namespace
 
-void slideTake(Model& m, int b, double d) {
+double slideTake(Model& m, int b, double d) {
   std::vector<double>& store = m.slides.SlideStore;
-  const double T1 = thickness(m, 1, b), T0 = thickness(m, 0, b);
-  const double e = std::min(d, T1);
-  if (!(e > 0.0)) return;
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] += m.Barea[b] * e * fraction(m, 1, s, b);
-  // Layer 0 refills layer 1 as far as it holds material; layer 1 becomes
-  // the mix by volume of what it keeps and what comes up.
-  const double e0 = std::min(e, T0);
-  const double kept = T1 - e, T1new = kept + e0;
-  if (T1new > 0.0)
-    for (int s = 1; s <= m.ctl.NoSizes; ++s)
-      fraction(m, 1, s, b) = (fraction(m, 1, s, b) * kept + fraction(m, 0, s, b) * e0) / (T1new + ThicknessGuard);
-  thickness(m, 1, b) = T1new;
-  thickness(m, 0, b) = T0 - e0;
+  const int top = m.Bnolayers[b];
+  const double topBefore = thickness(m, top, b);
+  double taken = 0.0;
+  for (int l = top; l >= 0 && taken < d; --l) {
+    const double e = std::min(d - taken, thickness(m, l, b));
+    if (!(e > 0.0)) continue;
+    for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] += m.Barea[b] * e * packing(m, l, b) * fraction(m, l, s, b);
+    thickness(m, l, b) -= e;
+    taken += e;
+  }
+  // The layer under the top refills it as far as it holds material.
+  if (top >= 1) {
+    const double refill = std::min(topBefore - thickness(m, top, b), thickness(m, top - 1, b));
+    if (refill > 0.0) {
+      const SizeSolids up = layerSolids(m, top - 1, b, refill);
+      thickness(m, top - 1, b) -= refill;
+      mixInto(m, top, b, refill, up);
+    }
+  }
+  return m.Barea[b] * taken;
 }
 
-void slideDeposit(Model& m, int b, double d) {
+void slideDeposit(Model& m, int b, double d, double solidFraction) {
   const std::vector<double>& S = m.slides.SlideStore;
-  const double T0 = thickness(m, 0, b), T1 = thickness(m, 1, b);
-  const double T = T0 + T1 + d;
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) {
-    fraction(m, 0, s, b) = (fraction(m, 0, s, b) * T0 + fraction(m, 1, s, b) * T1 + S[s] * d) / (T + Tiny);
-    fraction(m, 1, s, b) = S[s];
+  const int top = m.Bnolayers[b];
+  SizeSolids laid{};
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) laid[s] = d * solidFraction * S[s];
+  if (top >= 1) {
+    // The former top layer goes into the layer under it with the deposit.
+    const double T1 = thickness(m, top, b);
+    const SizeSolids former = layerSolids(m, top, b, T1);
+    for (int s = 1; s <= m.ctl.NoSizes; ++s) laid[s] += former[s];
+    d += T1;
+    thickness(m, top, b) = 0.0;
+    for (int s = 1; s <= m.ctl.NoSizes; ++s) fraction(m, top, s, b) = S[s];
   }
-  thickness(m, 0, b) = T;
-  thickness(m, 1, b) = 0.0;
+  mixInto(m, std::max(top - 1, 0), b, d, laid);
 }
 
 void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low) {
@@ -106,27 +151,34 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   const int sizes = m.ctl.NoSizes;
   for (int s = 0; s <= sizes; ++s) store[s] = 0.0;
 
-  const double part = 0.25 * h;
-  slideTake(m, cells.a1, part);
+  double Ahigh = m.Barea[cells.a1], Alow = m.Barea[cells.a1];
   for (int b : {cells.a2, cells.a3, cells.a4})
-    if (b > 0) slideTake(m, b, part);
+    if (b > 0) Ahigh += m.Barea[b];
+  for (int b : {cells.a2, cells.d3, cells.d4})
+    if (b > 0) Alow += m.Barea[b];
+  if (!(Ahigh > 0.0 && Alow > 0.0)) return;
+
+  // Each column around the higher point gives a quarter of the slide height
+  // from its stack; the point goes down by what they gave, so the bed the
+  // grid's levels hold loses what the stacks lost.
+  const double part = 0.25 * h;
+  double taken = slideTake(m, cells.a1, part);
+  for (int b : {cells.a2, cells.a3, cells.a4})
+    if (b > 0) taken += slideTake(m, b, part);
+  if (!(taken > 0.0)) return;
   for (int s = 1; s <= sizes; ++s) store[0] += store[s];
-  const double V = store[0];
+  const double solids = store[0];
+  bedLevel(m, high) -= 4.0 * taken / Ahigh;
+  bedLevel(m, low) += 4.0 * taken / Alow;
 
-  double A = m.Barea[cells.a1];
+  // The deposit has the composition and the packing of what was taken, and
+  // the thickness that lays the whole taken volume on the cells around the
+  // lower point.
+  for (int s = 1; s <= sizes; ++s) store[s] /= solids + StoreGuard;
+  const double d = taken / Alow, solidFraction = solids / taken;
+  slideDeposit(m, cells.a1, d, solidFraction);
   for (int b : {cells.a2, cells.d3, cells.d4})
-    if (b > 0) A += m.Barea[b];
-  bedLevel(m, high) -= h;
-  if (!(A > 0.0)) return;
-  bedLevel(m, low) += 4.0 * V / A;
-
-  // The deposit has the composition of what was taken, and the thickness
-  // that lays the whole taken volume on the cells around the lower point.
-  for (int s = 1; s <= sizes; ++s) store[s] /= store[0] + StoreGuard;
-  const double d = V / A;
-  slideDeposit(m, cells.a1, d);
-  for (int b : {cells.a2, cells.d3, cells.d4})
-    if (b > 0) slideDeposit(m, b, d);
+    if (b > 0) slideDeposit(m, b, d, solidFraction);
 }
 
 void layerSlideSweeps(Model& m) {
