@@ -370,12 +370,24 @@ StartFault layerCountFault(const ControlVars& c) {
           "take sand from deeper layers that the bed never gives. Use F 134 2, or F 37 3 for a stack of layers\n"};
 }
 
+// The velocities at the bed turned down the cross slope give the bottom
+// cells face fluxes that no longer balance; the next step's flow computes
+// them anew. With F 68 2 no flow is computed: the turned fluxes stay and
+// the water gains or loses sand the bed never booked.
+StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
+  if (c.Hydrostatic != 2 || !deflectsBedVelocities(c)) return {};
+  return {1,
+          "Error: F 78 1 with one size (or F 84 10) turns the velocities at the bed, and with F 68 2 no water flow "
+          "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3\n"};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
+  if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
 }
 
