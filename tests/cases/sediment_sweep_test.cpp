@@ -39,7 +39,7 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 21;      // three times the longest row
+constexpr int DefaultCount = 35;      // five times the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
