@@ -39,14 +39,13 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 35;      // five times the longest row
+constexpr int DefaultCount = 35;     // five times the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
 constexpr double ThinBed = 0.01;     // a bed that runs out
 constexpr int Steps = 50;
-
-constexpr double Trench = 1.0;      // m deep across the reach at grid points i = 3
+constexpr double Trench = 1.0;       // m deep across the reach at grid points i = 3
 
 // ---- the options ----
 
@@ -229,6 +228,7 @@ Outcome run(const Combination& k) {
 TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   const unsigned seed = static_cast<unsigned>(fromEnvironment("NIVRA_SWEEP_SEED", DefaultSeed));
   const int count = static_cast<int>(fromEnvironment("NIVRA_SWEEP_COUNT", DefaultCount));
+  ASSERT_EQ(options().size(), static_cast<size_t>(RowCount)) << "a row of the table without its name in Row";
   const std::vector<Combination> all = sample(seed, count);
   std::printf("sediment sweep: seed %u, %d combinations\n", seed, count);
 
@@ -247,6 +247,7 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
     const Outcome o = run(k);
     if (o.refused) {
       ++refused;
+      EXPECT_FALSE(o.reason.empty()) << "refused without a reason";
       std::printf("[%d] refused at its start: %s\n%s\n", n, describe(k).c_str(), o.reason.c_str());
       continue;
     }
