@@ -177,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
     SedimentSlides, BedMass,
     ::testing::Values(
         MassCase{"OneSize_F37_3_F270_5", Sand::One, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_1_F270_5", Sand::Two, 1, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_1_F270_1", Sand::Two, 1, true, "F 270 1 0.05 0.05\n", 0.5, 0.001, Trench},
+        MassCase{"TwoSizes_F37_1_F56_5", Sand::Two, 1, true, "F 56 5 0.05\n", 0.5, 0.001, Trench},
         MassCase{"TwoSizes_F37_3_F270_5", Sand::Two, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
         MassCase{"TwoSizes_F37_3_F270_1", Sand::Two, 3, true, "F 270 1 0.05 0.05\n", 0.5, 0.001, Trench},
         MassCase{"TwoSizes_F37_3_F56_5", Sand::Two, 3, true, "F 56 5 0.05\n", 0.5, 0.001, Trench},
@@ -205,12 +208,15 @@ TEST(SedimentMass, AGradedBedAtRestStaysAtRest) {
     const Model& m = *r.m;
     ASSERT_EQ(m.flow.Iter, 1);
     for (int i = 1; i <= test::Reach::PointsI; ++i)
-      for (int j = 1; j <= test::Reach::PointsJ; ++j)
+      for (int j = 1; j <= test::Reach::PointsJ; ++j) {
         EXPECT_NEAR(m.Zgrid(i, j, 1), startBed(i, 0.0), 1e-9) << "point " << i << ", " << j;
+        EXPECT_NEAR(m.BedIJ(1, i, j), 0.0, 1e-9) << "bed change of point " << i << ", " << j;
+      }
     for (int b = 1; b <= m.grid.NoColumns; ++b)
       for (int l = 0; l <= m.Bnolayers[b]; ++l)
-        if (m.BSedDistrib(l, 0, b) > 0.0)
+        if (m.BSedDistrib(l, 0, b) > 0.0) {
           EXPECT_NEAR(m.Bsolidfraction(l, b), TwoSizePacking, 1e-12) << "column " << b << ", layer " << l;
+        }
     EXPECT_NEAR(layerSolids(m), 12 * ColumnArea * SedimentDepth * TwoSizePacking, 1e-9);
   }
 }
