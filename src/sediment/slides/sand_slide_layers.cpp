@@ -23,7 +23,7 @@ namespace {
 constexpr double LeastSlideHeight = 1e-12;
 // Guard of the sum of the store's volumes when they become fractions.
 constexpr double StoreGuard = 1e-30;
-// Guard of a layer thickness that may be 0.
+// Guard of a layer thickness or a solid volume that may be 0.
 constexpr double ThicknessGuard = 1e-30;
 
 double& thickness(Model& m, int l, int b) { return m.BSedDistrib(l, 0, b); }
@@ -47,7 +47,8 @@ SizeSolids layerSolids(const Model& m, int l, int b, double t) {
 
 // Adds the bulk thickness t holding the solids `add` (per size, per unit
 // area) to layer l: the fractions mix by solid volume, and a layer that
-// keeps its packing takes that of the mix.
+// keeps a packing of its own takes that of the mix (one packed at F 26
+// stays so).
 void mixInto(Model& m, int l, int b, double t, const SizeSolids& add) {
   const double T = thickness(m, l, b), phi = packing(m, l, b);
   double solids = T * phi;
@@ -55,7 +56,8 @@ void mixInto(Model& m, int l, int b, double t, const SizeSolids& add) {
   for (int s = 1; s <= m.ctl.NoSizes; ++s)
     fraction(m, l, s, b) = (fraction(m, l, s, b) * T * phi + add[s]) / (solids + ThicknessGuard);
   thickness(m, l, b) = T + t;
-  if (!m.Bsolidfraction.null() && solids > 0.0) m.Bsolidfraction(l, b) = solids / (T + t);
+  const bool ownPacking = !m.Bsolidfraction.null() && m.Bsolidfraction(l, b) > 0.0;
+  if (ownPacking && solids > 0.0) m.Bsolidfraction(l, b) = solids / (T + t);
 }
 
 // Sizes the store for the run's grain sizes (once: the size count is fixed
