@@ -111,7 +111,7 @@ constexpr RunLetter RunLetters[] = {
     {'N', Needs::CellsToWork, "the stresses cannot be computed"},
     {'O', Needs::CellsToWork, "the files compres, con2res and fracres cannot be read into it"},
     {'R', Needs::CellsToWork, "the flow field of the result file cannot be read into it"},
-    {'S', Needs::CellsToWork, "the sediment transport cannot be computed"},
+    {'S', Needs::CellsToWork, "the sediment transport cannot be computed", "sediment transport"},
     {'U', Needs::Nothing, nullptr},
     {'V', Needs::CellsToWork, "the bed levels cannot be interpolated"},
     {'W', Needs::CellsToWork, "the water flow cannot be computed", "water flow"},

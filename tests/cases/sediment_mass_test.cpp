@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bed_weighing.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
@@ -30,152 +31,9 @@
 namespace nivra {
 namespace {
 
-// The per-size line of a continuity table: inflow, outflow, suspension,
-// bed layers, bed change (kg).
-struct SizeBalance {
-  double in = 0, out = 0, susp = 0, layers = 0, change = 0;
-  bool found = false;
-};
+using namespace test;
 
-const std::string TableHead = "Size  Inflow (kg)";
-
-// The line of size `size` under the table head at `at` (with F 37 3 each
-// size's line is followed by its "Bvolleft" line).
-void readSizeLine(const std::string& log, size_t at, SizeBalance& b, int size = 1) {
-  size_t line = log.find('\n', at) + 1;
-  for (int k = 0; k < 2 * size && line != 0; ++k, line = log.find('\n', line) + 1) {
-    int s = 0;
-    b.found = std::sscanf(log.c_str() + line, "%d %lg %lg %lg %lg %lg", &s, &b.in, &b.out, &b.susp, &b.layers,
-                          &b.change) == 6 && s == size;
-    if (b.found) return;
-  }
-}
-
-SizeBalance lastBalance(const std::string& log, int size) {
-  SizeBalance b;
-  const size_t at = log.rfind(TableHead);
-  if (at != std::string::npos) readSizeLine(log, at, b, size);
-  return b;
-}
-
-// The size-1 line of every continuity table of the log (one per step with
-// F 1 E), in order.
-std::vector<SizeBalance> everyBalance(const std::string& log) {
-  std::vector<SizeBalance> tables;
-  for (size_t at = log.find(TableHead); at != std::string::npos; at = log.find(TableHead, at + 1)) {
-    tables.emplace_back();
-    readSizeLine(log, at, tables.back());
-  }
-  return tables;
-}
-
-// The number after `key` in the last line of the log holding it.
-double lastLogValue(const std::string& log, const std::string& key) {
-  const size_t at = log.rfind(key);
-  return at == std::string::npos ? std::nan("") : std::strtod(log.c_str() + at + key.size(), nullptr);
-}
-
-// "koomin" of the reach: the non-erodible level `depth` metres under the
-// bed of its koosurf.
-std::string koominUnderTheBed(const std::string& koosurf, double depth) {
-  std::istringstream in(koosurf);
-  std::string text, line;
-  while (std::getline(in, line)) {
-    int i, j;
-    double x, y, bed, water;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &water) != 6) break;
-    char out[120];
-    std::snprintf(out, sizeof out, "%d %d %lf %lf %lf\n", i, j, x, y, bed - depth);
-    text += out;
-  }
-  return text;
-}
-
-// The reach: grid points 10 m x 5 m apart, 4 x 3 cell columns of 50 m2.
-constexpr double ColumnArea = 10.0 * 5.0;
 constexpr double SedimentDepth = 0.5;  // of the bed at the start (m)
-constexpr double SolidKg = 1000.0 * 2.65;  // a cubic metre of solids
-
-// The plan area of grid point (i, j): a quarter of each cell column around
-// it, so the reach's edge points count at half and its corners at a quarter.
-double pointArea(int i, int j) {
-  const auto inner = [](int k, int last) { return k > 1 && k < last ? 1.0 : 0.5; };
-  return ColumnArea * inner(i, test::Reach::PointsI) * inner(j, test::Reach::PointsJ);
-}
-
-// The grid-point line of the trench across the reach.
-constexpr int TrenchI = 3;
-
-// The bed level of the reach's koosurf at grid point i, with a trench of
-// depth `trench` at i = TrenchI.
-double startBed(int i, double trench) { return 8.0 - test::Reach::Slope * 10.0 * i - (i == TrenchI ? trench : 0.0); }
-
-// The reach's koosurf with the trench.
-std::string trenchKoosurf(double trench) {
-  std::string text;
-  for (int i = 1; i <= test::Reach::PointsI; ++i)
-    for (int j = 1; j <= test::Reach::PointsJ; ++j) {
-      char line[120];
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 10.0 * i, 5.0 * j, startBed(i, trench), 10.0);
-      text += line;
-    }
-  return text;
-}
-
-// The bed's change in volume (m3): the grid's levels when they move with
-// the bed, else the bed-change record of the grid points.
-double bedVolume(const Model& m, bool gridMoves, double trench) {
-  double v = 0.0;
-  for (int i = 1; i <= test::Reach::PointsI; ++i)
-    for (int j = 1; j <= test::Reach::PointsJ; ++j)
-      v += pointArea(i, j) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i, trench) : m.BedIJ(1, i, j));
-  return v;
-}
-
-// The solids of the layer stacks of all columns (m3), of size s or of all
-// sizes (s = 0).
-double layerSolids(const Model& m, int s = 0) {
-  double v = 0.0, area = 0.0;
-  for (int b = 1; b <= m.grid.NoColumns; ++b) {
-    area += m.Barea[b];
-    for (int l = 0; l <= m.Bnolayers[b]; ++l)
-      v += m.Barea[b] * m.BSedDistrib(l, 0, b) * m.Bsolidfraction(l, b) * (s > 0 ? m.BSedDistrib(l, s, b) : 1.0);
-  }
-  EXPECT_NEAR(area, 12 * ColumnArea, 1e-9);
-  return v;
-}
-
-// The sand of a run: one fine sand; a coarser and a finer one (60 % and 40 %
-// of the bed); three; or the fine sand as two identical halves.
-enum class Sand { One, Two, Three, Halves };
-
-int sizesOf(Sand s) { return s == Sand::One ? 1 : s == Sand::Three ? 3 : 2; }
-
-// The share of size s in the bed at the start.
-double startShare(Sand sand, int s) {
-  switch (sand) {
-    case Sand::One: return 1.0;
-    case Sand::Two: return s == 1 ? 0.6 : 0.4;
-    case Sand::Three: return s == 1 ? 0.4 : 0.3;
-    case Sand::Halves: return 0.5;
-  }
-  return 0.0;
-}
-
-std::string sandDataSets(Sand s) {
-  switch (s) {
-    case Sand::One: return "G 1 10 20 11 1\nN 0 1 1.0\nS 1 0.0002 0.02\nM 1 1 0.0005\n";
-    case Sand::Two:
-      return "G 1 10 20 11 2\nN 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nM 1 1 0.0002\nM 1 2 0.0003\n";
-    case Sand::Three:
-      return "G 1 10 20 11 3\nN 0 1 0.4\nN 0 2 0.3\nN 0 3 0.3\nS 1 0.0004 0.05\nS 2 0.0002 0.02\n"
-             "S 3 0.0001 0.008\nM 1 1 0.0002\nM 1 2 0.0002\nM 1 3 0.0001\n";
-    case Sand::Halves:
-      return "G 1 10 20 11 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0002 0.02\nS 2 0.0002 0.02\nM 1 1 0.00025\n"
-             "M 1 2 0.00025\n";
-  }
-  return "";
-}
 
 struct MassCase {
   const char* name;

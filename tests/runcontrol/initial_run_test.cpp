@@ -505,6 +505,26 @@ TEST(InitialRun, ALetterWhoseComputationComputedNothingStopsTheRun) {
   EXPECT_EQ(r.calls, (Calls{"ComputeRange", "writeResultFiles"}));
 }
 
+// Letter S whose sediment run completed no time step (it stopped before
+// its first, as a slide block that the grid lacks stops it) stops the run
+// as W does: M after it writes nothing, and the reason is in the log.
+TEST(InitialRun, ASedimentRunThatComputedNoStepStopsTheRun) {
+  test::RecordingServices rec;
+  InitialRunResult r = runInitial("F 2 SMX\n", rec, 1, false, [](Services& s) {
+    s.morphology_tsc = [](Model& m) {
+      m.log.text("Error: Tried to compute sand slide in block 1, which is not prepared for slides\n\n");
+      return -1;
+    };
+  });
+  EXPECT_FALSE(r.exited);
+  EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+  EXPECT_EQ(r.calls, Calls{});  // no writeResultFiles: M never ran
+  const std::string reason = r.m->log.lastFatal().message;
+  EXPECT_NE(reason.find("not prepared for slides"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("Error: letter S of F 2 computed no sediment transport"), std::string::npos) << reason;
+  EXPECT_EQ(r.m->flags.SedimentRunning.load(), 0);
+}
+
 // W with an F 68 for which it has no driver, and L whose solver refuses the
 // grid, compute nothing: each stops the run with the reason it gave.
 TEST(InitialRun, WWithoutADriverAndLWithoutItsBlockStopTheRun) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 #include <omp.h>
@@ -140,6 +141,46 @@ TEST(Workers, SedimentGivenTwiceIsAStartFaultOfTheSedimentRun) {
     m.timei.TimeiGiven = c.given;
     EXPECT_EQ(sedimentStartFault(m).code, c.code);
     EXPECT_EQ(sedimentInflowGivenTwice(m).code, c.code);
+  }
+}
+
+// Combinations whose sediment cannot keep its mass end a sediment run at
+// its start (1), in the window's check as in the worker's:
+// - the two-layer bed of F 37 1 and 2 gives a size from its top layer only;
+//   with several sizes its bottom cells would also be offered the deeper
+//   layers of F 134 above 2, which it never gives up (one size, two layers
+//   or the stack of F 37 3 start);
+// - the velocities at the bed turned down the cross slope (F 78 1 with one
+//   size, F 84 10) on a flow that no step computes anew (F 68 2); F 78 3,
+//   several sizes or a computed flow start.
+TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
+  struct Case {
+    int mode, sizes, layers, transfer, bedLoad, hydrostatic;
+    const char* named;  // in the message; nullptr: the run starts
+  };
+  const Case cases[] = {
+      {1, 2, 3, 0, 0, 0, "F 134"}, {2, 3, 5, 0, 0, 0, "F 134"}, {1, 2, 2, 0, 0, 0, nullptr},
+      {2, 1, 5, 0, 0, 0, nullptr}, {3, 2, 5, 0, 0, 0, nullptr},  {3, 3, 3, 0, 0, 0, nullptr},
+      {2, 1, 2, 1, 0, 2, "F 78"},  {3, 1, 2, 1, 0, 2, "F 78"},   {1, 2, 2, 0, 10, 2, "F 78"},
+      {2, 1, 2, 3, 0, 2, nullptr}, {2, 2, 2, 1, 0, 2, nullptr},  {2, 1, 2, 1, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "F 37 " << c.mode << ", " << c.sizes << " sizes, F 134 " << c.layers
+                                    << ", F 78 " << c.transfer << ", F 84 " << c.bedLoad << ", F 68 " << c.hydrostatic);
+    test::CaseDir dir;
+    Model m(dir.path());
+    m.ctl.NoNDataSets = 1;
+    m.ctl.TimeStep = 1.0;
+    m.ctl.FastSolver = 1;  // a flow without a start fault of its own
+    m.ctl.TransientSediment = c.mode;
+    m.ctl.NoSizes = c.sizes;
+    m.ctl.NoLayers = c.layers;
+    m.ctl.BedSlopeTransferMode = c.transfer;
+    m.ctl.F84Option = c.bedLoad;
+    m.ctl.Hydrostatic = c.hydrostatic;
+    const StartFault f = sedimentStartFault(m);
+    EXPECT_EQ(f.code, c.named ? 1 : 0) << f.message;
+    if (c.named) EXPECT_NE(std::string(f.message).find(c.named), std::string::npos) << f.message;
   }
 }
 

@@ -134,24 +134,30 @@ TEST(TwoLayerFractions, ImbalanceTakesSouthAndNorthFromTheirOwnSides) {
 
 // A deposit smaller than u on an inactive layer: mode 1 moves d of the old
 // active material down (its fractions stay), mode 2 moves d of the new
-// mixture down. Both keep the bulk volume of every size.
+// mixture down. Both keep the bulk volume of every size, on a full active
+// layer (u thick) and on a thinner one (a slide laid its deposit under it,
+// or the bed ran thin): a layer sends down no more than it holds.
 TEST(TwoLayerFractions, DepositOldMaterialDownAgainstNewMixtureDown) {
   const double dz1 = 0.01, dz2 = 0.02, d = dz1 + dz2, u = 0.5;
-  for (int mode : {1, 2}) {
-    SCOPED_TRACE(mode);
-    Layers g(2, mode);
-    const double before1 = g.held(1, 1), before2 = g.held(1, 2);
-    g.change(1, 1, dz1), g.change(1, 2, dz2);
-    ASSERT_EQ(update(g.m, mode, u), 0);
-    EXPECT_NEAR(g.m.Bedmove[1], d, 1e-12);
-    EXPECT_NEAR(g.tA(1), 0.5, 1e-12);
-    EXPECT_NEAR(g.tI(1), 0.5 + d, 1e-12);
-    EXPECT_NEAR(g.held(1, 1), before1 + dz1, 1e-12);
-    EXPECT_NEAR(g.held(1, 2), before2 + dz2, 1e-12);
-    const double fA1 = mode == 1 ? ((u - d) * 0.6 + dz1) / 0.5 : (0.3 + dz1) / (0.5 + d);
-    const double fIfrom = mode == 1 ? 0.6 : (0.3 + dz1) / (0.5 + d);  // what went down
-    EXPECT_NEAR(g.m.BSedDistrib(1, 1, 1), fA1, 1e-12);
-    EXPECT_NEAR(g.m.BSedDistrib(0, 1, 1), (fIfrom * d + 0.6 * 0.5) / (0.5 + d), 1e-12);
+  for (const double active : {u, 0.1}) {
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", active layer " << active);
+      Layers g(2, mode);
+      g.m.BSedDistrib(1, 0, 1) = active;
+      const double before1 = g.held(1, 1), before2 = g.held(1, 2);
+      g.change(1, 1, dz1), g.change(1, 2, dz2);
+      ASSERT_EQ(update(g.m, mode, u), 0);
+      EXPECT_NEAR(g.m.Bedmove[1], d, 1e-12);
+      EXPECT_NEAR(g.tA(1), active, 1e-12);
+      EXPECT_NEAR(g.tI(1), 0.5 + d, 1e-12);
+      EXPECT_NEAR(g.held(1, 1), before1 + dz1, 1e-12);
+      EXPECT_NEAR(g.held(1, 2), before2 + dz2, 1e-12);
+      const double mixture = (active * 0.6 + dz1) / (active + d);
+      const double fA1 = mode == 1 ? ((active - d) * 0.6 + dz1) / active : mixture;
+      const double fIfrom = mode == 1 ? 0.6 : mixture;  // what went down
+      EXPECT_NEAR(g.m.BSedDistrib(1, 1, 1), fA1, 1e-12);
+      EXPECT_NEAR(g.m.BSedDistrib(0, 1, 1), (fIfrom * d + 0.6 * 0.5) / (0.5 + d), 1e-12);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // solver in place of the real one, the bed-slope transfer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -96,13 +97,28 @@ TEST(BedCellExchange, EdgeCases) {
     EXPECT_NEAR(availableBedMaterial(g.m, b, 2), layer(1) + layer(2) + layer(3) + layer(4), 1e-9);
   }
   {
-    SCOPED_TRACE("F 160 at a corner: the own column 4, two side neighbours 2 each, one diagonal 1");
-    Bed g(2, 2, 1, [](Model& mm) { mm.ctl.F160Option = 1; });
-    for (int k = 1; k <= 9; ++k) g.m.BSedDistrib(1, 0, k) = 0.1 * k;  // thickness tells the column
-    const int corner = g.column(1, 1), e = g.column(2, 1), n = g.column(1, 2), ne = g.column(2, 2);
-    const auto t = [&](int k) { return 0.1 * k; };
-    const double want = 1000.0 * 0.4 * (4 * t(corner) + 2 * t(e) + 2 * t(n) + t(ne)) / 9.0;
-    EXPECT_NEAR(availableBedMaterial(g.m, corner, 2), want, 1e-12);
+    // At a corner the average weighs the own column 4, two side neighbours
+    // 2 each, one diagonal 1; it never gives more than the own layer 1
+    // holds: a corner thinner than its neighbours gives what it has.
+    struct Case {
+      const char* name;
+      double cornerThickness;
+      bool holdsLess;  // the corner holds less than the average
+    };
+    for (const Case k : {Case{"a thick corner gives the average", 2.0, false},
+                         Case{"a thin corner gives what it holds", 0.01, true},
+                         Case{"an empty corner gives nothing", 0.0, true}}) {
+      SCOPED_TRACE(k.name);
+      Bed g(2, 2, 1, [](Model& mm) { mm.ctl.F160Option = 1; });
+      for (int q = 1; q <= 9; ++q) g.m.BSedDistrib(1, 0, q) = 0.1 * q;  // thickness tells the column
+      const int corner = g.column(1, 1), e = g.column(2, 1), n = g.column(1, 2), ne = g.column(2, 2);
+      g.m.BSedDistrib(1, 0, corner) = k.cornerThickness;
+      const auto t = [&](int q) { return g.m.BSedDistrib(1, 0, q); };
+      const double average = 1000.0 * 0.4 * (4 * t(corner) + 2 * t(e) + 2 * t(n) + t(ne)) / 9.0;
+      const double own = 1000.0 * 0.4 * t(corner);
+      EXPECT_EQ(own < average, k.holdsLess);
+      EXPECT_NEAR(availableBedMaterial(g.m, corner, 2), std::min(average, own), 1e-12);
+    }
   }
   {
     SCOPED_TRACE("mode 3: deposition beyond the mixing depth leaves nothing in reach");

@@ -29,7 +29,7 @@ Services RecordingServices::services() {
   NIVRA_RECORD(writeBedroughNew); NIVRA_RECORD(writeResultFiles); NIVRA_RECORD(readCompresCon2resFracres);
   NIVRA_RECORD(readres); NIVRA_RECORD(ReadUnstructure); NIVRA_RECORD(readKoosurf);
   NIVRA_RECORD(slideMovement); NIVRA_RECORD(computeGroundwater); NIVRA_RECORD(concRijn);
-  NIVRA_RECORD(elasticStress); NIVRA_RECORD(computeSlideLocation); NIVRA_RECORD(morphology_tsc);
+  NIVRA_RECORD(elasticStress); NIVRA_RECORD(computeSlideLocation); NIVRA_RECORD_COMPUTING(morphology_tsc);
   NIVRA_RECORD(solveComponents); NIVRA_RECORD(readTimei); NIVRA_RECORD(bedinter);
   NIVRA_RECORD(Unstructure); NIVRA_RECORD(checkGrid);
 #undef NIVRA_RECORD

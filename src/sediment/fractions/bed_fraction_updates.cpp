@@ -198,16 +198,19 @@ double depositTwoLayers(const TwoLayers& L, const SizeValues& P, const SizeValue
   const int sizes = L.m.ctl.NoSizes;
   double &tA = L.tA(), &tI = L.tI();
   if (tI > EmptyLayer) {
+    // The active layer is u thick but after a slide laid its deposit
+    // under it (empty, then): it can send down no more than it holds.
+    const double active = std::min(tA, u);
     bool oldMaterialDown = false;
     if (variant == 1) {
       double lowest = 0.0;
       for (int s = 1; s <= sizes; ++s) lowest = std::min(lowest, dz[s] / (L.fA(s) + AreaGuard));
-      oldMaterialDown = d - lowest <= u;
+      oldMaterialDown = d - lowest <= active;
     }
     if (oldMaterialDown) {  // D1a: d of the old active material goes down
       for (int s = 1; s <= sizes; ++s) {
         L.fI(s) = (L.fA(s) * d + L.fI(s) * tI) / (tI + d);
-        L.fA(s) = ((u - d) * L.fA(s) + dz[s]) / (tA + EmptyLayer);
+        L.fA(s) = ((active - d) * L.fA(s) + dz[s]) / (tA + EmptyLayer);
       }
       tI += d;
       return fractionSum(L, true);

@@ -26,6 +26,10 @@
 
 namespace nivra {
 
+bool deflectsBedVelocities(const ControlVars& c) {
+  return (c.BedSlopeTransferMode == 1 && c.NoSizes == 1) || c.F84Option == 10;
+}
+
 namespace {
 
 constexpr double HighestConcentration = 0.5;
@@ -431,8 +435,7 @@ int assemble(Model& m, const SedimentSteps& steps) {
     m.log.write("Sediment time loop stopped: error break in the sediment face coefficients\n");
     return StageErrorBreak;
   }
-  const bool deflect = (m.ctl.BedSlopeTransferMode == 1 && m.ctl.NoSizes == 1) || m.ctl.F84Option == 10;
-  if (deflect && !m.Cxvel_old.null())
+  if (deflectsBedVelocities(m.ctl) && !m.Cxvel_old.null())
     if (const int r = deflectBottomVelocities(m, steps); r < 0) return r;
   transientTerms(m);
   if (m.ctl.F417Option == 1) risingSizes(m);

@@ -298,6 +298,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
   if (stage < 0) return failure = stage, StepEnd::Return;
   if (stage == StageErrorBreak) return StepEnd::Return;
   continuityAfterStep(m);
+  m.flags.noteStepComputed();  // the step's flow, sediment and bed are done
   return afterStage(m, steps, run, failure);
 }
 
@@ -354,9 +355,39 @@ SedimentInputGap sedimentInputGap(const Model& m) {
   return {};
 }
 
+namespace {
+
+// The two-layer bed of F 37 1 and 2 gives a size from its top layer only
+// (the layer under it fills it up). With several sizes and more layers
+// (F 134 above 2) the supply of the bottom cells counts the deeper layers
+// too, so the water would take sand the layers never give up while the
+// grid falls by all of it: the bed would book less than the water took.
+StartFault layerCountFault(const ControlVars& c) {
+  const bool twoLayerExchange = c.TransientSediment == 1 || c.TransientSediment == 2;
+  if (!twoLayerExchange || c.NoSizes < 2 || c.NoLayers <= 2) return {};
+  return {1,
+          "Error: F 37 1 and 2 keep the bed in two layers; with several sizes and F 134 above 2 the water would "
+          "take sand from deeper layers that the bed never gives. Use F 134 2, or F 37 3 for a stack of layers\n"};
+}
+
+// The velocities at the bed turned down the cross slope give the bottom
+// cells face fluxes that no longer balance; the next step's flow computes
+// them anew. With F 68 2 no flow is computed: the turned fluxes stay and
+// the water gains or loses sand the bed never booked.
+StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
+  if (c.Hydrostatic != 2 || !deflectsBedVelocities(c)) return {};
+  return {1,
+          "Error: F 78 1 with one size (or F 84 10) turns the velocities at the bed, and with F 68 2 no water flow "
+          "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3\n"};
+}
+
+}  // namespace
+
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
+  if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
+  if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
 }
 

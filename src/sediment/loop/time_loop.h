@@ -84,6 +84,9 @@ inline constexpr int StageDone = 0;
 inline constexpr int StageErrorBreak = 1;   // the face coefficients met an error break: the loop returns
 // StageDone, StageErrorBreak, or the negative result of a step that could not be taken.
 int sedimentStage(Model& m, const SedimentSteps& steps, SedimentRun& run);
+// The stage turns the velocities at the bed down the cross slope before
+// the concentrations (F 78 1 with one size, or the bed load of F 84 10).
+bool deflectsBedVelocities(const ControlVars& c);
 // The discharge of groups 1..9 for this step (l/s): the groups' own, or
 // from the time series at stime (a single record holds).
 void groupDischarges(Model& m);

@@ -71,7 +71,10 @@ int bedOf(const Model& m, int x) { return x > 0 ? m.Cbedcell[x] : 0; }
 int nbr(const Model& m, int d, int x) { return x > 0 ? m.mesh.nbr[d][x] : 0; }
 
 // F 160: layer 1 averaged over the column (weight 4), its side neighbours
-// (2) and diagonal neighbours (1) that have a bed column.
+// (2) and diagonal neighbours (1) that have a bed column. The average only
+// shapes what the column gives: never more of a size than its own layer 1
+// holds, so a bed that runs out under a richer neighbourhood stops giving
+// (the water cannot take sand the column does not have).
 double neighbourAverage(const Model& m, int b, int c, int s) {
   using V = MeshView;
   double sum = 4.0 * layerSupply(m, b, 1, s), weight = 4.0;
@@ -87,7 +90,7 @@ double neighbourAverage(const Model& m, int b, int c, int s) {
   add(diagonal(bedOf(m, nbr(m, V::North, w)), bedOf(m, nbr(m, V::West, n))), 1.0);
   add(diagonal(bedOf(m, nbr(m, V::South, w)), bedOf(m, nbr(m, V::West, so))), 1.0);
   add(diagonal(bedOf(m, nbr(m, V::North, e)), bedOf(m, nbr(m, V::East, n))), 1.0);
-  return sum / weight;
+  return std::min(sum / weight, layerSupply(m, b, 1, s));
 }
 
 // Deeper layers join the supply until one holds more than 1 % of one of

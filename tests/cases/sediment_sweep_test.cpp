@@ -1,0 +1,264 @@
+// A seeded sample of combinations of the sediment options, each computed
+// on the generated reach with a dredged trench across it (its flanks fall
+// 1 m over 10 m, steeper than the angle of repose of the slides), and the
+// bed weighed against the water, per size:
+//   - the solids of each size in the layer stacks, changed since the start,
+//     against what the water left of it (inflow - outflow - suspension);
+//   - the bulk volume of the grid's bed levels against the bulk volume of
+//     the layer stacks (the bed the grid shows is the bed the layers hold);
+//   - where the bed has one packing, the grid's bed at that packing against
+//     what the water left of all sizes.
+// A combination fails beyond 0.1 % of its throughput (inflow + outflow);
+// the worst one is printed. A combination the program refuses at its start
+// (a non-zero exit before its first time step, the reason in "boogie") is
+// listed with the reason and weighs nothing.
+// Every option is a row of one table: the sample cycles through seeded
+// shuffles of each row's values, so every value of every row is reached in
+// several combinations once the sample holds twice the longest row.
+// NIVRA_SWEEP_SEED and NIVRA_SWEEP_COUNT set the sample (e.g. 5000 runs
+// outside CI).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bed_weighing.h"
+#include "model/model.h"
+#include "support/reach_case.h"
+#include "support/test_case_dir.h"
+
+namespace nivra {
+namespace {
+
+using namespace test;
+
+constexpr unsigned DefaultSeed = 20261216;
+constexpr int DefaultCount = 35;     // five times the longest row
+constexpr double Share = 0.001;      // of the throughput
+constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
+constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
+constexpr double ThinBed = 0.01;     // a bed that runs out
+constexpr int Steps = 50;
+constexpr double Trench = 1.0;       // m deep across the reach at grid points i = 3
+
+// ---- the options ----
+
+// One value of an option: its label and the data sets it adds.
+struct Value {
+  const char* label;
+  const char* dataSets;
+};
+
+// The rows. Options whose value shapes the set-up beyond data sets (the
+// sizes, the inflow, the bed, the grid path) are read by their row index.
+enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
+           Inflow, BedDepth, RowCount };
+
+struct Option {
+  const char* name;
+  std::vector<Value> values;
+};
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> table = {
+      {"sizes", {{"1 size", ""}, {"2 sizes", ""}, {"3 sizes", ""}}},
+      {"F 37", {{"F 37 1", "F 37 1\n"}, {"F 37 2", "F 37 2\n"}, {"F 37 3", "F 37 3\n"}}},
+      {"F 134", {{"F 134 2", "F 134 2\n"}, {"F 134 3", "F 134 3\n"}, {"F 134 4", "F 134 4\n"}, {"F 134 5", "F 134 5\n"}}},
+      {"F 264", {{"F 264 0", "F 264 0\n"}, {"F 264 -1", "F 264 -1\n"}}},
+      {"F 412", {{"F 412 1", "F 412 1\n"}, {"F 412 2", "F 412 2\n"}}},
+      {"F 202", {{"F 202 0", ""}, {"F 202 1", "F 202 1 0.05\n"}}},
+      {"grid",
+       {{"F 255 0 (grid moves)", "F 255 0\n"},
+        {"F 255 1 (grid moves)", "F 255 1\n"},
+        {"F 255 2 (fixed grid)", "F 255 2\n"},
+        {"F 68 2 (fixed grid, flow given)", "F 68 2\n"}}},
+      {"F 160", {{"F 160 0", ""}, {"F 160 1", "F 160 1\n"}}},
+      {"F 106", {{"F 106 -1", ""}, {"F 106 0.02", "F 106 0.02\n"}}},
+      {"F 78", {{"F 78 0", ""}, {"F 78 1", "F 78 1 0.6\n"}}},
+      {"slides",
+       {{"no slide", ""},
+        {"F 270 1", "F 270 1 0.05 0.05\n"},
+        {"F 270 5", "F 270 5 0.05 0.05\n"},
+        {"F 270 200", "F 270 200 0.05 0.05\n"},
+        {"F 270 204", "F 270 204 0.05 0.05\n"},
+        {"F 56 5", "F 56 5 0.05\n"},
+        {"F 236 2", "F 236 2 0 0 0.8\n"}}},
+      {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
+      {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
+  };
+  return table;
+}
+
+// A combination: the index of the value of every row.
+using Combination = std::vector<int>;
+
+std::string describe(const Combination& k) {
+  std::string text;
+  for (int r = 0; r < RowCount; ++r) text += std::string(r ? ", " : "") + options()[r].values[k[r]].label;
+  return text;
+}
+
+// Combination n of the sample takes of every row the n-th value of a run of
+// seeded shuffles of the row's values.
+std::vector<Combination> sample(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::vector<Combination> all(count, Combination(RowCount));
+  for (int r = 0; r < RowCount; ++r) {
+    std::vector<int> order;
+    for (int n = 0; n < count; ++n) {
+      if (order.empty()) {
+        for (int v = 0; v < static_cast<int>(options()[r].values.size()); ++v) order.push_back(v);
+        std::shuffle(order.begin(), order.end(), random);
+      }
+      all[n][r] = order.back();
+      order.pop_back();
+    }
+  }
+  return all;
+}
+
+unsigned long fromEnvironment(const char* name, unsigned long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
+}
+
+// ---- one combination ----
+
+Sand sandOf(const Combination& k) { return k[Sizes] == 0 ? Sand::One : k[Sizes] == 1 ? Sand::Two : Sand::Three; }
+bool fixedGrid(const Combination& k) { return k[GridPath] >= 2; }
+bool flowGiven(const Combination& k) { return k[GridPath] == 3; }
+
+// The packing of the bed at the start: F 26, or with F 264 -1 the packing
+// of the grading (the stack keeps a packing per layer with F 37 3 only).
+double startPacking(const Combination& k) { return k[Packing] == 1 && k[Mode] == 2 ? gradedPacking(sandOf(k)) : 0.5; }
+
+// The packing is the same everywhere while one size is all the bed has,
+// or the stack keeps none of its own.
+bool onePacking(const Combination& k) { return k[Sizes] == 0 || !(k[Packing] == 1 && k[Mode] == 2); }
+
+std::string sedimentControl(const Combination& k, const char* letters) {
+  std::ostringstream c;
+  c << "T sediment sweep\nF 1 E\nF 2 " << letters << "\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 " << Steps
+    << " 5\nF 33 20 100\nF 10 R\n"
+    << sandDataSets(sandOf(k), k[Inflow] == 0);
+  for (int r = 0; r < RowCount; ++r)
+    if (r != Sizes) c << options()[r].values[k[r]].dataSets;
+  return c.str();
+}
+
+// The steady flow of the reach, written as "result" for a run that is
+// given its flow.
+void giveFlow(ReachRun& r, const Combination& k) {
+  ReachRun flow;
+  flow.dir.write("koosurf", r.dir.read("koosurf"));
+  std::string control = "T steady flow\nF 2 YHUWM\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 3000 5\n" +
+                        sandDataSets(sandOf(k), false) + options()[Profile].values[k[Profile]].dataSets;
+  runCase(flow, control);
+  ASSERT_EQ(flow.code, 0) << flow.log.substr(flow.log.size() > 2000 ? flow.log.size() - 2000 : 0);
+  r.dir.write("result", flow.dir.read("result"));
+}
+
+// What a combination left: the worst of its checks, in shares of the
+// throughput, and what it weighed.
+struct Outcome {
+  bool refused = false;
+  std::string reason;   // of a refusal, or of a run that failed
+  double worst = 0.0;   // share of the throughput
+  std::string figures;  // every check's figures
+};
+
+void weigh(Outcome& o, const char* what, double bed, double water, double throughput) {
+  const double share = (std::fabs(bed - water) - RoundingKg) / std::max(throughput, 1.0);
+  o.worst = std::max(o.worst, share);
+  char line[200];
+  std::snprintf(line, sizeof line, "  %-28s bed %12.2f kg  water %12.2f kg  of %10.1f kg: %+.4f %%\n", what, bed,
+                water, throughput, 100.0 * (bed - water) / std::max(throughput, 1.0));
+  o.figures += line;
+}
+
+std::string logTail(const std::string& log) { return log.substr(log.size() > 1500 ? log.size() - 1500 : 0); }
+
+Outcome run(const Combination& k) {
+  Outcome o;
+  ReachRun r;
+  const std::string koosurf = trenchKoosurf(Trench);
+  const double depth = k[BedDepth] == 0 ? DeepBed : ThinBed;
+  r.dir.write("koosurf", koosurf);
+  r.dir.write("koomin", koominUnderTheBed(koosurf, depth));
+  if (flowGiven(k)) giveFlow(r, k);
+  runCase(r, sedimentControl(k, flowGiven(k) ? "YHURS" : "YHUS"));
+  const int sizes = sizesOf(sandOf(k));
+  const bool computed = r.log.find(TableHead) != std::string::npos;
+  const std::string stop = r.m->log.lastFatal().message;  // a stop's reason, fatal or not
+  if (r.code != 0 || !stop.empty()) {
+    o.refused = !computed;
+    o.reason = stop.empty() ? logTail(r.log) : stop;
+    if (!o.refused) o.worst = 1.0;
+    return o;
+  }
+  const Model& m = *r.m;
+  const double p0 = startPacking(k), columns = 12 * ColumnArea;
+  double in = 0, out = 0, water = 0;
+  for (int s = 1; s <= sizes; ++s) {
+    const SizeBalance b = lastBalance(r.log, s);
+    if (!b.found) {
+      o.reason = "no continuity table of size " + std::to_string(s) + "\n" + logTail(r.log);
+      o.worst = 1.0;
+      return o;
+    }
+    const double layers = (layerSolids(m, s) - columns * depth * startShare(sandOf(k), s) * p0) * SolidKg;
+    weigh(o, ("size " + std::to_string(s) + ": layers").c_str(), layers, b.in - b.out - b.susp, b.in + b.out);
+    in += b.in, out += b.out, water += b.in - b.out - b.susp;
+  }
+  const double grid = bedVolume(m, !fixedGrid(k), Trench);
+  const double stack = layerSolids(m, 0, true) - columns * depth;
+  weigh(o, "grid against layers (bulk)", grid * p0 * SolidKg, stack * p0 * SolidKg, in + out);
+  if (onePacking(k)) weigh(o, "grid at the packing", grid * p0 * SolidKg, water, in + out);
+  return o;
+}
+
+// ---- the sweep ----
+
+TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
+  const unsigned seed = static_cast<unsigned>(fromEnvironment("NIVRA_SWEEP_SEED", DefaultSeed));
+  const int count = static_cast<int>(fromEnvironment("NIVRA_SWEEP_COUNT", DefaultCount));
+  ASSERT_EQ(options().size(), static_cast<size_t>(RowCount)) << "a row of the table without its name in Row";
+  const std::vector<Combination> all = sample(seed, count);
+  std::printf("sediment sweep: seed %u, %d combinations\n", seed, count);
+
+  // Every value of every row in several combinations.
+  for (int r = 0; r < RowCount; ++r)
+    for (int v = 0; v < static_cast<int>(options()[r].values.size()); ++v) {
+      const auto reached = std::count_if(all.begin(), all.end(), [&](const Combination& k) { return k[r] == v; });
+      if (count >= DefaultCount) EXPECT_GE(reached, 2) << options()[r].values[v].label;
+    }
+
+  double worst = -1.0;
+  int worstAt = -1, refused = 0;
+  for (int n = 0; n < count; ++n) {
+    const Combination& k = all[n];
+    SCOPED_TRACE(describe(k));
+    const Outcome o = run(k);
+    if (o.refused) {
+      ++refused;
+      EXPECT_FALSE(o.reason.empty()) << "refused without a reason";
+      std::printf("[%d] refused at its start: %s\n%s\n", n, describe(k).c_str(), o.reason.c_str());
+      continue;
+    }
+    std::printf("[%d] %s: %.4f %%\n%s", n, describe(k).c_str(), 100.0 * o.worst, o.figures.c_str());
+    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+    if (o.worst > worst) worst = o.worst, worstAt = n;
+  }
+  std::printf("sediment sweep: seed %u, %d combinations, %d refused at their start\n", seed, count, refused);
+  if (worstAt >= 0)
+    std::printf("worst: %.4f %% of the throughput, [%d] %s\n", 100.0 * worst, worstAt, describe(all[worstAt]).c_str());
+}
+
+}  // namespace
+}  // namespace nivra
