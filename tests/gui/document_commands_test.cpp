@@ -243,6 +243,10 @@ TEST(GenerateCommands, ABlockAddedFromKoosurfIsAWholeBlockOfTheGrid) {
         EXPECT_NEAR(m.Bdepth[col], heightOf[col], 1e-9);
       }
   }
+  // The sediment bed is walked block by block through each block's range
+  // of columns: the added block's range holds its columns.
+  EXPECT_EQ(added.bedstart, reachColumns + 1);
+  EXPECT_EQ(added.bedend, m.grid.NoColumns);
   // The added block is 4 m deep: its columns are.
   for (int col = reachColumns + 1; col <= m.grid.NoColumns; ++col) EXPECT_NEAR(m.Bdepth[col], 4.0, 1e-9);
 

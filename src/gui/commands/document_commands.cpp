@@ -207,8 +207,9 @@ void addBlockCommands(const Commands& c) {
 // areas of the columns, the boundary surfaces of the discharge groups, the
 // geometry and the column tables of every block (a block added from a
 // surface-grid file is numbered with the others, so its columns are
-// painted, written and read back as theirs). A grid over the capacities of F 65 is told and left
-// empty; the plan grid stays for the user to shrink or save.
+// painted, written and read back as theirs). A grid over the capacities
+// of F 65 is told and left empty; the plan grid stays for the user to
+// shrink or save.
 void generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;
