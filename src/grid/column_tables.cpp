@@ -212,6 +212,36 @@ void checkColumnTablesFit(Model& m) {
   if (tablesExist(m)) checkBlocksFitTables(m);
 }
 
+namespace {
+
+// Numbers the columns when the tables number none, or not the columns the
+// blocks have now (a block added from a surface-grid file, or deleted,
+// after they were made); true when it did.
+bool numberColumnsOfEveryBlock(Model& m) {
+  GridState& g = m.grid;
+  if (g.NoColumns != 0 && g.NoColumns == columnCount(g)) return false;
+  numberColumns(m);
+  return true;
+}
+
+// Bottom cell, cell count and depth of every column, the column of every
+// cell and of every cell of the depth-averaged layer; the nested links of
+// columns numbered anew.
+void walkEveryColumn(Model& m, bool numberedNow) {
+  std::fill(m.Cbedcell.data(), m.Cbedcell.data() + m.Cbedcell.size(), 0);
+  walkColumns(m);
+  numberLayerCells(m);
+  if (numberedNow && !m.Bcolmark.null() && m.grid.NoNestedElements > 1) linkNestedColumns(m);
+}
+
+}  // namespace
+
+void tableColumns(Model& m) {
+  if (!tablesExist(m)) return;
+  checkBlocksFitTables(m);
+  walkEveryColumn(m, numberColumnsOfEveryBlock(m));
+}
+
 int rebuildColumnTables(Model& m) { return rebuildColumnTables(m, PausePoints::Wait); }
 
 int rebuildColumnTables(Model& m, PausePoints pauses) {
@@ -222,8 +252,7 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
   const bool tables = tablesExist(m);
   if (tables) {
     checkBlocksFitTables(m);
-    const bool numberedNow = g.NoColumns == 0;
-    if (numberedNow) numberColumns(m);
+    const bool numberedNow = numberColumnsOfEveryBlock(m);
     const int columns = std::min(g.NoColumns, static_cast<int>(columnSlots(m)) - 1);
     // The tables of the grid before this generation, for the transfer.
     if (g.BoundaryInterpolationNeeded == 1)
@@ -232,10 +261,7 @@ int rebuildColumnTables(Model& m, PausePoints pauses) {
         m.Bnocells_old[b] = m.Bnocells[b];
         m.Bdepth_old[b] = m.Bdepth[b];
       }
-    std::fill(m.Cbedcell.data(), m.Cbedcell.data() + m.Cbedcell.size(), 0);
-    walkColumns(m);
-    numberLayerCells(m);
-    if (numberedNow && !m.Bcolmark.null() && g.NoNestedElements > 1) linkNestedColumns(m);
+    walkEveryColumn(m, numberedNow);
     if (!m.Bwork5a0.null())
       std::fill(m.Bwork5a0.data() + 1, m.Bwork5a0.data() + std::min<size_t>(columns + 1, m.Bwork5a0.size()), 0.0);
     // The flow field moves to the new cells (transient runs keep the old

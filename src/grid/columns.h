@@ -19,7 +19,9 @@ long long columnCount(const BlockTable& t);
 // call on the window thread, which alone could release it, passes.
 enum class PausePoints { Wait, Pass };
 // rebuildColumnTables (declared above) waits at the pause points. Numbers
-// the columns when NoColumns is 0 (block by block, i outer, j inner; wet
+// the columns when the tables number none or not those of every block
+// (NoColumns is 0, or another count than the blocks have: a block added or
+// deleted since; block by block, i outer, j inner; wet
 // or dry; BcellIJ, Bkooi, Bkooj, Barea, bedstart, bedend); keeps the
 // previous Bcellt, Bnocells, Bdepth when a new grid was generated; walks
 // every column up from its bottom cell for Bcellt, Bnocells, Bdepth (twice
@@ -29,6 +31,12 @@ enum class PausePoints { Wait, Pass };
 // the arrays ends the run with -1. Result: 0, or the negative result of a
 // step this build lacks (transfer, boundary interpolation, ...).
 int rebuildColumnTables(Model& m, PausePoints pauses);
+// The column tables of the grid as generated, without moving the flow
+// field or finding the discharge groups: numbered as rebuildColumnTables
+// numbers them (every block's columns), each column walked up from its
+// bottom cell. Nothing before the arrays exist; a block outside the arrays
+// ends the run with -1 (checkColumnTablesFit).
+void tableColumns(Model& m);
 // The check of rebuildColumnTables that refuses a grid, on its own: every
 // block with columns on the structured arrays and the columns within the
 // per-column arrays, else the run ends with -1 and "Error in column

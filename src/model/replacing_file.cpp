@@ -10,7 +10,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/model.h"
 #include "model/run_file.h"
+#include "model/write_failure.h"
 
 namespace nivra {
 
@@ -95,8 +97,8 @@ bool renameWithoutReplacing(const char* from, const char* to) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& folder, const OwnName& name, NextName next)
-    : folder_(folder), target_(folder / name.str()), next_(std::move(next)) {
+ReplacingFile::ReplacingFile(Model& m, const OwnName& name, NextName next, FileContent content)
+    : m_(m), content_(content), folder_(m.dir), target_(m.dir / name.str()), next_(std::move(next)) {
   if (name.refused()) return;  // a temporary the cleaner would not know
   static std::atomic<unsigned> serial{0};
   temporary_ = temporaryName(folder_, name.str(), static_cast<long>(getpid()), serial++);
@@ -126,10 +128,18 @@ bool ReplacingFile::giveName() {
   return false;
 }
 
+void ReplacingFile::refuseNotANumber() {
+  if (std::optional<NotANumber> found = firstNotANumber(temporary_, content_)) {
+    discard();
+    notANumberWritten(m_, target_.filename().string(), *found);
+  }
+}
+
 bool ReplacingFile::commit() {
   if (!fp_) return false;
   bool ok = std::ferror(fp_) == 0;
   ok = std::fflush(fp_) == 0 && ok;
+  if (ok) refuseNotANumber();
   ok = fsync(fileno(fp_)) == 0 && ok;
   ok = std::fclose(fp_) == 0 && ok;
   fp_ = nullptr;
@@ -138,8 +148,8 @@ bool ReplacingFile::commit() {
   return ok;
 }
 
-bool replaceFile(const std::filesystem::path& folder, const OwnName& name, const std::string& text, NextName next) {
-  ReplacingFile f(folder, name, std::move(next));
+bool replaceFile(Model& m, const OwnName& name, const std::string& text, NextName next) {
+  ReplacingFile f(m, name, std::move(next));
   if (!f) return false;
   if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) return false;
   return f.commit();

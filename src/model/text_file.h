@@ -103,6 +103,12 @@ class TextFile {
   // line: read like the file, its warnings name the file and this line.
   // nullptr at the end of the file.
   std::unique_ptr<TextFile> nextLine();
+  // Drops the rest of the line the read position is on, its line end
+  // included.
+  void skipLine() {
+    for (int ch = get(); ch != EOF && ch != '\n'; ch = get()) {
+    }
+  }
   // Whether the file holds text the readers can take: no zero byte, and no
   // byte-order mark of UTF-16 or UTF-32 at its start (such a file reads as
   // bytes no data set starts with, and nothing would be read).

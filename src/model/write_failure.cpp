@@ -17,6 +17,12 @@ void cannotWrite(Model& m, const std::string& shown, WriteFailure how, int code)
   fatalWriteFailed(m.log, code, text + "\n");
 }
 
+void notANumberWritten(Model& m, const std::string& shown, const NotANumber& found) {
+  const std::string text = notANumberText(shown, found);
+  m.WarningText.set(text.substr(0, text.size() - 1));
+  fatalWriteFailed(m.log, NotANumberCode, text);
+}
+
 void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown) {
   if (!f) cannotWrite(m, shown, WriteFailure::Open);
 }
@@ -27,7 +33,7 @@ void commitOrEnd(Model& m, ReplacingFile& f, const std::string& shown) {
 }
 
 void replaceOrEnd(Model& m, const OwnName& name, const std::string& text, NextName next) {
-  ReplacingFile f(m.dir, name, std::move(next));
+  ReplacingFile f(m, name, std::move(next));
   const std::string shown = name.str();
   requireCreated(m, f, shown);
   if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) cannotWrite(m, shown, WriteFailure::Write);

@@ -35,6 +35,14 @@ std::string cannotWriteText(const std::string& shown, WriteFailure how);
 [[noreturn]] void cannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open,
                               int code = CannotWriteCode);
 
+// The code of the run's end for an output file that would hold a value
+// that is not a number.
+inline constexpr int NotANumberCode = 1;
+// Ends the run for an output file that would hold a value that is not a
+// number (ReplacingFile::commit, which removed it): the message line and
+// the log say notANumberText, and the run ends with NotANumberCode.
+[[noreturn]] void notANumberWritten(Model& m, const std::string& shown, const NotANumber& found);
+
 // ---- the usual shapes of a writer, ending the run on a failure ----
 // Ends the run when `f` could not be created.
 void requireCreated(Model& m, const ReplacingFile& f, const std::string& shown);

@@ -29,12 +29,6 @@ void dropCharacters(TextFile& in, int n) {
     if (in.get() == EOF) return;
 }
 
-// Drops the rest of the line, its line end included.
-void dropLine(TextFile& in) {
-  for (int ch = in.get(); ch != EOF && ch != '\n'; ch = in.get()) {
-  }
-}
-
 // Whether a B remains in the text not yet read (a block data set the pass
 // would lose).
 bool blockLetterAhead(TextFile& in) {
@@ -244,7 +238,7 @@ void readBlockDataSets(ControlReader& r) {
       if (r.in.scan("%d", &number) == 1 && (number == 2 || number == 7)) dropCharacters(r.in, 10);
     } else if (ch == 'T') {
       // Nor is a B in the title, which runs to its line end.
-      dropLine(r.in);
+      r.in.skipLine();
     } else if (ch == 'B') {
       r.in.setRecord("B");
       readBlockDataSet(r);

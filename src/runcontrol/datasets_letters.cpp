@@ -113,18 +113,20 @@ void readS(ControlReader& r) {
 
 // T: the title, the bytes after the letter up to the first control
 // character (the line end), at most 68 of them; a tab is kept as a blank.
-// The character that ends it (normally the line end) is consumed; after 68
-// characters one more is dropped. A blank follows the text, and a zero
-// keeps the title terminated when a shorter title replaces a longer one.
+// A title is one line: whatever stands on its line after the 68th character
+// or after a control character is dropped with the line end, never read as
+// data sets. A blank follows the text, and a zero keeps the title
+// terminated when a shorter title replaces a longer one.
 void readT(ControlReader& r) {
   auto& title = r.c.Title;
   int pos = 1;
+  int ch = EOF;
   while (pos <= L::TitleLength) {
-    const int ch = asBlank(r.in.get());
+    ch = asBlank(r.in.get());
     if (ch == EOF || !titleByte(ch)) break;
     title[pos++] = static_cast<char>(ch);
   }
-  if (pos > L::TitleLength) r.in.get();
+  if (ch != EOF && ch != '\n') r.in.skipLine();
   title[pos] = ' ';
   title[pos + 1] = '\0';
 }

@@ -342,6 +342,9 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
   const std::vector<std::string> resultFiles = {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"};
   // What letter H writes, before the letter that fails: the grid of this control file.
   const std::vector<std::string> gridFiles = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1", "koordina.si2"};
+  // Both, for letters that write the grid and then a good flow before the letter that fails.
+  std::vector<std::string> gridAndResultFiles = gridFiles;
+  gridAndResultFiles.insert(gridAndResultFiles.end(), resultFiles.begin(), resultFiles.end());
   const Row rows[] = {
       // A control file that is not read whole computes nothing.
       {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
@@ -547,6 +550,16 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 255 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
       {"an infinite inflow, slides and F 68 2", Base::Sediment, unchanged(), "YHUSX",
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 68 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
+      // A value that is not a number reaches no file: the sediment run that
+      // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and
+      // the water quality of an infinite inflow end before their files.
+      {"an infinite inflow, F 255 1", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 1\n", Stopped,
+       {"' would hold a value that is not a number: "}, gridFiles},
+      {"an infinite inflow, F 255 3", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 3\n", Stopped,
+       {"' would hold a value that is not a number: "}, gridFiles},
+      {"an infinite inflow of a component", Base::Flow, unchanged(), "YHUWCEMX",
+       "F 50 2\nQ 0 0 produced\nQ 0 1 decaying\nQ 1 0 0.002\nQ 2 1 1 -0.0005\nM 1 1 1e308\n", Stopped,
+       {"' would hold a value that is not a number: "}, gridAndResultFiles},
   };
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;

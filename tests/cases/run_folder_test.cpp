@@ -12,12 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "model/folder_lock.h"
+#include "model/model.h"
 #include "model/replacing_file.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
@@ -239,7 +241,8 @@ TEST(RunFolder, TemporariesOfADeadRunGoAtTheNextStart) {
   dir.write("control", "F 2 X\n");
   const pid_t dead = ::fork();
   if (dead == 0) {  // a writer that ends part way, as if killed: nothing cleans up
-    ReplacingFile f(dir.path(), "koomin.bed");
+    const auto m = std::make_unique<Model>(dir.path());
+    ReplacingFile f(*m, "koomin.bed");
     std::fputs("half a fi", f.get());
     std::fflush(f.get());
     ::_exit(0);

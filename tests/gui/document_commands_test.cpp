@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/commands/document_commands.h"
 #include "gui/app/window_app.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 #include "support/recording_services.h"
+#include "support/test_case_dir.h"
 #include "window_fixture.h"
 
 namespace nivra::gui {
@@ -22,7 +26,8 @@ namespace id {
 constexpr int SelectAll = 32888, SelectBlock1 = 32889, DeleteLastBlock = 33027, RotatePlus = 32990,
               RotateMinus = 32991, Generate3dGrid = 32792, GenerateBedLevels = 32944, AddGeodata = 33007,
               GeodataInfo = 33008, ReadUnstruc = 32774, ReadResult = 32825, ReadAlldata = 33117,
-              WriteFracres = 33086, WriteOpenFoam = 33087, WriteKoosurf = 33106;
+              WriteFracres = 33086, WriteOpenFoam = 33087, WriteKoosurf = 33106, AddBlockFromKoosurf = 33020,
+              WriteUnstruc = 32775, WriteResult = 32826, WriteBedroughT = 33064;
 }
 
 // The straight reach with its grid generated and its groups read, in a
@@ -182,6 +187,108 @@ TEST(GenerateCommands, ThreeDimensionalGridOfATurnedReachHoldsTheSameWater) {
   EXPECT_EQ(w.m.grid.BoundaryInterpolationNeeded, 0);  // the groups found their surfaces anew
   EXPECT_TRUE(w.exits.empty());
   EXPECT_TRUE(w.modal.messages.empty());
+}
+
+// A block added from a surface-grid file is a whole block of the grid that
+// Generate > 3D Grid makes, as the reach's own block is, also when the
+// columns of the reach were numbered before it came: every cell stands in
+// the column of its grid position, a column's depth is the height of its
+// cells, its area the plan area of its position; the roughness painted in
+// its columns is written to bedrough.t, and the bed-result file holds as
+// many columns as the blocks have and is read back.
+TEST(GenerateCommands, ABlockAddedFromKoosurfIsAWholeBlockOfTheGrid) {
+  ReachWindow w;
+  Model& m = w.m;
+  w.app.dispatch(id::Generate3dGrid);
+  const int reachColumns = m.grid.NoColumns;
+  ASSERT_GT(reachColumns, 0);
+  // Four by three grid points beside the reach, the bed at 5, the water at 9.
+  std::string koosurf;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) koosurf += cformat("%d %d %lf %lf 5.0 9.0\n", i, j, 4.0 * (i - 1), 40.0 + 4.0 * (j - 1));
+  w.r->dir.write("koosurf", koosurf);
+  m.view.ViewMode = 4;  // the grid editor, where the Blocks menu is
+  w.app.dispatch(id::AddBlockFromKoosurf);
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  m.view.ViewMode = 3;
+  w.app.dispatch(id::Generate3dGrid);
+  ASSERT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+
+  const Block& added = m.grid.blocks[2];
+  const int addedColumns = (added.iend - added.istart + 1) * (added.jend - added.jstart + 1);
+  ASSERT_EQ(addedColumns, 6);  // 3 x 2 columns between 4 x 3 grid points
+  EXPECT_EQ(m.grid.NoColumns, reachColumns + addedColumns);
+  // Every cell in one column, the one of its grid position; the columns
+  // hold every cell once and are as deep as their cells are high.
+  std::vector<int> cellsOf(m.grid.NoColumns + 1, 0);
+  std::vector<double> heightOf(m.grid.NoColumns + 1, 0.0);
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    const int col = m.Cbedcell[c];
+    ASSERT_TRUE(col >= 1 && col <= m.grid.NoColumns) << "cell " << c;
+    ++cellsOf[col];
+    heightOf[col] += 2.0 * m.Ckdist[c];
+  }
+  for (int b = 1; b <= 2; ++b) {
+    const Block& B = m.grid.blocks[b];
+    for (int i = B.istart; i <= B.iend; ++i)
+      for (int j = B.jstart; j <= B.jend; ++j) {
+        const int col = m.BcellIJ(i, j);
+        ASSERT_TRUE(col >= 1 && col <= m.grid.NoColumns) << b << ": " << i << " " << j;
+        EXPECT_EQ(m.Bkooi[col], i);
+        EXPECT_EQ(m.Bkooj[col], j);
+        EXPECT_EQ(m.Barea[col], m.m_armap(i, j));
+        EXPECT_EQ(m.Cbedcell[m.Bcellt[col]], col);
+        EXPECT_EQ(m.Bnocells[col], cellsOf[col]);
+        EXPECT_GT(cellsOf[col], 0);
+        EXPECT_NEAR(m.Bdepth[col], heightOf[col], 1e-9);
+      }
+  }
+  // The sediment bed is walked block by block through each block's range
+  // of columns: the added block's range holds its columns.
+  EXPECT_EQ(added.bedstart, reachColumns + 1);
+  EXPECT_EQ(added.bedend, m.grid.NoColumns);
+  // The added block is 4 m deep: its columns are.
+  for (int col = reachColumns + 1; col <= m.grid.NoColumns; ++col) EXPECT_NEAR(m.Bdepth[col], 4.0, 1e-9);
+
+  // Roughness painted in the added block's columns, as the brush paints it
+  // (through the column of the bottom cell), is written to bedrough.t.
+  for (int i = added.istart; i <= added.iend; ++i)
+    for (int j = added.jstart; j <= added.jend; ++j)
+      m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(i, j, 0))]] = 0.125;
+  w.app.dispatch(id::WriteBedroughT);
+  const std::string bedrough = w.r->dir.read("bedrough.t");
+  for (int i = added.istart; i <= added.iend; ++i)
+    for (int j = added.jstart; j <= added.jend; ++j)
+      EXPECT_NE(bedrough.find(cformat("B %d %d 0.125000\n", i, j)), std::string::npos) << i << " " << j;
+
+  // The bed-result file names the columns of both blocks and reads back.
+  w.app.dispatch(id::WriteUnstruc);
+  w.app.dispatch(id::WriteResult);
+  ASSERT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+  const std::string bedres = w.r->dir.read("bedres.t");
+  std::istringstream sizes(bedres.substr(bedres.find('\n') + 1));
+  std::string letter;
+  int maxI = 0, maxJ = 0, maxK = 0, sizeCount = 0, columns = 0;
+  sizes >> letter >> maxI >> maxJ >> maxK >> sizeCount >> columns;
+  EXPECT_EQ(columns, reachColumns + addedColumns);
+  w.r->dir.write("bedres", bedres);
+  w.app.dispatch(id::ReadResult);
+  EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+  EXPECT_EQ(m.grid.NoColumns, reachColumns + addedColumns);
+  EXPECT_TRUE(w.exits.empty());
+
+  // And without the window: the grid, the result and the bed result of
+  // both blocks read by U and R.
+  test::CaseDir batch;
+  for (const auto& e : std::filesystem::directory_iterator(w.r->dir.path()))
+    if (e.is_regular_file() && e.path().filename() != "boogie")
+      batch.write(e.path().filename().string(), w.r->dir.read(e.path().filename().string()));
+  std::string control = w.r->dir.read("control");
+  const size_t letters = control.find("F 2 ");
+  control.replace(letters, control.find('\n', letters) - letters, "F 2 UR");
+  batch.write("control", control);
+  const test::Ended ended = test::runBatchKeepingStderr(batch.path());
+  EXPECT_EQ(ended.code, 0) << ended.err << batch.read("boogie");
 }
 
 TEST(GenerateCommands, ThreeDimensionalGridDoesNotWaitAtAPausePointOnTheWindowThread) {

@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/model.h"
+#include "model/own_names.h"
+#include "support/fatal_exit.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -25,9 +30,11 @@ int otherFiles(const test::CaseDir& dir, const std::string& except) {
 
 TEST(ReplacingFile, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   test::CaseDir dir;
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
   dir.write("result", "old contents\n");
   {
-    ReplacingFile f(dir.path(), "result");
+    ReplacingFile f(m, "result");
     ASSERT_TRUE(f);
     std::fputs("new contents\n", f.get());
     EXPECT_EQ(dir.read("result"), "old contents\n");  // still the old file while writing
@@ -40,9 +47,11 @@ TEST(ReplacingFile, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
 
 TEST(ReplacingFile, AnAbandonedWriteLeavesTheTargetAndNoTemporary) {
   test::CaseDir dir;
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
   dir.write("result", "old contents\n");
   {
-    ReplacingFile f(dir.path(), "result");
+    ReplacingFile f(m, "result");
     std::fputs("half a fi", f.get());
   }
   EXPECT_EQ(dir.read("result"), "old contents\n");
@@ -51,12 +60,14 @@ TEST(ReplacingFile, AnAbandonedWriteLeavesTheTargetAndNoTemporary) {
 
 TEST(ReplacingFile, ATargetThatCannotBeReplacedIsReported) {
   test::CaseDir dir;
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
   std::filesystem::create_directory(dir / "result");
   dir.write("result/inside", "x");
-  EXPECT_FALSE(replaceFile(dir.path(), "result", "text\n"));
+  EXPECT_FALSE(replaceFile(m, "result", "text\n"));
   EXPECT_EQ(otherFiles(dir, "result"), 0);
-  EXPECT_FALSE(replaceFile(dir / "no-such-folder", "result", "text\n"));
-  EXPECT_TRUE(replaceFile(dir.path(), "habitat", "text\n"));
+  EXPECT_FALSE(replaceFile(*std::make_unique<Model>(dir / "no-such-folder"), "result", "text\n"));
+  EXPECT_TRUE(replaceFile(m, "habitat", "text\n"));
   EXPECT_EQ(dir.read("habitat"), "text\n");
 }
 
@@ -74,7 +85,9 @@ NextName firstFree(const test::CaseDir& dir) {
 // when the series offers no other name (it is full) is a file replaced.
 TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   test::CaseDir dir;
-  ReplacingFile f(dir.path(), "alldata.0", firstFree(dir));
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
+  ReplacingFile f(m, "alldata.0", firstFree(dir));
   ASSERT_TRUE(f);
   std::fputs("mine\n", f.get());
   dir.write("alldata.0", "theirs 0\n");  // written meanwhile by another writer
@@ -87,10 +100,10 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   EXPECT_EQ(otherFiles(dir, "alldata.0"), 2);  // alldata.1, alldata.2, no temporary
 
   // A full series offers the taken name again: that file is replaced.
-  EXPECT_TRUE(replaceFile(dir.path(), "alldata.1", "last\n", [] { return OwnName("alldata.1"); }));
+  EXPECT_TRUE(replaceFile(m, "alldata.1", "last\n", [] { return OwnName("alldata.1"); }));
   EXPECT_EQ(dir.read("alldata.1"), "last\n");
   // Without a chooser a file is replaced as ever.
-  EXPECT_TRUE(replaceFile(dir.path(), "alldata.0", "plain\n"));
+  EXPECT_TRUE(replaceFile(m, "alldata.0", "plain\n"));
   EXPECT_EQ(dir.read("alldata.0"), "plain\n");
 }
 
@@ -107,10 +120,12 @@ TEST(ReplacingFile, ANameOffTheCleanersListWritesNothing) {
     EXPECT_TRUE(OwnName::made(other).refused()) << other;
 
   test::CaseDir dir;
-  EXPECT_FALSE(ReplacingFile(dir.path(), OwnName::made(std::string("notes"))));
-  EXPECT_FALSE(replaceFile(dir.path(), OwnName::made(std::string("koomin.mpi.bed")), "text\n"));
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
+  EXPECT_FALSE(ReplacingFile(m, OwnName::made(std::string("notes"))));
+  EXPECT_FALSE(replaceFile(m, OwnName::made(std::string("koomin.mpi.bed")), "text\n"));
   {
-    ReplacingFile f(dir.path(), "alldata.0", [] { return OwnName::made(std::string("alldata.x")); });
+    ReplacingFile f(m, "alldata.0", [] { return OwnName::made(std::string("alldata.x")); });
     ASSERT_TRUE(f);
     dir.write("alldata.0", "theirs\n");
     EXPECT_FALSE(f.commit());
@@ -135,9 +150,11 @@ std::string pidMax() {
 // list, and a number no process can have (the system's pid_max).
 TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
   test::CaseDir dir;
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
   const pid_t ended = ::fork();
   if (ended == 0) {  // a writer that ends part way, as if killed: nothing cleans up
-    ReplacingFile f(dir.path(), "koomin.mpi2.bed");
+    ReplacingFile f(m, "koomin.mpi2.bed");
     std::fputs("half a fi", f.get());
     std::fflush(f.get());
     ::_exit(0);
@@ -168,6 +185,96 @@ TEST(ReplacingFile, StaleTemporariesOfEndedProcessesAreRemoved) {
   EXPECT_TRUE(dir.exists(".nivra2.result." + e + "-1.tmp"));
   EXPECT_EQ(otherFiles(dir, ""), static_cast<int>(kept.size()) + 1);  // the writer's temporary gone
   EXPECT_EQ(removeStaleTemporaries(dir / "no-such-folder"), 0);
+}
+
+// The one place every file written whole is put in place asks whether it
+// holds a value that is not a number, for every name the program writes:
+// a file that does is never put in place, the user's file of that name
+// keeps what it held, and the run ends with 1 naming the file, the value
+// and where it stands. A writer of a new file writes through a
+// ReplacingFile of a name on this list, so it has the check.
+TEST(ReplacingFile, AFileHoldingAValueThatIsNotANumberIsNeverPutInPlace) {
+  for (std::string_view pattern : OwnOutputNames) {
+    std::string name;
+    for (char ch : pattern) name += ch == '#' ? std::string("7") : std::string(1, ch);
+    SCOPED_TRACE(name);
+    test::CaseDir dir;
+    const auto model = std::make_unique<Model>(dir.path());
+    Model& m = *model;
+    dir.write(name, "the user's file\n");
+    const int code = test::exitCodeOf([&] {
+      ReplacingFile f(m, OwnName::made(name));
+      ASSERT_TRUE(f);
+      std::fputs("SCALARS depth float\nLOOKUP_TABLE default\n1.5 2.5\n-nan\n", f.get());
+      f.commit();
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(dir.read(name), "the user's file\n");
+    EXPECT_EQ(otherFiles(dir, name), 1);  // the log, no temporary
+    EXPECT_EQ(m.log.lastFatal().message,
+              "Error: '" + name + "' would hold a value that is not a number: -nan, value 1 of line 4 \"-nan\", "
+              "value 3 under \"SCALARS depth float\"; the run stops and '" + name + "' keeps what it held\n");
+  }
+}
+
+// What a writer prints for a value that is not a number, in any column,
+// and the words and numbers that only look like one.
+TEST(ReplacingFile, ValuesThatAreNotNumbersAsTheWritersPrintThem) {
+  struct Case {
+    const char* text;
+    bool refused;
+    const char* where;  // the message from the value on; "" when written
+  };
+  const Case cases[] = {
+      {"C 17 1.0e+00 nan 2.0\n", true, "nan, value 3 of line 1 \"C 17 1.0e+00 nan 2.0\""},
+      {" i u v\nC 1 0.5 0.5\nC 2 -inf 0.5\n", true,
+       "-inf, value 2 of line 3 \"C 2 -inf 0.5\", value 5 under \" i u v\""},
+      {"1 2 3\n4,INF\n", true, "INF, value 2 of line 2 \"4,INF\""},
+      {"x=+nan;\n", true, "+nan, value 1 of line 1 \"x=+nan;\""},
+      {"-infinity", true, "-infinity, value 1 of line 1 \"-infinity\""},
+      {"T Nan river at the Inflow, nano sand, information\n1e+308 -1.5e-300 .5 -0\n", false, ""},
+      {"NaN Inf nAn nanometre inf2 2inf\n", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    test::CaseDir dir;
+    const auto model = std::make_unique<Model>(dir.path());
+    Model& m = *model;
+    dir.write("habitat", "before\n");
+    const int code = test::exitCodeOf([&] { EXPECT_TRUE(replaceFile(m, "habitat", k.text)); });
+    EXPECT_EQ(code, k.refused ? 1 : 0);
+    EXPECT_EQ(dir.read("habitat"), k.refused ? std::string("before\n") : std::string(k.text));
+    if (k.refused)
+      EXPECT_NE(m.log.lastFatal().message.find(std::string("not a number: ") + k.where + "; the run stops"),
+                std::string::npos)
+          << m.log.lastFatal().message;
+  }
+}
+
+// A file of 8-byte numbers is read as such: the place of the first that
+// is no finite number.
+TEST(ReplacingFile, AFileOfEightByteNumbersIsReadAsNumbers) {
+  test::CaseDir dir;
+  const auto model = std::make_unique<Model>(dir.path());
+  Model& m = *model;
+  dir.write("resultb", "before");
+  const double good[] = {1.0, -2.5e300, 0.0};
+  {
+    ReplacingFile f(m, "resultb", {}, FileContent::Doubles);
+    std::fwrite(good, sizeof(double), 3, f.get());
+    EXPECT_TRUE(f.commit());
+  }
+  EXPECT_EQ(dir.read("resultb").size(), sizeof good);
+  const double bad[] = {1.0, 2.0, std::numeric_limits<double>::infinity(), 0.0};
+  const int code = test::exitCodeOf([&] {
+    ReplacingFile f(m, "resultb", {}, FileContent::Doubles);
+    std::fwrite(bad, sizeof(double), 4, f.get());
+    f.commit();
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(dir.read("resultb").size(), sizeof good);
+  EXPECT_NE(m.log.lastFatal().message.find("not a number: inf, number 3 of the file"), std::string::npos);
 }
 
 // Appending creates a missing file and adds to the end of an existing one;

@@ -391,14 +391,42 @@ TEST(DataSetsWLetters, QRefusesValuesItsFormulasCannotTake) {
   EXPECT_DOUBLE_EQ(c.QRecord[6].reals[0], 2.0);
 }
 
-TEST(DataSetsWLetters, TitleStopsAfter68Characters) {
-  // 80 printable characters: 68 stored, the 69th dropped, the rest is text
-  // in which the W 1 data set is performed.
-  auto r = readControl("T" + std::string(68, 'a') + "b W 1 30 1 5\n");
-  ASSERT_FALSE(r.exited) << r.log;
-  const auto& t = r.model->ctl.Title;
-  EXPECT_EQ(std::string(t.data() + 1), std::string(68, 'a') + " ");
-  EXPECT_DOUBLE_EQ(r.model->ctl.StricklerCoefficient, 30.0);
+TEST(DataSetsWLetters, TitleIsOneLineOf68Characters) {
+  // A title is one line: the 68 characters after the letter are kept, and
+  // the data sets written on its line after them, or after a control
+  // character, are text of the title, never read. The run reads the data
+  // sets as it would after a short title.
+  const std::string long68 = "T" + std::string(68, 'a');
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string title;  // from position 1
+  };
+  const Case cases[] = {
+      {"W 1 after the 68th character", long68 + "b W 1 30 1 5\n", std::string(68, 'a') + " "},
+      {"K 1 after the 68th character", long68 + " K 1 3\n", std::string(68, 'a') + " "},
+      {"a calibration title", "T Rhine reach km 512 to 514 below the old weir, calibration run number 7, K 1 3\n",
+       " Rhine reach km 512 to 514 below the old weir, calibration run numbe "},
+      {"a Strickler title", "T Rhine reach km 512 to 514 below the old weir, roughness after Strickler W 1 30\n",
+       " Rhine reach km 512 to 514 below the old weir, roughness after Stric "},
+      {"a carriage return, then W 1", "T short\r W 1 30 1 5\n", " short "},
+      {"68 characters exactly", long68 + "\n", std::string(68, 'a') + " "},
+  };
+  const auto plain = readControl("T short\n");
+  ASSERT_FALSE(plain.exited) << plain.log;
+  const ControlVars& expected = plain.model->ctl;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The line after the title is read as ever.
+    auto r = readControl(k.control + "F 20 4\n");
+    ASSERT_FALSE(r.exited) << r.log;
+    const ControlVars& c = r.model->ctl;
+    EXPECT_EQ(std::string(c.Title.data() + 1), k.title);
+    EXPECT_EQ(c.StricklerCoefficient, expected.StricklerCoefficient);
+    EXPECT_EQ(c.iterGlobalMax, expected.iterGlobalMax);
+    EXPECT_EQ(c.InnerIterMax, expected.InnerIterMax);
+    EXPECT_EQ(c.RunPasses, 4);
+  }
 
   // A shorter second title replaces the first one whole.
   auto again = readControl("T a long first title\nT short\n");

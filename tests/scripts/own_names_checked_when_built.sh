@@ -17,15 +17,15 @@ trap 'rm -rf "$work"' EXIT
 compile() {
   local call
   case "$1" in
-    file) call="nivra::ReplacingFile f(dir, $2);" ;;
-    text) call="nivra::replaceFile(dir, $2, \"\");" ;;
+    file) call="nivra::ReplacingFile f(m, $2);" ;;
+    text) call="nivra::replaceFile(m, $2, \"\");" ;;
     end) call="nivra::replaceOrEnd(m, $2, \"\");" ;;
-    wrapper) call="wrapper(dir, $2);" ;;
+    wrapper) call="wrapper(m, $2);" ;;
   esac
   cat >"$work/t.cpp" <<SOURCE
 #include "model/write_failure.h"
-void wrapper(const std::filesystem::path& dir, const nivra::OwnName& name) { nivra::ReplacingFile f(dir, name); }
-void write(nivra::Model& m, const std::filesystem::path& dir) { $call }
+void wrapper(nivra::Model& m, const nivra::OwnName& name) { nivra::ReplacingFile f(m, name); }
+void write(nivra::Model& m) { $call }
 SOURCE
   "$cxx" -std=c++20 -fsyntax-only -I"$root/src" "$work/t.cpp" >"$work/out" 2>&1
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "grid/columns.h"
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
@@ -203,9 +204,12 @@ void addBlockCommands(const Commands& c) {
 // ---- Generate ----
 
 // Generate > 3D Grid: the unstructured grid from the blocks, then the plan
-// areas of the columns, the boundary surfaces of the discharge groups and
-// the geometry. A grid over the capacities of F 65 is told and left
-// empty; the plan grid stays for the user to shrink or save.
+// areas of the columns, the boundary surfaces of the discharge groups, the
+// geometry and the column tables of every block (a block added from a
+// surface-grid file is numbered with the others, so its columns are
+// painted, written and read back as theirs). A grid over the capacities
+// of F 65 is told and left empty; the plan grid stays for the user to
+// shrink or save.
 void generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;
@@ -226,6 +230,7 @@ void generate3dGrid(const Commands& c) {
   computeBlockCellAreas(m);
   if (!c.serve(m.services.InterpolateBoundary, "InterpolateBoundary")) return;
   metric(m);
+  tableColumns(m);
   c.redraw();
 }
 

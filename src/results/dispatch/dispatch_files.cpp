@@ -90,7 +90,7 @@ std::string profileHeader() { return "X, Zsurf, Zthixo, Zgroundwater\n\n"; }
 
 int writeCellPoints(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::CellPoints);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::CellPoints));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::CellPoints));
   if (!f) cannotWrite(m, name);
   writeCellPointLines(m, f.get());
   if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);

@@ -28,7 +28,7 @@ namespace {
 }  // namespace
 
 void writeVorkePkt(Model& m) {
-  ReplacingFile f(m.dir, "VorkePkt.dat");
+  ReplacingFile f(m, "VorkePkt.dat");
   if (!f) menuCannotWrite(m, "VorkePkt.dat");
   writeCellPointLines(m, f.get());
   if (!f.commit()) menuCannotWrite(m, "VorkePkt.dat", WriteFailure::Write);
@@ -36,7 +36,7 @@ void writeVorkePkt(Model& m) {
 
 void writeBedroughT(Model& m) {
   if (m.Broughness.null()) return;
-  ReplacingFile f(m.dir, "bedrough.t");
+  ReplacingFile f(m, "bedrough.t");
   if (!f) menuCannotWrite(m, "bedrough.t");
   {
     CLocaleScope cLocale;
@@ -59,7 +59,7 @@ void writeGeodataNew(Model& m) {
     m.WarningText.set("Have not read 'geodata' file");
     return;
   }
-  ReplacingFile f(m.dir, "geodata.new");
+  ReplacingFile f(m, "geodata.new");
   if (!f) {
     m.WarningText.set("Could not open 'geodata.new' file");
     return;

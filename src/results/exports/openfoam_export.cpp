@@ -28,7 +28,7 @@ constexpr const char* Rule = "// * * * * * * * * * * * * * * * * * * * * * * * *
 // Writes one file through `body`; a file that cannot be written ends the run.
 template <class Body>
 void writeCaseFile(Model& m, const OwnName& name, Body body) {
-  ReplacingFile f(m.dir, name);
+  ReplacingFile f(m, name);
   if (!f) cannotWrite(m, name.str());
   {
     CLocaleScope cLocale;

@@ -147,7 +147,7 @@ bool appendBedTest(Model& m, const Block* B) {
     const std::string header =
         "Continuity test file: Bed defect, Bedmove[b],Sum BSedDistrib[0], Surf[OR]-Surf[LB], Cxvel, Cyvel, "
         "Ckinen\n\n";
-    if (!replaceFile(m.dir, "bedtest", header)) return false;
+    if (!replaceFile(m, "bedtest", header)) return false;
     m.results.BedTestStarted = 1;
   }
   std::string text = cformat("\nIter %d\n\n", m.flow.Iter);
@@ -174,7 +174,7 @@ bool appendBedTest(Model& m, const Block* B) {
 
 int writeParaBed2D(Model& m, int block) {
   const std::string name = outputFileName(m, OutputFamily::ParaBed);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::ParaBed));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::ParaBed));
   if (!f) cannotWrite(m, "ParaBed2D.vtk");
   const Block* B = blockNumbered(m, block);
   const std::vector<ProfileColumn> profile = bedProfile(m, B);

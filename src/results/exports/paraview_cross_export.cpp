@@ -124,7 +124,7 @@ std::string crossSectionFieldName(const Model& m, const OutputVarRec& var, doubl
 int writeParaCross(Model& m, int B, int I) {
   const OutputNameParts parts{.block = B, .line = I};
   const std::string name = outputFileName(m, OutputFamily::CrossSection, parts);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::CrossSection, parts));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::CrossSection, parts));
   if (!f) cannotWrite(m, name);
   const double sieveFraction = m.ctl.ResultSieveFraction;
   const Section s = sectionOf(m, B, I);

@@ -100,7 +100,7 @@ std::string vtkFieldName(std::string name) {
 int writeParaView3D(Model& m, int /*mode*/) {
   const double sieveFraction = m.ctl.ResultSieveFraction;
   const std::string name = outputFileName(m, OutputFamily::ParaView3D);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::ParaView3D));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::ParaView3D));
   if (!f) cannotWrite(m, name);
   setPointIndexes(m);
   setRepresentatives(m, 1, m.grid.NoPoints);

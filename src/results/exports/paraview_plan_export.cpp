@@ -161,7 +161,7 @@ void writeVelocities(Model& m, const Plan& p, FILE* f) {
 int writeParaView2D(Model& m, int mode, int level) {
   const OutputFamily family = level > 0 ? OutputFamily::ParaView2DNested : OutputFamily::ParaView2D;
   const std::string name = outputFileName(m, family, {.mode = mode, .level = level});
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, family, {.mode = mode, .level = level}));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, family, {.mode = mode, .level = level}));
   if (!f) cannotWrite(m, name);
   const Plan plan = makePlan(m);
   {

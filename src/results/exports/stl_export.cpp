@@ -49,7 +49,7 @@ constexpr const char* Down = " facet normal 0.0 0.0 -1.0\n";
 // (the message line says so) when it could not be written.
 template <class Body>
 bool writeSolid(Model& m, const OwnName& file, const char* solid, Body body) {
-  ReplacingFile f(m.dir, file);
+  ReplacingFile f(m, file);
   if (f) {
     CLocaleScope cLocale;
     std::fprintf(f.get(), "solid %s\n", solid);

@@ -165,7 +165,7 @@ void writeBricks(const Model& m, const Zone& z, FILE* f) {
 
 int writeTecplotFE(Model& m, int /*mode*/) {
   const std::string name = outputFileName(m, OutputFamily::TecplotFE);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::TecplotFE));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::TecplotFE));
   if (!f) cannotWrite(m, name);
   FeFile fe;
   const ControlVars& c = m.ctl;

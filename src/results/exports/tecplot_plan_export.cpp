@@ -100,7 +100,7 @@ void writePoints(Model& m, const std::vector<OutputVarRec>& records, const Block
 int writeTecplot2D(Model& m, int /*mode*/, int level) {
   const OutputFamily family = level > 0 ? OutputFamily::TecplotPlanNested : OutputFamily::TecplotPlan;
   const std::string name = outputFileName(m, family, {.level = level});
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, family, {.level = level}));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, family, {.level = level}));
   if (!f) cannotWrite(m, name);
   const ControlVars& c = m.ctl;
   const std::vector<OutputVarRec> records(

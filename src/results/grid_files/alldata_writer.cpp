@@ -101,9 +101,9 @@ bool stateFits(const Model& m, const UnstrucContents& c) {
   return true;
 }
 
-std::optional<WriteFailure> writeSnapshot(const Model& m, const std::string& name, const MeshView& v,
+std::optional<WriteFailure> writeSnapshot(Model& m, const std::string& name, const MeshView& v,
                                           const UnstrucContents& c) {
-  ReplacingFile out(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Alldata));
+  ReplacingFile out(m, OwnName::made(name), nextOutputName(m, OutputFamily::Alldata));
   if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;

@@ -58,7 +58,7 @@ void checkBounds(Model& m, const std::vector<int>& T, const Block& b) {
 // written ends the run.
 void writePartition(Model& m, int p, int from, int to, const Block& b) {
   const std::string name = "koosurf.mpi" + std::to_string(p);
-  ReplacingFile f(m.dir, OwnName::made(name));
+  ReplacingFile f(m, OwnName::made(name));
   requireCreated(m, f, name);
   {
     CLocaleScope cLocale;

@@ -180,13 +180,13 @@ namespace {
 
 // Writes the grid file; how it failed when it cannot be written whole (then
 // the file of that name is left as it was). `next`: a file of a numbered series.
-std::optional<WriteFailure> writeGridFile(const Model& m, const OwnName& name, const UnstrucContents& c,
+std::optional<WriteFailure> writeGridFile(Model& m, const OwnName& name, const UnstrucContents& c,
                                           NextName next = {}) {
-  ReplacingFile out(m.dir, name, std::move(next));
+  ReplacingFile out(m, name, std::move(next));
   if (!out) return WriteFailure::Open;
   FILE* f = out.get();
   CLocaleScope cLocale;
-  const MeshView v = makeMeshView(const_cast<Model&>(m), m.grid);
+  const MeshView v = makeMeshView(m, m.grid);
   writeGridHeader(f, m, c);
   if (c.version != 4) {
     writeGridPoints(f, v, c);
@@ -216,7 +216,7 @@ std::string partitionName(const Model& m, const char* base, const char* ending) 
 // writes one point. A companion that cannot be written whole ends the run.
 template <class Line>
 void writeCompanion(Model& m, const OwnName& name, int i0, int i1, int j0, int j1, Line line) {
-  ReplacingFile out(m.dir, name);
+  ReplacingFile out(m, name);
   requireCreated(m, out, name.str());
   {
     CLocaleScope cLocale;

@@ -94,7 +94,7 @@ int writeBedroughNew(Model& m) {
     forBlock1Columns(m, [&](int, int, int c) { imposeColumnRoughness(m, c); });
     Solve2DSurfaceField(m, FivePointSolve);
   }
-  ReplacingFile f(m.dir, "bedrough.new");
+  ReplacingFile f(m, "bedrough.new");
   requireCreated(m, f, "bedrough.new");
   {
     CLocaleScope cLocale;

@@ -340,7 +340,7 @@ int writeInterres(Model& m, int mode) {
   if (m.view.InterpolCount == -1) readInterpol(m);
   const std::string name = outputFileName(m, OutputFamily::Interres, {.mode = mode});
   {
-    ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Interres, {.mode = mode}));
+    ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::Interres, {.mode = mode}));
     if (!f) cannotWrite(m, "interres");
     {
       CLocaleScope cLocale;

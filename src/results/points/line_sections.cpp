@@ -218,7 +218,7 @@ void writeSection(Model& m, Section kind, FILE* f) {
 template <class Write>
 void writeLineFile(Model& m, OutputFamily family, const char* shown, Write write) {
   const std::string name = outputFileName(m, family);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, family));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, family));
   if (!f) cannotWrite(m, shown);
   {
     CLocaleScope cLocale;

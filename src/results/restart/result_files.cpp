@@ -121,7 +121,7 @@ int writeResult(Model& m, int /*mode*/) {
     shown = binary && !outputNumbered(m, family) ? "result" : name;
     next = nextOutputName(m, family);
   }
-  ReplacingFile f(m.dir, OwnName::made(name), std::move(next));
+  ReplacingFile f(m, OwnName::made(name), std::move(next), binary ? FileContent::Doubles : FileContent::Text);
   if (!f) cannotWrite(m, shown);
   if (binary)
     writeBinaryResult(m, f.get());
@@ -136,7 +136,7 @@ int writeBedResult(Model& m) {
   if (g.NoColumns <= 0 || m.Bcellt.null() || m.Broughness.null() || m.Bformheight.null() || m.BSedDistrib.null())
     return 0;
   const std::string name = outputFileName(m, OutputFamily::BedResult);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::BedResult));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::BedResult));
   if (!f) cannotWrite(m, name);
   {
     CLocaleScope cLocale;

@@ -55,7 +55,7 @@ int writeCompres(Model& m) {
   const int components = m.ctl.NoComponents;
   if (components == 0) return -1;
   const std::string name = outputFileName(m, OutputFamily::Compres);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Compres));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::Compres));
   requireCreated(m, f, "compres");
   {
     CLocaleScope cLocale;
@@ -71,7 +71,7 @@ int writeCompres(Model& m) {
 
 int writeCon2res(Model& m) {
   const std::string name = outputFileName(m, OutputFamily::Con2res);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Con2res));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::Con2res));
   requireCreated(m, f, name);
   {
     CLocaleScope cLocale;
@@ -92,7 +92,7 @@ int writeCon2res(Model& m) {
 
 int writeFracresNew(Model& m, int /*mode*/) {
   const std::string name = outputFileName(m, OutputFamily::Fracres);
-  ReplacingFile f(m.dir, OwnName::made(name), nextOutputName(m, OutputFamily::Fracres));
+  ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::Fracres));
   requireCreated(m, f, name);
   {
     CLocaleScope cLocale;
