@@ -75,8 +75,12 @@ class TextFile {
   void recordsRead(long long records, long long expected = 0);
   // The values the last scan read are refused by the reader (a level that
   // is no number), or the line nextLine gave last is no record: reading
-  // stopped at the start of that record.
-  void recordRefused() { lastWhole_ = false; }
+  // stopped at the start of that record (or at byte `at`, the letter of a
+  // record that breaks off).
+  void recordRefused(long at = -1) {
+    lastWhole_ = false;
+    if (at >= 0) lastScan_ = at;
+  }
   // For a reader that steps from record letter to record letter: the byte
   // get() gave last (or the byte at offset `at`) begins text that no record
   // takes (a word, a letter in lower case, a record that breaks off). The
