@@ -228,8 +228,6 @@ double readGeodata(Model& m) {
   g.NoGeodataPoints = 0;
   GeodataScanner scan(*in, format, m);
   const Count counted = countPoints(scan);
-  // Where reading stopped goes on stderr too; a file of no point stops the run.
-  in->recordsRead(counted.points);
   // The arrays hold the points and the spare room with int point numbers.
   const long long maxPoints = 2147483647LL - GeodataState::SparePoints;
   const long long count = counted.points < maxPoints ? counted.points : maxPoints;
@@ -244,6 +242,8 @@ double readGeodata(Model& m) {
     log.printf("Warning, geodata file longer than %lld %s: the rest is not read\n", g.GeodataReadLimit,
                format == Format::Geodata ? "characters" : "records");
   }
+  // Where reading stopped goes on stderr too; a file of no point stops the run.
+  in->recordsRead(counted.points);
 
   const double failed = allocatePointArrays(m, count);
   if (failed > 0.0) {
