@@ -114,7 +114,7 @@ class GeodataScanner {
         x = x * factor_ + offset_;
         y = y * factor_ + offset_;
         z = z * factor_ + offset_;
-        return finite() ? Record::Point : refused();
+        return finite() ? Record::Point : refused(letterAt);
       }
       if (c == 'S') {
         sCount = in_.scan("%lf %lf %lf %lf\n", &s[0], &s[1], &s[2], &s[3]);
@@ -124,9 +124,10 @@ class GeodataScanner {
       in_.skipped();
     }
   }
-  // A record whose values read whole but are no numbers (nan, inf).
-  Record refused() {
-    in_.recordRefused();
+  // A record whose values read whole but are no numbers (nan, inf), from
+  // byte `at` (-1: the start of its scan).
+  Record refused(long at = -1) {
+    in_.recordRefused(at);
     return Record::Incomplete;
   }
   // Whether anything but white space follows (the limit cut the file short).

@@ -170,6 +170,7 @@ void TextFile::warnUnreadable(const std::string& text, const std::string& outcom
 
 void TextFile::skipped(long at) {
   if (at < 0) at = offset() - 1;
+  if (at < warnedTo_) return;  // the rest of a number already told (warnRunOn)
   if (skipped_ < 0 && at >= 0 && static_cast<size_t>(at) < buf_.size() && !blank(static_cast<unsigned char>(buf_[static_cast<size_t>(at)]))) skipped_ = at;
 }
 
@@ -213,7 +214,9 @@ void TextFile::warnRunOn(size_t start, size_t used, char next) {
     if (ch == EOF) return;
     if (blank(ch) || (next != '\0' && ch == static_cast<unsigned char>(next))) return;
   }
-  warnUnreadable(wordAt(static_cast<long>(start)), buf_.substr(start, used) + " is used");
+  const std::string word = wordAt(static_cast<long>(start));
+  warnedTo_ = static_cast<long>(start + word.size());
+  warnUnreadable(word, buf_.substr(start, used) + " is used");
 }
 
 // The C runtime's %d: a sign, then decimal digits as far as they go (a sign

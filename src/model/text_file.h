@@ -161,6 +161,7 @@ class TextFile {
   long lastScan_ = -1;      // where the last scan() began
   bool lastWhole_ = true;   // whether it met its whole format
   long skipped_ = -1;       // the first text a letter-led reader skipped (see skipped)
+  long warnedTo_ = -1;      // the end of the last text warned about (warnRunOn): no skipped text
   // The line of byte `at` (1 for the first).
   long lineAt(long at) const;
   // Lines are counted on from the last byte asked for (readers ask in order).

@@ -226,6 +226,9 @@ TEST(TextFile, EveryShapeOfReaderTellsWhatItDidNotRead) {
        "Warning: rough after 1 records, text that is no record skipped at line 1, at 'points of the reach'\n", -100},
       {Shape::Letters, "e 1 2 3\ne 4 5 6\n", 0,
        "Error: no record can be read from rough; no record found at line 1, at 'e 1 2 3'\n", 1},
+      // The rest of a number that ran into text is told once, as that.
+      {Shape::Letters, "E 1 2 3\nE 4 5 6,5\n", 2, "Warning: cannot read '6,5' as a number for line 2 in rough; 6 is used\n",
+       -100},
       {Shape::Letters, "E 1 2 3\nE 4 5", 1, "Warning: rough after 1 records, reading stopped at line 2, at '4 5'\n",
        -100},
       {Shape::Lines, "1 1 0.5\n2 2 0.5\n", 2, "", -100},
