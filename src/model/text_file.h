@@ -94,6 +94,9 @@ class TextFile {
   // " (line L)" after it when RECORD is a data set, given once through the
   // log (and its echo). Nothing when the text has no log.
   void warnUnreadable(const std::string& text, const std::string& outcome);
+  // Whether the file holds nothing but white space: a file that no data set
+  // asks for and that is read whenever it is there reads so as none.
+  bool holdsNothing() const { return buf_.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
   // Whether a read went past the last byte (get() or a scan that looked
   // for more); unget() and rewind() clear it.
   bool atEnd() const { return atEnd_; }

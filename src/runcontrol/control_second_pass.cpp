@@ -104,6 +104,7 @@ void readCyclic(Model& m) {
 void readInflow(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("inflow"), m.log);
+  if (in && in->holdsNothing()) in.reset();  // no data set asks for it: an empty one is none
   if (!in) {
     m.log.write("Have not used inflow file\n");
     return;
@@ -210,7 +211,7 @@ struct InspaceRead {
 void readInspace(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("inspace"), m.log);
-  if (!in) return;
+  if (!in || in->holdsNothing()) return;  // no data set asks for it: an empty one is none
   long long records = 0;
   // The A data set is recognised only as the very first character; any
   // other first character is not read as a record (a B there is lost).

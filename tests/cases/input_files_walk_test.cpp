@@ -91,6 +91,9 @@ struct Row {
   // A format whose lines between records are titles and headings: a header
   // line is one more of them, and the file reads as without it.
   bool titled = false;
+  // A file no data set asks for, read whenever it is there: an empty one
+  // reads as none, without a word (the others are told as every file's).
+  bool emptyIsNone = false;
 };
 
 const char* const Channel = "G 1 9 8 5 1\nF 65 400 1600 1200 2 2\n";
@@ -127,9 +130,10 @@ std::vector<Row> rows() {
       {"cyclic", "G 1 5 5 5 1\nF 65 2000 8000 3000 2 2\nF 174 1\n",
        "1 0.1 0.01 0.001\n2 0.2 0.01 0.001\n3 0.3 0.01 0.001\n4 0.4 0.01 0.001\n5 0.5 0.01 0.001\n"},
       {"inflow", "G 1 10 10 5 1\nF 65 2000 8000 3000 2 2\n",
-       "D 1 1 1 2 3 4 5\nD 1 2 1 2 3 4 5\nD 2 1 1 2 3 4 5\nD 2 2 1 2 3 4 5\n"},
+       "D 1 1 1 2 3 4 5\nD 1 2 1 2 3 4 5\nD 2 1 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", nullptr, {}, nullptr, false, true},
       {"inspace", "G 1 10 10 5 25\nF 65 2000 8000 3000 2 2\nF 294 2\n",
-       "A 1\nT 0\nC 1 1 2 3 4 5 6 7 8 9 10\nT 3600\nC 1 11 12 13 14 15 16 17 18 19 20\n"},
+       "A 1\nT 0\nC 1 1 2 3 4 5 6 7 8 9 10\nT 3600\nC 1 11 12 13 14 15 16 17 18 19 20\n", nullptr, {}, nullptr,
+       false, true},
       {"result", channel, seed("result/channel"), onChannel([](Model& m) { return readres(m); }), {}, nullptr, true},
       {"resultb", channel + "F 48 15\n", seed("resultb/channel"), onChannel([](Model& m) { return readres(m); })},
       {"bedres", channel, seed("bedres/channel"), onChannel([](Model& m) { return readres(m); })},
@@ -270,6 +274,11 @@ TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
     for (const auto& [variant, text] : variants) {
       SCOPED_TRACE(variant);
       const Outcome o = readRow(row, text);
+      if (row.emptyIsNone && std::string(variant) == "empty") {
+        EXPECT_EQ(o.code, 0) << o.reason;
+        EXPECT_EQ(o.echoed, "");
+        continue;
+      }
       if (row.titled && std::string(variant) == "header") {
         EXPECT_EQ(o.code, 0) << o.reason;
         EXPECT_EQ(o.returned, good.returned);
