@@ -77,8 +77,8 @@ class GeodataScanner {
     lastCount = n;
     if (n == EOF) return Record::End;
     const int wanted = format_ == Format::Geodatk ? 4 : 3;
-    if (n != wanted || !finite()) return Record::Incomplete;
-    return Record::Point;
+    if (n != wanted) return Record::Incomplete;
+    return finite() ? Record::Point : refused();
   }
 
   void rewind() {
@@ -104,21 +104,31 @@ class GeodataScanner {
       lastChar = c;
       if (c == EOF || c == 'Z') return Record::End;
       if (c == 'E') {
+        const long letterAt = in_.offset() - 1;
         const int n = in_.scan(" %lf %lf %lf", &x, &y, &z);
         lastCount = n;
-        if (n != 3) return Record::Incomplete;
+        if (n != 3) {
+          in_.recordRefused(letterAt);
+          return Record::Incomplete;
+        }
         x = x * factor_ + offset_;
         y = y * factor_ + offset_;
         z = z * factor_ + offset_;
-        if (!finite()) return Record::Incomplete;
-        return Record::Point;
+        return finite() ? Record::Point : refused(letterAt);
       }
       if (c == 'S') {
         sCount = in_.scan("%lf %lf %lf %lf\n", &s[0], &s[1], &s[2], &s[3]);
         return Record::Window;
       }
-      // every other character stands between records
+      // every other character stands between records, and is told
+      in_.skipped();
     }
+  }
+  // A record whose values read whole but are no numbers (nan, inf), from
+  // byte `at` (-1: the start of its scan).
+  Record refused(long at = -1) {
+    in_.recordRefused(at);
+    return Record::Incomplete;
   }
   // Whether anything but white space follows (the limit cut the file short).
   bool textLeft() {
@@ -233,6 +243,8 @@ double readGeodata(Model& m) {
     log.printf("Warning, geodata file longer than %lld %s: the rest is not read\n", g.GeodataReadLimit,
                format == Format::Geodata ? "characters" : "records");
   }
+  // Where reading stopped goes on stderr too; a file of no point stops the run.
+  in->recordsRead(counted.points);
 
   const double failed = allocatePointArrays(m, count);
   if (failed > 0.0) {

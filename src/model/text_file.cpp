@@ -73,6 +73,8 @@ std::unique_ptr<TextFile> TextFile::nextLine() {
   const long number = line();
   const size_t end = std::min(buf_.find('\n', pos_), buf_.size());
   std::unique_ptr<TextFile> f(new TextFile(buf_.substr(pos_, end - pos_)));
+  lastScan_ = static_cast<long>(pos_);  // the line is the record a reader may refuse (recordRefused)
+  lastWhole_ = true;
   pos_ = end < buf_.size() ? end + 1 : end;
   atEnd_ = end == buf_.size();  // a last line without its line end was read up to the end
   f->log_ = log_;
@@ -166,13 +168,40 @@ void TextFile::warnUnreadable(const std::string& text, const std::string& outcom
                         record.c_str(), name_.c_str(), outcome.c_str(), where.c_str()));
 }
 
-void TextFile::recordsRead(long long records) {
+void TextFile::skipped(long at) {
+  if (at < 0) at = offset() - 1;
+  if (at < warnedTo_) return;  // the rest of a number already told (warnRunOn)
+  if (skipped_ < 0 && at >= 0 && static_cast<size_t>(at) < buf_.size() && !blank(static_cast<unsigned char>(buf_[static_cast<size_t>(at)]))) skipped_ = at;
+}
+
+namespace {
+// The first byte at or after `at` that is not white space (the text's size
+// when there is none).
+size_t textFrom(const std::string& buf, size_t at) {
+  while (at < buf.size() && std::isspace(static_cast<unsigned char>(buf[at]))) ++at;
+  return at;
+}
+}  // namespace
+
+void TextFile::recordsRead(long long records, long long expected) {
   if (!log_) return;
-  size_t at = static_cast<size_t>(lastWhole_ || lastScan_ < 0 ? offset() : lastScan_);
-  while (at < buf_.size() && std::isspace(static_cast<unsigned char>(buf_[at]))) ++at;
-  if (at >= buf_.size()) return;  // read whole: the reader's own count says enough
+  size_t at = textFrom(buf_, static_cast<size_t>(lastWhole_ || lastScan_ < 0 ? offset() : lastScan_));
+  std::string stopped = "reading stopped";
+  if (at >= buf_.size() && skipped_ >= 0) {  // read to its end, but stepping over text
+    at = static_cast<size_t>(skipped_);
+    stopped = records == 0 ? "no record found" : "text that is no record skipped";
+  }
+  if (at >= buf_.size()) {  // read to its end
+    if (records == 0)
+      fatal(*log_, 1, "Error: no record can be read from %s; the file holds no record\n", name_.c_str());
+    if (records < expected)
+      log_->warning(cformat("Warning: %s after %lld records, reading stopped at the end of the file; %lld records "
+                            "were expected\n",
+                            name_.c_str(), records, expected));
+    return;
+  }
   const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
-  const std::string where = cformat("reading stopped at line %ld, at '%s'", lineAt(static_cast<long>(at)),
+  const std::string where = cformat("%s at line %ld, at '%s'", stopped.c_str(), lineAt(static_cast<long>(at)),
                                     shownBytes(trimmed(buf_.substr(at, end - at))).c_str());
   if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
   log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
@@ -185,13 +214,18 @@ void TextFile::warnRunOn(size_t start, size_t used, char next) {
     if (ch == EOF) return;
     if (blank(ch) || (next != '\0' && ch == static_cast<unsigned char>(next))) return;
   }
-  warnUnreadable(wordAt(static_cast<long>(start)), buf_.substr(start, used) + " is used");
+  const std::string word = wordAt(static_cast<long>(start));
+  warnedTo_ = static_cast<long>(start + word.size());
+  warnUnreadable(word, buf_.substr(start, used) + " is used");
 }
 
 // The C runtime's %d: a sign, then decimal digits as far as they go (a sign
-// without a digit stays read). The value saturates as its strtol does.
-bool TextFile::readInteger(long long& v) {
+// without a digit stays read). A value beyond the range of the field's
+// type is unreadable, as a word would be: wrapped it would be another
+// number (4294967299 would be 3), and cut to the range a number nobody typed.
+bool TextFile::readInteger(long long& v, long long low, long long high) {
   const size_t n = buf_.size();
+  const size_t start = pos_;
   size_t p = pos_;
   const bool negative = p < n && buf_[p] == '-';
   if (p < n && (buf_[p] == '-' || buf_[p] == '+')) ++p;
@@ -202,8 +236,13 @@ bool TextFile::readInteger(long long& v) {
   if (p == first) return false;
   unsigned long long magnitude = 0;
   const auto [end, ec] = std::from_chars(buf_.data() + first, buf_.data() + p, magnitude);
-  const unsigned long long limit = negative ? 1ULL + LLONG_MAX : LLONG_MAX;
-  if (ec == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+  const unsigned long long limit = negative ? 0ULL - static_cast<unsigned long long>(low)
+                                            : static_cast<unsigned long long>(high);
+  if (ec == std::errc::result_out_of_range || magnitude > limit) {
+    pos_ = start;
+    atEnd_ = false;
+    return false;
+  }
   v = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
   return true;
 }
@@ -311,7 +350,9 @@ int TextFile::convert(const char*& spec, void* target) {
   size_t used = 0;
   if (integer) {
     long long v = 0;
-    if (!readInteger(v)) return Unmatched;
+    const long long low = longs == 0 ? INT_MIN : longs == 1 ? LONG_MIN : LLONG_MIN;
+    const long long high = longs == 0 ? INT_MAX : longs == 1 ? LONG_MAX : LLONG_MAX;
+    if (!readInteger(v, low, high)) return Unmatched;
     used = pos_ - start;
     if (store && longs == 0) *static_cast<int*>(target) = static_cast<int>(v);
     if (store && longs == 1) *static_cast<long*>(target) = static_cast<long>(v);

@@ -58,18 +58,34 @@ class TextFile {
   // warning (warnRunOn); so is one of which the runtime's rules take more
   // bytes than the number ("180e", "1e+": 180 and 1 are used).
   int scan(const char* format, ...) __attribute__((format(scanf, 2, 3)));
-  // At the end of a file read record by record, `records` of them: when
-  // text is left that no record could take, the log says where reading
-  // stopped (the start of the record the last scan could not read whole,
-  // or where the reader stopped after a whole one), as a warning:
-  // "Warning: NAME after N records, reading stopped at line L, at 'TEXT'",
+  // The one count of every reader that takes a file record by record, at
+  // its end, with the `records` it read. When text is left that no record
+  // could take, the log says where reading stopped (the start of the record
+  // the last scan could not read whole, or where the reader stopped after a
+  // whole one), as a warning on stderr too:
+  // "Warning: NAME after N records, reading stopped at line L, at 'TEXT'";
   // and a file of which not one record could be read ends the run with 1
-  // (the values the user meant to give would silently stay as they were).
-  // A file read to its end says nothing here; nor does a text without a log.
-  void recordsRead(long long records);
+  // (the values the user meant to give would silently stay as they were):
+  // "Error: no record can be read from NAME; ...". An empty file (nothing
+  // but white space) is such a file: the reader was asked to read it.
+  // Text a letter-led reader stepped over (skipped) is told the same way,
+  // as is a file that ends before the `expected` records (when given) that
+  // the case needs. A file read to its end says nothing here; nor does a
+  // text without a log.
+  void recordsRead(long long records, long long expected = 0);
   // The values the last scan read are refused by the reader (a level that
-  // is no number): reading stopped at the start of that scan's record.
-  void recordRefused() { lastWhole_ = false; }
+  // is no number), or the line nextLine gave last is no record: reading
+  // stopped at the start of that record (or at byte `at`, the letter of a
+  // record that breaks off).
+  void recordRefused(long at = -1) {
+    lastWhole_ = false;
+    if (at >= 0) lastScan_ = at;
+  }
+  // For a reader that steps from record letter to record letter: the byte
+  // get() gave last (or the byte at offset `at`) begins text that no record
+  // takes (a word, a letter in lower case, a record that breaks off). The
+  // first such place is told by recordsRead; white space is never such text.
+  void skipped(long at = -1);
   // What the numbers read next belong to, for the warnings: a data set
   // ("M", "G 28"); empty (the default): the line they stand on.
   void setRecord(std::string record) { record_ = std::move(record); }
@@ -78,6 +94,9 @@ class TextFile {
   // " (line L)" after it when RECORD is a data set, given once through the
   // log (and its echo). Nothing when the text has no log.
   void warnUnreadable(const std::string& text, const std::string& outcome);
+  // Whether the file holds nothing but white space: a file that no data set
+  // asks for and that is read whenever it is there reads so as none.
+  bool holdsNothing() const { return buf_.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
   // Whether a read went past the last byte (get() or a scan that looked
   // for more); unget() and rewind() clear it.
   bool atEnd() const { return atEnd_; }
@@ -124,9 +143,11 @@ class TextFile {
   static constexpr int Unmatched = -2;
   int convert(const char*& spec, void* target);
   // The bytes at the read position that the runtime's %d takes (a sign and
-  // digits), read; false when they hold no digit. `v` saturates at the
-  // range of long long.
-  bool readInteger(long long& v);
+  // digits), read, into `v`, which must hold the value between `low` and
+  // `high`; false when they hold no digit or a value outside that range (an
+  // integer is never wrapped or cut: such a number is unreadable, and the
+  // read position stays at its start).
+  bool readInteger(long long& v, long long low, long long high);
   // The bytes at the read position that the runtime's %lf takes, read;
   // how many of them, from the first, make the number `v` (0: none).
   size_t readReal(double& v);
@@ -148,6 +169,8 @@ class TextFile {
   long firstLine_ = 1;      // the file's line number of the text's first line
   long lastScan_ = -1;      // where the last scan() began
   bool lastWhole_ = true;   // whether it met its whole format
+  long skipped_ = -1;       // the first text a letter-led reader skipped (see skipped)
+  long warnedTo_ = -1;      // the end of the last text warned about (warnRunOn): no skipped text
   // The line of byte `at` (1 for the first).
   long lineAt(long at) const;
   // Lines are counted on from the last byte asked for (readers ask in order).

@@ -67,10 +67,13 @@ void readCyclic(Model& m) {
     return;
   }
   int n = 0;
+  long long levels = 0;
   for (int k = 1; k <= c.MaxK; ++k) {
     if (k < L::ProfileLevels) {
       int got = in->scan("%d %lf %lf %lf\n", &n, &c.BoundaryWork[k], &c.BoundaryWork2[k], &c.BoundaryWork3[k]);
+      if (got == 4 && n != k) in->recordRefused();  // a line of another level ends the profile
       if (got != 4 || n != k) break;
+      ++levels;
       continue;
     }
     // Level 500 and above have no room in the profile: refuse a file that
@@ -84,6 +87,8 @@ void readCyclic(Model& m) {
             L::ProfileLevels - 1, c.MaxK);
     break;
   }
+  // The profile gives every level of the grid that it has room for.
+  in->recordsRead(levels, std::min(c.MaxK, L::ProfileLevels - 1));
   m.log.write("Have read %d points from cyclic file\n", n);
   if (n > 1) c.CyclicProfileRead = 1;
 }
@@ -93,6 +98,7 @@ void readCyclic(Model& m) {
 void readInflow(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("inflow"), m.log);
+  if (in && in->holdsNothing()) in.reset();  // no data set asks for it: an empty one is none
   if (!in) {
     m.log.write("Have not used inflow file\n");
     return;
@@ -118,6 +124,7 @@ void readInflow(Model& m) {
     c.InflowDim2 = std::max(c.InflowDim2, col);
     ++entries;
   }
+  in->recordsRead(entries);
   m.log.write("Have read %ld points in a %d x %d array from inflow file\n", entries, c.InflowDim1, c.InflowDim2);
   if (entries > 1) c.InflowFileRead = 1;
 }
@@ -198,11 +205,16 @@ struct InspaceRead {
 void readInspace(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("inspace"), m.log);
-  if (!in) return;
-  // The A data set is recognised only as the very first character.
+  if (!in || in->holdsNothing()) return;  // no data set asks for it: an empty one is none
+  long long records = 0;
+  // The A data set is recognised only as the very first character; any
+  // other first character is not read as a record (a B there is lost).
   if (in->get() == 'A') {
     if (in->scan("%d", &c.InspaceMode) != 1 || c.InspaceMode <= 0)
       fatal(m.log, -8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+    ++records;
+  } else {
+    in->skipped();
   }
   InspaceRead read{m, *in, {}};
   for (int cycle = 0; cycle < InspaceCycleLimit; ++cycle) {
@@ -214,7 +226,13 @@ void readInspace(Model& m) {
       read.timeStep();
     else if (ch == 'C')
       read.concentrations();
+    else {
+      in->skipped();
+      continue;
+    }
+    ++records;
   }
+  in->recordsRead(records);
   m.log.write("Inspace file read: \n");
 }
 

@@ -100,6 +100,9 @@ class TimeiReader {
     capacity = recordCapacity(m);
   }
 
+  // What record() gives for a byte that begins no record.
+  static constexpr int NoRecord = -1;
+
   // Scans the file; the first record that fails ends it with its code.
   int scan() {
     if (capacity > 0) {
@@ -113,12 +116,14 @@ class TimeiReader {
       if (ch == EOF) break;
       const int code = record(ch);
       if (code > 0) return code;
+      if (code == 0) ++records;
     }
     return 0;
   }
 
   int inflowGroups = 0;
   int sizes = 0;
+  long long records = 0;  // the records read, of every letter
 
  private:
   int record(int letter) {
@@ -133,7 +138,7 @@ class TimeiReader {
       case 'N': return recordN();
       case 'O': return recordO();
       case 'Q': return recordQ();
-      default: return 0;
+      default: in.skipped(); return NoRecord;
     }
   }
 
@@ -534,6 +539,7 @@ int readTimei(Model& m) {
   if (auto input = TextFile::open(m.path(TimeiFile), m.log)) {
     TimeiReader reader(m, *input);
     code = reader.scan();
+    if (code == 0) input->recordsRead(reader.records);
     input.reset();
     if (code > 0) report(m, code, reader.sizes, reader.inflowGroups);
   } else {

@@ -507,7 +507,7 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        "F 90 1\n", Stopped, {"Error: no record can be read from bedrough; reading stopped at line 1, at 'i j ks'"}},
       // An empty koomin gives no non-erodible level: U stops.
       {"koomin empty", Base::Flow, written("koomin", ""), "URWMX", "", Stopped,
-       {"Error: no record can be read from koomin; the file gives no grid point with a level"}},
+       {"Error: no record can be read from koomin; the file holds no record"}},
       // More sizes than a sediment computation takes: the user's reason alone.
       {"fifty sizes", Base::Sediment, unchanged(), "USX", "G 1 10 20 11 50\n", Stopped,
        {"stopped with code 1: A sediment computation takes at most 49 sizes (G 1 value 4)"}},

@@ -196,7 +196,8 @@ TEST(BedRoughness, ReadingStops) {
        "Warning: bedrough after 0 records, reading stopped: record 1 holds the roughness inf, which is no finite "
        "positive height\n"},
       {"empty file", "", 0, 0.02, ""},
-      {"empty file, F 90 1", "", 0, 0.02, "", 1},
+      // Asked for by F 90 1, an empty file is a file of no record read.
+      {"empty file, F 90 1", "", -1, 0.02, "Error: no record can be read from bedrough; the file holds no record\n", 1},
       {"record 100 is read", skipped99 + "B 3 3 0.5\n", 1, 0.5, ""},
       {"record 101 is not", skipped100 + "B 3 3 0.5\n", 0, 0.02,
        "Warning: bedrough after 100 records, reading stopped at line 101, at 'B 3 3 0.5'\n"},

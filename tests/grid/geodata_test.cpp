@@ -22,6 +22,7 @@
 #include "model/openmp_team.h"
 #include "runcontrol/runcontrol.h"
 #include "support/comma_locale.h"
+#include "support/fatal_exit.h"
 #include "support/sized_model.h"
 
 namespace nivra {
@@ -352,6 +353,7 @@ struct ReadFailure {
   double allocationLimit = -1.0;
   long long readLimit = 500000000;
   int mpiBlocks = 0;  // F 308
+  int stop = 0;       // the code the read ends the run with
 };
 
 void PrintTo(const ReadFailure& f, std::ostream* os) { *os << f.name; }
@@ -365,7 +367,9 @@ TEST_P(GeodataReadFailure, ReportsItAndStoresNothingUnchecked) {
   c.m.AllocationLimit = f.allocationLimit;
   c.m.geo.GeodataReadLimit = f.readLimit;
   c.m.ctl.MpiBlocks = f.mpiBlocks;
-  EXPECT_EQ(readGeodata(c.m), f.result);
+  double result = 0.0;
+  EXPECT_EQ(test::exitCodeOf([&] { result = readGeodata(c.m); }), f.stop);
+  EXPECT_EQ(result, f.result);
   EXPECT_EQ(c.m.geo.NoGeodataPoints, f.points);
   const std::string log = c.bedLog();
   EXPECT_TRUE(endsWith(log, f.logTail)) << log;
@@ -379,11 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
     Geodata, GeodataReadFailure,
     ::testing::Values(
         ReadFailure{"NoFile", {}, -2.0, 0, "Could not open file geodata/geodatak/geodatm\n"},
+        // A file of no point read stops the run (its reason in "boogie").
         ReadFailure{"OnlyRecordHasTwoNumbers", {{"geodata", "E 1 2\n"}}, 0.0, 0,
                     "Number of points in geodata file: 0\n"
                     "\nProbable error in geodata file. Last read charachter: E\n"
-                    "Last read 2 number of floating points.\n"
-                    "Number of points read from geodata file: 0\n"},
+                    "Last read 2 number of floating points.\n",
+                    -1.0, 500000000, 0, 1},
         ReadFailure{"IncompleteRecordEndsTheData", {{"geodata", "E 1 2 3\nE 4 x 6\nE 7 8 9\n"}}, 0.0, 1,
                     "Number of points in geodata file: 1\n"
                     "Warning, incomplete record after point 1 in geodata file: the rest is not read\n"

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "model/fatal.h"
 #include "model/log.h"
@@ -19,6 +20,31 @@ struct FolderLog {
   MessageLine line;
   Log log{dir / "boogie", line};
 };
+
+// The file "rough" of `text` read by `reader`, which gives the records it
+// read; then the count of recordsRead (with `expected`): the records, the
+// code of a fatal end (-100: none) and the log.
+struct Counted {
+  int records = 0;
+  int code = -100;
+  std::string logged;
+};
+template <class Reader>
+Counted countedRead(const char* text, Reader reader, long long expected = 0) {
+  FolderLog l;
+  EXPECT_TRUE(l.log.create());
+  l.dir.write("rough", text);
+  auto f = TextFile::open(l.dir / "rough", l.log);
+  Counted c;
+  c.records = reader(*f);
+  try {
+    f->recordsRead(c.records, expected);
+  } catch (const FatalExit& e) {
+    c.code = e.code;
+  }
+  c.logged = l.log.contents();
+  return c;
+}
 
 TEST(TextFile, WindowsLineEndsReadLikeUnixOnes) {
   FolderLog l;
@@ -147,7 +173,9 @@ TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
        "Warning: rough after 2 records, reading stopped at line 2, at ',05'\n",
        -100},
       {"\n  x 2 2 0.05\n", 0, "Error: no record can be read from rough; reading stopped at line 2, at 'x 2 2 0.05'\n", 1},
-      {"", 0, "", -100},
+      // A file the case asks for that holds nothing is no record read.
+      {"", 0, "Error: no record can be read from rough; the file holds no record\n", 1},
+      {" \n\n", 0, "Error: no record can be read from rough; the file holds no record\n", 1},
       // The record cut short is named from its start, not where its scan gave up.
       {"B 2 2 0.05\nB 2 3\nB 2 4 0.05\n", 1, "Warning: rough after 1 records, reading stopped at line 2, at 'B 2 3'\n",
        -100},
@@ -162,25 +190,87 @@ TEST(TextFile, ARecordReaderSaysWhereItStoppedAndStopsTheRunWhenNothingReads) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    FolderLog l;
-    ASSERT_TRUE(l.log.create());
-    l.dir.write("rough", row.text);
-    auto f = TextFile::open(l.dir / "rough", l.log);
-    int records = 0, i, j, code = -100;
-    double v;
-    for (; f->scan("B %d %d %lf\n", &i, &j, &v) == 3; ++records)
-      if (!std::isfinite(v)) {
-        f->recordRefused();
-        break;
+    const Counted c = countedRead(row.text, [](TextFile& f) {
+      int records = 0, i, j;
+      double v;
+      for (; f.scan("B %d %d %lf\n", &i, &j, &v) == 3; ++records)
+        if (!std::isfinite(v)) {
+          f.recordRefused();
+          break;
+        }
+      return records;
+    });
+    EXPECT_EQ(c.records, row.records);
+    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(c.logged, row.logged);
+  }
+}
+
+// The same count for the other shapes of reader: one that steps from
+// record letter to record letter tells the first text it skipped (a header,
+// a record in lower case); one that reads line by line names the line it
+// refused; one that knows how many records the case needs tells a file
+// that ends before them.
+TEST(TextFile, EveryShapeOfReaderTellsWhatItDidNotRead) {
+  enum class Shape { Letters, Lines, Expected };
+  struct Row {
+    Shape shape;
+    const char* text;
+    int records;
+    const char* logged;
+    int code;  // -100: no fatal end
+  };
+  const Row rows[] = {
+      {Shape::Letters, "E 1 2 3\nE 4 5 6\n", 2, "", -100},
+      {Shape::Letters, "points of the reach\nE 1 2 3\n", 1,
+       "Warning: rough after 1 records, text that is no record skipped at line 1, at 'points of the reach'\n", -100},
+      {Shape::Letters, "e 1 2 3\ne 4 5 6\n", 0,
+       "Error: no record can be read from rough; no record found at line 1, at 'e 1 2 3'\n", 1},
+      // The rest of a number that ran into text is told once, as that.
+      {Shape::Letters, "E 1 2 3\nE 4 5 6,5\n", 2, "Warning: cannot read '6,5' as a number for line 2 in rough; 6 is used\n",
+       -100},
+      {Shape::Letters, "E 1 2 3\nE 4 5", 1, "Warning: rough after 1 records, reading stopped at line 2, at '4 5'\n",
+       -100},
+      {Shape::Lines, "1 1 0.5\n2 2 0.5\n", 2, "", -100},
+      {Shape::Lines, "i j value\n1 1 0.5\n", 0,
+       "Error: no record can be read from rough; reading stopped at line 1, at 'i j value'\n", 1},
+      {Shape::Lines, "1 1 0.5\n2 2\n3 3 0.5\n", 1,
+       "Warning: rough after 1 records, reading stopped at line 2, at '2 2'\n", -100},
+      {Shape::Expected, "1 1 0.5\n2 2 0.5\n3 3 0.5\n", 3, "", -100},
+      {Shape::Expected, "1 1 0.5\n2 2 0.5\n", 2,
+       "Warning: rough after 2 records, reading stopped at the end of the file; 3 records were expected\n", -100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto reader = [&](TextFile& f) {
+      int records = 0, i, j;
+      double x, y, z;
+      if (row.shape == Shape::Letters) {
+        for (int ch = f.get(); ch != EOF; ch = f.get()) {
+          if (ch != 'E') {
+            f.skipped();
+            continue;
+          }
+          if (f.scan(" %lf %lf %lf", &x, &y, &z) != 3) break;
+          ++records;
+        }
+      } else if (row.shape == Shape::Lines) {
+        for (auto line = f.nextLine(); line; line = f.nextLine()) {
+          if (line->scan("%d %d %lf", &i, &j, &x) != 3) {
+            f.recordRefused();
+            break;
+          }
+          ++records;
+        }
+      } else {
+        for (; records < 3 && f.scan("%d %d %lf", &i, &j, &x) == 3;) ++records;
       }
-    try {
-      f->recordsRead(records);
-    } catch (const FatalExit& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(records, row.records);
-    EXPECT_EQ(code, row.code);
-    EXPECT_EQ(l.log.contents(), row.logged);
+      return records;
+    };
+    const Counted c = countedRead(row.text, reader, row.shape == Shape::Expected ? 3 : 0);
+    EXPECT_EQ(c.records, row.records);
+    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(c.logged, row.logged);
   }
 }
 
@@ -200,10 +290,12 @@ TEST(TextFile, SuppressedConversionsAndCountsFollowTheCRuntime) {
   EXPECT_EQ(f->scan("B"), EOF);
 }
 
-// Integers as the C runtime reads them: a sign, then digits; a value
-// beyond the range saturates as strtol does and a %d keeps its low 32
-// bits; a sign without a digit is read and no number. A %s takes at most
-// its width.
+// Integers as the C runtime reads them: a sign, then digits; a sign
+// without a digit is read and no number. A value beyond the range of the
+// field's type (int, long, long long) is no number either, never wrapped
+// or cut to the range: nothing is stored and the read position stays at
+// its first byte, so a reader refuses it as it refuses a word. A %s takes
+// at most its width.
 TEST(TextFile, IntegersAndWordsFollowTheCRuntime) {
   struct Row {
     const char* text;
@@ -215,21 +307,40 @@ TEST(TextFile, IntegersAndWordsFollowTheCRuntime) {
   const Row rows[] = {
       {"+7 ", "%lld", 1, 7, ' '},
       {"-12x", "%lld", 1, -12, 'x'},
-      {"99999999999999999999 ", "%lld", 1, LLONG_MAX, ' '},
-      {"-9223372036854775809 ", "%lld", 1, LLONG_MIN, ' '},
-      {"99999999999 ", "%d", 1, 1215752191, ' '},
+      {"9223372036854775807 ", "%lld", 1, LLONG_MAX, ' '},
+      {"-9223372036854775808 ", "%lld", 1, LLONG_MIN, ' '},
+      {"9223372036854775808 ", "%lld", 0, 0, '9'},
+      {"99999999999999999999 ", "%lld", 0, 0, '9'},
+      {"-9223372036854775809 ", "%lld", 0, 0, '-'},
+      {"9223372036854775807 ", "%ld", 1, LONG_MAX, ' '},
+      {"-9223372036854775809 ", "%ld", 0, 0, '-'},
+      {"2147483647 ", "%d", 1, INT_MAX, ' '},
+      {"-2147483648 ", "%d", 1, INT_MIN, ' '},
+      {"2147483648 ", "%d", 0, 0, '2'},
+      {"-2147483649 ", "%d", 0, 0, '-'},
+      {"4294967299 ", "%d", 0, 0, '4'},
+      {"99999999999 ", "%d", 0, 0, '9'},
       {"0x10 ", "%lld", 1, 0, 'x'},
       {"-x", "%lld", 0, 0, 'x'},
       {"  \n", "%lld", EOF, 0, EOF},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(std::string(row.format) + " of " + row.text);
     auto f = TextFile::fromText(row.text);
-    long long big = 0;
+    long long wide = 0;
+    long middle = 0;
     int small = 0;
-    const bool isInt = std::string(row.format) == "%d";
-    EXPECT_EQ(isInt ? f->scan("%d", &small) : f->scan("%lld", &big), row.stored);
-    EXPECT_EQ(isInt ? small : big, row.value);
+    const std::string format = row.format;
+    if (format == "%d") {
+      EXPECT_EQ(f->scan("%d", &small), row.stored);
+      EXPECT_EQ(small, row.value);
+    } else if (format == "%ld") {
+      EXPECT_EQ(f->scan("%ld", &middle), row.stored);
+      EXPECT_EQ(middle, row.value);
+    } else {
+      EXPECT_EQ(f->scan("%lld", &wide), row.stored);
+      EXPECT_EQ(wide, row.value);
+    }
     EXPECT_EQ(f->get(), row.next);
   }
   auto f = TextFile::fromText(" abcdefgh ij");

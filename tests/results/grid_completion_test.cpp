@@ -268,9 +268,7 @@ TEST(GridCompletion, AnEmptyKoominOrKoominkEndsTheRun) {
       ReadBack r([&](ControlVars&, Model&, Files& files) { files = {{name, text}}; });
       EXPECT_TRUE(r.outcome.exited);
       EXPECT_EQ(r.outcome.code, 1);
-      EXPECT_NE(r.log().find(cformat("Error: no record can be read from %s; the file gives no grid point with a "
-                                     "level\n",
-                                     name)),
+      EXPECT_NE(r.log().find(cformat("Error: no record can be read from %s; the file holds no record\n", name)),
                 std::string::npos)
           << r.log();
     }

@@ -18,6 +18,7 @@
 #include "model/text_file.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/fatal_exit.h"
 
 namespace nivra {
 namespace {
@@ -216,12 +217,14 @@ TEST(ReadInterpol, PointsLineEndsAndTheLog) {
   EXPECT_EQ(p.InterpolLineEnd, (std::vector<int>{0, 1}));
   EXPECT_NE(r.log().find("Have read 2 M data sets from the interpol file\n"), std::string::npos);
 
-  // no M: nothing read, and read again at the next call
+  // no M: no record read, which stops the run before interres is written
   r.dir.write("interpol", "nothing here\n");
   r.m.view.InterpolCount = -1;
-  EXPECT_EQ(writeInterres(r.m, 0), 0);
-  EXPECT_EQ(r.m.view.InterpolCount, -1);
-  EXPECT_EQ(r.dir.read("interres"), "");  // the defaults: no point records
+  EXPECT_EQ(test::exitCodeOf([&] { writeInterres(r.m, 0); }), 1);
+  EXPECT_NE(r.log().find("Error: no record can be read from interpol; no record found at line 1, at 'nothing here'\n"),
+            std::string::npos)
+      << r.log();
+  EXPECT_FALSE(r.dir.exists("interres"));
 }
 
 // A point whose coordinates are no numbers, or lie farther than any river,

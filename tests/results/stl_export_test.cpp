@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/fatal_exit.h"
 
 namespace nivra {
 namespace {
@@ -260,9 +261,10 @@ TEST(StlExport, EmptyOrMissingWeirFile) {
   BoxChannel ch(slopingChannel());
   EXPECT_EQ(writeWeirStl(ch.m), 1);
   EXPECT_FALSE(ch.dir.exists("weir.stl"));
+  // An empty one is a file of no record read: the run stops, no weir.stl.
   ch.dir.write("weir.txt", "");
-  EXPECT_EQ(writeWeirStl(ch.m), 0);
-  EXPECT_EQ(fileText(ch.m.path("weir.stl")), "solid weir_construction\nendsolid weir_construction");
+  EXPECT_EQ(test::exitCodeOf([&] { writeWeirStl(ch.m); }), 1);
+  EXPECT_FALSE(ch.dir.exists("weir.stl"));
 }
 
 // A file that cannot be created stops the export: the files before it are

@@ -147,7 +147,10 @@ TEST(CompanionFiles, CyclicStopsAtALevelOutOfOrder) {
   k.dir.write("cyclic", "1 0.1 0.2 0.3\n2 1.1 1.2 1.3\n4 2.1 2.2 2.3\n5 3.1 3.2 3.3\n");
   k.run();
   ASSERT_FALSE(k.exited) << k.log;
-  EXPECT_EQ(k.log, "Have read 4 points from cyclic file\nHave not used inflow file\n");
+  // The profile ends at the line of another level, and the run says where.
+  EXPECT_EQ(k.log,
+            "Warning: cyclic after 2 records, reading stopped at line 3, at '4 2.1 2.2 2.3'\n"
+            "Have read 4 points from cyclic file\nHave not used inflow file\n");
   EXPECT_EQ(k.c.CyclicProfileRead, 1);
   EXPECT_DOUBLE_EQ(k.c.BoundaryWork[1], 0.1);
   EXPECT_DOUBLE_EQ(k.c.BoundaryWork2[2], 1.2);
@@ -156,26 +159,40 @@ TEST(CompanionFiles, CyclicStopsAtALevelOutOfOrder) {
   EXPECT_DOUBLE_EQ(k.c.BoundaryWork[4], 0.0);
 }
 
+// A profile that gives fewer levels than the grid has (or than the profile
+// holds) warns, one that gives more warns where reading stopped, and an
+// empty one stops the run.
 TEST(CompanionFiles, CyclicReadsUpToMaxKLevels) {
   struct Case {
     std::string file;
     int maxK;
     const char* line;
     int flag;
+    const char* told;  // the warning, or the stop's reason
   };
   for (const Case& cs : {
-           Case{"1 0.5 0.5 0.5\n", 5, "Have read 1 points from cyclic file\n", 0},
-           Case{"1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", 3, "Have read 3 points from cyclic file\n", 1},
-           Case{"", 5, "Have read 0 points from cyclic file\n", 0},
+           Case{"1 0.5 0.5 0.5\n", 5, "Have read 1 points from cyclic file\n", 0,
+                "Warning: cyclic after 1 records, reading stopped at the end of the file; 5 records were expected\n"},
+           Case{"1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", 3, "Have read 3 points from cyclic file\n", 1,
+                "Warning: cyclic after 3 records, reading stopped at line 4, at '4 4 4 4'\n"},
+           Case{"", 5, nullptr, 0, "Error: no record can be read from cyclic; the file holds no record\n"},
            // More levels than the profile holds, but the file gives only three.
-           Case{"1 1 1 1\n2 2 2 2\n3 3 3 3\n", 600, "Have read 3 points from cyclic file\n", 1},
+           Case{"1 1 1 1\n2 2 2 2\n3 3 3 3\n", 600, "Have read 3 points from cyclic file\n", 1,
+                "Warning: cyclic after 3 records, reading stopped at the end of the file; 499 records were "
+                "expected\n"},
        }) {
-    SCOPED_TRACE(cs.line);
+    SCOPED_TRACE(cs.told);
     Companions k;
     k.c.F174Option = 2;
     k.c.MaxK = cs.maxK;
     k.dir.write("cyclic", cs.file);
     k.run();
+    EXPECT_NE(k.log.find(cs.told), std::string::npos) << k.log;
+    if (!cs.line) {
+      EXPECT_TRUE(k.exited);
+      EXPECT_EQ(k.code, 1);
+      continue;
+    }
     ASSERT_FALSE(k.exited) << k.log;
     EXPECT_NE(k.log.find(cs.line), std::string::npos) << k.log;
     EXPECT_EQ(k.c.CyclicProfileRead, cs.flag);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "support/control_fixture.h"
@@ -31,6 +32,7 @@ const std::string TwoMDataSets = "M 1 0 0.5\nM 1 1 0.2\n";
 struct TimeiRun {
   test::ControlRead r;
   int result = -1000;
+  int stop = 0;  // the code of a fatal end of the read (a file of no record)
   Model& m() { return *r.model; }
   std::string log() const { return r.dir->read("boogie"); }
   // Reads "timei" again, as a second computation of the same process does.
@@ -56,7 +58,11 @@ TimeiRun runTimei(const std::string& control, const char* timei, int inflowGroup
   m.flow.groups[9].surfaces = 3;
   if (before) before(m);
   if (timei) run.r.dir->write("timei", timei);
-  run.result = readTimei(m);
+  try {
+    run.result = readTimei(m);
+  } catch (const FatalExit& e) {
+    run.stop = e.code;
+  }
   return run;
 }
 
@@ -85,6 +91,7 @@ struct TimeiCase {
   const char* explanation = nullptr;             // text that follows the code line in "boogie"
   std::function<void(Model&)> check = nullptr;   // selected table values
   std::function<void(Model&)> before = nullptr;  // tables changed after their allocation
+  int stop = 0;                                  // the code the read ends the run with
 };
 
 TEST(Timei, RecordsResultCodesAndTableValues) {
@@ -235,8 +242,9 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
       {.name = "record after the last scanner step",
        .control = Transient + "F 81 1\n",
        .timei = std::string(3000, ' ') + "H 0 1 2\n",
-       .code = 0,
-       .records = 0},
+       .code = -1000,  // no code: the read ends the run, as for every file of no record read
+       .records = 0,
+       .stop = 1},
       // ---- O records ----
       {.name = "O record with two entries",
        .control = Transient,
@@ -540,6 +548,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
     TimeiRun run = runTimei(tc.control, tc.timei.c_str(), tc.inflowGroups, tc.sizes, tc.before);
     Model& m = run.m();
     EXPECT_EQ(run.result, tc.code);
+    EXPECT_EQ(run.stop, tc.stop);
     EXPECT_EQ(m.timei.NoTimei, tc.records);
     const std::string log = run.log();
     if (tc.code > 0) {

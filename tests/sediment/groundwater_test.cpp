@@ -108,11 +108,13 @@ TEST(Groundwater, AStartFileOfWhichNoRecordReadsEndsTheRun) {
       << g.log();
 }
 
-TEST(Groundwater, AnEmptyStartFileLogsNoPointsAndKeepsZeroLevels) {
+// An empty start file gives no level the user meant to give: the run
+// stops, and the levels are as they were.
+TEST(Groundwater, AnEmptyStartFileStopsTheRunAndKeepsZeroLevels) {
   GroundwaterStrip g(0.0);
   std::ofstream(g.m.path("wlinit")).flush();
-  ASSERT_EQ(computeGroundwater(g.m), 0);
-  EXPECT_NE(g.log().find("Have read 0 water level points from wlinit file\n"), std::string::npos);
+  ASSERT_EQ(exitCodeOf([&] { computeGroundwater(g.m); }), 1);
+  EXPECT_NE(g.log().find("Error: no record can be read from wlinit; the file holds no record\n"), std::string::npos);
   for (int i = 2; i < Strip; ++i) EXPECT_EQ(g.level(i), 0.0);
 }
 

@@ -35,6 +35,7 @@ struct VegFile {
   std::vector<double> times;   // times[r]: time of record r given by a T record
   int record = -1;             // current time record
   int tableRecords = 0;        // V and A records
+  long long records = 0;       // records of every letter that were read
   bool sawU = false, sawV = false, sawCA = false;
   char lastLetter = ' ';
   int lastI = 0, lastJ = 0;
@@ -55,7 +56,7 @@ class VegdataParser {
         case 'V':
         case 'A':
         case 'C': tableRecord(static_cast<char>(ch)); break;
-        default: break;
+        default: in_.skipped(); break;
       }
     }
     return std::move(f_);
@@ -68,12 +69,15 @@ class VegdataParser {
     if (in_.scan(" %d %d %d", &a, &b, &n) != 3 || a != c_.VegdataParam1 || b != c_.VegdataParam2 ||
         n != c_.VegdataSteps)
       fatal(m_.log, -5, "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
+    ++f_.records;
   }
 
   void timeRecord() {
     double t = 0.0;
     // A T without a time is skipped like a table letter without its column.
-    if (in_.scan(" %lf", &t) != 1) return;
+    const long letterAt = in_.offset() - 1;
+    if (in_.scan(" %lf", &t) != 1) return in_.skipped(letterAt);
+    ++f_.records;
     if (++f_.record >= c_.VegdataSteps)
       fatal(m_.log, -4, "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
     f_.times.resize(static_cast<size_t>(f_.record) + 1, 0.0);
@@ -82,7 +86,9 @@ class VegdataParser {
 
   void tableRecord(char letter) {
     int i = 0, j = 0;
-    if (in_.scan(" %d %d", &i, &j) != 2) return;
+    const long letterAt = in_.offset() - 1;
+    if (in_.scan(" %d %d", &i, &j) != 2) return in_.skipped(letterAt);
+    ++f_.records;
     if (i < 0 || i > c_.MaxI + 1 || j < 0 || j > c_.MaxJ + 1)
       fatal(m_.log, -4, "Error in Vegdata file: %c record of grid point i=%d, j=%d outside the grid of G 1 (i 0..%d, j 0..%d)\n",
             letter, i, j, c_.MaxI + 1, c_.MaxJ + 1);
@@ -205,6 +211,7 @@ void readVegdataFile(Model& m) {
   auto in = TextFile::open(m.path("vegdata"), m.log);
   if (!in) fatalText(m.log, -4, "Error: cannot open the vegdata file '" + m.pathAsGiven("vegdata") + "' that F 115 asks for\n");
   VegFile f = VegdataParser(m, *in).parse();
+  in->recordsRead(f.records);
   checkWholeFile(m, f);
   storeVegFile(m, f);
 }

@@ -230,6 +230,15 @@ bool readSeam(Model& m, TextFile& f, const std::string& name, std::vector<SeamRe
     }
     seam.push_back(r);
   }
+  if (seam.empty()) {
+    // A seam file of no record would leave the block without its corners
+    // in silence; the window goes on, as for a faulty record.
+    const std::string text = "Error in " + name + " file: no record can be read; the seam is not read";
+    m.WarningText.set(text);
+    m.log.warning(text + "\n");
+    return false;
+  }
+  f.recordsRead(static_cast<long long>(seam.size()));
   return true;
 }
 

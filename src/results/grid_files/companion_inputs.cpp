@@ -185,12 +185,8 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
     deriveLevels(m);
     return 0;
   }
-  // A level file that gives no level at all (an empty one) would leave
-  // the non-erodible bed as it was, although the user gave the file to set
-  // it: the run stops, as for a file of which no record reads.
-  if (records.empty())
-    fatal(m.log, 1, "Error: no record can be read from %s; the file gives no grid point with a level\n",
-          file.name.c_str());
+  // A level file that gives no level at all (an empty one) has stopped the
+  // run in the count of its records (readPointRecords).
   if (const int result = checkLevelRecords(m, file, records, extent); result != 0) return result;
   storeLevelRecords(m, file, records);
   return 0;

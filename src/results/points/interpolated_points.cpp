@@ -50,14 +50,20 @@ void readInterpolText(Model& m, TextFile& file) {
   InterpolPoints& p = m.pointFiles.interpol;
   p.x.clear(), p.y.clear(), p.InterpolLineEnd.clear();
   int dataSets = 0;
+  long long records = 0;  // M and C data sets
   for (long long n = 0; n < InterpolPoints::MaxCharacters && static_cast<int>(p.x.size()) < InterpolPoints::MaxPoints;
        ++n) {
     const int ch = file.get();
     if (ch == EOF) break;
     if (ch == 'M') {
       double x = 0.0, y = 0.0;
-      if (file.scan("%lf %lf", &x, &y) != 2) break;  // a point without both coordinates ends the list
+      const long letterAt = file.offset() - 1;
+      if (file.scan("%lf %lf", &x, &y) != 2) {  // a point without both coordinates ends the list
+        file.recordRefused(letterAt);
+        break;
+      }
       ++dataSets;
+      ++records;
       if (!usablePoint(x, y)) {
         m.log.write("Warning: interpol file, M data set no. %d: the point %g %g is no point of the plane; skipped\n",
                     dataSets, x, y);
@@ -66,8 +72,12 @@ void readInterpolText(Model& m, TextFile& file) {
       p.x.push_back(x), p.y.push_back(y), p.InterpolLineEnd.push_back(0);
     } else if (ch == 'C' && !p.InterpolLineEnd.empty()) {
       p.InterpolLineEnd.back() = 1;
+      ++records;
+    } else {
+      file.skipped();
     }
   }
+  file.recordsRead(records);
   p.InterpolTopCell.assign(p.x.size(), 0);
   m.view.InterpolCount = static_cast<int>(p.x.size()) - 1;
   m.log.write("Have read %d M data sets from the interpol file\n", static_cast<int>(p.x.size()));

@@ -56,6 +56,7 @@ struct StateValues {
   std::string name;
   std::vector<double> values;
   bool present = false;
+  bool missing = false;  // looked for and not there
   bool whole = false;
   bool unread = false;  // there, but not one cell could be read: nothing is stored
   std::string fault;    // why it was not read, for "boogie" once the three are read
@@ -75,6 +76,7 @@ void logShortFile(Model& m, const std::string& name, long long read, long long e
 
 // A file that is not there: the message line will say so, and it is told.
 void noteMissing(StateValues& v, const std::string& line, std::string& told) {
+  v.missing = true;
   v.said = line;
   told += line + "\n";
 }
@@ -395,6 +397,7 @@ void storeFracres(Model& m, const FracresFile& file) {
 // The fracres read and tested, not yet stored: its result (FracresMissing
 // or NothingRead: nothing to store) and the message line.
 struct FracresRead {
+  std::string name;  // empty: not looked for (F 306)
   FracresFile file;
   int result = 0;
   std::string said;
@@ -405,6 +408,7 @@ FracresRead parseFracresFile(Model& m, std::string& told) {
   if (m.ctl.F306Option > 0) return r;
   const int P = m.ctl.MpiBlocks;
   const std::string name = P > 0 ? cformat("fracres.mpi%d", P) : std::string("fracres");
+  r.name = name;
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     r.said = "cannot open file " + name + " ";
@@ -431,12 +435,32 @@ void say(Model& m, const std::string& said) {
   if (!said.empty()) m.WarningText.set(said);
 }
 
+// The reading finds none of the files it looks for: the run would go on
+// from the state it has, so it says so, on the terminal too.
+void tellWhenNoneFound(Model& m, const StateValues& compres, const StateValues& con2res, const FracresRead& fracres,
+                       std::string& told) {
+  std::string missing;
+  const auto add = [&](const std::string& name) { missing += (missing.empty() ? "" : ", ") + name; };
+  for (const StateValues* v : {&compres, &con2res}) {
+    if (v->present) return;
+    if (v->missing) add(v->name);
+  }
+  if (!fracres.name.empty() && fracres.result != FracresMissing) return;
+  if (fracres.result == FracresMissing) add(fracres.name);
+  if (missing.empty()) return;
+  const std::string line = "Warning: none of the state files " + missing +
+                           " is there; nothing is read, and the run goes on from the state it has\n";
+  m.log.warning(line);
+  told += line;
+}
+
 }  // namespace
 
 int readCompresCon2resFracres(Model& m, std::string& told) {
   const StateValues compres = parseCompres(m, told);
   const StateValues con2res = parseCon2res(m, told);
   const FracresRead fracres = parseFracresFile(m, told);
+  tellWhenNoneFound(m, compres, con2res, fracres, told);
   if (compres.unread || con2res.unread || fracres.result == NothingRead) {
     // The reason is the last the log gets: the letter stops on it.
     for (const StateValues* v : {&compres, &con2res})

@@ -2,7 +2,7 @@
 // bed shear stress is below the cohesion of the top layer. One value for
 // every column first (mode 4: only for dry columns), then, for mode 2, the
 // file "cohesion" with one line per grid column, read line by line so that
-// a short line ends the reading:
+// a short line ends the reading (a blank one is stepped over):
 //   i j cohesion-of-layer-1 cohesion-of-layer-0 [layers 2 .. NoLayers - 1]
 #include <algorithm>
 #include <cstdio>
@@ -54,12 +54,18 @@ void readUpperLayers(Model& m, int b, TextFile& rest) {
 void readCohesionFile(Model& m, TextFile& in) {
   // At most one line per possible grid column.
   const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
-  long long used = 0;
+  long long used = 0, records = 0;
   std::unique_ptr<TextFile> text;
-  for (long long line = 1; line <= maxLines && (text = in.nextLine()); ++line) {
+  for (long long line = 1; records < maxLines && (text = in.nextLine()); ++line) {
     int i, j;
     double layer1, layer0;
-    if (text->scan("%d %d %lf %lf", &i, &j, &layer1, &layer0) != 4) break;
+    const int got = text->scan("%d %d %lf %lf", &i, &j, &layer1, &layer0);
+    if (got == EOF) continue;  // a blank line holds no record and ends nothing
+    if (got != 4) {
+      in.recordRefused();
+      break;
+    }
+    ++records;
     const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
     if (b <= 0) {
       m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
@@ -70,6 +76,7 @@ void readCohesionFile(Model& m, TextFile& in) {
     readUpperLayers(m, b, *text);
     ++used;
   }
+  in.recordsRead(records);
   m.log.write("Cohesion file: %lld lines used\n", used);
 }
 

@@ -39,6 +39,7 @@ struct BaggerReading {
   int kSets = 0;
   // The grid points (i, j) of the K data sets of each operation.
   std::vector<std::vector<std::pair<int, int>>> kPoints;
+  long long records = 0;  // data sets of every letter
 };
 
 DredgeOperation& currentOperation(BaggerReading& r) { return r.ops.back(); }
@@ -107,9 +108,11 @@ BaggerReading readBagger(Model& m, TextFile& in) {
       case 'L': readL(in, r, m.log); break;
       case 'N': readN(m, in, r, m.log); break;
       case 'K': readK(m, in, r, m.log); break;
-      default: break;
+      default: in.skipped(); continue;
     }
+    ++r.records;
   }
+  in.recordsRead(r.records);
   return r;
 }
 

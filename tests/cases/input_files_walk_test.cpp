@@ -1,0 +1,298 @@
+// The walk over the input files of a case (model/input_files.h): every file
+// the program reads is read empty, under a header line and cut in the middle
+// of a record, each time in a case folder of its own, by the reader the run
+// uses, after the control file was read. Each read must stop with a message
+// naming the file, or warn on stderr naming it: a reader that takes such a
+// file in silence (a run that goes on as if the file were not there, or
+// with half of it) fails here. A file added to the inventory needs its row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/flow.h"
+#include "grid/bed.h"
+#include "model/fatal.h"
+#include "model/input_files.h"
+#include "model/model.h"
+#include "model/text_file.h"
+#include "results/results.h"
+#include "runcontrol/runcontrol.h"
+#include "sediment/loop/side_models.h"
+#include "sediment/sediment.h"
+#include "sediment/slides/slides.h"
+#include "support/channel_grid.h"
+#include "support/test_case_dir.h"
+#include "wiring/wiring.h"
+
+namespace nivra {
+namespace {
+
+// The water fraction of `cells` cells (every one half full).
+std::string alpha1Text(int cells) {
+  std::string text =
+      "FoamFile\n{\n    version     2.0;\n    format      ascii;\n    class       volScalarField;\n"
+      "    object      alpha.water;\n}\n\ndimensions      [0 0 0 0 0 0 0];\n\n"
+      "internalField   nonuniform List<scalar> \n" +
+      std::to_string(cells) + "\n(\n";
+  for (int c = 0; c < cells; ++c) text += "0.5\n";
+  return text + ")\n;\n";
+}
+
+// A seed of the fuzz corpus of the reader: a file its tests wrote whole.
+std::string seed(const std::string& path) {
+  std::ifstream in(std::string(NIVRA_SOURCE_DIR) + "/fuzz/corpus/" + path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Point records "i j x y v..." over the grid points up to i, j = `last`.
+std::string pointRecords(int values, int last = 11) {
+  std::string text;
+  for (int i = 1; i <= last; ++i)
+    for (int j = 1; j <= last; ++j) {
+      text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(10.0 + i) + " " +
+              std::to_string(j * 1.0);
+      for (int v = 2; v < values; ++v) text += " 0.5";
+      text += "\n";
+    }
+  return text;
+}
+
+using Read = std::function<int(Model&)>;
+
+// After kread: the channel grid of 6 x 4 columns, then `read`.
+Read onChannel(Read read) {
+  return [read](Model& m) { return test::makeChannelGrid(m, 6, 4) ? read(m) : -1000; };
+}
+
+// The grid of letter U (the file "unstruc" of the row's others), which
+// reads the files that come with it.
+int readGrid(Model& m) {
+  wireServices(m);
+  return ReadUnstructure(m);
+}
+
+struct Row {
+  const char* file;
+  std::string control;
+  std::string good;  // a good file, which the walk cuts
+  Read read;         // after kread (none: kread reads it)
+  std::vector<std::pair<const char*, std::string>> others = {};
+  const char* notWalked = nullptr;  // why the row is not walked
+  // A format whose lines between records are titles and headings: a header
+  // line is one more of them, and the file reads as without it.
+  bool titled = false;
+  // A file no data set asks for, read whenever it is there: an empty one
+  // reads as none, without a word (the others are told as every file's).
+  bool emptyIsNone = false;
+};
+
+const char* const Channel = "G 1 9 8 5 1\nF 65 400 1600 1200 2 2\n";
+const char* const GridOf12 = "G 1 12 12 5 1\nF 65 400 800 600 20 20\n";
+
+std::vector<Row> rows() {
+  const std::string channel = Channel, grid12 = GridOf12;
+  const std::vector<std::pair<const char*, std::string>> withGrid = {{"unstruc", seed("unstruc/version4")}};
+  return {
+      {"control", "", "", nullptr, {}, "the control file: read by its own tests (an empty one is every default)"},
+      {"koosurf", grid12, seed("koosurf/channel"), [](Model& m) { return readKoosurf(m); }},
+      {"koosurf.nes", grid12, seed("koosurf_nes/seed-0"), [](Model& m) { return addNestedBlockFromKoosurf(m); }},
+      {"koosurf.ne2", grid12, seed("koosurf_nes/seed-0"), [](Model& m) { return addNestedBlock2FromKoosurf(m); }},
+      {"geodata", "G 1 10 10 5 1\nW 1 50 1 10\n", "E 0 0 100\nE 5 5 120\nE 2 3 110\nE 4 4 115\n",
+       [](Model& m) { return static_cast<int>(readGeodata(m)); }},
+      {"geodatk", "G 1 10 10 5 1\nW 1 50 1 10\n", "0,0,0,100,\n1,5,5,120,\n2,2,3,110,\n3,4,4,115,\n",
+       [](Model& m) { return static_cast<int>(readGeodata(m)); }},
+      {"geodatm", "G 1 10 10 5 1\nW 1 50 1 10\n", "0,0,100\n5,5,120\n2,3,110\n4,4,115\n",
+       [](Model& m) { return static_cast<int>(readGeodata(m)); }},
+      {"timei", "G 1 10 10 5 2\nF 65 400 800 600 2 2\nF 17 10\n",
+       "D 0 1 2 3 4 5 6 7 8 9\nD 600 1 2 3 4 5 6 7 8 9\nD 1200 1 2 3 4 5 6 7 8 9\n", [](Model& m) {
+         return allocateUnstructuredArrays(m) >= 0 ? readTimei(m) : -1000;
+       }},
+      {"unstruc", grid12, seed("unstruc/version4"), readGrid},
+      {"koordina", grid12, pointRecords(4), readGrid, withGrid},
+      {"koordina.mpi#.m", "G 1 12 12 5 1\nF 65 400 800 600 2 2\nF 308 2\n", seed("koordina_mpim/seed-seam"),
+       [](Model& m) {
+         readKoordinaMpiM(m);
+         return 0;
+       }},
+      {"koomink", grid12, pointRecords(4), readGrid, withGrid},
+      {"koomin", grid12 + "F 236 1 0 0 0.8\n", pointRecords(3, 10), readGrid, withGrid},
+      {"bedangle", grid12 + "F 274 1\n", pointRecords(4), readGrid, withGrid},
+      {"cyclic", "G 1 5 5 5 1\nF 65 2000 8000 3000 2 2\nF 174 1\n",
+       "1 0.1 0.01 0.001\n2 0.2 0.01 0.001\n3 0.3 0.01 0.001\n4 0.4 0.01 0.001\n5 0.5 0.01 0.001\n"},
+      {"inflow", "G 1 10 10 5 1\nF 65 2000 8000 3000 2 2\n",
+       "D 1 1 1 2 3 4 5\nD 1 2 1 2 3 4 5\nD 2 1 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", nullptr, {}, nullptr, false, true},
+      {"inspace", "G 1 10 10 5 25\nF 65 2000 8000 3000 2 2\nF 294 2\n",
+       "A 1\nT 0\nC 1 1 2 3 4 5 6 7 8 9 10\nT 3600\nC 1 11 12 13 14 15 16 17 18 19 20\n", nullptr, {}, nullptr,
+       false, true},
+      {"result", channel, seed("result/channel"), onChannel([](Model& m) { return readres(m); }), {}, nullptr, true},
+      {"resultb", channel + "F 48 15\n", seed("resultb/channel"), onChannel([](Model& m) { return readres(m); })},
+      {"bedres", channel, seed("bedres/channel"), onChannel([](Model& m) { return readres(m); })},
+      {"alldata", "G 1 12 12 5 2\nF 65 400 800 600 20 20\nF 134 2\n", seed("alldata/version3"), [](Model& m) {
+         wireServices(m);
+         return readAlldata(m);
+       }},
+      {"compres", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 50 2\n", seed("compres/channel"),
+       onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
+      {"con2res", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 37 1\nF 64 11\nF 33 10 1\nN 0 1 0.5\nN 0 2 0.5\nF 306 1\n",
+       seed("con2res/channel"), onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
+      {"fracres", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 37 1\nF 64 11\nN 0 1 0.5\nN 0 2 0.5\n",
+       seed("fracres/channel"), onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
+      {"bedrough", "G 1 9 8 5 1\nF 90 1\n", "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n", [](Model& m) {
+         readBedrough(m);
+         return 0;
+       }},
+      {"cohesion", channel + "F 134 3\nF 385 2 50.0\n", "2 2 100 200\n2 3 100 200\n3 2 100 200\n3 3 100 200\n",
+       onChannel([](Model& m) { return readCohesion(m); })},
+      {"vegdata", channel + "F 115 1\nF 201 2 4 3\n", seed("vegdata/tables"), onChannel([](Model& m) {
+         m.eq.Equation = 1;
+         return ReadVegdata(m);
+       })},
+      {"bagger", channel + "F 386 2\n", seed("bagger/three_operations"), onChannel([](Model& m) {
+         readDredgingPlan(m);
+         return 0;
+       })},
+      {"wlinit", channel, "3 2 5.0\n4 2 6.5\n5 2 6.0\n3 3 5.5\n", onChannel([](Model& m) {
+         if (m.Bgroundwater.null() && !m.Bgroundwater.allocate(m.grid.NoColumns + 1LL)) return -1000;
+         std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"), m.log);
+         return in ? readWlinitRecords(m, *in) : -1000;
+       })},
+      {"interpol", channel + "F 48 2\n", "M 1 1\nM 2 1.5\nM 3 2\nC\nM 4 2.5\n",
+       onChannel([](Model& m) { return writeInterres(m, 0); })},
+      {"verify", "", "", nullptr, {},
+       "read by the window at its start, before a run's log is made: its measured points are only drawn"},
+      {"weir.txt", "G 1 9 8 5 1\n", "0 0 0 0 0 1.5\n0 3 0 0 3 1.5\n2 3 0 2 3 1.5\n2 0 0 2 0 1.5\n", [](Model& m) { return writeWeirStl(m); }},
+      {"alpha1", channel + "F 354 3 3\n", alpha1Text(72), onChannel([](Model& m) { return readAlpha1(m); }), {}, nullptr,
+       true},
+  };
+}
+
+bool names(const std::string& text, const std::string& file) {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  std::string plain = file;
+  if (const size_t hash = plain.find(".mpi#"); hash != std::string::npos) plain = plain.substr(0, hash);
+  // "alpha 1 file" names "alpha1" too
+  std::string said = lower(text);
+  said.erase(std::remove(said.begin(), said.end(), ' '), said.end());
+  return said.find(lower(plain)) != std::string::npos;
+}
+
+// How one read of the row's file of `text` ended.
+struct Outcome {
+  int code = 0;          // of a fatal end (0: none)
+  int returned = 0;      // what the reader gave
+  std::string reason;    // the fatal end's message
+  std::string boogie;    // the log
+  std::string echoed;    // the warnings on the terminal
+};
+
+std::string fileName(const Row& row) {
+  std::string name = row.file;
+  if (const size_t hash = name.find('#'); hash != std::string::npos) name.replace(hash, 1, "2");
+  return name;
+}
+
+Outcome readRow(const Row& row, const std::string& text) {
+  test::CaseDir dir;
+  dir.write("control", row.control);
+  for (const auto& [name, other] : row.others) dir.write(name, other);
+  dir.write(fileName(row), text);
+  auto m = std::make_unique<Model>(dir.path());
+  std::FILE* echo = std::tmpfile();
+  m->log.echoWarnings(echo);
+  Outcome o;
+  try {
+    kread(*m);
+    if (row.read) o.returned = row.read(*m);
+  } catch (const FatalExit& e) {
+    o.code = e.code;
+  }
+  o.reason = m->log.lastFatal().message;
+  o.boogie = dir.read("boogie");
+  std::rewind(echo);
+  for (int ch = std::fgetc(echo); ch != EOF; ch = std::fgetc(echo)) o.echoed.push_back(static_cast<char>(ch));
+  std::fclose(echo);
+  return o;
+}
+
+// The good text cut in the middle: its lines up to the middle one, and of
+// that line its first word (a record that breaks off); a text without lines
+// (a binary file) at half its bytes.
+std::string cutInTheMiddle(const std::string& good) {
+  std::vector<size_t> starts{0};
+  for (size_t p = good.find('\n'); p != std::string::npos && p + 1 < good.size(); p = good.find('\n', p + 1))
+    starts.push_back(p + 1);
+  if (starts.size() < 3) return good.substr(0, good.size() / 2);
+  const size_t line = starts[starts.size() / 2];
+  size_t end = line;
+  while (end < good.size() && std::isspace(static_cast<unsigned char>(good[end]))) ++end;
+  const size_t word = end;
+  while (end < good.size() && !std::isspace(static_cast<unsigned char>(good[end]))) ++end;
+  // A line of one word ("2,3,110") is cut inside it.
+  if (end == good.size() || good[end] == '\n') end = word + (end - word) / 2;
+  return good.substr(0, end);
+}
+
+TEST(InputFiles, EveryFileOfTheInventoryHasItsRowInTheWalk) {
+  const std::vector<Row> walk = rows();
+  for (const InputFile& f : InputFiles)
+    EXPECT_TRUE(std::any_of(walk.begin(), walk.end(), [&](const Row& r) { return r.file == f.name; }))
+        << "no row of the walk reads input file " << f.name;
+  for (const Row& r : walk)
+    EXPECT_TRUE(std::any_of(std::begin(InputFiles), std::end(InputFiles), [&](const InputFile& f) {
+      return f.name == r.file;
+    })) << r.file << " is read by the walk but not in the inventory";
+}
+
+// The good file of each row reads without a word (the walk's cuts are cuts
+// of a file the reader takes), and empty, under a header line or cut in the
+// middle it stops the read naming the file, or warns on stderr naming it.
+TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
+  for (const Row& row : rows()) {
+    if (row.notWalked) continue;
+    SCOPED_TRACE(row.file);
+    const Outcome good = readRow(row, row.good);
+    EXPECT_EQ(good.code, 0) << good.reason;
+    EXPECT_FALSE(names(good.echoed, row.file)) << good.echoed;
+    const std::pair<const char*, std::string> variants[] = {
+        {"empty", ""},
+        {"header", "The file of the reach, as measured\n" + row.good},
+        {"cut", cutInTheMiddle(row.good)},
+    };
+    for (const auto& [variant, text] : variants) {
+      SCOPED_TRACE(variant);
+      const Outcome o = readRow(row, text);
+      if (row.emptyIsNone && std::string(variant) == "empty") {
+        EXPECT_EQ(o.code, 0) << o.reason;
+        EXPECT_EQ(o.echoed, "");
+        continue;
+      }
+      if (row.titled && std::string(variant) == "header") {
+        EXPECT_EQ(o.code, 0) << o.reason;
+        EXPECT_EQ(o.returned, good.returned);
+        continue;
+      }
+      // A fatal end names the file in its message; a reader that refuses
+      // the file (its code) in the log, which the stop of its letter shows.
+      const bool stopped = (o.code != 0 && names(o.reason, row.file)) || (o.returned != 0 && names(o.boogie, row.file));
+      const bool warned = names(o.echoed, row.file);
+      EXPECT_TRUE(stopped || warned) << "code " << o.code << ", returned " << o.returned << ", reason: " << o.reason
+                                     << "\nstderr: " << o.echoed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nivra
