@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "groups_channel.h"
 #include "model/model.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -43,8 +44,7 @@ struct DischargeChannel {
       m.TimeiDischarge(r, 2) = 0.1 * records[r].second;
       m.TimeiDischarge(r, 4) = 0.01 * records[r].second;
     }
-    m.timei.NoTimei = n;
-    m.timei.TimeiUsed = 1;
+    test::markSeries(m, n, {TimeiQuantity::GroupDischarges});
   }
   void at(double stime, int equation = 1) {
     m.flow.stime = stime;

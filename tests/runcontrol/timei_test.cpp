@@ -99,8 +99,8 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
          EXPECT_EQ(m.TimeiTime[1], 3600.0);
          EXPECT_EQ(m.TimeiLevel1[0], 1.5);
          EXPECT_EQ(m.TimeiLevel2[1], 2.6);
-         EXPECT_EQ(m.timei.TimeiVarStep, 0);
-         EXPECT_EQ(m.timei.TimeiUsed, 0);
+         EXPECT_FALSE(m.timei.gives(TimeiQuantity::TimeStep));
+         EXPECT_FALSE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {// 5 numbers, 2 sizes x 3 inflow groups, three wind values, one irradiance
        .name = "I with sediment, wind and irradiance",
@@ -142,7 +142,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 2,
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiTimeStep[1], 45.0);
-         EXPECT_EQ(m.timei.TimeiVarStep, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::TimeStep));
        }},
       {.name = "M with wind, two M-concentrations, irradiance and component",
        .control = Transient + Wind + TwoMDataSets + "F 50 1\nQ 151 0 0 1 2 3 4 5\nQ 1060 0 1 2 3 4 5 6\n",
@@ -156,7 +156,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
          EXPECT_EQ(m.TimeiSedConc(0, 1), 0.4);
          EXPECT_EQ(m.TimeiWqInput[0], 88.0);
          EXPECT_EQ(m.TimeiCompConc[0], 99.0);
-         EXPECT_EQ(m.timei.TimeiVarStep, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::TimeStep));
        }},
       {.name = "N with discharges and a reference level",
        .control = Transient + RefCell,
@@ -166,7 +166,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .check = [](Model& m) {
          for (int g = 1; g <= 9; ++g) EXPECT_EQ(m.TimeiDischarge(0, g), g);
          EXPECT_EQ(m.TimeiLevel2[0], 2.75);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {.name = "D records first make the time records",
        .control = Transient,
@@ -176,7 +176,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiTime[1], 600.0);
          EXPECT_EQ(m.TimeiDischarge(1, 9), 9.0);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {.name = "D records on I times within 0.0001 s",
        .control = Transient + RefCell,
@@ -194,7 +194,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 2,
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiDischarge(1, 4), 4.0);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {.name = "C records whatever F 37 is",
        .control = Transient,
@@ -583,15 +583,16 @@ TEST(Timei, EachRecordKindTellsTheQuantitiesItGave) {
        bits({Q::Level1, Q::Level2, Q::SedimentInflow, Q::Wind, Q::WqInput})},
       {"I without F 37", Transient, "I 0 1 2 3 4\n", 1, bits({Q::Level1, Q::Level2})},
       {"J with sediment", Transient + SedimentRun, "J 0 1 2 3 4 5 0.1 0.2\n", 1,
-       bits({Q::Level1, Q::Level2, Q::SedimentInflow})},
+       bits({Q::Level1, Q::Level2, Q::SedimentInflow, Q::TimeStep})},
       {"M with wind, two M-concentrations, irradiance and component",
        Transient + Wind + TwoMDataSets + "F 50 1\nQ 151 0 0 1 2 3 4 5\nQ 1060 0 1 2 3 4 5 6\n",
-       "M 10 5  7 0.5 0.5  0.3 0.4  88  99\n", 0, bits({Q::MConcentrations, Q::Wind, Q::WqInput, Q::CompConc})},
-      {"M without M data sets", Transient, "M 0 5\n", 0, 0},
+       "M 10 5  7 0.5 0.5  0.3 0.4  88  99\n", 0,
+       bits({Q::MConcentrations, Q::Wind, Q::WqInput, Q::CompConc, Q::TimeStep})},
+      {"M without M data sets", Transient, "M 0 5\n", 0, bits({Q::TimeStep})},
       {"N with a reference level", Transient + RefCell, "N 0 10 1 2 3 4 5 6 7 8 9 2.75\n", 0,
-       bits({Q::GroupDischarges, Q::Level2})},
+       bits({Q::GroupDischarges, Q::Level2, Q::TimeStep})},
       {"N with an M data set", Transient + "M 1 0 0.5\n", "N 0 10 1 2 3 4 5 6 7 8 9 0.25\n", 0,
-       bits({Q::GroupDischarges, Q::MConcentrations})},
+       bits({Q::GroupDischarges, Q::MConcentrations, Q::TimeStep})},
       {"D", Transient, nineDischarges("D 0"), 0, bits({Q::GroupDischarges})},
       {"Q on H records", Transient, "H 0 1 2\n" + nineDischarges("Q 0"), 0,
        bits({Q::Level1, Q::Level2, Q::GroupDischarges})},
