@@ -110,7 +110,8 @@ TEST(BoundaryDischarge, TimeSeriesDischargesAtTheSimulatedTime) {
     EXPECT_NEAR(m.flow.GroupDischarge[2], 0.1 * row.q1, 1e-9 * std::max(1.0, row.q1));
     EXPECT_NEAR(m.flow.GroupDischarge[4], 0.01 * row.q1, 1e-9 * std::max(1.0, row.q1));
     EXPECT_EQ(m.flow.GroupDischarge[3], 123.0);
-    EXPECT_EQ(timeSeriesValue(m, m.TimeiDischarge, 1) * 1000.0, m.flow.GroupDischarge[1]);
+    EXPECT_EQ(timeSeriesValue(m, TimeiQuantity::GroupDischarges, m.TimeiDischarge, 1, 0.0) * 1000.0,
+              m.flow.GroupDischarge[1]);
   }
 }
 

@@ -178,6 +178,22 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
          EXPECT_EQ(m.TimeiDischarge(1, 9), 9.0);
          EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
+      {// each D record makes the next time record, whatever lies between
+       .name = "D records first with an H record between them",
+       .control = Transient,
+       .timei = nineDischarges("D 0") + "H 500 1 2\n" + nineDischarges("D 1000"),
+       .code = 0,
+       .records = 3,
+       .check = [](Model& m) {
+         const double times[3] = {0.0, 500.0, 1000.0};
+         const unsigned levels = bitOf(TimeiQuantity::Level1) | bitOf(TimeiQuantity::Level2);
+         const unsigned gave[3] = {bitOf(TimeiQuantity::GroupDischarges), levels, bitOf(TimeiQuantity::GroupDischarges)};
+         for (int r = 0; r < 3; ++r) {
+           EXPECT_EQ(m.TimeiTime[r], times[r]) << r;
+           EXPECT_EQ(m.TimeiGivenBits[r], gave[r]) << r;
+         }
+         EXPECT_EQ(m.TimeiDischarge(2, 9), 9.0);
+       }},
       {.name = "D records on I times within 0.0001 s",
        .control = Transient + RefCell,
        .timei = "I 0 1 2 3 4\nI 60 1 2 3 4\nD 0 1 1 1 1 1 1 1 1 1 5.5\nD 60.00009 2 2 2 2 2 2 2 2 2 6.5\n",
@@ -455,6 +471,28 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 1},
       {.name = "H level nan", .control = Transient, .timei = "H 0 1 2\nH 60 nan 2\n", .code = 65, .records = 1},
       {.name = "I time nan", .control = Transient, .timei = "I nan 1 2 3 4\n", .code = 8, .records = 0},
+      // every value of I, J and C records, and the wind, irradiance and air
+      // temperature of M and N, is refused with the record's own code
+      {.name = "J time step nan", .control = Transient + SedimentRun, .timei = "J 0 0 0 10 10 nan 0.001\n", .code = 8,
+       .records = 0, .inflowGroups = 1},
+      {.name = "I level inf", .control = Transient, .timei = "H 0 1 2\nI 60 1 2 inf 4\n", .code = 8, .records = 1},
+      {.name = "J discharge nan", .control = Transient, .timei = "J 0 nan 2 3 4 5\n", .code = 8, .records = 0},
+      {.name = "I sediment nan", .control = Transient + SedimentRun, .timei = "I 0 1 2 3 4 0.1 nan\n", .code = 101,
+       .records = 0, .inflowGroups = 1},
+      {.name = "J sediment -inf", .control = Transient + SedimentRun, .timei = "J 0 1 2 3 4 5 -inf 0.2\n",
+       .code = 103, .records = 0, .inflowGroups = 1},
+      {.name = "C concentration nan", .control = Transient, .timei = "H 0 1 2\nC 0 nan\n", .code = 20,
+       .records = 1, .inflowGroups = 1, .sizes = 1},
+      {.name = "I wind nan", .control = Transient + Wind, .timei = "I 0 1 2 3 4 5 nan 0.5\n", .code = 12,
+       .records = 0},
+      {.name = "I irradiance inf", .control = Transient + Irradiance, .timei = "I 0 1 2 3 4 inf\n", .code = 13,
+       .records = 0},
+      {.name = "M time step nan", .control = Transient, .timei = "M 0 nan\n", .code = 8, .records = 0},
+      {.name = "M wind inf", .control = Transient + Wind, .timei = "M 0 5 inf 0.5 0.5\n", .code = 12, .records = 0},
+      {.name = "N irradiance nan", .control = Transient + Irradiance, .timei = "N 0 5 1 2 3 4 5 6 7 8 9 nan\n",
+       .code = 13, .records = 0},
+      {.name = "M component nan", .control = Transient + ComponentInflow, .timei = "M 0 5 nan\n", .code = 14,
+       .records = 0},
       {.name = "D with eight discharges",
        .control = Transient,
        .timei = "D 0 1 2 3 4 5 6 7 8\n",

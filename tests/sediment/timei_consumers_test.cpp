@@ -18,6 +18,7 @@
 #include "runcontrol/runcontrol.h"
 #include "sediment/loop/time_loop.h"
 #include "sediment/transport/inflow_conc.h"
+#include "sediment/transport/transport.h"
 #include "waterquality/quality_terms.h"
 
 namespace nivra {
@@ -40,7 +41,7 @@ double sediment(int r) { return 0.001 * (1.0 + r); }
 double wind(int r, int k) { return k == 0 ? 2.0 + r : k == 1 ? 0.5 : 0.25 + 0.1 * r; }
 double mConc(int r) { return 0.01 * (1.0 + r); }
 double irradiance(int r) { return 100.0 * (1.0 + r); }
-double airTemperature(int r) { return 5.0 + r; }
+double componentInflow(int r) { return 5.0 + r; }
 double timeStep(int r) { return 10.0 + r; }
 
 std::string num(double v) {
@@ -57,7 +58,7 @@ std::string windOf(int r) { return num(wind(r, 0)) + num(wind(r, 1)) + num(wind(
 
 // A record of kind `kind` at time t for time record r, with every value the
 // run set up below asks of it (one inflow group of one size, a wind on F 52,
-// one M data set, an irradiance and an air temperature, a reference cell).
+// one M data set, an irradiance and a component inflow, a reference cell).
 // The discharges of I and J records are never group discharges: 999 shows
 // where they would be taken.
 std::string record(char kind, double t, int r) {
@@ -71,11 +72,11 @@ std::string record(char kind, double t, int r) {
       return "J" + T + " 999 999" + num(level1(r)) + num(level2(r)) + num(timeStep(r)) + num(sediment(r)) +
              num(irradiance(r)) + "\n";
     case 'M':
-      return "M" + T + num(timeStep(r)) + windOf(r) + num(mConc(r)) + num(irradiance(r)) + num(airTemperature(r)) +
+      return "M" + T + num(timeStep(r)) + windOf(r) + num(mConc(r)) + num(irradiance(r)) + num(componentInflow(r)) +
              "\n";
     case 'N':
       return "N" + T + num(timeStep(r)) + nine(r) + num(level2(r)) + windOf(r) + num(mConc(r)) + num(irradiance(r)) +
-             num(airTemperature(r)) + "\n";
+             num(componentInflow(r)) + "\n";
     case 'D': return "D" + T + nine(r) + num(level2(r)) + "\n";
     case 'Q': return "Q" + T + nine(r) + "\n";
     case 'C': return "C" + T + num(sediment(r)) + "\n";
@@ -141,7 +142,7 @@ double expectedStep(const std::vector<Rec>& recs, double t) {
 // column 1, group 2 leaves through the east faces of column 3. A transient
 // sediment run of one size with a wind, one M data set for group 1, a
 // water-quality record that takes the irradiance and one that takes the
-// air temperature, and a reference cell group.
+// component inflow (Q 1060), and a reference cell group.
 struct SeriesRun : test::BedGrid {
   SeriesRun()
       : BedGrid(3, 1, 2, 1.0, [](Model& m) {
@@ -246,21 +247,42 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
       const double M = want(Q::MConcentrations, mConc, OwnMConc);
       EXPECT_PRED2(near, mDataSetValue(m, 1, 1), M);
       EXPECT_PRED2(near, run.sedimentInflow(), want(Q::SedimentInflow, sediment, M));
-      // the levels, the wind, the irradiance and the air temperature
+      // the levels, the wind, the irradiance and the component inflow
       EXPECT_PRED2(near, timeSeriesValue(m, Q::Level1, m.TimeiLevel1, -1.0), want(Q::Level1, level1, -1.0));
       EXPECT_PRED2(near, timeSeriesValue(m, Q::Level2, m.TimeiLevel2, -1.0), want(Q::Level2, level2, -1.0));
       for (int k = 0; k < 3; ++k)
         EXPECT_PRED2(near, timeSeriesValue(m, Q::Wind, m.TimeiWind, k, OwnWind[k]),
                      want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]))
             << "wind " << k;
-      EXPECT_PRED2(near, surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
+      EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
       bool absent = true;
-      EXPECT_PRED2(near, seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, airTemperature, 0.0));
+      EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));
       // the time step of the sediment time loop
       m.ctl.TimeStep = OwnTimeStep;
       timeStepOfSeries(m);
       EXPECT_EQ(m.ctl.TimeStep, expectedStep(c.recs, t));
     }
+  }
+}
+
+// A second read in the same process (the window computing again with
+// another "timei") takes from the series only what the new file gives: a
+// file of I records after one of D records leaves the groups their own
+// discharges, and one of D records after it takes them from the series.
+TEST(TimeiConsumers, ASecondReadTakesOnlyWhatItsFileGives) {
+  SeriesRun run;
+  Model& m = run.m;
+  const std::vector<Rec> dFile = {{'D', 0, 0}, {'D', 600, 1}};
+  const std::vector<Rec> iFile = {{'I', 0, 0}, {'I', 600, 1}};
+  m.flow.stime = 300.0;
+  for (const auto* recs : {&dFile, &iFile, &dFile}) {
+    run.dir.write("timei", fileOf(*recs));
+    ASSERT_EQ(readTimei(m), 0);
+    groupDischarges(m);
+    const double want = expected(*recs, Q::GroupDischarges, 300.0, [](int r) { return 1000.0 * discharge(r, 1); },
+                                 OwnDischarge);
+    EXPECT_NEAR(m.flow.GroupDischarge[1], want, 1e-9) << recs->front().kind;
+    EXPECT_EQ(want == OwnDischarge, recs == &iFile);
   }
 }
 

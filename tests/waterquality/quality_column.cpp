@@ -74,8 +74,7 @@ void QualityPool::weather(double Ta, double Is, double W) {
   if (m.TimeiWind.null()) {
     ASSERT_TRUE(m.TimeiWind.allocate(4, 3));
   }
-  m.timei.NoTimei = 2;
-  for (TimeiQuantity q : {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind}) m.timei.given(q);
+  markSeries(m, 2, {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind});
   for (int r = 0; r < 2; ++r) {
     m.TimeiTime[r] = r * 1e9;
     m.TimeiWqInput[r] = Is;
