@@ -13,11 +13,14 @@
 namespace nivra {
 
 // The quantities a read of "timei" can give, one bit each. A record sets the
-// bits of the quantities it filled; a consumer asks `TimeiState::gives` for
-// its own quantity, so a file of discharges alone leaves the concentrations,
-// the wind and the levels of the control file in force.
+// bits of the quantities it filled, in its own row of `TimeiGivenBits` and
+// in the read's `TimeiGiven`. A consumer takes its quantity from the series
+// only when the read gives it, and then interpolates over the records that
+// gave it alone: a record of another kind between them changes nothing of
+// it. A file of discharges alone leaves the concentrations, the wind and
+// the levels of the control file in force.
 enum class TimeiQuantity : unsigned {
-  GroupDischarges = 1u << 0,  // D, N, Q: the discharges of groups 1..9 (transient runs take them as `TimeiUsed`)
+  GroupDischarges = 1u << 0,  // D, N, Q: the discharges of groups 1..9
   SedimentInflow = 1u << 1,   // I, J with F 37 and inflow groups, C: sediment per inflow group and size
   MConcentrations = 1u << 2,  // M, N with M data sets: one concentration per M data set, in their order
   Level1 = 1u << 3,           // H, I, J: the first water level
@@ -25,7 +28,10 @@ enum class TimeiQuantity : unsigned {
   Wind = 1u << 5,             // I, M, N with a wind on F 52
   WqInput = 1u << 6,          // I, J, M, N when a water-quality record needs the irradiance
   CompConc = 1u << 7,         // M, N when a water-quality record needs a component's inflow
+  TimeStep = 1u << 8,         // J, M, N: the time step of the sediment time loop
 };
+
+constexpr unsigned bitOf(TimeiQuantity q) { return static_cast<unsigned>(q); }
 
 struct TimeiState {
   // ---- capacities ----
@@ -51,12 +57,10 @@ struct TimeiState {
 
   // The last read's records gave quantity q: a consumer takes q from the
   // series only then, and its control-file value otherwise.
-  bool gives(TimeiQuantity q) const { return (TimeiGiven & static_cast<unsigned>(q)) != 0; }
-  void given(TimeiQuantity q) { TimeiGiven |= static_cast<unsigned>(q); }
+  bool gives(TimeiQuantity q) const { return (TimeiGiven & bitOf(q)) != 0; }
+  void given(TimeiQuantity q) { TimeiGiven |= bitOf(q); }
 
   // ---- flags for the computations ----
-  int TimeiVarStep = 0;        // 1: the time step comes from `TimeiTimeStep` (last of H, I = 0; J, M, N = 1)
-  int TimeiUsed = 0;           // 1 once a transient D, N or Q record set it: group discharges from the series
   int IrradianceAbsentTold = 0;  // 1 once this water-quality run logged that it has no irradiance series
   int WeatherAbsentTold = 0;     // 1 once this water-quality run logged that it has no weather series
 };

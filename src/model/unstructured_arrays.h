@@ -247,6 +247,7 @@ struct UnstructuredArrays {
   Array<double> TimeiWqInput;    // water-quality forcing value
   Array<double> TimeiCompConc;   // inflow concentration of the water-quality components
   Array2<double> TimeiDischarge; // [R][10] discharge of groups 1..9
+  Array<unsigned> TimeiGivenBits; // TimeiQuantity bits of the quantities the record gave
 
   // ---- 13. column work tables of the grid generator, cell-to-column map ----
   Array2<int> ColumnFlag1;     // [I][J] work marks of the grid generator
@@ -534,6 +535,7 @@ constexpr void forEachUnstructuredArray(UnstructuredArrays& a, Visit&& visit) {
   visit("TimeiWqInput", a.TimeiWqInput);
   visit("TimeiCompConc", a.TimeiCompConc);
   visit("TimeiDischarge", a.TimeiDischarge);
+  visit("TimeiGivenBits", a.TimeiGivenBits);
   // 13. column work tables, cell-to-column map
   visit("ColumnFlag1", a.ColumnFlag1);
   visit("ColumnFlag2", a.ColumnFlag2);

@@ -55,9 +55,7 @@ void storeDefaults(Model& m) {
   m.flow.ZRef2Group = -1e20;
   m.grid.NoConnections = 0;
   m.grid.UnstrucVersion = 0;
-  m.timei.TimeiUsed = 0;
   m.timei.TimeiGiven = 0;  // a new control file takes nothing of an earlier series until "timei" is read
-  m.timei.TimeiVarStep = 0;
   m.flow.GroupDischarge = FlowState::minusOnes();
 }
 

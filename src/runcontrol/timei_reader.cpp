@@ -7,8 +7,9 @@
 // numbers. Every other byte is skipped, so a capital letter inside any text
 // starts a record. Each read starts the tables again at record 0; entries
 // beyond those the present file fills keep what an earlier read left there.
-// The read records which quantities its records gave (`TimeiState::gives`):
-// the consumers take from the series only those.
+// Each record notes in its row which quantities it gave (`TimeiGivenBits`),
+// and the read which any record gave (`TimeiState::gives`): a consumer takes
+// from the series only those, interpolated over the records that gave them.
 //
 // Every record is checked against the table it fills before a value is
 // stored: the time records against the allocated records, the concentrations
@@ -79,7 +80,8 @@ long long recordCapacity(const Model& m) {
     return 0;
   const size_t rows = std::min({m.TimeiTime.size(), m.TimeiTimeStep.size(), m.TimeiLevel1.size(),
                                 m.TimeiLevel2.size(), m.TimeiSedConc.rows(), m.TimeiWind.rows(),
-                                m.TimeiWqInput.size(), m.TimeiCompConc.size(), m.TimeiDischarge.rows()});
+                                m.TimeiWqInput.size(), m.TimeiCompConc.size(), m.TimeiDischarge.rows(),
+                                m.TimeiGivenBits.size()});
   return std::min(wanted, static_cast<long long>(rows));
 }
 
@@ -109,6 +111,8 @@ class TimeiReader {
       // Entries 0..NoSizes of record 0 start at 0 (the total and each size).
       const int last = std::min<long long>(sizes, static_cast<long long>(m.TimeiSedConc.cols()) - 1);
       for (int s = 0; s <= last; ++s) m.TimeiSedConc(0, s) = 0.0;
+      // No record of this read has given anything yet.
+      for (long long r = 0; r < capacity; ++r) m.TimeiGivenBits[r] = 0;
     }
     const long long limit = static_cast<long long>(c.TimeiRecordsMax) * StepsPerRecord;
     for (long long step = 0; step < limit; ++step) {
@@ -184,25 +188,41 @@ class TimeiReader {
   }
   // Reads one value that must be finite.
   bool readValue(double* v) { return in.scan(" %lf", v) == 1 && std::isfinite(*v); }
+  // Reads the three wind values of record n.
+  bool readWind(int n) { return readValue(&m.TimeiWind(n, 0)) && readValue(&m.TimeiWind(n, 1)) && readValue(&m.TimeiWind(n, 2)); }
+  // The start of an I or J record: time, two discharges, two levels and,
+  // for J, the time step; false when one is missing or not finite.
+  bool readIJHead(int n, bool timeStep) {
+    double* const values[] = {&m.TimeiTime[n], &m.TimeiDischarge(n, 0), &m.TimeiDischarge(n, 1), &m.TimeiLevel1[n],
+                              &m.TimeiLevel2[n], &m.TimeiTimeStep[n]};
+    const int count = timeStep ? 6 : 5;
+    for (int i = 0; i < count; ++i)
+      if (!readValue(values[i])) return false;
+    return true;
+  }
 
   // Sediment concentrations of each inflow group in turn, sizes 1..NoSizes,
   // into entry s + NoSizes * g of record r.
   bool readInflowConc(int r) {
     for (int g = 0; g < inflowGroups; ++g)
       for (int s = 1; s <= sizes; ++s)
-        if (in.scan(" %lf", &m.TimeiSedConc(r, s + sizes * g)) != 1) return false;
+        if (!readValue(&m.TimeiSedConc(r, s + sizes * g))) return false;
     return true;
   }
 
   bool sedimentInflow() const { return c.TransientSediment > 0 && inflowGroups > 0; }
 
-  // What a record filled, for the consumers that ask `TimeiState::gives`.
-  void givenIf(bool filled, TimeiQuantity q) {
-    if (filled) t.given(q);
+  // What record r filled: in its row, and for the read.
+  void given(int r, TimeiQuantity q) {
+    m.TimeiGivenBits[r] |= bitOf(q);
+    t.given(q);
   }
-  void givenLevels() {
-    t.given(TimeiQuantity::Level1);
-    t.given(TimeiQuantity::Level2);
+  void givenIf(int r, bool filled, TimeiQuantity q) {
+    if (filled) given(r, q);
+  }
+  void givenLevels(int r) {
+    given(r, TimeiQuantity::Level1);
+    given(r, TimeiQuantity::Level2);
   }
 
   // ---- the records ----
@@ -224,8 +244,7 @@ class TimeiReader {
       return 65;
     if (int code = timeTests(n, m.TimeiTime[n], 65)) return code;
     if (int code = countRecord(n)) return code;
-    t.TimeiVarStep = 0;
-    givenLevels();
+    givenLevels(n);
     return 0;
   }
 
@@ -235,20 +254,16 @@ class TimeiReader {
     const int n = t.NoTimei;
     if (!fits(n)) return noRoom();
     if (sedimentInflow() && !inflowConcFits()) return timei_code::SedConcTooMany;
-    if (in.scan("%lf %lf %lf %lf %lf", &m.TimeiTime[n], &m.TimeiDischarge(n, 0), &m.TimeiDischarge(n, 1),
-                &m.TimeiLevel1[n], &m.TimeiLevel2[n]) != 5)
-      return 8;
+    if (!readIJHead(n, false)) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (sedimentInflow() && !readInflowConc(n)) return 101;
-    if (windGiven && in.scan(" %lf %lf %lf", &m.TimeiWind(n, 0), &m.TimeiWind(n, 1), &m.TimeiWind(n, 2)) != 3)
-      return 12;
-    if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
+    if (windGiven && !readWind(n)) return 12;
+    if (irradiance && !readValue(&m.TimeiWqInput[n])) return 13;
     if (int code = countRecord(n)) return code;
-    t.TimeiVarStep = 0;
-    givenLevels();
-    givenIf(sedimentInflow(), TimeiQuantity::SedimentInflow);
-    givenIf(windGiven, TimeiQuantity::Wind);
-    givenIf(irradiance, TimeiQuantity::WqInput);
+    givenLevels(n);
+    givenIf(n, sedimentInflow(), TimeiQuantity::SedimentInflow);
+    givenIf(n, windGiven, TimeiQuantity::Wind);
+    givenIf(n, irradiance, TimeiQuantity::WqInput);
     return 0;
   }
 
@@ -257,18 +272,16 @@ class TimeiReader {
     const int n = t.NoTimei;
     if (!fits(n)) return noRoom();
     if (sedimentInflow() && !inflowConcFits()) return timei_code::SedConcTooMany;
-    if (in.scan("%lf %lf %lf %lf %lf %lf", &m.TimeiTime[n], &m.TimeiDischarge(n, 0), &m.TimeiDischarge(n, 1),
-                &m.TimeiLevel1[n], &m.TimeiLevel2[n], &m.TimeiTimeStep[n]) != 6)
-      return 8;
+    if (!readIJHead(n, true)) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (sedimentInflow() && !readInflowConc(n)) return 103;
     if (m.TimeiTimeStep[n] < 0.0) return 12;
-    if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
+    if (irradiance && !readValue(&m.TimeiWqInput[n])) return 13;
     if (int code = countRecord(n)) return code;
-    t.TimeiVarStep = 1;
-    givenLevels();
-    givenIf(sedimentInflow(), TimeiQuantity::SedimentInflow);
-    givenIf(irradiance, TimeiQuantity::WqInput);
+    givenLevels(n);
+    given(n, TimeiQuantity::TimeStep);
+    givenIf(n, sedimentInflow(), TimeiQuantity::SedimentInflow);
+    givenIf(n, irradiance, TimeiQuantity::WqInput);
     return 0;
   }
 
@@ -276,28 +289,32 @@ class TimeiReader {
   // test, irradiance and the component concentration.
   int mTail(int n) {
     if (static_cast<size_t>(mConcs) > m.TimeiSedConc.cols()) return timei_code::MConcTooMany;
-    if (windGiven && in.scan(" %lf %lf %lf", &m.TimeiWind(n, 0), &m.TimeiWind(n, 1), &m.TimeiWind(n, 2)) != 3)
-      return 12;
+    if (windGiven && !readWind(n)) return 12;
     if (!readValues(m.TimeiSedConc.row(n), mConcs)) return 10;
     if (m.TimeiTimeStep[n] < 0.0) return 12;
-    if (irradiance && in.scan(" %lf", &m.TimeiWqInput[n]) != 1) return 13;
-    if (componentConc && in.scan(" %lf", &m.TimeiCompConc[n]) != 1) return 14;
-    givenIf(windGiven, TimeiQuantity::Wind);
-    givenIf(mConcs > 0, TimeiQuantity::MConcentrations);
-    givenIf(irradiance, TimeiQuantity::WqInput);
-    givenIf(componentConc, TimeiQuantity::CompConc);
+    if (irradiance && !readValue(&m.TimeiWqInput[n])) return 13;
+    if (componentConc && !readValue(&m.TimeiCompConc[n])) return 14;
     return 0;
+  }
+
+  // What an M or N record n gave besides its discharges and level.
+  void mGiven(int n) {
+    given(n, TimeiQuantity::TimeStep);
+    givenIf(n, windGiven, TimeiQuantity::Wind);
+    givenIf(n, mConcs > 0, TimeiQuantity::MConcentrations);
+    givenIf(n, irradiance, TimeiQuantity::WqInput);
+    givenIf(n, componentConc, TimeiQuantity::CompConc);
   }
 
   // M: time and time step with the concentrations of the M data sets.
   int recordM() {
     const int n = t.NoTimei;
     if (!fits(n)) return noRoom();
-    if (in.scan("%lf %lf", &m.TimeiTime[n], &m.TimeiTimeStep[n]) != 2) return 8;
+    if (in.scan("%lf", &m.TimeiTime[n]) != 1 || !readValue(&m.TimeiTimeStep[n])) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (int code = mTail(n)) return code;
     if (int code = countRecord(n)) return code;
-    t.TimeiVarStep = 1;
+    mGiven(n);
     return 0;
   }
 
@@ -305,31 +322,30 @@ class TimeiReader {
   int recordN() {
     const int n = t.NoTimei;
     if (!fits(n)) return noRoom();
-    if (in.scan("%lf %lf", &m.TimeiTime[n], &m.TimeiTimeStep[n]) != 2) return 8;
+    if (in.scan("%lf", &m.TimeiTime[n]) != 1 || !readValue(&m.TimeiTimeStep[n])) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (!readValues(m.TimeiDischarge.row(n) + 1, 9)) return 10;
     if (refCellDefined && !readValue(&m.TimeiLevel2[n])) return 14;
-    givenIf(refCellDefined, TimeiQuantity::Level2);
-    t.given(TimeiQuantity::GroupDischarges);
     if (int code = mTail(n)) return code;
     if (int code = countRecord(n)) return code;
-    t.TimeiVarStep = 1;
-    if (isTransient) t.TimeiUsed = 1;
+    given(n, TimeiQuantity::GroupDischarges);
+    givenIf(n, refCellDefined, TimeiQuantity::Level2);
+    mGiven(n);
     return 0;
   }
 
-  // The D/Q index grows; more than TimeiRecordsMax gives 11.
-  int nextDischargeRecord() {
-    t.given(TimeiQuantity::GroupDischarges);
-    ++d;
-    if (d > c.TimeiRecordsMax) return 11;
-    if (isTransient) t.TimeiUsed = 1;
-    return 0;
+  // Record r gave the discharges; the D/Q index moves past it, and more
+  // than TimeiRecordsMax gives 11.
+  int nextDischargeRecord(int r) {
+    given(r, TimeiQuantity::GroupDischarges);
+    d = r + 1;
+    return d > c.TimeiRecordsMax ? 11 : 0;
   }
 
   // D: discharges of groups 1..9 at a time. When D records come first they
-  // make the time records themselves; otherwise each must fall on the time
-  // record with its index.
+  // make time records themselves, each the next one as any time record
+  // (records of other kinds may lie between them); otherwise each must fall
+  // on the time record with its index.
   int recordD() {
     double time = 0.0;
     if (in.scan("%lf ", &time) != 1) return 8;
@@ -337,19 +353,21 @@ class TimeiReader {
       dMet = true;
       dDefines = t.NoTimei == 0;
     }
+    int r = d;
     if (dDefines) {
-      if (!fits(d) || t.NoTimei >= capacity) return noRoom();
+      r = t.NoTimei;
+      if (!fits(r)) return noRoom();
       // The D records are the time records: the same tests as theirs.
-      if (int code = timeTests(d, time, 8)) return code;
-      m.TimeiTime[d] = time;
+      if (int code = timeTests(r, time, 8)) return code;
+      m.TimeiTime[r] = time;
       ++t.NoTimei;
-    } else if (!sameTimeAs(d, time)) {
+    } else if (!sameTimeAs(r, time)) {
       return 15;
     }
-    if (!readValues(m.TimeiDischarge.row(d) + 1, 9)) return 102;
-    if (refCellDefined && !readValue(&m.TimeiLevel2[d])) return 14;
-    givenIf(refCellDefined, TimeiQuantity::Level2);
-    return nextDischargeRecord();
+    if (!readValues(m.TimeiDischarge.row(r) + 1, 9)) return 102;
+    if (refCellDefined && !readValue(&m.TimeiLevel2[r])) return 14;
+    givenIf(r, refCellDefined, TimeiQuantity::Level2);
+    return nextDischargeRecord(r);
   }
 
   // Q: discharges of groups 1..9 replacing those of the time record with
@@ -359,7 +377,7 @@ class TimeiReader {
     if (in.scan("%lf ", &time) != 1) return 63;
     if (!sameTimeAs(d, time)) return 15;
     if (!readValues(m.TimeiDischarge.row(d) + 1, 9)) return 30;
-    return nextDischargeRecord();
+    return nextDischargeRecord(d);
   }
 
   // C: sediment concentrations of all inflow groups for the time record
@@ -372,7 +390,7 @@ class TimeiReader {
     if (!sameTimeAs(cIndex, time)) code = 15;
     if (code) return code;
     if (!readInflowConc(cIndex)) return 20;
-    t.given(TimeiQuantity::SedimentInflow);
+    given(cIndex, TimeiQuantity::SedimentInflow);
     ++cIndex;
     return cIndex > c.TimeiRecordsMax ? 11 : 0;
   }

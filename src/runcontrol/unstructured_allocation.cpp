@@ -225,7 +225,8 @@ bool timeSeries(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
   const long long r = e.records;
   return makeAll<double>(a, r, {&m.TimeiTime, &m.TimeiTimeStep, &m.TimeiLevel1, &m.TimeiLevel2}) &&
          a.make(m.TimeiSedConc, r, TimeiState::sedConcEntries(c.NoSizes, c.NoMDataSets)) && a.make(m.TimeiWind, r, 3) &&
-         makeAll<double>(a, r, {&m.TimeiWqInput, &m.TimeiCompConc}) && a.make(m.TimeiDischarge, r, 10);
+         makeAll<double>(a, r, {&m.TimeiWqInput, &m.TimeiCompConc}) && a.make(m.TimeiDischarge, r, 10) &&
+         a.make(m.TimeiGivenBits, r);
 }
 
 bool columnWorkTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {

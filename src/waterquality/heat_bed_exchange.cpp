@@ -35,7 +35,7 @@ double saturationPressure(double Tw) { return 4.596 * std::exp(17.27 * Tw / (237
 
 bool weatherAbsent(Model& m) {
   // The air temperature comes from the series' M or N records alone.
-  if (m.timei.NoTimei > 0 && m.timei.gives(TimeiQuantity::CompConc) && !m.TimeiCompConc.null()) return false;
+  if (seriesPlace(m, TimeiQuantity::CompConc, static_cast<long long>(m.TimeiCompConc.size())).given()) return false;
   if (m.timei.WeatherAbsentTold == 0) {
     m.timei.WeatherAbsentTold = 1;
     m.log.write("Water quality: no time series gives the weather; the surface heat balance (Q 1060) is left out\n");
@@ -61,11 +61,10 @@ bool rowsFit(const Model& m, const Reaction& r) {
 
 void surfaceHeatBalance(Model& m, const QualityCell& q, const Reaction& r) {
   if (weatherAbsent(m)) return;
-  const double Ta = timeSeriesValue(m, m.TimeiCompConc);
+  const double Ta = timeSeriesValue(m, TimeiQuantity::CompConc, m.TimeiCompConc, 0.0);
   // No irradiance in the series is darkness; no wind in it that of F 52.
-  const double Is = m.timei.gives(TimeiQuantity::WqInput) ? timeSeriesValue(m, m.TimeiWqInput) : 0.0;
-  const double W =
-      m.timei.gives(TimeiQuantity::Wind) ? timeSeriesValue(m, m.TimeiWind, 0) : m.ctl.WindParams[0];
+  const double Is = timeSeriesValue(m, TimeiQuantity::WqInput, m.TimeiWqInput, 0.0);
+  const double W = timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, 0, m.ctl.WindParams[0]);
   const double Qin =
       r.p(1) * Is + Radiation * (1.0 - r.p(4)) * (r.p(2) + 0.031 * std::sqrt(r.p(3))) * fourth(Ta);
   for (int i = 1; i <= m.grid.NoCells; ++i) {

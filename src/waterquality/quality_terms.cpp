@@ -25,8 +25,8 @@ void verticalTransfer(Model& m, int i, double F) {
 }
 
 double seriesValue(const Model& m, const Array<double>& series, TimeiQuantity q, bool& absent) {
-  absent = m.timei.NoTimei <= 0 || !m.timei.gives(q) || series.null();
-  return absent ? 0.0 : timeSeriesValue(m, series);
+  absent = !seriesPlace(m, q, static_cast<long long>(series.size())).given();
+  return timeSeriesValue(m, q, series, 0.0);
 }
 
 double surfaceIrradiance(Model& m) {

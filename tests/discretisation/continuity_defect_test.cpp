@@ -8,6 +8,7 @@
 
 #include "discretisation/discretisation.h"
 #include "pressure_test_support.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -129,10 +130,7 @@ void timeSeries(Model& m) {
     m.TimeiTime[r] = t[r], m.TimeiLevel2[r] = level[r];
     m.TimeiDischarge(r, 1) = q1[r], m.TimeiDischarge(r, 2) = 2.0 * q1[r], m.TimeiDischarge(r, 3) = 9.0;
   }
-  m.timei.NoTimei = 3;
-  m.timei.TimeiUsed = 1;
-  m.timei.given(TimeiQuantity::GroupDischarges);
-  m.timei.given(TimeiQuantity::Level2);
+  test::markSeries(m, 3, {TimeiQuantity::GroupDischarges, TimeiQuantity::Level2});
 }
 
 TEST(ContinuityDefect, GroupDischargesFollowTheTimeSeries) {
@@ -155,7 +153,7 @@ TEST(ContinuityDefect, GroupDischargesFollowTheTimeSeries) {
     EXPECT_EQ(m.flow.GroupDischarge[3], 7.0);
   }
   // Without the series the groups' own discharges hold.
-  m.timei.TimeiUsed = 0;
+  test::markSeries(m, 0, 0u);
   m.flow.groups[3].discharge = 12.0;
   pressure_fluxes(m);
   EXPECT_EQ(m.flow.GroupDischarge[1], 0.0);
@@ -293,7 +291,7 @@ TEST(ContinuityDefect, OutletRules) {
   for (int s : ch.east) EXPECT_NEAR(outflow(s), 1000.0 * m.Farea[s] * 0.5, 1e-9);
   // The weir of the free-surface modes: mean depth A / W over the outlet
   // width W, r = sqrt(g A / W) 1000 / D.
-  m.timei.TimeiUsed = 0;
+  test::markSeries(m, 0, 0u);
   m.ctl.F234Option = 0, m.ctl.FreeSurfaceAlgorithm = 1, m.ctl.F180Option = 1;
   pressure_fluxes(m);
   double A = 0.0;

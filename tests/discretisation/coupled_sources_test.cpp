@@ -11,6 +11,7 @@
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
 #include "solvers/solvers.h"
+#include "support/timei_series.h"
 #include "support/box_channel.h"
 
 namespace nivra {
@@ -266,7 +267,7 @@ TEST(GroupInflowSourcesFast, TheTimeSeriesGivesTheDischargeOfThePresentTime) {
     const char* name;
     double q0, q1;     // the series values of group 1 at 0 s and 100 s (m3/s)
     double own;        // the group's own discharge (l/s)
-    int timei;         // TimeiUsed
+    int timei;         // 1: the series gives the discharges
     double entering;   // kg/s expected at 50 s
   } cases[] = {
       {"no series: the group's discharge", 0.2, 0.4, 120.0, 0, 120.0},
@@ -281,8 +282,7 @@ TEST(GroupInflowSourcesFast, TheTimeSeriesGivesTheDischargeOfThePresentTime) {
     Model& m = box.m;
     test::wholeRange(m);
     boundaryGroup(m, 1, MeshView::West, 1, k.own);
-    m.timei.TimeiUsed = k.timei;
-    m.timei.NoTimei = 2;
+    test::markSeries(m, 2, k.timei == 1 ? bitOf(TimeiQuantity::GroupDischarges) : 0u);
     m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
     m.TimeiDischarge(0, 1) = k.q0, m.TimeiDischarge(1, 1) = k.q1;
     m.flow.stime = 50.0;

@@ -10,6 +10,7 @@
 
 #include "discretisation/discretisation.h"
 #include "flow_fields.h"
+#include "support/timei_series.h"
 #include "support/box_channel.h"
 
 namespace nivra {
@@ -103,7 +104,7 @@ TEST(EddyViscosityModels, WindDragLawAndTimeSeries) {
   shape.beforeAllocation = [](Model& m) { m.ctl.TimeStep = 1.0; };
   test::BoxChannel box(shape);
   Model& m = box.m;
-  m.timei.NoTimei = 3;
+  test::markSeries(m, 3, {TimeiQuantity::Wind});
   const double times[] = {0.0, 100.0, 200.0}, wind[] = {2.0, 4.0, 8.0};
   for (int r = 0; r < 3; ++r) m.TimeiTime[r] = times[r], m.TimeiWind(r, 0) = wind[r];
   struct Case {
@@ -111,11 +112,14 @@ TEST(EddyViscosityModels, WindDragLawAndTimeSeries) {
   } cases[] = {{150.0, 6.0}, {100.0, 4.0}, {50.0, 3.0}, {500.0, 8.0}, {-100.0, 0.0}};
   for (const Case& c : cases) {
     m.flow.stime = c.t;
-    EXPECT_NEAR(timeSeriesValue(m, m.TimeiWind, 0), c.expected, 1e-12) << c.t;
+    EXPECT_NEAR(timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, 0, -1.0), c.expected, 1e-12) << c.t;
   }
   // A single record holds at every time.
   m.timei.NoTimei = 1;
-  EXPECT_EQ(timeSeriesValue(m, m.TimeiWind, 0), 2.0);
+  EXPECT_EQ(timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, 0, -1.0), 2.0);
+  // A series that gives no wind leaves the value of F 52.
+  test::markSeries(m, 3, {TimeiQuantity::Level1});
+  EXPECT_EQ(timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, 0, -1.0), -1.0);
 }
 
 TEST(EddyViscosityModels, WindModels) {

@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "groups_channel.h"
 #include "model/model.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -43,8 +44,7 @@ struct DischargeChannel {
       m.TimeiDischarge(r, 2) = 0.1 * records[r].second;
       m.TimeiDischarge(r, 4) = 0.01 * records[r].second;
     }
-    m.timei.NoTimei = n;
-    m.timei.TimeiUsed = 1;
+    test::markSeries(m, n, {TimeiQuantity::GroupDischarges});
   }
   void at(double stime, int equation = 1) {
     m.flow.stime = stime;
@@ -110,7 +110,8 @@ TEST(BoundaryDischarge, TimeSeriesDischargesAtTheSimulatedTime) {
     EXPECT_NEAR(m.flow.GroupDischarge[2], 0.1 * row.q1, 1e-9 * std::max(1.0, row.q1));
     EXPECT_NEAR(m.flow.GroupDischarge[4], 0.01 * row.q1, 1e-9 * std::max(1.0, row.q1));
     EXPECT_EQ(m.flow.GroupDischarge[3], 123.0);
-    EXPECT_EQ(timeSeriesValue(m, m.TimeiDischarge, 1) * 1000.0, m.flow.GroupDischarge[1]);
+    EXPECT_EQ(timeSeriesValue(m, TimeiQuantity::GroupDischarges, m.TimeiDischarge, 1, 0.0) * 1000.0,
+              m.flow.GroupDischarge[1]);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/stop_reason.h"
+#include "support/timei_series.h"
 #include "support/fatal_exit.h"
 #include "support/wait_until.h"
 
@@ -221,10 +222,8 @@ TEST(SurfaceReference, TheTimeSeriesGivesTheReferenceLevelsAtTheSimulatedTime) {
   m.ctl.RefCell1 = 1;  // a second reference column
   m.ctl.RefI2 = 2;
   m.ctl.RefJ2 = 2;
-  m.timei.NoTimei = 2;
-  m.timei.given(TimeiQuantity::Level1);
-  m.timei.given(TimeiQuantity::Level2);
   for (Array<double>* a : {&m.TimeiTime, &m.TimeiLevel1, &m.TimeiLevel2}) ASSERT_TRUE(a->allocate(3));
+  test::markSeries(m, 2, {TimeiQuantity::Level1, TimeiQuantity::Level2});
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiLevel2[0] = 10.0, m.TimeiLevel2[1] = 12.0;  // the reference level
   m.TimeiLevel1[0] = 5.0, m.TimeiLevel1[1] = 7.0;    // the second reference level
@@ -247,8 +246,7 @@ TEST(SurfaceReference, TheTimeSeriesGivesTheReferenceLevelsAtTheSimulatedTime) {
   EXPECT_EQ(m.flow.ZRef2, 5.0);
   // A series of discharges alone (D records) gives no level: the levels
   // are those of the reference columns, as without a series.
-  m.timei.TimeiGiven = static_cast<unsigned>(TimeiQuantity::GroupDischarges);
-  m.timei.NoTimei = 2;
+  test::markSeries(m, 2, {TimeiQuantity::GroupDischarges});
   m.TimeiLevel1[0] = m.TimeiLevel1[1] = m.TimeiLevel2[0] = m.TimeiLevel2[1] = 0.0;
   surfaceReferenceUpdate(m);
   const double withSeries[2] = {m.flow.ZRef, m.flow.ZRef2};

@@ -9,6 +9,7 @@
 
 #include "flow/flow.h"
 #include "model/model.h"
+#include "support/timei_series.h"
 #include "support/box_channel.h"
 
 namespace nivra {
@@ -111,7 +112,7 @@ TEST(WindShear, TakesTheWindOfTheSeriesOnlyWhenItGivesOne) {
     double speed;
   };
   for (const Case k : {Case{TimeiQuantity::Level2, 5.0}, Case{TimeiQuantity::Wind, 10.0}}) {
-    m.timei.TimeiGiven = static_cast<unsigned>(k.given);
+    test::markSeries(m, 2, {k.given});
     for (int c = 1; c <= m.grid.NoCells; ++c) m.Cap[c] = 1.0, m.Csource[c] = 0.0;
     ASSERT_EQ(WindDrag(m, 1), 0);
     const double force = 1.2 * 1.1e-3 * k.speed * k.speed * 2.0;  // tau times the top area of 2 m2

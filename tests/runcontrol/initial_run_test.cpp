@@ -8,6 +8,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
+#include "support/timei_series.h"
 #include "support/reach_case.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
@@ -420,7 +421,7 @@ TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
   const char* control = "F 37 1\nF 17 10\nM 1 1 2.5\nF 2 S\n";
   test::RecordingServices rec;
   rec.onCall = [](const std::string& name, Model& m) {
-    if (name == "readTimei") m.timei.given(TimeiQuantity::SedimentInflow);  // I records
+    if (name == "readTimei") test::markSeries(m, 1, {TimeiQuantity::SedimentInflow});  // I records
   };
   auto r = runInitial(control, rec);
   EXPECT_EQ(r.calls, (Calls{"readTimei", "morphology_tsc"}));
@@ -434,7 +435,7 @@ TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
   // series of discharges alone (D records).
   test::RecordingServices discharges;
   discharges.onCall = [](const std::string& name, Model& m) {
-    if (name == "readTimei") m.timei.TimeiUsed = 1, m.timei.given(TimeiQuantity::GroupDischarges);
+    if (name == "readTimei") test::markSeries(m, 1, {TimeiQuantity::GroupDischarges});
   };
   for (const bool withDischarges : {false, true}) {
     const InitialRunResult fine = withDischarges ? runInitial(control, discharges) : runInitial(control);

@@ -209,6 +209,7 @@ const std::vector<Row>& unstructuredTable() {
       {"TimeiTime", d8, {R}, Cond}, {"TimeiTimeStep", d8, {R}, Cond}, {"TimeiLevel1", d8, {R}, Cond},
       {"TimeiLevel2", d8, {R}, Cond}, {"TimeiSedConc", d8, {R, TS}, Cond}, {"TimeiWind", d8, {R, 3}, Cond},
       {"TimeiWqInput", d8, {R}, Cond}, {"TimeiCompConc", d8, {R}, Cond}, {"TimeiDischarge", d8, {R, 10}, Cond},
+      {"TimeiGivenBits", i4, {R}, Cond},
       // 13. column work tables, cell-to-column map (F 147 value 2 defaults to 2)
       {"ColumnFlag1", i4, {I, J}, Always}, {"ColumnFlag2", i4, {I, J}, Always},
       {"ColumnFlag3", i4, {I, J}, Always},
@@ -376,7 +377,7 @@ struct ControlCase {
 void addTransient(Expected& e) {
   e.with({"Cxvel_old", "Cyvel_old", "Czvel_old", "Pres_old", "Ckinen_old", "Cepsilon_old", "Cwork3e4",
           "Cconc_old", "TimeiTime", "TimeiTimeStep", "TimeiLevel1", "TimeiLevel2", "TimeiSedConc", "TimeiWind",
-          "TimeiWqInput", "TimeiCompConc", "TimeiDischarge"});
+          "TimeiWqInput", "TimeiCompConc", "TimeiDischarge", "TimeiGivenBits"});
 }
 
 TEST(ModelArrays, InventoryFollowsTheControlFile) {

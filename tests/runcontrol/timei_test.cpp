@@ -106,8 +106,8 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
          EXPECT_EQ(m.TimeiTime[1], 3600.0);
          EXPECT_EQ(m.TimeiLevel1[0], 1.5);
          EXPECT_EQ(m.TimeiLevel2[1], 2.6);
-         EXPECT_EQ(m.timei.TimeiVarStep, 0);
-         EXPECT_EQ(m.timei.TimeiUsed, 0);
+         EXPECT_FALSE(m.timei.gives(TimeiQuantity::TimeStep));
+         EXPECT_FALSE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {// 5 numbers, 2 sizes x 3 inflow groups, three wind values, one irradiance
        .name = "I with sediment, wind and irradiance",
@@ -149,7 +149,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 2,
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiTimeStep[1], 45.0);
-         EXPECT_EQ(m.timei.TimeiVarStep, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::TimeStep));
        }},
       {.name = "M with wind, two M-concentrations, irradiance and component",
        .control = Transient + Wind + TwoMDataSets + "F 50 1\nQ 151 0 0 1 2 3 4 5\nQ 1060 0 1 2 3 4 5 6\n",
@@ -163,7 +163,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
          EXPECT_EQ(m.TimeiSedConc(0, 1), 0.4);
          EXPECT_EQ(m.TimeiWqInput[0], 88.0);
          EXPECT_EQ(m.TimeiCompConc[0], 99.0);
-         EXPECT_EQ(m.timei.TimeiVarStep, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::TimeStep));
        }},
       {.name = "N with discharges and a reference level",
        .control = Transient + RefCell,
@@ -173,7 +173,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .check = [](Model& m) {
          for (int g = 1; g <= 9; ++g) EXPECT_EQ(m.TimeiDischarge(0, g), g);
          EXPECT_EQ(m.TimeiLevel2[0], 2.75);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {.name = "D records first make the time records",
        .control = Transient,
@@ -183,7 +183,23 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiTime[1], 600.0);
          EXPECT_EQ(m.TimeiDischarge(1, 9), 9.0);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
+       }},
+      {// each D record makes the next time record, whatever lies between
+       .name = "D records first with an H record between them",
+       .control = Transient,
+       .timei = nineDischarges("D 0") + "H 500 1 2\n" + nineDischarges("D 1000"),
+       .code = 0,
+       .records = 3,
+       .check = [](Model& m) {
+         const double times[3] = {0.0, 500.0, 1000.0};
+         const unsigned levels = bitOf(TimeiQuantity::Level1) | bitOf(TimeiQuantity::Level2);
+         const unsigned gave[3] = {bitOf(TimeiQuantity::GroupDischarges), levels, bitOf(TimeiQuantity::GroupDischarges)};
+         for (int r = 0; r < 3; ++r) {
+           EXPECT_EQ(m.TimeiTime[r], times[r]) << r;
+           EXPECT_EQ(m.TimeiGivenBits[r], gave[r]) << r;
+         }
+         EXPECT_EQ(m.TimeiDischarge(2, 9), 9.0);
        }},
       {.name = "D records on I times within 0.0001 s",
        .control = Transient + RefCell,
@@ -201,7 +217,7 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 2,
        .check = [](Model& m) {
          EXPECT_EQ(m.TimeiDischarge(1, 4), 4.0);
-         EXPECT_EQ(m.timei.TimeiUsed, 1);
+         EXPECT_TRUE(m.timei.gives(TimeiQuantity::GroupDischarges));
        }},
       {.name = "C records whatever F 37 is",
        .control = Transient,
@@ -463,6 +479,28 @@ TEST(Timei, RecordsResultCodesAndTableValues) {
        .records = 1},
       {.name = "H level nan", .control = Transient, .timei = "H 0 1 2\nH 60 nan 2\n", .code = 65, .records = 1},
       {.name = "I time nan", .control = Transient, .timei = "I nan 1 2 3 4\n", .code = 8, .records = 0},
+      // every value of I, J and C records, and the wind, irradiance and air
+      // temperature of M and N, is refused with the record's own code
+      {.name = "J time step nan", .control = Transient + SedimentRun, .timei = "J 0 0 0 10 10 nan 0.001\n", .code = 8,
+       .records = 0, .inflowGroups = 1},
+      {.name = "I level inf", .control = Transient, .timei = "H 0 1 2\nI 60 1 2 inf 4\n", .code = 8, .records = 1},
+      {.name = "J discharge nan", .control = Transient, .timei = "J 0 nan 2 3 4 5\n", .code = 8, .records = 0},
+      {.name = "I sediment nan", .control = Transient + SedimentRun, .timei = "I 0 1 2 3 4 0.1 nan\n", .code = 101,
+       .records = 0, .inflowGroups = 1},
+      {.name = "J sediment -inf", .control = Transient + SedimentRun, .timei = "J 0 1 2 3 4 5 -inf 0.2\n",
+       .code = 103, .records = 0, .inflowGroups = 1},
+      {.name = "C concentration nan", .control = Transient, .timei = "H 0 1 2\nC 0 nan\n", .code = 20,
+       .records = 1, .inflowGroups = 1, .sizes = 1},
+      {.name = "I wind nan", .control = Transient + Wind, .timei = "I 0 1 2 3 4 5 nan 0.5\n", .code = 12,
+       .records = 0},
+      {.name = "I irradiance inf", .control = Transient + Irradiance, .timei = "I 0 1 2 3 4 inf\n", .code = 13,
+       .records = 0},
+      {.name = "M time step nan", .control = Transient, .timei = "M 0 nan\n", .code = 8, .records = 0},
+      {.name = "M wind inf", .control = Transient + Wind, .timei = "M 0 5 inf 0.5 0.5\n", .code = 12, .records = 0},
+      {.name = "N irradiance nan", .control = Transient + Irradiance, .timei = "N 0 5 1 2 3 4 5 6 7 8 9 nan\n",
+       .code = 13, .records = 0},
+      {.name = "M component nan", .control = Transient + ComponentInflow, .timei = "M 0 5 nan\n", .code = 14,
+       .records = 0},
       {.name = "D with eight discharges",
        .control = Transient,
        .timei = "D 0 1 2 3 4 5 6 7 8\n",
@@ -592,15 +630,16 @@ TEST(Timei, EachRecordKindTellsTheQuantitiesItGave) {
        bits({Q::Level1, Q::Level2, Q::SedimentInflow, Q::Wind, Q::WqInput})},
       {"I without F 37", Transient, "I 0 1 2 3 4\n", 1, bits({Q::Level1, Q::Level2})},
       {"J with sediment", Transient + SedimentRun, "J 0 1 2 3 4 5 0.1 0.2\n", 1,
-       bits({Q::Level1, Q::Level2, Q::SedimentInflow})},
+       bits({Q::Level1, Q::Level2, Q::SedimentInflow, Q::TimeStep})},
       {"M with wind, two M-concentrations, irradiance and component",
        Transient + Wind + TwoMDataSets + "F 50 1\nQ 151 0 0 1 2 3 4 5\nQ 1060 0 1 2 3 4 5 6\n",
-       "M 10 5  7 0.5 0.5  0.3 0.4  88  99\n", 0, bits({Q::MConcentrations, Q::Wind, Q::WqInput, Q::CompConc})},
-      {"M without M data sets", Transient, "M 0 5\n", 0, 0},
+       "M 10 5  7 0.5 0.5  0.3 0.4  88  99\n", 0,
+       bits({Q::MConcentrations, Q::Wind, Q::WqInput, Q::CompConc, Q::TimeStep})},
+      {"M without M data sets", Transient, "M 0 5\n", 0, bits({Q::TimeStep})},
       {"N with a reference level", Transient + RefCell, "N 0 10 1 2 3 4 5 6 7 8 9 2.75\n", 0,
-       bits({Q::GroupDischarges, Q::Level2})},
+       bits({Q::GroupDischarges, Q::Level2, Q::TimeStep})},
       {"N with an M data set", Transient + "M 1 0 0.5\n", "N 0 10 1 2 3 4 5 6 7 8 9 0.25\n", 0,
-       bits({Q::GroupDischarges, Q::MConcentrations})},
+       bits({Q::GroupDischarges, Q::MConcentrations, Q::TimeStep})},
       {"D", Transient, nineDischarges("D 0"), 0, bits({Q::GroupDischarges})},
       {"Q on H records", Transient, "H 0 1 2\n" + nineDischarges("Q 0"), 0,
        bits({Q::Level1, Q::Level2, Q::GroupDischarges})},

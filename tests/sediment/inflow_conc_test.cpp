@@ -13,6 +13,7 @@
 #include "sediment/sediment.h"
 #include "sediment/transport/bed_concentration.h"
 #include "sediment/transport/inflow_conc.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -136,10 +137,7 @@ TEST(InflowConc, LogarithmicProfileOverTheDepth) {
 // at 900 s three quarters of the first.
 TEST(InflowConc, FromTheTimeSeries) {
   Boundaries g;
-  g.m.timei.TimeiUsed = 1;
-  g.m.timei.given(TimeiQuantity::GroupDischarges);
-  g.m.timei.given(TimeiQuantity::SedimentInflow);
-  g.m.timei.NoTimei = 2;
+  test::markSeries(g.m, 2, {TimeiQuantity::GroupDischarges, TimeiQuantity::SedimentInflow});
   g.m.TimeiTime[0] = 0.0, g.m.TimeiTime[1] = 3600.0;
   g.m.TimeiDischarge(0, 1) = 0.2, g.m.TimeiDischarge(1, 1) = 0.6;
   g.m.TimeiSedConc(0, 1) = 0.001, g.m.TimeiSedConc(1, 1) = 0.003;
@@ -200,8 +198,7 @@ TEST(InflowConc, OutflowConcentrationEveryHundredSteps) {
 TEST(InflowConc, RecirculationFromAStartRecordOn) {
   Recirculation g(4, 0.001);
   g.m.ctl.F377Option = 3;
-  g.m.timei.TimeiUsed = 1;
-  g.m.timei.NoTimei = 5;
+  test::markSeries(g.m, 5, {TimeiQuantity::GroupDischarges});
   for (int r = 0; r < 5; ++r) g.m.TimeiTime[r] = 100.0 * r, g.m.TimeiDischarge(r, 1) = 0.3;
   g.m.flow.stime = 150.0;  // record 2
   ASSERT_EQ(inflowConcOneSize(g.m), 0);

@@ -10,6 +10,7 @@
 #include "model/not_available.h"
 #include "sediment/loop/time_loop.h"
 #include "sediment/sediment.h"
+#include "support/timei_series.h"
 #include "support/box_channel.h"
 #include "support/fatal_exit.h"
 
@@ -317,8 +318,7 @@ TEST(GroupDischarges, InterpolateTheTimeSeriesAndHoldASingleRecord) {
     ASSERT_TRUE(m.TimeiTime.allocate(n + 1));
     ASSERT_TRUE(m.TimeiDischarge.allocate(n + 1, 10));
     for (int r = 0; r < n; ++r) m.TimeiTime[r] = c.records[r].first, m.TimeiDischarge(r, 1) = c.records[r].second;
-    m.timei.NoTimei = n;
-    m.timei.TimeiUsed = 1;
+    test::markSeries(m, n, {TimeiQuantity::GroupDischarges});
     m.flow.stime = c.stime;
     groupDischarges(m);
     EXPECT_NEAR(m.flow.GroupDischarge[1], c.expected, 1e-6 * std::abs(c.expected) + 1e-9);

@@ -14,6 +14,7 @@
 #include "model/equation_state.h"
 #include "quality_column.h"
 #include "waterquality/waterquality.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -514,8 +515,7 @@ TEST(ComponentSources, InflowConcentrationFollowsTheTimeSeries) {
       m.TimeiSedConc(r, 0) = 50.0;  // the first M data set's column
       m.TimeiSedConc(r, 1) = v[r];
     }
-    m.timei.NoTimei = k.records;
-    m.timei.TimeiGiven = k.given;
+    test::markSeries(m, k.records, k.given);
     m.flow.stime = k.stime;
     m.ctl.TimeStep = 5.0;
     col.assemble(Self);

@@ -17,6 +17,7 @@
 #include "quality_column.h"
 #include "waterquality/quality_terms.h"
 #include "waterquality/waterquality.h"
+#include "support/timei_series.h"
 
 namespace nivra {
 namespace {
@@ -47,8 +48,7 @@ void weather(Model& m, double Ta, double Is, double W) {
   if (m.TimeiWind.null()) {
     ASSERT_TRUE(m.TimeiWind.allocate(4, 3));
   }
-  m.timei.NoTimei = 2;
-  for (TimeiQuantity q : {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind}) m.timei.given(q);
+  test::markSeries(m, 2, {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind});
   // Two records: the weather changes linearly from the first to the second.
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiCompConc[0] = Ta - 1.0, m.TimeiCompConc[1] = Ta + 1.0;

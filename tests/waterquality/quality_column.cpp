@@ -7,6 +7,7 @@
 #include "discretisation/equation/equation.h"
 #include "model/equation_state.h"
 #include "waterquality/waterquality.h"
+#include "support/timei_series.h"
 
 namespace nivra::test {
 
@@ -33,8 +34,7 @@ void QualityColumn::irradianceSeries() {
     if (a->null()) {
       ASSERT_TRUE(a->allocate(4));
     }
-  m.timei.NoTimei = 2;
-  m.timei.given(TimeiQuantity::WqInput);
+  markSeries(m, 2, {TimeiQuantity::WqInput});
   m.TimeiTime[0] = 0.0, m.TimeiTime[1] = 100.0;
   m.TimeiWqInput[0] = 200.0, m.TimeiWqInput[1] = 400.0;
 }
@@ -74,8 +74,7 @@ void QualityPool::weather(double Ta, double Is, double W) {
   if (m.TimeiWind.null()) {
     ASSERT_TRUE(m.TimeiWind.allocate(4, 3));
   }
-  m.timei.NoTimei = 2;
-  for (TimeiQuantity q : {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind}) m.timei.given(q);
+  markSeries(m, 2, {TimeiQuantity::WqInput, TimeiQuantity::CompConc, TimeiQuantity::Wind});
   for (int r = 0; r < 2; ++r) {
     m.TimeiTime[r] = r * 1e9;
     m.TimeiWqInput[r] = Is;

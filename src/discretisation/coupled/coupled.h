@@ -35,7 +35,7 @@ void PressureGradientSourcesFast(Model& m);
 // -g for outflow group g, else 0; an inflow group's water enters its cells'
 // five rows (mass flux in the centre coefficients; momentum along the
 // surface normal, k and epsilon of the inflow in the sources). With a time
-// series (TimeiUsed) the discharge of the present time, m3/s (a negative
+// series that gives the discharges, the discharge of the present time, m3/s (a negative
 // value: the group's own discharge), and only water coming in.
 void GroupInflowSourcesFast(Model& m);
 // Wall conditions of the five rows in the cells of FirstCell..LastCell with

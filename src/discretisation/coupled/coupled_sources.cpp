@@ -54,8 +54,9 @@ struct GroupInflow {
 GroupInflow groupInflow(const Model& m, int g) {
   const DischargeGroup& G = m.flow.groups[g];
   const double area = G.area + 1e-30;
-  if (m.timei.TimeiUsed == 0) return {G.discharge / area, true};
-  const double Q = timeSeriesValue(m, m.TimeiDischarge, g);
+  const SeriesPlace p = dischargePlace(m);
+  if (!p.given()) return {G.discharge / area, true};
+  const double Q = p.of([&](int r) { return m.TimeiDischarge(r, g); });
   const double litres = Q < 0.0 ? G.discharge : CubicMetresToLitres * Q;
   return {litres / area, litres > 0.0};
 }

@@ -9,6 +9,7 @@
 namespace nivra {
 
 struct Model;
+enum class TimeiQuantity : unsigned;
 template <class T>
 class Array;
 template <class T>
@@ -24,15 +25,42 @@ double densityAnomaly(double theta);
 // that nearly equal temperatures lose no digits.
 double relativeDensityDifference(double thetaA, double thetaB);
 
-// The value of column `column` of a per-record table of "timei" (wind,
-// discharges) at the simulated time: linear between the records around
-// it, the last record after the end, extrapolated before the first. Two
-// records with the same time give the earlier one's value before that
-// time and the later one's from it on. A single record holds for all
-// times; without records, table or column 0.
-double timeSeriesValue(const Model& m, const Array2<double>& table, int column);
+// ---- values of the "timei" series at the simulated time ----
+// Each quantity of the series has its own records, those that gave it
+// (`TimeiGivenBits`): it is interpolated over them alone, as if the file
+// held no other record, and a record of another kind between them changes
+// nothing of it. Between two of them the value is linear in time, after the
+// last it is the last one's; before the first it is extended along the
+// first two (`Extend`) or held at the first (`Hold`). Two records with the
+// same time give the earlier one's value before that time and the later
+// one's from it on. A single record holds for all times.
+enum class BeforeFirst { Extend, Hold };
+// Where the simulated time lies among the records that gave q (of the
+// first `records`): the value there is w v(before) + (1 - w) v(after).
+struct SeriesPlace {
+  int before = -1;  // -1 while no record gave the quantity
+  int after = -1;
+  double w = 0.0;   // weight of `before`
+  bool given() const { return after >= 0; }
+  template <class Value>
+  double of(Value&& value) const {
+    return before == after ? value(after) : w * value(before) + (1.0 - w) * value(after);
+  }
+};
+SeriesPlace seriesPlace(const Model& m, TimeiQuantity q, long long records,
+                        BeforeFirst rule = BeforeFirst::Extend);
+// The place of the discharges of groups 1..9 (`TimeiDischarge` columns
+// 1..9), which the D, N and Q records give.
+SeriesPlace dischargePlace(const Model& m, BeforeFirst rule = BeforeFirst::Extend);
+// Column `column` of a per-record table of the series (wind, discharges)
+// for quantity q at the simulated time; `otherwise` when no record gave it,
+// or without table or column.
+double timeSeriesValue(const Model& m, TimeiQuantity q, const Array2<double>& table, int column, double otherwise);
 // The same for a series of one value per record (a water level).
-double timeSeriesValue(const Model& m, const Array<double>& series);
+double timeSeriesValue(const Model& m, TimeiQuantity q, const Array<double>& series, double otherwise);
+// The record of the time step in force at the simulated time among those
+// that gave q: the first at or after it, else the last; -1 without one.
+int seriesRecordAtOrAfter(const Model& m, TimeiQuantity q);
 // The inflow concentration that the M data set of discharge group `group`
 // and component or size `entry` gives at the simulated time: its column of
 // the M and N records when the last read of "timei" gave them, its own

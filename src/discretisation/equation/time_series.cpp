@@ -10,47 +10,70 @@ namespace nivra {
 
 namespace {
 
-// The value at the simulated time of a series with one value per record
-// (value(r) for the records 0..records-1 the series holds): linear between
-// the records around it, the last record after the end, extrapolated
-// before the first. A single record holds for all times; none gives 0.
-template <class Record>
-double atPresentTime(const Model& m, long long records, Record&& value) {
-  const int n = static_cast<int>(
-      std::min<long long>({m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()), records}));
-  if (n <= 0) return 0.0;
-  if (n == 1) return value(0);
-  const double t = m.flow.stime;
-  int r = n - 1;
-  for (int k = 1; k < n; ++k)
-    if (t < m.TimeiTime[k]) {
-      r = k;
-      break;
-    }
-  const double t0 = m.TimeiTime[r - 1], t1 = m.TimeiTime[r];
-  // Records with the same time leave no interval to divide by: the weight
-  // of the earlier record, clamped to 0..1, is 1 before their time and 0
-  // from it on.
-  const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + Tiny - t0) : (t < t1 ? 1.0 : 0.0);
-  return w * value(r - 1) + (1.0 - w) * value(r);
+// Records 0..n-1 of the last read, as far as the tables hold them.
+int recordsRead(const Model& m, long long records) {
+  return static_cast<int>(std::min<long long>({m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()),
+                                               static_cast<long long>(m.TimeiGivenBits.size()), records}));
 }
+
+bool gaveAt(const Model& m, int r, TimeiQuantity q) { return (m.TimeiGivenBits[r] & bitOf(q)) != 0; }
 
 }  // namespace
 
-double timeSeriesValue(const Model& m, const Array2<double>& table, int column) {
-  if (column < 0 || static_cast<size_t>(column) >= table.cols()) return 0.0;
-  return atPresentTime(m, static_cast<long long>(table.rows()), [&](int r) { return table(r, column); });
+SeriesPlace seriesPlace(const Model& m, TimeiQuantity q, long long records, BeforeFirst rule) {
+  SeriesPlace p;
+  if (!m.timei.gives(q)) return p;
+  const int n = recordsRead(m, records);
+  const double t = m.flow.stime;
+  // The first record after the first that lies beyond t, and the one
+  // before it; else the last two.
+  for (int k = 0; k < n; ++k) {
+    if (!gaveAt(m, k, q)) continue;
+    p.before = p.after < 0 ? k : p.after;
+    p.after = k;
+    if (p.before != k && t < m.TimeiTime[k]) break;
+  }
+  if (p.before == p.after) return p;
+  const double t0 = m.TimeiTime[p.before], t1 = m.TimeiTime[p.after];
+  // Records with the same time leave no interval to divide by: the weight
+  // of the earlier record is 1 before their time and 0 from it on.
+  const double w = t1 > t0 ? std::max(0.0, t1 - t) / (t1 + Tiny - t0) : (t < t1 ? 1.0 : 0.0);
+  p.w = rule == BeforeFirst::Hold ? std::min(w, 1.0) : w;
+  return p;
 }
 
-double timeSeriesValue(const Model& m, const Array<double>& series) {
-  return atPresentTime(m, static_cast<long long>(series.size()), [&](int r) { return series[r]; });
+SeriesPlace dischargePlace(const Model& m, BeforeFirst rule) {
+  if (m.TimeiDischarge.cols() < 10) return {};
+  return seriesPlace(m, TimeiQuantity::GroupDischarges, static_cast<long long>(m.TimeiDischarge.rows()), rule);
+}
+
+double timeSeriesValue(const Model& m, TimeiQuantity q, const Array2<double>& table, int column, double otherwise) {
+  if (column < 0 || static_cast<size_t>(column) >= table.cols()) return otherwise;
+  const SeriesPlace p = seriesPlace(m, q, static_cast<long long>(table.rows()));
+  return p.given() ? p.of([&](int r) { return table(r, column); }) : otherwise;
+}
+
+double timeSeriesValue(const Model& m, TimeiQuantity q, const Array<double>& series, double otherwise) {
+  const SeriesPlace p = seriesPlace(m, q, static_cast<long long>(series.size()));
+  return p.given() ? p.of([&](int r) { return series[r]; }) : otherwise;
+}
+
+int seriesRecordAtOrAfter(const Model& m, TimeiQuantity q) {
+  if (!m.timei.gives(q)) return -1;
+  const int n = recordsRead(m, static_cast<long long>(m.TimeiTimeStep.size()));
+  int last = -1;
+  for (int r = 0; r < n; ++r) {
+    if (!gaveAt(m, r, q)) continue;
+    last = r;
+    if (m.TimeiTime[r] >= m.flow.stime) break;
+  }
+  return last;
 }
 
 double mDataSetValue(const Model& m, int group, int entry) {
   const int order = m.ctl.mGiven(group, entry);
-  if (order < 0 || m.timei.NoTimei <= 0 || !m.timei.gives(TimeiQuantity::MConcentrations) || m.TimeiSedConc.null())
-    return m.ctl.mInflowConc(group, entry);
-  return timeSeriesValue(m, m.TimeiSedConc, order);
+  const double own = m.ctl.mInflowConc(group, entry);
+  return order < 0 ? own : timeSeriesValue(m, TimeiQuantity::MConcentrations, m.TimeiSedConc, order, own);
 }
 
 double windDragLaw(int option, double W) {

@@ -73,14 +73,15 @@ void bedFieldSources(Model& m) {
 // the time series (0 without one).
 double groupDischarges(Model& m) {
   FlowState& f = m.flow;
-  if (m.timei.TimeiUsed == 0) {
+  const SeriesPlace p = dischargePlace(m);
+  if (!p.given()) {
     for (int k = 1; k <= Groups; ++k) f.GroupDischarge[k] = f.groups[k].discharge;
     return 0.0;
   }
   for (int k = 1; k <= Groups; ++k)
     if (k <= 2 || f.groups[k].surfaces > 0)
-      f.GroupDischarge[k] = CubicMetresToLitres * timeSeriesValue(m, m.TimeiDischarge, k);
-  return m.timei.gives(TimeiQuantity::Level2) ? timeSeriesValue(m, m.TimeiLevel2) : 0.0;
+      f.GroupDischarge[k] = CubicMetresToLitres * p.of([&](int r) { return m.TimeiDischarge(r, k); });
+  return timeSeriesValue(m, TimeiQuantity::Level2, m.TimeiLevel2, 0.0);
 }
 
 // What the groups bring in less what they take out (l/s), for the

@@ -61,7 +61,7 @@ double kEpsilonValue(const ControlVars& c, double k, double eps, double C) {
 bool windViscosity(Model& m, const Ownership& o) {
   const ControlVars& c = m.ctl;
   if ((c.TurbulenceModel != 5 && c.TurbulenceModel != 7) || c.WindParams[0] <= 1e-10) return false;
-  const double W = m.timei.gives(TimeiQuantity::Wind) ? timeSeriesValue(m, m.TimeiWind, 0) : c.WindParams[0];
+  const double W = timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, 0, c.WindParams[0]);
   const double uw = std::sqrt(1.2e-6 * windDragLaw(c.WindOption, W));
   const double base = c.ArtEddyVisc + c.MinGamma;
   if (c.TurbulenceModel == 7) {

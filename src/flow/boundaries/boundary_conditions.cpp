@@ -134,14 +134,14 @@ void markOutflowCells(Boundary& b, const DischargeGroup& g, int k) {
 
 // ---- discharges in force ----
 
-// From the stored discharges, or with a "timei" series from its records at
-// the simulated time (groups 1 and 2 always, the others when they have
+// From the stored discharges, or when "timei" gives them from its records
+// at the simulated time (groups 1 and 2 always, the others when they have
 // surfaces). With the trace (F 1 H at the U equation) each value from the
 // series is logged.
 void groupDischarges(Model& m) {
   FlowState& f = m.flow;
-  const bool series = m.timei.TimeiUsed == 1 && m.timei.NoTimei > 0 && !m.TimeiDischarge.null();
-  if (!series) {
+  const SeriesPlace p = dischargePlace(m);
+  if (!p.given()) {
     for (int k = 1; k <= 9; ++k) f.GroupDischarge[k] = f.groups[k].discharge;
     return;
   }
@@ -149,7 +149,7 @@ void groupDischarges(Model& m) {
   std::string log;
   for (int k = 1; k <= 9; ++k) {
     if (k > 2 && f.groups[k].surfaces <= 0) continue;
-    f.GroupDischarge[k] = CubicMetresToLitres * timeSeriesValue(m, m.TimeiDischarge, k);
+    f.GroupDischarge[k] = CubicMetresToLitres * p.of([&](int r) { return m.TimeiDischarge(r, k); });
     if (trace) appendf(log, "Discharge for group %d = %lf, stime = %lf\n", k, f.GroupDischarge[k], f.stime);
   }
   if (trace) m.log.text(log);

@@ -26,8 +26,8 @@ struct Wind {
 // give one, that of F 52 otherwise.
 Wind windNow(const Model& m) {
   const auto& W = m.ctl.WindParams;
-  if (!m.timei.gives(TimeiQuantity::Wind)) return {W[0], W[1], W[2]};
-  return {timeSeriesValue(m, m.TimeiWind, 0), timeSeriesValue(m, m.TimeiWind, 1), timeSeriesValue(m, m.TimeiWind, 2)};
+  auto now = [&](int k) { return timeSeriesValue(m, TimeiQuantity::Wind, m.TimeiWind, k, W[k]); };
+  return {now(0), now(1), now(2)};
 }
 
 // k in the top cell under the wind, and epsilon there from it and the half

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "discretisation/equation/equation.h"
 #include "flow/free_surface/free_surface.h"
 #include "flow/free_surface/surface_columns.h"
 #include "flow/free_surface/surface_corners.h"
@@ -144,26 +145,6 @@ void referenceFromOutflowGroup(Model& m, const DischargeGroup& g) {
   f.PRef = 0.0;
 }
 
-// The level of the "timei" series L (records 0..NoTimei-1) at the
-// simulated time: linear between the records around it (the line through
-// the first two extended backwards before the first), the last record's
-// level after the last; a single record gives its own level.
-double seriesLevel(const Model& m, const Array<double>& L) {
-  const int N = m.timei.NoTimei;
-  const double t = m.flow.stime;
-  const double* T = m.TimeiTime.data();
-  if (N == 1) return L[0];
-  if (t > T[N - 1]) return L[N - 1];
-  int k = N - 1;
-  for (int r = 1; r < N; ++r)
-    if (T[r] > t) {
-      k = r;
-      break;
-    }
-  const double w = std::max(T[k] - t, 0.0) / (T[k] + Tiny - T[k - 1]);
-  return w * L[k - 1] + (1.0 - w) * L[k];
-}
-
 }  // namespace
 
 int surfaceReferenceUpdate(Model& m) {
@@ -203,8 +184,8 @@ int surfaceReferenceUpdate(Model& m) {
   if (c.F416Option > 0)
     if (const DischargeGroup* g = outflowGroup(m, c.RefCell2)) referenceFromOutflowGroup(m, *g);
   // The levels the series gives (H, I, J records; D and N with a reference cell).
-  if (m.timei.NoTimei > 0 && m.timei.gives(TimeiQuantity::Level2)) f.ZRef = seriesLevel(m, m.TimeiLevel2);
-  if (m.timei.NoTimei > 0 && m.timei.gives(TimeiQuantity::Level1) && T2 > 0) f.ZRef2 = seriesLevel(m, m.TimeiLevel1);
+  f.ZRef = timeSeriesValue(m, TimeiQuantity::Level2, m.TimeiLevel2, f.ZRef);
+  if (T2 > 0) f.ZRef2 = timeSeriesValue(m, TimeiQuantity::Level1, m.TimeiLevel1, f.ZRef2);
 
   if (c.RunLetter == 'D')
     m.log.write("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", T1, T2, f.ZRef,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "discretisation/equation/equation.h"
 #include "flow/free_surface/free_surface.h"
 #include "flow/free_surface/surface_corners.h"
 #include "model/mesh_view.h"
@@ -62,19 +63,6 @@ void setBottomEdges(Model& m, const DischargeGroup& g, F&& set) {
     if (hasPoint(m, p.i1, p.j1)) set(p.i1, p.j1);
     if (hasPoint(m, p.i2, p.j2)) set(p.i2, p.j2);
   });
-}
-
-// The level of a time series at the present time: linear between the
-// records around it (beyond the first interval extrapolated, after the last
-// record that record's level); a single record gives its own level.
-double seriesLevel(const Model& m, const Array<double>& level) {
-  const int n = m.timei.NoTimei;
-  const double* T = m.TimeiTime.data();
-  if (n == 1) return level[0];
-  int r = 1;
-  while (r < n - 1 && !(T[r] > m.flow.stime)) ++r;
-  const double f = std::max(0.0, T[r] - m.flow.stime) / (T[r] + Tiny - T[r - 1]);
-  return f * level[r - 1] + (1.0 - f) * level[r];
 }
 
 // ---- the extrapolation of one edge point ----
@@ -144,8 +132,8 @@ double tfsTimeSeriesLevels(Model& m) {
     return -1.0;
   const int K = m.ctl.MaxK;
   // A level the series does not give moves no edge.
-  const double L2 = m.timei.gives(TimeiQuantity::Level2) ? seriesLevel(m, m.TimeiLevel2) : -1.0;
-  const double L1 = m.timei.gives(TimeiQuantity::Level1) ? seriesLevel(m, m.TimeiLevel1) : -1.0;
+  const double L2 = timeSeriesValue(m, TimeiQuantity::Level2, m.TimeiLevel2, -1.0);
+  const double L1 = timeSeriesValue(m, TimeiQuantity::Level1, m.TimeiLevel1, -1.0);
   const int out = firstOutflowGroup(m);
   if (L2 > 0.0 && out >= 0) setBottomEdges(m, m.flow.groups[out], [&](int i, int j) { m.Zgrid(i, j, K) = L2; });
   if (L1 > 0.0)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "discretisation/equation/equation.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
@@ -482,27 +483,14 @@ int changeBed(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
 
 void groupDischarges(Model& m) {
   FlowState& f = m.flow;
-  if (m.timei.TimeiUsed == 0) {
+  const SeriesPlace p = dischargePlace(m);
+  if (!p.given()) {
     for (int g = 1; g <= 9; ++g) f.GroupDischarge[g] = f.groups[g].discharge;
     return;
   }
-  const int n = m.timei.NoTimei;
-  if (n <= 0) return;
-  int k = n - 1;
-  for (int r = 1; r < n; ++r)
-    if (m.TimeiTime[r] > f.stime) {
-      k = r;
-      break;
-    }
-  double w = 0.0;
-  int before = k;
-  if (n > 1) {
-    before = k - 1;
-    w = std::max(0.0, m.TimeiTime[k] - f.stime) / (m.TimeiTime[k] + 1e-20 - m.TimeiTime[before]);
-  }
   for (int g = 1; g <= 9; ++g) {
     if (g > 2 && f.groups[g].surfaces <= 0) continue;
-    f.GroupDischarge[g] = (m.TimeiDischarge(before, g) * w + m.TimeiDischarge(k, g) * (1.0 - w)) * 1000.0;
+    f.GroupDischarge[g] = p.of([&](int r) { return m.TimeiDischarge(r, g); }) * 1000.0;
   }
 }
 

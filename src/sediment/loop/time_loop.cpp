@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "discretisation/equation/equation.h"
 #include "model/c_locale.h"
 #include "model/flow_drivers.h"
 #include "model/model.h"
@@ -197,17 +198,13 @@ int periodicOutputs(Model& m, const SedimentSteps& steps) {
   return 0;
 }
 
+}  // namespace
+
 void timeStepOfSeries(Model& m) {
-  const int n = m.timei.NoTimei;
-  if (n <= 0) return;
-  int k = n - 1;
-  for (int r = 0; r < n; ++r)
-    if (m.TimeiTime[r] >= m.flow.stime) {
-      k = r;
-      break;
-    }
-  m.ctl.TimeStep = m.TimeiTimeStep[k];
+  if (const int k = seriesRecordAtOrAfter(m, TimeiQuantity::TimeStep); k >= 0) m.ctl.TimeStep = m.TimeiTimeStep[k];
 }
+
+namespace {
 
 // The water flow of a pass, as sedimentPassDriver chooses it.
 int flowOfPass(Model& m) {
@@ -260,7 +257,7 @@ StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int&
   for (int s = 1; s <= c.NoSizes; ++s)
     for (int cell = std::max(m.grid.FirstCell, 1); cell <= m.grid.LastCell; ++cell)
       m.Cconc_old(s, cell) = m.Cconc(s, cell);
-  if (m.timei.TimeiVarStep == 1) timeStepOfSeries(m);
+  timeStepOfSeries(m);
   if (c.SlideMode > 1) {
     m.StatusText.set(" Slide movement             ");
     const int r = c.SlideMode == 3 ? steps.regridAfterSlide(m) : steps.computeSlideBlockFlow(m);

@@ -90,6 +90,10 @@ bool deflectsBedVelocities(const ControlVars& c);
 // The discharge of groups 1..9 for this step (l/s): the groups' own, or
 // from the time series at stime (a single record holds).
 void groupDischarges(Model& m);
+// The time step of the series' J, M and N records (time_loop.cpp): that of
+// the first of them at or after stime, or of the last; without them the
+// time step stays as it is.
+void timeStepOfSeries(Model& m);
 
 // ---- mass balance and reports (sediment_reports.cpp) ----
 // Start: per-size sums zeroed, suspended volume and mass at the start.

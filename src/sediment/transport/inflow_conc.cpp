@@ -49,40 +49,36 @@ double faceOutwardFlux(const Model& m, int f) {
 // Column of c when it is a bottom cell, else 0.
 int bottomColumn(const Model& m, int c) { return m.Ccellb[c] == 0 ? m.Cbedcell[c] : 0; }
 
-double timeiValue(const TimeWeight& tw, auto value) {
-  if (tw.r == 0) return value(0);
-  return tw.w * value(tw.r - 1) + (1.0 - tw.w) * value(tw.r);
-}
-
-// A time series gives the group discharges (its tables made).
-bool seriesInUse(const Model& m) {
-  return m.timei.TimeiUsed != 0 && !m.TimeiTime.null() && !m.TimeiDischarge.null() && !m.TimeiSedConc.null();
-}
+// The series' discharges of the groups, held at their first record before
+// it.
+SeriesPlace seriesDischarges(const Model& m) { return dischargePlace(m, BeforeFirst::Hold); }
 
 // The I, J or C records of the series give the sediment of each inflow
-// group (its tables made), with or without discharges of their own.
-bool sedimentSeries(const Model& m) {
-  return m.timei.gives(TimeiQuantity::SedimentInflow) && !m.TimeiTime.null() && !m.TimeiSedConc.null();
-}
-
-TimeWeight timeiWeight(const Model& m) {
-  return timeWeight(&m.TimeiTime[0], std::min<int>(m.timei.NoTimei, static_cast<int>(m.TimeiTime.size())),
-                    m.flow.stime);
+// group, held at their first record before it.
+SeriesPlace seriesSediment(const Model& m) {
+  return seriesPlace(m, TimeiQuantity::SedimentInflow, static_cast<long long>(m.TimeiSedConc.rows()),
+                     BeforeFirst::Hold);
 }
 
 // The discharges in force per group (l/s): as given, or from the series
 // for the groups with surfaces (and always for groups 1 and 2 when
 // `firstTwo`, as the outflow at the bed cells takes them).
 void setGroupDischarges(Model& m, bool firstTwo) {
-  if (!seriesInUse(m)) {
+  const SeriesPlace p = seriesDischarges(m);
+  if (!p.given()) {
     for (int k = 1; k <= Groups; ++k) m.flow.GroupDischarge[k] = m.flow.groups[k].discharge;
     return;
   }
-  const TimeWeight tw = timeiWeight(m);
   for (int k = 1; k <= Groups; ++k)
     if ((firstTwo && k <= 2) || hasSurfaces(m.flow.groups[k]))
-      m.flow.GroupDischarge[k] =
-          CubicMetresToLitres * timeiValue(tw, [&m, k](int r) { return m.TimeiDischarge(r, k); });
+      m.flow.GroupDischarge[k] = CubicMetresToLitres * p.of([&m, k](int r) { return m.TimeiDischarge(r, k); });
+}
+
+// The record of the whole series that follows the simulated time, whatever
+// it gives (0 before the second).
+int seriesRecord(const Model& m) {
+  return timeWeight(&m.TimeiTime[0], std::min<int>(m.timei.NoTimei, static_cast<int>(m.TimeiTime.size())),
+                    m.flow.stime).r;
 }
 
 // Entry s of the first time-series record (0 when a steady run has none).
@@ -97,20 +93,20 @@ double seriesStart(const Model& m, int s) {
 void setGroupConcentrations(Model& m, int s, std::array<double, Groups + 1>& conc) {
   conc.fill(0.0);
   const ControlVars& ctl = m.ctl;
-  if (!sedimentSeries(m)) {
+  const SeriesPlace sediment = seriesSediment(m);
+  if (!sediment.given()) {
     for (int k = 1; k <= Groups; ++k) conc[k] = ctl.NoMDataSets >= 1 ? mDataSetValue(m, k, s) : seriesStart(m, s);
   } else {
-    const TimeWeight tw = timeiWeight(m);
     int j = 0;
     for (int k = 1; k <= Groups; ++k) {
       if (m.flow.groups[k].inflow != 1 || !hasSurfaces(m.flow.groups[k])) continue;
       const int entry = j++ * ctl.NoSizes + s;
       if (entry < static_cast<int>(m.TimeiSedConc.extent(1)))
-        conc[k] = timeiValue(tw, [&m, entry](int r) { return m.TimeiSedConc(r, entry); });
+        conc[k] = sediment.of([&m, entry](int r) { return m.TimeiSedConc(r, entry); });
     }
   }
   // The recirculation starts at a record of the series, whatever it gives.
-  if (ctl.F377Option > 0 && (seriesInUse(m) || sedimentSeries(m)) && timeiWeight(m).r >= ctl.F377Option)
+  if (ctl.F377Option > 0 && (seriesDischarges(m).given() || sediment.given()) && seriesRecord(m) >= ctl.F377Option)
     m.ctl.F174Value2 = 2;
 }
 

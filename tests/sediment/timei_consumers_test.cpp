@@ -1,0 +1,290 @@
+// What each consumer of "timei" takes from a file whose records are of
+// several kinds: every quantity is interpolated over the records that gave
+// it, a record of another kind between them changes nothing of it, and a
+// quantity no record gave keeps the value of the control file. The file is
+// read by the reader, the values are those the consumers compute, and the
+// expected values come from the records' own numbers, interpolated here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bed_grid.h"
+#include "discretisation/equation/equation.h"
+#include "model/model.h"
+#include "runcontrol/runcontrol.h"
+#include "sediment/loop/time_loop.h"
+#include "sediment/transport/inflow_conc.h"
+#include "sediment/transport/transport.h"
+#include "waterquality/quality_terms.h"
+
+namespace nivra {
+namespace {
+
+using Q = TimeiQuantity;
+
+// The control file's values the series may replace.
+constexpr double OwnDischarge = 300.0;   // l/s of groups 1 and 2
+constexpr double OwnMConc = 0.0005;      // the M data set of group 1, size 1
+constexpr double OwnTimeStep = 30.0;     // s
+constexpr double OwnWind[3] = {4.0, 1.0, 0.0};
+
+// The numbers a record of time record r gives for each quantity: distinct
+// per record, so an interpolation over the wrong records shows.
+double discharge(int r, int g) { return (1.0 + r) * (1.0 + 0.1 * g); }  // m3/s
+double level1(int r) { return 10.0 + r; }
+double level2(int r) { return 20.0 + 2.0 * r; }
+double sediment(int r) { return 0.001 * (1.0 + r); }
+double wind(int r, int k) { return k == 0 ? 2.0 + r : k == 1 ? 0.5 : 0.25 + 0.1 * r; }
+double mConc(int r) { return 0.01 * (1.0 + r); }
+double irradiance(int r) { return 100.0 * (1.0 + r); }
+double componentInflow(int r) { return 5.0 + r; }
+double timeStep(int r) { return 10.0 + r; }
+
+std::string num(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, " %.10g", v);
+  return b;
+}
+std::string nine(int r) {
+  std::string s;
+  for (int g = 1; g <= 9; ++g) s += num(discharge(r, g));
+  return s;
+}
+std::string windOf(int r) { return num(wind(r, 0)) + num(wind(r, 1)) + num(wind(r, 2)); }
+
+// A record of kind `kind` at time t for time record r, with every value the
+// run set up below asks of it (one inflow group of one size, a wind on F 52,
+// one M data set, an irradiance and a component inflow, a reference cell).
+// The discharges of I and J records are never group discharges: 999 shows
+// where they would be taken.
+std::string record(char kind, double t, int r) {
+  const std::string T = num(t);
+  switch (kind) {
+    case 'H': return "H" + T + num(level1(r)) + num(level2(r)) + "\n";
+    case 'I':
+      return "I" + T + " 999 999" + num(level1(r)) + num(level2(r)) + num(sediment(r)) + windOf(r) +
+             num(irradiance(r)) + "\n";
+    case 'J':
+      return "J" + T + " 999 999" + num(level1(r)) + num(level2(r)) + num(timeStep(r)) + num(sediment(r)) +
+             num(irradiance(r)) + "\n";
+    case 'M':
+      return "M" + T + num(timeStep(r)) + windOf(r) + num(mConc(r)) + num(irradiance(r)) + num(componentInflow(r)) +
+             "\n";
+    case 'N':
+      return "N" + T + num(timeStep(r)) + nine(r) + num(level2(r)) + windOf(r) + num(mConc(r)) + num(irradiance(r)) +
+             num(componentInflow(r)) + "\n";
+    case 'D': return "D" + T + nine(r) + num(level2(r)) + "\n";
+    case 'Q': return "Q" + T + nine(r) + "\n";
+    case 'C': return "C" + T + num(sediment(r)) + "\n";
+    default: return "";
+  }
+}
+
+// The quantities each record kind gives in that run.
+const std::map<char, std::vector<Q>> Gives = {
+    {'H', {Q::Level1, Q::Level2}},
+    {'I', {Q::Level1, Q::Level2, Q::SedimentInflow, Q::Wind, Q::WqInput}},
+    {'J', {Q::Level1, Q::Level2, Q::SedimentInflow, Q::WqInput, Q::TimeStep}},
+    {'M', {Q::Wind, Q::MConcentrations, Q::WqInput, Q::CompConc, Q::TimeStep}},
+    {'N', {Q::GroupDischarges, Q::Level2, Q::Wind, Q::MConcentrations, Q::WqInput, Q::CompConc, Q::TimeStep}},
+    {'D', {Q::GroupDischarges, Q::Level2}},
+    {'Q', {Q::GroupDischarges}},
+    {'C', {Q::SedimentInflow}},
+};
+
+// One record of a file: its kind, its time and the time record it fills.
+struct Rec {
+  char kind;
+  double t;
+  int row;
+};
+
+// The time records that a record of `recs` gave q for, with their times,
+// in the order of time.
+std::map<int, double> givingRows(const std::vector<Rec>& recs, Q q) {
+  std::map<int, double> rows;
+  for (const Rec& x : recs)
+    for (Q g : Gives.at(x.kind))
+      if (g == q) rows[x.row] = x.t;
+  return rows;
+}
+
+// Linear interpolation over the time records given q, the last one's value
+// after them; `own` when none was. (The test times never lie before the
+// first of them.)
+double expected(const std::vector<Rec>& recs, Q q, double t, const std::function<double(int)>& value, double own) {
+  const std::map<int, double> rows = givingRows(recs, q);
+  if (rows.empty()) return own;
+  auto b = rows.begin();
+  auto a = b;
+  for (; b != rows.end() && b->second <= t; ++b) a = b;
+  if (b == rows.end() || b == rows.begin()) return value(a->first);
+  const double w = (b->second - t) / (b->second - a->second);
+  return w * value(a->first) + (1.0 - w) * value(b->first);
+}
+
+// The time step in force: that of the first record giving it at or after t,
+// else the last one's.
+double expectedStep(const std::vector<Rec>& recs, double t) {
+  double step = OwnTimeStep;
+  for (const auto& [row, time] : givingRows(recs, Q::TimeStep)) {
+    step = timeStep(row);
+    if (time >= t) break;
+  }
+  return step;
+}
+
+// Three columns of two cells: group 1 comes in through the west faces of
+// column 1, group 2 leaves through the east faces of column 3. A transient
+// sediment run of one size with a wind, one M data set for group 1, a
+// water-quality record that takes the irradiance and one that takes the
+// component inflow (Q 1060), and a reference cell group.
+struct SeriesRun : test::BedGrid {
+  SeriesRun()
+      : BedGrid(3, 1, 2, 1.0, [](Model& m) {
+          m.ctl.TimeStep = OwnTimeStep;
+          m.ctl.TransientSediment = 1;
+          m.ctl.NoSizes = 1;
+          for (int k = 0; k < 3; ++k) m.ctl.WindParams[k] = OwnWind[k];
+          m.ctl.NoMDataSets = 1;
+          m.ctl.mGiven(1, 1) = 0;
+          m.ctl.mInflowConc(1, 1) = OwnMConc;
+          m.ctl.NoQRecords = 2;
+          m.ctl.QRecord[0].type = 151;
+          m.ctl.QRecord[1].type = 1060;
+          m.ctl.RefCellGroup = 1;
+        }) {
+    addGroup(1, 1, 51, 0, MeshView::West);
+    addGroup(2, 0, 61, 2, MeshView::East);
+  }
+  void addGroup(int k, int inflow, int first, int columnOffset, int side) {
+    DischargeGroup& g = m.flow.groups[k];
+    g.inflow = inflow;
+    g.discharge = OwnDischarge;
+    g.surfaces = 2;
+    g.surfaceList = {0, first, first + 1};
+    g.area = 1.0;
+    for (int level = 1; level <= 2; ++level) {
+      const int f = first + level - 1, c = cell(1 + columnOffset, level);
+      m.Farea[f] = 0.5;
+      if (side == MeshView::West) {
+        m.Fcell2[f] = c, m.Ftype2[f] = side, m.Fsign[f] = 1, m.Fareax[f] = -0.5;
+      } else {
+        m.Fcell1[f] = c, m.Ftype1[f] = side, m.Fsign[f] = -1, m.Fareax[f] = 0.5;
+      }
+    }
+  }
+  // The concentration the sediment inflow gives the inflow cells now.
+  double sedimentInflow() {
+    const int c = cell(1, 1);
+    m.Cap[c] = m.Csource[c] = 0.0;
+    EXPECT_EQ(inflowConcOneSize(m), 0);
+    return m.Csource[c] / m.Cap[c];
+  }
+};
+
+struct Case {
+  std::string name;
+  std::vector<Rec> recs;
+};
+
+std::string fileOf(const std::vector<Rec>& recs) {
+  std::string s;
+  for (const Rec& x : recs) s += record(x.kind, x.t, x.row);
+  return s;
+}
+
+// Each kind of time record between two records of another kind (D records
+// that come first make time records), and the records that attach to time
+// records (D after the first time record, Q, C) on the first two of three.
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  const std::string timeKinds = "HIJMND";
+  for (char outer : timeKinds)
+    for (char inner : timeKinds)
+      if (inner != outer && inner != 'D')
+        out.push_back({std::string(1, inner) + " between " + outer + " records",
+                       {{outer, 0, 0}, {inner, 500, 1}, {outer, 1000, 2}}});
+  out.push_back({"Q on the first two of three H records",
+                 {{'H', 0, 0}, {'H', 500, 1}, {'H', 1000, 2}, {'Q', 0, 0}, {'Q', 500, 1}}});
+  out.push_back({"C on the first two of three M records",
+                 {{'M', 0, 0}, {'M', 500, 1}, {'M', 1000, 2}, {'C', 0, 0}, {'C', 500, 1}}});
+  out.push_back({"D on the first two of three I records",
+                 {{'I', 0, 0}, {'I', 500, 1}, {'I', 1000, 2}, {'D', 0, 0}, {'D', 500, 1}}});
+  out.push_back({"N, M, N: the discharges of the N records hold through the M record",
+                 {{'N', 0, 0}, {'M', 900, 1}, {'N', 100000, 2}}});
+  return out;
+}
+
+TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    SeriesRun run;
+    Model& m = run.m;
+    run.dir.write("timei", fileOf(c.recs));
+    ASSERT_EQ(readTimei(m), 0) << fileOf(c.recs) << run.log();
+    const double last = c.recs.back().t;
+    for (double t : {0.0, 0.25 * last, 0.5 * last, 0.9 * last, last, 1.5 * last}) {
+      SCOPED_TRACE(t);
+      m.flow.stime = t;
+      auto want = [&](Q q, const std::function<double(int)>& value, double own) {
+        return expected(c.recs, q, t, value, own);
+      };
+      const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * (1.0 + std::abs(b)); };
+
+      // discharges per group, as the flow and the sediment stage take them
+      groupDischarges(m);
+      for (int g = 1; g <= 2; ++g) {
+        const double q = want(Q::GroupDischarges, [g](int r) { return 1000.0 * discharge(r, g); }, OwnDischarge);
+        EXPECT_PRED2(near, m.flow.GroupDischarge[g], q) << "group " << g;
+      }
+      // the M data set's value, and the sediment the inflow group brings
+      // (the series' sediment when it gives one, else the M data set's)
+      const double M = want(Q::MConcentrations, mConc, OwnMConc);
+      EXPECT_PRED2(near, mDataSetValue(m, 1, 1), M);
+      EXPECT_PRED2(near, run.sedimentInflow(), want(Q::SedimentInflow, sediment, M));
+      // the levels, the wind, the irradiance and the component inflow
+      EXPECT_PRED2(near, timeSeriesValue(m, Q::Level1, m.TimeiLevel1, -1.0), want(Q::Level1, level1, -1.0));
+      EXPECT_PRED2(near, timeSeriesValue(m, Q::Level2, m.TimeiLevel2, -1.0), want(Q::Level2, level2, -1.0));
+      for (int k = 0; k < 3; ++k)
+        EXPECT_PRED2(near, timeSeriesValue(m, Q::Wind, m.TimeiWind, k, OwnWind[k]),
+                     want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]))
+            << "wind " << k;
+      EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
+      bool absent = true;
+      EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));
+      // the time step of the sediment time loop
+      m.ctl.TimeStep = OwnTimeStep;
+      timeStepOfSeries(m);
+      EXPECT_EQ(m.ctl.TimeStep, expectedStep(c.recs, t));
+    }
+  }
+}
+
+// A second read in the same process (the window computing again with
+// another "timei") takes from the series only what the new file gives: a
+// file of I records after one of D records leaves the groups their own
+// discharges, and one of D records after it takes them from the series.
+TEST(TimeiConsumers, ASecondReadTakesOnlyWhatItsFileGives) {
+  SeriesRun run;
+  Model& m = run.m;
+  const std::vector<Rec> dFile = {{'D', 0, 0}, {'D', 600, 1}};
+  const std::vector<Rec> iFile = {{'I', 0, 0}, {'I', 600, 1}};
+  m.flow.stime = 300.0;
+  for (const auto* recs : {&dFile, &iFile, &dFile}) {
+    run.dir.write("timei", fileOf(*recs));
+    ASSERT_EQ(readTimei(m), 0);
+    groupDischarges(m);
+    const double want = expected(*recs, Q::GroupDischarges, 300.0, [](int r) { return 1000.0 * discharge(r, 1); },
+                                 OwnDischarge);
+    EXPECT_NEAR(m.flow.GroupDischarge[1], want, 1e-9) << recs->front().kind;
+    EXPECT_EQ(want == OwnDischarge, recs == &iFile);
+  }
+}
+
+}  // namespace
+}  // namespace nivra
