@@ -28,11 +28,9 @@ struct RunMemory {
   std::optional<BlockTable> blocksBeforeKoosurf;
 };
 
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
-
 // Letters C, G, S and W read "timei" first in a transient run.
 Step transientRead(Model& m, const Services& s) {
-  if (transient(m) && s.readTimei(m) > 0) return Step::Stop;
+  if (isTransient(m.ctl) && s.readTimei(m) > 0) return Step::Stop;
   return Step::Go;
 }
 

@@ -17,11 +17,8 @@ namespace nivra {
 
 namespace {
 
-constexpr double TransientLimit = 1e-8;
 constexpr const char* SlotBusy = " A computation is running, command refused ";
 constexpr const char* ThreadFailed = " Could not start the computation thread ";
-
-bool transient(const Model& m) { return m.ctl.TimeStep > TransientLimit; }
 
 bool claimComputeSlot(Model& m) {
   int expected = 0;
@@ -156,7 +153,7 @@ StartFault waterFlowStartFault(const Model& m) {
 // A transient computation reads "timei" first; one that cannot be read
 // stops it with the reader's message (what its code means is in "boogie").
 void readTimeiOrStop(Model& m) {
-  if (transient(m) && m.services.readTimei(m) > 0)
+  if (isTransient(m.ctl) && m.services.readTimei(m) > 0)
     fatalLogged(m.log, 1, trimmed(m.WarningText.get()) + "; the computation does not start (\"boogie\" says why)\n");
 }
 

@@ -227,7 +227,7 @@ void boundaryTerms(Model& m, const Form& f, StepOutcome& out) {
 
 // Time derivative, neighbour sum and under-relaxation of cells first..last.
 void assembleCells(Model& m, const Form& f, int first, int last) {
-  if (m.ctl.TimeStep > 1e-8) TransientTerms(m, first, last);
+  if (isTransient(m.ctl)) TransientTerms(m, first, last);
   addNeighbourSum(m, first, last, NestedLists::Add);
   const double* phi = m.Cf;
   for (int c = first; c <= last; ++c)

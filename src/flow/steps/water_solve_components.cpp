@@ -68,7 +68,7 @@ int solveComponent(Model& m, int b) {
   if (m.grid.NoNestedElements > 0) result = std::min(result, nestedBlockInterfaces(m));
   result = std::min(result, m.services.componentSources(m));
   if (result < 0) return result;
-  if (m.ctl.TimeStep > 1e-8 && m.Cf_old) storageTerm(m, m.Cf_old);
+  if (isTransient(m.ctl) && m.Cf_old) storageTerm(m, m.Cf_old);
   solver(m);
   solver(m);
   return 0;

@@ -22,7 +22,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double ShortestTimeStep = 1e-8;
 constexpr int CohesionUnreadable = -20;
 constexpr double NoDischarge = 1e-20;
 
@@ -343,7 +342,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
     return {-9,
             "In NIVRA 2 you have to specify a value on the F 37 data set \n"
             "in the control file to compute sediment transport\n\n"};
-  if (c.TimeStep < ShortestTimeStep)
+  if (!isTransient(c))
     return {-7,
             "Error in control file. To do a transient sediment computation you have\n"
             "to include a time step in the control file, for example by using the \n"
