@@ -128,26 +128,10 @@ void initialRunThread(Model& m) {
   m.flags.InitialRunEnded.notify_all();
 }
 
-const ServiceFn* chooseWaterFlowDriver(const Model& m) {
-  const Services& s = m.services;
-  switch (waterFlowDriver(m.ctl)) {
-    case FlowDriver::Fast: return &s.WaterSolveFast;
-    case FlowDriver::GridLevels: return &s.WaterSolveGridLevels;
-    case FlowDriver::WaterSolve: return &s.WaterSolve;
-    case FlowDriver::Hydrostatic2d: return &s.MbFlow2DHystat;
-    case FlowDriver::MbFlowNew:
-    case FlowDriver::DepthAveraged:
-    case FlowDriver::DepthAveragedThenWaterSolve:
-    case FlowDriver::GroupAreas:
-    case FlowDriver::None: return nullptr;
-  }
-  return nullptr;
-}
-
 StartFault waterFlowStartFault(const Model& m) {
   if (m.ctl.TransientSediment != 0)
     return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
-  return driverStartFault(m.ctl, waterFlowDriver(m.ctl));
+  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu));
 }
 
 // A transient computation reads "timei" first; one that cannot be read
@@ -160,9 +144,9 @@ void readTimeiOrStop(Model& m) {
 void waterFlowThread(Model& m) {
   readTimeiOrStop(m);
   if (const StartFault fault = waterFlowStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
-  if (const ServiceFn* driver = chooseWaterFlowDriver(m)) {
+  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu); driver != FlowDriver::None) {
     m.flags.ComputeRunning = 1;
-    (*driver)(m);
+    runFlowDriver(m, driver);
   }
   m.flags.ComputeRunning = 0;
 }

@@ -208,29 +208,23 @@ void timeStepOfSeries(Model& m) {
   m.ctl.TimeStep = m.TimeiTimeStep[k];
 }
 
-// The water flow of a pass, as sedimentPassDriver chooses it.
-int flowOfPass(Model& m) {
-  Services& s = m.services;
-  switch (sedimentPassDriver(m.ctl)) {
-    case FlowDriver::MbFlowNew: return s.MbFlowNew(m);
-    case FlowDriver::Fast: return s.WaterSolveFast(m);
-    case FlowDriver::WaterSolve: return s.WaterSolve(m);
-    case FlowDriver::GridLevels: return s.WaterSolveGridLevels(m);
-    case FlowDriver::Hydrostatic2d: return s.MbFlow2DHystat(m);
-    case FlowDriver::DepthAveraged: return s.MbFlow2D(m);
-    case FlowDriver::DepthAveragedThenWaterSolve: s.MbFlow2D(m); return s.WaterSolve(m);
-    case FlowDriver::GroupAreas:
-      for (int g = 0; g <= 9; ++g) {
-        DischargeGroup& grp = m.flow.groups[g];
-        if (std::abs(grp.discharge) <= NoDischarge) continue;
-        grp.area = 0.0;
-        for (int k = 1; k <= grp.listedSurfaces(); ++k)
-          if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
-      }
-      return 0;
-    case FlowDriver::None: return 0;
+// F 68 2: no flow is computed, the discharge groups take the areas of
+// their surfaces.
+void groupAreas(Model& m) {
+  for (int g = 0; g <= 9; ++g) {
+    DischargeGroup& grp = m.flow.groups[g];
+    if (std::abs(grp.discharge) <= NoDischarge) continue;
+    grp.area = 0.0;
+    for (int k = 1; k <= grp.listedSurfaces(); ++k)
+      if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
   }
-  return 0;
+}
+
+// The water flow of a pass, as chooseFlowDriver chooses it for the pass.
+int flowOfPass(Model& m) {
+  const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::SedimentPass);
+  if (driver == FlowDriver::GroupAreas) groupAreas(m);
+  return runFlowDriver(m, driver);
 }
 
 enum class StepEnd { Next, Stop, Return };
@@ -356,7 +350,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
 StartFault sedimentStartFault(const Model& m) {
   if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
-  return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
+  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
 }  // namespace nivra

@@ -977,7 +977,9 @@ const ComputeRow ComputeRows[] = {
      "give the time step on F 17 or F 33 of the control file",
      [](ControlVars& c) { c.TimeStep = 0.0; }, "Started components"},
     {"Sediments with F 1 Q and F 328 1", cmd::ComputeSediments, "F 1 Q\nF 328 1\n", [](ControlVars&) {},
-     "F 1 Q", [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:", true},
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:"},
     {"Sediments with F 385 2 and no cohesion file", cmd::ComputeSediments, "F 385 2 0.5\n", [](ControlVars&) {},
      "'cohesion' file can not be read", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
     {"Sediments with F 386 1 and no bagger file", cmd::ComputeSediments, "F 386 1\n", [](ControlVars&) {},
