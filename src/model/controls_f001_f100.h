@@ -40,7 +40,7 @@ struct ControlsF1to100 {
   int WallLawMode = 0;                       // F 15: wall-law variant (F 120 sets 1000)
   double Roughness = -2.0;                   // F 16: roughness in m (negative: from the Strickler value)
   double WallRoughness = 0.0;                // F 16 / F 202 value 2: roughness of the inflow profile
-  double TimeStep = 1e-20;                   // F 17 / F 33 value 1: transient above 1e-8 (isTransient)
+  double TimeStep = 1e-20;                   // F 17 / F 33 value 1: transient above 1e-8
   double SedDensityFactor = 0.0;             // F 18: sediment-induced density source
   double F19Value = 0.0;                     // F 19
   int RunPasses = 1;                         // F 20: passes of the initial run over F 2

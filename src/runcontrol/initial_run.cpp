@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
 #include "model/text_file.h"
+#include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {

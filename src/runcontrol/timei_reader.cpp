@@ -28,6 +28,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/text_file.h"
+#include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {

@@ -10,6 +10,7 @@
 #include "model/array_allocator.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 

@@ -16,6 +16,7 @@
 #include "grid/geometry.h"
 #include "model/equation_state.h"
 #include "model/model.h"
+#include "model/transient.h"
 #include "model/write_failure.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"

@@ -10,6 +10,7 @@
 #include "discretisation/equation/equation.h"
 #include "model/equation_state.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "waterquality/quality_terms.h"
 #include "waterquality/waterquality.h"
 

@@ -10,6 +10,7 @@
 #include "model/equation_state.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 #include "waterquality/waterquality.h"
 

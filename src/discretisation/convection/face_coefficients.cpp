@@ -18,6 +18,7 @@
 #include "model/openmp_team.h"
 #include "discretisation/equation/face_kernels.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {

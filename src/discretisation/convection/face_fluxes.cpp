@@ -19,6 +19,7 @@
 #include "model/model.h"
 #include "grid/generation.h"
 #include "model/physics.h"
+#include "model/transient.h"
 
 namespace nivra {
 

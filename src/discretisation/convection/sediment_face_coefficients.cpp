@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/region_failure.h"
+#include "model/transient.h"
 
 namespace nivra {
 

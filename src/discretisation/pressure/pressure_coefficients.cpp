@@ -13,6 +13,7 @@
 #include "discretisation/pressure/pressure_kernels.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 
 namespace nivra {
 

@@ -34,6 +34,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/transient.h"
 
 namespace nivra {
 

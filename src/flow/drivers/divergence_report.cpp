@@ -8,6 +8,7 @@
 #include "grid/cells.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 namespace {

@@ -17,6 +17,7 @@
 #include "flow/steps/steps.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 

@@ -14,6 +14,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/run_file.h"
+#include "model/transient.h"
 
 namespace nivra {
 namespace {

@@ -16,6 +16,7 @@
 #include "flow/steps/steps.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/transient.h"
 
 namespace nivra {
 

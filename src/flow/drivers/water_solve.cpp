@@ -15,6 +15,7 @@
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
 #include "model/model.h"
+#include "model/transient.h"
 #include "model/write_failure.h"
 #include "model/not_available.h"
 #include "model/openmp_team.h"

@@ -14,6 +14,7 @@
 #include "flow/free_surface/free_surface.h"
 #include "flow/steps/steps.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 

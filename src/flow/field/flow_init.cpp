@@ -15,6 +15,7 @@
 #include "model/openmp_team.h"
 #include "model/physics.h"
 #include "model/relaxation.h"
+#include "model/transient.h"
 
 namespace nivra {
 

@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {

@@ -28,6 +28,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 

@@ -63,6 +63,7 @@
 #include "model/physics.h"
 #include "model/region_failure.h"
 #include "model/relaxation.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {

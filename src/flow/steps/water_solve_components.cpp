@@ -14,6 +14,7 @@
 #include "flow/steps/steps.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {

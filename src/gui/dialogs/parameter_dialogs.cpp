@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra::gui {
 

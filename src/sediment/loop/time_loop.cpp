@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/sediment_inflow_source.h"
+#include "model/transient.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"

@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "sediment/slides/slides.h"
 #include "solvers/solvers.h"
 
