@@ -10,6 +10,7 @@
 #include "model/openmp_team.h"
 #include "model/replacing_file.h"
 #include "model/run_file.h"
+#include "model/start_fault.h"
 #include "model/text_file.h"
 #include "model/transient.h"
 #include "runcontrol/runcontrol.h"
@@ -18,7 +19,6 @@ namespace nivra {
 
 namespace {
 
-constexpr const char* SlotBusy = " A computation is running, command refused ";
 constexpr const char* ThreadFailed = " Could not start the computation thread ";
 
 bool claimComputeSlot(Model& m) {
@@ -65,7 +65,7 @@ bool startHoldingSlot(Model& m, Body body) {
 template <class Body>
 void startComputation(Model& m, Body body) {
   if (!claimComputeSlot(m)) {
-    m.WarningText.set(SlotBusy);
+    m.WarningText.set(CommandRefused);
     return;
   }
   startHoldingSlot(m, [&m, body]() {
@@ -92,7 +92,7 @@ bool startInitialRunThread(Model& m) {
   // Compute commands cannot start a second computation on its arrays, and
   // it frees no array while another computation holds the slot.
   if (!claimComputeSlot(m)) {
-    m.WarningText.set(SlotBusy);
+    m.WarningText.set(CommandRefused);
     return false;
   }
   // The case folder belongs to one run: a second one writes nothing, not

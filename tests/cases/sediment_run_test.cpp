@@ -61,7 +61,7 @@ TEST(SedimentRun, InputFaultsEndTheRunAtItsStartWithTheirCodes) {
     test::CaseDir dir;
     dir.write("koosurf", test::reachKoosurf());
     dir.write("control", sedimentControl(c.datasets));
-    EXPECT_EQ(test::runBatch(dir.path()), shellCode(c.code));
+    EXPECT_EQ(test::runBatch(dir.path()).code, shellCode(c.code));
     const std::string log = dir.read("boogie");
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
     // the run wrote nothing of its own: no set-up, no summary, no state or

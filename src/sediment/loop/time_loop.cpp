@@ -325,7 +325,7 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
 
 int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
 
-SedimentInputGap sedimentInputGap(const Model& m) {
+StartFault sedimentInputGap(const Model& m) {
   const ControlVars& c = m.ctl;
   const bool grading = m.sed.FracresRead != 0 || c.NoNDataSets != 0 || c.F306Option != 0 || m.flow.AlldataRead != 0;
   if (!grading)
@@ -349,7 +349,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
 }
 
 StartFault sedimentStartFault(const Model& m) {
-  if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
+  if (const StartFault gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }

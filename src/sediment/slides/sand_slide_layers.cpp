@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/physics.h"
+#include "sediment/bed/bed.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/slides/sand_slide.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr double LeastSlideHeight = 1e-12;
 // Guard of the sum of the store's volumes when they become fractions.
 constexpr double StoreGuard = 1e-30;
-// Guard of a layer thickness that may be 0.
-constexpr double ThicknessGuard = 1e-30;
 
 double& thickness(Model& m, int l, int b) { return m.BSedDistrib(l, 0, b); }
 double& fraction(Model& m, int l, int s, int b) { return m.BSedDistrib(l, s, b); }

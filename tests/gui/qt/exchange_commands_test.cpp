@@ -242,21 +242,25 @@ struct WorkedReach : ReachWindow {
   void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
 };
 
-// The table holds every writer of the File menu as the window starts.
+// The table holds every writer of the File menu as the window starts, and
+// nothing the menu lacks.
 TEST(ExchangeCommands, TheWriterTableHasEveryWriteItemOfTheFileMenu) {
   const MenuModel bar = startMenuBar();
   const Menu& file = bar.menu(menu_slot::File);
   ASSERT_EQ(file.title, "&File");
-  int writers = 0;
   for (const MenuItem& item : file.items) {
     if (item.text.rfind("Write", 0) != 0) continue;
-    ++writers;
     const bool listed = std::any_of(std::begin(FileWriterRows), std::end(FileWriterRows), [&](const FileWriterRow& row) {
       return row.id == item.id && item.text == row.item;
     });
     EXPECT_TRUE(listed) << item.text;
   }
-  EXPECT_EQ(writers, 16);
+  for (const FileWriterRow& row : FileWriterRows) {
+    const bool inMenu = std::any_of(file.items.begin(), file.items.end(), [&](const MenuItem& item) {
+      return row.id == item.id && item.text == row.item;
+    });
+    EXPECT_TRUE(inMenu) << row.item;
+  }
 }
 
 // A folder in the way of each writer's file: the message dialog names the
