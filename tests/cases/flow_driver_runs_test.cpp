@@ -109,10 +109,14 @@ TEST(FlowDriverRuns, ADriverRefusesF1QAtItsStartExactlyWhenItsStartCheckSaysSo) 
       EXPECT_EQ(code, refused) << log;
       EXPECT_NE(log.find(gridOnlyLetterFault(m.ctl).message), std::string::npos) << log;
       // F 68 4 refuses as its WaterSolve sets up, after the depth-averaged pass
-      if (!row.then) EXPECT_EQ(m.flags.StepsComputed.load(), steps) << "computed before it refused";
+      if (!row.then) {
+        EXPECT_EQ(m.flags.StepsComputed.load(), steps) << "computed before it refused";
+      }
     } else {
       EXPECT_EQ(log.find(gridOnlyLetterFault(m.ctl).message), std::string::npos) << log;
-      if (row.first) EXPECT_GT(m.flags.StepsComputed.load(), steps) << log;
+      if (row.first) {
+        EXPECT_GT(m.flags.StepsComputed.load(), steps) << log;
+      }
     }
   }
 }
