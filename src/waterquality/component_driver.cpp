@@ -118,7 +118,7 @@ int solveComponent(Model& m, int s, int n, int c, const EquationSolver& solve) {
 }
 
 int timeSteps(Model& m, const EquationSolver& solve) {
-  const int steps = isTransient(m.ctl) ? m.ctl.iterGlobalMax : 1;
+  const int steps = m.ctl.TimeStep < TransientTimeStep ? 1 : m.ctl.iterGlobalMax;
   for (int s = 0; s < steps; ++s) {
     if (isTransient(m.ctl)) beginTimeStep(m);
     for (int n = 0; n < m.ctl.InnerIterations; ++n)
