@@ -1,22 +1,28 @@
 #pragma once
 // Which flow driver a computation runs, as the control values choose it,
-// and what the chosen driver refuses at its start. Compute > Waterflow
-// chooses one driver for the run; a sediment run chooses the flow of each
-// of its passes. Both choices are made here, from ControlVars alone, so the
-// question "does this driver set up its run through WaterSolve's frame?"
-// has one answer for the water-flow worker, the sediment worker, the
-// window's Compute commands and WaterSolve itself.
+// and what the chosen driver refuses at its start. Three roads run a water
+// flow: Compute > Waterflow, the initial run's letter W and each pass of a
+// sediment time step. One function chooses the driver for all three, and
+// one table says for every driver the services it runs, whether it sets up
+// its run through WaterSolve's frame (and so refuses F 1 Q there) and which
+// roads run it. The workers, the window's start checks, letter W and the
+// sediment loop all read them, so "what runs, and what stops it at its
+// start" has one answer.
+#include <span>
+
+#include "model/services.h"
 #include "model/start_fault.h"
 
 namespace nivra {
 
 struct ControlVars;
+struct Model;
 
 enum class FlowDriver {
   WaterSolve,                   // the three-dimensional driver
   GridLevels,                   // WaterSolve on the levels of a multigrid (F 152)
   Fast,                         // the fast coupled driver (F 170)
-  MbFlowNew,                    // the newer step driver (F 328)
+  MbFlowNew,                    // the driver built from the step routines (F 328)
   Hydrostatic2d,                // the hydrostatic depth-averaged driver (F 68 1)
   DepthAveraged,                // the depth-averaged driver (F 68 3)
   DepthAveragedThenWaterSolve,  // depth-averaged, then WaterSolve on its field (F 68 4)
@@ -24,15 +30,36 @@ enum class FlowDriver {
   None                          // no driver for these values
 };
 
-// The driver of Compute > Waterflow, as F 170, F 152 and F 68 choose.
-FlowDriver waterFlowDriver(const ControlVars& c);
-// The water flow of a pass of the sediment run, as F 328, F 170, F 68 and
-// F 152 choose.
-FlowDriver sedimentPassDriver(const ControlVars& c);
+// The roads of a water-flow computation.
+enum class FlowRoad {
+  WaterFlowMenu,  // Compute > Waterflow: does not ask F 328
+  LetterW,        // the initial run's letter W
+  SedimentPass,   // a pass of a sediment time step
+};
 
-// Whether the driver sets up its run through WaterSolve's frame
-// (setUpRun), which refuses F 1 Q.
-bool setsUpThroughWaterSolve(FlowDriver d);
+// A driver's row of the table.
+struct FlowDriverRow {
+  FlowDriver driver;
+  const char* name;
+  ServiceFn Services::*first;  // the service it runs; nullptr: none of the table
+  ServiceFn Services::*then;   // a second service after the first; nullptr: none
+  bool throughWaterSolve;      // sets up its run through WaterSolve's frame (setUpRun)
+  bool menu, letterW, sedimentPass;  // the roads that run it
+};
+
+// Every driver, None included, in the order of the enum.
+std::span<const FlowDriverRow> flowDriverRows();
+const FlowDriverRow& flowDriverRow(FlowDriver d);
+
+// The driver `road` runs for these control values: F 328 first (not asked
+// by the menu), then F 170, F 152 and F 68; None when the chosen driver is
+// not one the road runs (the menu runs no depth-averaged driver but the
+// hydrostatic one, letter W neither F 68 2 nor F 68 4).
+FlowDriver chooseFlowDriver(const ControlVars& c, FlowRoad road);
+
+// Runs the driver's services from m.services; the result of the last, 0
+// when it has none.
+int runFlowDriver(Model& m, FlowDriver d);
 
 // F 1 Q: a letter for the grid generation only, which WaterSolve's frame
 // refuses as it sets up its run (-5); code 0 for any other letter.

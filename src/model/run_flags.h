@@ -55,9 +55,9 @@ struct RunFlags {
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
   std::atomic<int> FlowFailed{0};
-  // Not a flag of the original program: the record of what the run has
-  // computed, the steps completed (an inner iteration of a water flow up to
-  // its check, a time step of the shallow-water solver). A letter that
+  // The record of what the run has computed: the steps completed (an inner
+  // iteration of a water flow up to its check, a time step of the
+  // shallow-water solver), which every driver counts. A letter that
   // computes compares it before and after its work: unchanged, the letter
   // computed nothing, whichever way its computation ended, and the initial
   // run stops there (exit code 1). It only grows; it wraps as atomics do.

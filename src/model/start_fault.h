@@ -11,4 +11,9 @@ struct StartFault {
   const char* message = "";  // as the log gets it
 };
 
+// What a command that would start a computation, or change what a running
+// one reads, says while another computation holds the compute slot
+// (RunFlags::ComputeSlot).
+inline constexpr const char* CommandRefused = " A computation is running, command refused ";
+
 }  // namespace nivra

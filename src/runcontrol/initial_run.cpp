@@ -8,10 +8,12 @@
 #include "model/blocks.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/flow_drivers.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
 #include "model/text_file.h"
+#include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -28,11 +30,9 @@ struct RunMemory {
   std::optional<BlockTable> blocksBeforeKoosurf;
 };
 
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
-
 // Letters C, G, S and W read "timei" first in a transient run.
 Step transientRead(Model& m, const Services& s) {
-  if (transient(m) && s.readTimei(m) > 0) return Step::Stop;
+  if (isTransient(m.ctl) && s.readTimei(m) > 0) return Step::Stop;
   return Step::Go;
 }
 
@@ -256,10 +256,10 @@ Step computeWaterFlow(Model& m, const Services& s) {
           "when computing only water flow (F 2 W)\n\n");
   s.ComputeRange(m);
   if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
-  if (const ServiceFn* driver = chooseLetterWDriver(m)) {
+  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::LetterW); driver != FlowDriver::None) {
     m.flags.ComputeRunning = 1;
     m.flags.WaterFlowActive = 1;
-    (*driver)(m);
+    runFlowDriver(m, driver);
   } else {
     noLetterWDriver(m);
   }
@@ -370,18 +370,6 @@ Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter
 }  // namespace
 
 bool isRunLetter(char letter) { return findRunLetter(letter) != nullptr; }
-
-const ServiceFn* chooseLetterWDriver(const Model& m) {
-  const Services& s = m.services;
-  const ControlVars& c = m.ctl;
-  if (c.UseMbFlowNew == 1) return &s.MbFlowNew;
-  if (c.FastSolver > 0) return &s.WaterSolveFast;
-  if (c.GridLevels > 0) return &s.WaterSolveGridLevels;
-  if (c.Hydrostatic == 0 && c.GridLevels == 0) return &s.WaterSolve;
-  if (c.Hydrostatic == 1) return &s.MbFlow2DHystat;
-  if (c.Hydrostatic == 3) return &s.MbFlow2D;
-  return nullptr;
-}
 
 InitialRunEnd initialRun(Model& m) {
   const Services& s = m.services;

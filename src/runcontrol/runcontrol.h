@@ -33,16 +33,12 @@ void startWaterQualityThread(Model& m);
 void waterFlowThread(Model& m);
 void sedimentThread(Model& m);
 void waterQualityThread(Model& m);
-// The driver Compute > Waterflow chooses from m.services, or nullptr for none.
-const ServiceFn* chooseWaterFlowDriver(const Model& m);
 // Why Compute > Waterflow ends at its start on the control data, code 0
 // when it can start: F 37 given (-7; its flow belongs to a sediment run),
 // or F 1 Q (-5, driverStartFault of model/flow_drivers.h) for a driver that
 // refuses it.
 // waterFlowThread ends the run with it; the window refuses the command.
 StartFault waterFlowStartFault(const Model& m);
-// The driver letter W chooses from m.services, or nullptr for none.
-const ServiceFn* chooseLetterWDriver(const Model& m);
 
 // ---- initial run ----
 // Reads the control file, allocates the model arrays and performs the

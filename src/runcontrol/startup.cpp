@@ -10,18 +10,16 @@
 #include "model/openmp_team.h"
 #include "model/replacing_file.h"
 #include "model/run_file.h"
+#include "model/start_fault.h"
 #include "model/text_file.h"
+#include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
 
 namespace {
 
-constexpr double TransientLimit = 1e-8;
-constexpr const char* SlotBusy = " A computation is running, command refused ";
 constexpr const char* ThreadFailed = " Could not start the computation thread ";
-
-bool transient(const Model& m) { return m.ctl.TimeStep > TransientLimit; }
 
 bool claimComputeSlot(Model& m) {
   int expected = 0;
@@ -67,7 +65,7 @@ bool startHoldingSlot(Model& m, Body body) {
 template <class Body>
 void startComputation(Model& m, Body body) {
   if (!claimComputeSlot(m)) {
-    m.WarningText.set(SlotBusy);
+    m.WarningText.set(CommandRefused);
     return;
   }
   startHoldingSlot(m, [&m, body]() {
@@ -94,7 +92,7 @@ bool startInitialRunThread(Model& m) {
   // Compute commands cannot start a second computation on its arrays, and
   // it frees no array while another computation holds the slot.
   if (!claimComputeSlot(m)) {
-    m.WarningText.set(SlotBusy);
+    m.WarningText.set(CommandRefused);
     return false;
   }
   // The case folder belongs to one run: a second one writes nothing, not
@@ -131,41 +129,25 @@ void initialRunThread(Model& m) {
   m.flags.InitialRunEnded.notify_all();
 }
 
-const ServiceFn* chooseWaterFlowDriver(const Model& m) {
-  const Services& s = m.services;
-  switch (waterFlowDriver(m.ctl)) {
-    case FlowDriver::Fast: return &s.WaterSolveFast;
-    case FlowDriver::GridLevels: return &s.WaterSolveGridLevels;
-    case FlowDriver::WaterSolve: return &s.WaterSolve;
-    case FlowDriver::Hydrostatic2d: return &s.MbFlow2DHystat;
-    case FlowDriver::MbFlowNew:
-    case FlowDriver::DepthAveraged:
-    case FlowDriver::DepthAveragedThenWaterSolve:
-    case FlowDriver::GroupAreas:
-    case FlowDriver::None: return nullptr;
-  }
-  return nullptr;
-}
-
 StartFault waterFlowStartFault(const Model& m) {
   if (m.ctl.TransientSediment != 0)
     return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
-  return driverStartFault(m.ctl, waterFlowDriver(m.ctl));
+  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu));
 }
 
 // A transient computation reads "timei" first; one that cannot be read
 // stops it with the reader's message (what its code means is in "boogie").
 void readTimeiOrStop(Model& m) {
-  if (transient(m) && m.services.readTimei(m) > 0)
+  if (isTransient(m.ctl) && m.services.readTimei(m) > 0)
     fatalLogged(m.log, 1, trimmed(m.WarningText.get()) + "; the computation does not start (\"boogie\" says why)\n");
 }
 
 void waterFlowThread(Model& m) {
   readTimeiOrStop(m);
   if (const StartFault fault = waterFlowStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
-  if (const ServiceFn* driver = chooseWaterFlowDriver(m)) {
+  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu); driver != FlowDriver::None) {
     m.flags.ComputeRunning = 1;
-    (*driver)(m);
+    runFlowDriver(m, driver);
   }
   m.flags.ComputeRunning = 0;
 }

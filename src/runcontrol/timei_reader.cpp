@@ -29,6 +29,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/text_file.h"
+#include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -52,8 +53,6 @@ constexpr std::initializer_list<int> ComponentConcTypes = {1060};
 
 // Variable letters of an output request that take no further number.
 constexpr const char* PlainOutputLetters = "pvuwfakedtmQ";
-
-bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
 // Discharge groups 1..9 that carry inflow and have boundary surfaces.
 int countInflowGroups(const Model& m) {
@@ -91,7 +90,7 @@ class TimeiReader {
  public:
   TimeiReader(Model& model, TextFile& input)
       : m(model), c(model.ctl), t(model.timei), in(input) {
-    isTransient = transient(c);
+    isTransient = nivra::isTransient(c);
     windGiven = isTransient && c.WindParams[0] > 1e-10;
     refCellDefined = c.RefCellGroup > 0 || c.RefCell2 > 0;
     irradiance = someQRecordOfType(c, IrradianceTypes);

@@ -10,6 +10,7 @@
 #include "model/array_allocator.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -59,8 +60,6 @@ bool makeAll(ArrayAllocator& a, long long n1, long long n2, std::initializer_lis
     if (!a.make(*array, n1, n2)) return false;
   return true;
 }
-
-bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
 // The 13-point stencil with second neighbours: K 6 for a horizontal
 // velocity component, F 63 1, or the stencil entry 8 that F 63 also sets.
@@ -134,7 +133,7 @@ bool equationCoefficients(Model& m, ArrayAllocator& a, const ControlVars& c, con
 
 bool oldValues(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {
   const long long n = e.cells;
-  if (transient(c)) {
+  if (isTransient(c)) {
     if (!makeAll<double>(a, n, {&m.Cxvel_old, &m.Cyvel_old, &m.Czvel_old, &m.Pres_old, &m.Ckinen_old,
                                 &m.Cepsilon_old, &m.Cwork3e4}))
       return false;
@@ -148,10 +147,10 @@ bool oldValues(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents&
 bool concentrations(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {
   const long long n = e.cells;
   if (!a.make(m.Cconc, e.sizes, n)) return false;
-  if (transient(c) && !a.make(m.Cconc_old, e.sizes, n)) return false;
+  if (isTransient(c) && !a.make(m.Cconc_old, e.sizes, n)) return false;
   if (c.NoComponents > 0) {
     if (!a.make(m.Cquality, e.components, n)) return false;
-    if (transient(c) && !a.make(m.Cquality_old, e.components, n)) return false;
+    if (isTransient(c) && !a.make(m.Cquality_old, e.components, n)) return false;
   }
   return true;
 }
@@ -221,7 +220,7 @@ bool gridTables(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents
 }
 
 bool timeSeries(Model& m, ArrayAllocator& a, const ControlVars& c, const Extents& e) {
-  if (!transient(c)) return true;
+  if (!isTransient(c)) return true;
   const long long r = e.records;
   return makeAll<double>(a, r, {&m.TimeiTime, &m.TimeiTimeStep, &m.TimeiLevel1, &m.TimeiLevel2}) &&
          a.make(m.TimeiSedConc, r, TimeiState::sedConcEntries(c.NoSizes, c.NoMDataSets)) && a.make(m.TimeiWind, r, 3) &&

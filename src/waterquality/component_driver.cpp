@@ -16,6 +16,7 @@
 #include "grid/geometry.h"
 #include "model/equation_state.h"
 #include "model/model.h"
+#include "model/transient.h"
 #include "model/write_failure.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
@@ -25,11 +26,6 @@
 namespace nivra {
 
 namespace {
-
-// A time step above this makes the run time-stepping.
-constexpr double TransientLimit = 1e-8;
-
-bool transient(const Model& m) { return m.ctl.TimeStep > TransientLimit; }
 
 // A computation range no water-flow run has set yet is the whole grid.
 void rangeWhenUnset(Model& m) {
@@ -89,7 +85,7 @@ void centreAndStorage(Model& m, int c) {
   const int n = m.grid.NoCells;
   clearCentreAndSource(m, 1, n);
   addNeighbourSum(m, 1, n, NestedLists::Add);
-  if (!transient(m) || m.Cquality_old.null()) return;
+  if (!isTransient(m.ctl) || m.Cquality_old.null()) return;
   const double* old = m.Cquality_old.row(static_cast<size_t>(c));
   for (int i = 1; i <= n; ++i) {
     const double d = WaterDensity * m.Cvol[i] / m.ctl.TimeStep;
@@ -122,9 +118,9 @@ int solveComponent(Model& m, int s, int n, int c, const EquationSolver& solve) {
 }
 
 int timeSteps(Model& m, const EquationSolver& solve) {
-  const int steps = m.ctl.TimeStep < TransientLimit ? 1 : m.ctl.iterGlobalMax;
+  const int steps = m.ctl.TimeStep < TransientTimeStep ? 1 : m.ctl.iterGlobalMax;
   for (int s = 0; s < steps; ++s) {
-    if (transient(m)) beginTimeStep(m);
+    if (isTransient(m.ctl)) beginTimeStep(m);
     for (int n = 0; n < m.ctl.InnerIterations; ++n)
       for (int c = 0; c < m.ctl.NoComponents; ++c)
         if (const int r = solveComponent(m, s, n, c, solve); r < 0) return r;
@@ -137,7 +133,7 @@ int timeSteps(Model& m, const EquationSolver& solve) {
 StartFault waterQualityStartFault(const Model& m) {
   // Time steps need the values of the step before; their array is made
   // only when the control file asked for time steps.
-  if (!transient(m) || m.ctl.NoComponents <= 0 || !m.Cquality_old.null()) return {};
+  if (!isTransient(m.ctl) || m.ctl.NoComponents <= 0 || !m.Cquality_old.null()) return {};
   return {-1,
           "Water-quality components: time steps given, but no array for the values of the step before;\n"
           "give the time step on F 17 or F 33 of the control file\n"};
@@ -150,9 +146,9 @@ int solveComponentsWith(Model& m, const EquationSolver& solve) {
     return fault.code;
   }
   if (const int r = prepareFlow(m); r < 0) return r;
-  if (transient(m)) zeroComponents(m);
+  if (isTransient(m.ctl)) zeroComponents(m);
   if (m.grid.NoNestedElements > 0) nestedBlockInterfaces(m);
-  if (transient(m) && m.ctl.NoTimeoRequests >= 1) emptyTimeo(m);
+  if (isTransient(m.ctl) && m.ctl.NoTimeoRequests >= 1) emptyTimeo(m);
   return timeSteps(m, solve);
 }
 

@@ -10,6 +10,7 @@
 #include "discretisation/equation/equation.h"
 #include "model/equation_state.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "waterquality/quality_terms.h"
 #include "waterquality/waterquality.h"
 
@@ -37,15 +38,13 @@ void forRecordsOfType(const Model& m, int c, int type, Fn&& fn) {
   });
 }
 
-bool steady(const Model& m) { return m.ctl.TimeStep <= 1e-8; }
-
 // ---- pass 1: point loads of the surface-source areas ----
 // An area's value is shared among its cells by top-face area. A steady run
 // takes it as a rate; a time-stepping run releases it as an amount during
 // the first time step.
 void pointLoads(Model& m, int c) {
   const double dt = m.ctl.TimeStep;
-  if (!steady(m) && !(std::fabs(m.flow.stime - dt) < 0.5 * dt)) return;
+  if (isTransient(m.ctl) && !(std::fabs(m.flow.stime - dt) < 0.5 * dt)) return;
   const QualityCell q{m, c};
   for (const SurfaceSource& a : m.SurfaceSources) {
     if (a.noCells < 1 || a.component != c) continue;
@@ -53,7 +52,7 @@ void pointLoads(Model& m, int c) {
     double S = 0.0;
     for (int k = 0; k < n; ++k)
       if (m.mesh.isCell(a.cells[k])) S += q.At(a.cells[k]);
-    const double release = steady(m) ? S : dt * S;
+    const double release = isTransient(m.ctl) ? dt * S : S;
     for (int k = 0; k < n; ++k) {
       const int i = a.cells[k];
       if (m.mesh.isCell(i)) m.Csource[i] += q.At(i) * a.value / (release + NoDivisionByZero);

@@ -10,6 +10,7 @@
 #include "model/equation_state.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 #include "waterquality/waterquality.h"
 
@@ -17,7 +18,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double TransientLimit = 1e-8;
 
 // The storage term of a time step: 1000 V / dt on the centre, times the
 // value of the step before on the source.
@@ -42,7 +42,7 @@ int assembleAndSolve(Model& m, int c, const EquationSolver& solve) {
   }
   clearCentreAndSource(m, 1, g.NoCells);
   addNeighbourSum(m, g.FirstCell, g.LastCell, NestedLists::Add);
-  if (m.ctl.TimeStep > TransientLimit && m.Cf_old) addStorage(m, m.Cf_old);
+  if (isTransient(m.ctl) && m.Cf_old) addStorage(m, m.Cf_old);
   if (g.NoNestedElements > 0) nestedBlockInterfaces(m);
   if (const int r = componentSources(m); r < 0) return r;
   solve(m);

@@ -27,13 +27,13 @@ std::string lineAt(const std::string& text, size_t at) { return text.substr(at, 
 // ends 1 and says so, as for any control file without one.
 TEST(Batch, FirstStartInAnEmptyFolderCreatesTheControlFile) {
   CaseDir dir;
-  EXPECT_EQ(runBatch(dir.path()), 1);
+  EXPECT_EQ(runBatch(dir.path()).code, 1);
   EXPECT_EQ(dir.read("control"), "no values given\n");
   const std::string log = dir.read("boogie");
   EXPECT_EQ(log.rfind("NIVRA 2 2019 output file.\nIn kread \n\n", 0), 0u);
   EXPECT_NE(log.find("Error: no run letter in F 2 of control"), std::string::npos) << log;
   dir.write("control", "F 20 2\nF 2 X\n");
-  EXPECT_EQ(runBatch(dir.path()), 0);
+  EXPECT_EQ(runBatch(dir.path()).code, 0);
   EXPECT_EQ(dir.read("control"), "F 20 2\nF 2 X\n");  // an existing file is never changed
 }
 
@@ -63,7 +63,7 @@ TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
     std::string control = test::reachControl("@", 0, c.extra);
     control.replace(control.find("F 2 @\n"), 6, c.f2);
     dir.write("control", control);
-    EXPECT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+    EXPECT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
     EXPECT_TRUE(dir.exists("unstruc"));  // letter H after the slip
     const std::string log = dir.read("boogie");
     for (const std::string& piece : c.said) EXPECT_NE(log.find(piece), std::string::npos) << piece << "\n" << log;
@@ -101,7 +101,7 @@ TEST(Batch, ExitCodesReachTheShell) {
     CaseDir dir;
     dir.write("koosurf", test::reachKoosurf());
     dir.write("control", c.control);
-    EXPECT_EQ(runBatch(dir.path()), c.code) << dir.read("boogie");
+    EXPECT_EQ(runBatch(dir.path()).code, c.code) << dir.read("boogie");
   }
 }
 
@@ -111,9 +111,9 @@ TEST(Batch, AControlThatIsNotTextIsNamedAsTheUserGaveIt) {
   CaseDir parent;
   std::filesystem::create_directory(parent / "case");
   parent.write("case/control", std::string("F 2 X\0\n", 7));
-  const test::Ended r = test::runBatchKeepingStderr("case", [&] {
-    if (::chdir(parent.path().c_str()) != 0) ::_exit(125);
-  });
+  const test::Ended r = test::runBatch("case", {.inChild = [&] {
+                                          if (::chdir(parent.path().c_str()) != 0) ::_exit(125);
+                                        }});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "nivra2-batch: stopped with code 1: Error: control is not a text file (case/control)\n");
 }
@@ -137,7 +137,7 @@ TEST(Batch, WaterFlowOnAGridWithoutCellsIsAnError) {
   for (const auto& [control, reason] : cases) {
     SCOPED_TRACE(control);
     dir.write("control", control);
-    EXPECT_EQ(runBatch(dir.path()), 1);
+    EXPECT_EQ(runBatch(dir.path()).code, 1);
     const std::string log = dir.read("boogie");
     EXPECT_NE(log.find(reason), std::string::npos) << log;
     EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
@@ -170,7 +170,7 @@ TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
     dir.write("koosurf", test::reachKoosurf());
     // After W the bed interpolation (V) writes its log, then X ends the run.
     dir.write("control", test::reachControl("YHUWVX", 0, c.extra));
-    const test::Ended r = test::runBatchKeepingStderr(dir.path());
+    const test::Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, c.code);
     const std::string log = dir.read("boogie");
     EXPECT_TRUE(dir.exists(BedLogName)) << "the letter after W was not performed\n" << log;
@@ -212,13 +212,13 @@ TEST(Batch, TheDivergenceIsKeptInTheRunStateUntilANewRunStarts) {
 TEST(Batch, UnreadableControlFileEndsWithMinusFour) {
   CaseDir dir;
   std::filesystem::create_directory(dir / "control");
-  EXPECT_EQ(runBatch(dir.path()), shellCode(-4));
+  EXPECT_EQ(runBatch(dir.path()).code, shellCode(-4));
   EXPECT_EQ(dir.read("boogie"), "Error, cannot open file 'control'\n");
 }
 
 TEST(Batch, MissingCaseFolderIsRefused) {
   CaseDir dir;
-  EXPECT_EQ(runBatch(dir / "no-such-folder"), 2);
+  EXPECT_EQ(runBatch(dir / "no-such-folder").code, 2);
 }
 
 }  // namespace

@@ -45,16 +45,16 @@ using test::CaseDir;
 
 using test::Ended;
 
-// Runs nivra2-batch on `dir` with the signal actions a shell gives it and,
-// when `fileSizeLimit` > 0, that limit on every file it writes (ulimit -f).
-Ended runBatch(const fs::path& dir, long fileSizeLimit) {
-  return test::runBatchKeepingStderr(dir, [fileSizeLimit] {
+// nivra2-batch started with the signal actions a shell gives it and, when
+// `fileSizeLimit` > 0, that limit on every file it writes (ulimit -f).
+test::BatchStart asFromAShell(long fileSizeLimit) {
+  return {.inChild = [fileSizeLimit] {
     ::signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
-  });
+  }};
 }
 
 // ---- immutable files (chattr +i) ----
@@ -98,7 +98,7 @@ const CaseDir& goodRun(Base base) {
   const CaseDir& dir = runs[base];
   dir.write("koosurf", test::reachKoosurf());
   dir.write("control", baseControl(base, base == Base::Flow ? "YHUWMX" : "YHUSX", ""));
-  const Ended r = runBatch(dir.path(), 0);
+  const Ended r = test::runBatch(dir.path(), asFromAShell(0));
   EXPECT_EQ(r.code, 0) << r.err << dir.read("boogie");
   return dir;
 }
@@ -309,7 +309,7 @@ bool runRow(const Row& row) {
   dir.write("control", baseControl(row.base, row.letters, row.extra));
   if (!row.edit(dir)) return false;
   const std::map<std::string, std::string> before = test::folderFiles(dir.path(), {});
-  const Ended r = runBatch(dir.path(), row.fileSizeLimit);
+  const Ended r = test::runBatch(dir.path(), asFromAShell(row.fileSizeLimit));
   clearImmutable(dir);
   EXPECT_EQ(r.code, row.code) << r.err << dir.read("boogie");
   // A run without a window ends with the reason of its end, never with the

@@ -48,7 +48,7 @@ TEST(GridFile, WrittenReadAndWrittenAgainWithTheGroupsOfTheControlFile) {
   CaseDir dir;
   dir.write("control", "G 1 10 20 11 1\nF 2 YHUH\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\n");
   dir.write("koosurf", reachKoosurf());
-  EXPECT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+  EXPECT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
   const std::string log = dir.read("boogie");
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
   EXPECT_EQ(log.find("not available"), std::string::npos) << log;

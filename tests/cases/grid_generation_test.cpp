@@ -23,7 +23,7 @@ TEST(GridGeneration, LetterYGeneratesTheGridAndLetterXEndsTheRun) {
   CaseDir dir;
   dir.write("control", "G 1 10 20 11 1\nF 2 YX\n");
   dir.write("koosurf", flatKoosurf());
-  EXPECT_EQ(runBatch(dir.path()), 0);
+  EXPECT_EQ(runBatch(dir.path()).code, 0);
   const std::string log = dir.read("boogie");
   EXPECT_NE(log.find("Generating grid with F 64 11 algorithm\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not available"), std::string::npos) << log;
@@ -35,7 +35,7 @@ TEST(GridGeneration, GridStatisticsOfTheFlatReach) {
   // F 1 Q asks for the closing lines of the generator.
   dir.write("control", "G 1 10 20 11 1\nF 1 Q\nF 2 Y\n");
   dir.write("koosurf", flatKoosurf());
-  EXPECT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+  EXPECT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
   // The block has 3 x 4 columns. Every point is as deep as the largest
   // depth, so it gets MaxK - 1 = 10 levels and each column 9 cells.
   const int columns = 3 * 4, cells = columns * 9, points = 4 * 5 * 10, levels = 4 * 5 * 10;
@@ -63,7 +63,7 @@ TEST(GridGeneration, TheControlNewOfAGridOverflowReadsBack) {
   }
   dir.write("control", control + "F 65 500 500 500 10000 1000\n");
   dir.write("koosurf", test::exampleFile("channel", "koosurf"));
-  EXPECT_EQ(runBatch(dir.path()), 1);
+  EXPECT_EQ(runBatch(dir.path()).code, 1);
   ASSERT_NE(dir.read("boogie").find("Error: Unstructured arrays are too small."), std::string::npos)
       << dir.read("boogie");
   const std::string written = dir.read("control.new");

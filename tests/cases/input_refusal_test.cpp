@@ -42,7 +42,7 @@ TEST(InputRefusal, NoOutputFollowsASymbolicLinkOutOfTheFolder) {
     if (!l.dangling) outside.write("victim", victim);
     if (l.control) dir.write("control", l.control);
     fs::create_symlink(outside / "victim", dir / l.name);
-    const Ended r = test::runBatchKeepingStderr(dir.path());
+    const Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, l.code) << r.err;
     EXPECT_EQ(r.err, l.err);
     if (l.dangling)

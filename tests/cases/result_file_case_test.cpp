@@ -18,13 +18,13 @@ TEST(ResultFileCase, LetterMWritesTheResultAndLetterRReadsItBack) {
   CaseDir dir;
   dir.write("koosurf", flatKoosurf());
   dir.write("control", "T flat reach\nG 1 10 20 11 1\nF 2 YM\n");
-  ASSERT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+  ASSERT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
   ASSERT_TRUE(dir.exists("result"));
   const std::string written = dir.read("result");
   EXPECT_EQ(written.rfind(" flat reach  0.000000 seconds\nResults, iter = 0\n", 0), 0u) << written;
 
   dir.write("control", "T flat reach\nG 1 10 20 11 1\nF 2 YRM\n");
-  ASSERT_EQ(runBatch(dir.path()), 0) << dir.read("boogie");
+  ASSERT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
   const std::string log = dir.read("boogie");
   EXPECT_NE(log.find("Have not used 'bedres' file\n In readres \n\nHave read "), std::string::npos) << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;

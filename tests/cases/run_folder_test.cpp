@@ -34,32 +34,9 @@ using test::shellCode;
 
 // ---- processes ----
 
-// The exit code of a started program as the shell sees it, -1 when it did
-// not exit, or did not end within `deadline` (then it is killed).
-int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline = {}) {
-  int status = 0;
-  if (deadline && !test::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, *deadline)) {
-    ADD_FAILURE() << "the run did not end within " << deadline->count() << " ms";
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-  }
-  if (!deadline && ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
+using test::codeOf;
 using test::Ended;
-
-// Runs nivra2-batch on `dir` to its end (behind `prefix`, a program that
-// starts it, when given), or to `deadline`.
-Ended runBatch(const fs::path& dir, std::vector<std::string> prefix = {},
-               std::optional<std::chrono::milliseconds> deadline = {}) {
-  CaseDir out;
-  prefix.push_back(NIVRA_BATCH);
-  prefix.push_back(dir.string());
-  const int code = codeOf(test::startProgram(prefix, out / "stderr"), deadline);
-  return {code, out.read("stderr")};
-}
+using test::runBatch;
 
 // ---- the folder as files ----
 
@@ -146,7 +123,7 @@ TEST(RunFolder, TwoRunsInOneFolderTheSecondIsRefusedTheFirstEndsAsAlone) {
   }));
   ASSERT_EQ(firstEnded, 0) << out.read("first");
   const auto during = folderState(both);
-  const Ended second = runBatch(both.path(), {}, test::ThreadDeadline);
+  const Ended second = runBatch(both.path(), {.deadline = test::ThreadDeadline});
   EXPECT_EQ(second.code, RefusalCode);
   EXPECT_EQ(second.err, Refusal);
   EXPECT_EQ(folderState(both), during);  // "boogie" of the first run included
@@ -224,7 +201,7 @@ TEST(RunFolder, ALogThatCannotBeWrittenIsToldOnStderr) {
   fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   const auto before = folderState(dir);
-  const Ended r = runBatch(dir.path(), as);
+  const Ended r = runBatch(dir.path(), {.prefix = as});
   fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.code, shellCode(-3));
   EXPECT_EQ(r.err, CannotWriteLog);

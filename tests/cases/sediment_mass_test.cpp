@@ -55,6 +55,12 @@ constexpr double TwoSizePacking = 0.64 + 0.06 * 0.6 * 0.4;
 // the first step on), while the bed holds what the exchange booked.
 constexpr double OneSizeWater = 0.005;
 
+// What the bed weighed from the grid closes to, on this reach of 53 t of
+// inflow, with the bed change the exchange books and with the solids of the
+// layer stacks: every row within 0.1 kg (2e-6 of the inflow). An erosion
+// that stopped one layer short would leave tens of kilograms.
+constexpr double BedClosureKg = 0.12;
+
 // What a run left: the water's side (inflow, and inflow less outflow less
 // suspension), the bed and the layers' solids (kg).
 struct Weighed {
@@ -123,12 +129,14 @@ class BedMass : public ::testing::TestWithParam<MassCase> {};
 TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
   const MassCase& k = GetParam();
   const Weighed w = runReach(k, k.sand);
+  std::printf("%s: inflow %.1f kg; bed less booked %.4f kg, bed less water %.4f kg, layers less bed %.4f kg\n",
+              k.name, w.in, w.bed - w.booked, w.bed - w.left, k.mode == 3 ? w.layers - w.bed : 0.0);
   ASSERT_GT(w.in, 0.0);
   ASSERT_GT(std::fabs(w.bed), 0.1 * w.in);
-  EXPECT_NEAR(w.bed, w.booked, 0.001 * w.in) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
+  EXPECT_NEAR(w.bed, w.booked, BedClosureKg) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
   EXPECT_NEAR(w.bed, w.left, k.share * w.in) << "bed " << w.bed << " water " << w.left << " inflow " << w.in;
   if (k.mode == 3) {
-    EXPECT_NEAR(w.layers, w.bed, 0.001 * w.in) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
+    EXPECT_NEAR(w.layers, w.bed, BedClosureKg) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
     for (size_t s = 1; s < w.sizeLeft.size(); ++s)
       EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], 0.001 * w.in)
           << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " inflow " << w.in;

@@ -29,6 +29,10 @@ std::string sedimentControl(const std::string& datasets) {
   return "T sediment reach\nG 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\nK 1 0 5\n" + datasets;
 }
 
+constexpr const char* F1QRefused =
+    "Error: The F 1 Q data set in the control file is only used when generating\n"
+    "the grid. It is not used when running the program\n\n";
+
 TEST(SedimentRun, InputFaultsEndTheRunAtItsStartWithTheirCodes) {
   struct Case {
     const char* name;
@@ -47,16 +51,22 @@ TEST(SedimentRun, InputFaultsEndTheRunAtItsStartWithTheirCodes) {
        "control file, for example by using the \nF 33 data set\n\n"},
       {"cohesion file missing", "F 37 1\nN 0 1 1.0\nS 1 0.001 0.01\nF 33 10 1\nF 385 2 0.5\n", -20,
        "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
+      // a letter for the grid generation only, refused by every pass driver
+      // that sets up through WaterSolve's frame, the step-routine one too
+      {"F 1 Q", "F 37 1\nN 0 1 1.0\nS 1 0.001 0.01\nF 33 10 1\nF 1 Q\n", -5, F1QRefused},
+      {"F 1 Q with F 328 1", "F 37 1\nN 0 1 1.0\nS 1 0.001 0.01\nF 33 10 1\nF 1 Q\nF 328 1\n", -5, F1QRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::CaseDir dir;
     dir.write("koosurf", test::reachKoosurf());
     dir.write("control", sedimentControl(c.datasets));
-    EXPECT_EQ(test::runBatch(dir.path()), shellCode(c.code));
+    EXPECT_EQ(test::runBatch(dir.path()).code, shellCode(c.code));
     const std::string log = dir.read("boogie");
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
-    // the run wrote nothing of its own: no summary, no state or result file
+    // the run wrote nothing of its own: no set-up, no summary, no state or
+    // result file
+    EXPECT_EQ(log.find("Volume of geometry"), std::string::npos) << log;
     EXPECT_EQ(log.find("Continuity: Bedchange"), std::string::npos);
     EXPECT_FALSE(dir.exists("con2res.new"));
     EXPECT_FALSE(dir.exists("result"));

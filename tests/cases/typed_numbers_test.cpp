@@ -53,7 +53,7 @@ test::Ended runRow(const Row& row, const CaseDir& dir) {
   EXPECT_FALSE(control.empty()) << "the row's edit finds nothing to edit";
   dir.write("control", control);
   for (const auto& [name, text] : row.files) dir.write(name, text);
-  return test::runBatchKeepingStderr(dir.path());
+  return test::runBatch(dir.path());
 }
 
 Edit changed(std::string from, std::string to) {
@@ -153,14 +153,14 @@ TEST(TypedNumbers, APointFileOfWhichNoRecordReadsStopsTheRunAndChangesNothing) {
   const std::string control = withF2(dir.read("control"), "YHUX");
   ASSERT_FALSE(control.empty());
   dir.write("control", control);
-  ASSERT_EQ(test::runBatch(dir.path()), 0) << dir.read("boogie");
+  ASSERT_EQ(test::runBatch(dir.path()).code, 0) << dir.read("boogie");
   const std::string koomin = dir.read("koomin");
   for (const PointRow& row : rows) {
     SCOPED_TRACE(row.name);
     dir.write("koomin", row.edit(koomin));
     const std::map<std::string, std::string> before = test::folderFiles(dir.path());
 
-    const test::Ended r = test::runBatchKeepingStderr(dir.path());
+    const test::Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(occurrences(r.err, "nivra2-batch: stopped with code 1: " + std::string(row.reason)), 1u) << r.err;
     EXPECT_EQ(occurrences(dir.read("boogie"), row.reason), 1u);

@@ -103,7 +103,7 @@ TEST(UnreadFiles, AFileReadInPartOrNotAtAllIsToldOnStderr) {
     ASSERT_FALSE(control.empty());
     dir.write("control", control + row.extra);
     for (const auto& [name, text] : row.files) dir.write(name, text);
-    const test::Ended r = test::runBatchKeepingStderr(dir.path());
+    const test::Ended r = test::runBatch(dir.path());
     const std::string log = dir.read("boogie");
     EXPECT_EQ(r.code, row.code) << r.err;
     if (!row.told.empty()) {

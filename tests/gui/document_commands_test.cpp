@@ -287,7 +287,7 @@ TEST(GenerateCommands, ABlockAddedFromKoosurfIsAWholeBlockOfTheGrid) {
   const size_t letters = control.find("F 2 ");
   control.replace(letters, control.find('\n', letters) - letters, "F 2 UR");
   batch.write("control", control);
-  const test::Ended ended = test::runBatchKeepingStderr(batch.path());
+  const test::Ended ended = test::runBatch(batch.path());
   EXPECT_EQ(ended.code, 0) << ended.err << batch.read("boogie");
 }
 

@@ -167,13 +167,32 @@ TEST(EditorCommands, TheCircleSectorPutsThePointsBetweenOnTheArcAtEqualSteps) {
 }
 
 TEST(EditorCommands, ASectorRadiusBelowHalfTheChordGivesAHalfCircle) {
-  for (const char* radius : {"0.5", "no number"}) {
+  for (const char* radius : {"0.5", "0"}) {
     Sector e;
     e.run(radius, false);
     EXPECT_DOUBLE_EQ(e.m.editor.SectorRadius, 20.0);
     EXPECT_NEAR(e.m.Xgrid(7, 10), 70.0, 1e-7);  // the middle point, a radius below the chord
     EXPECT_NEAR(e.m.Ygrid(7, 10), 30.0, 1e-7);
     EXPECT_EQ(e.m.ctl.NoMovePoints, 2);
+  }
+}
+
+// The radius is a number field of the window: a text that is not a whole
+// number ("2,5" would be 2 as far as it reads) is refused by the dialog,
+// which names it, and no point moves.
+TEST(EditorCommands, ASectorRadiusThatIsNoWholeNumberIsRefusedByItsDialog) {
+  for (const char* radius : {"2,5", "30m", "no number", ""}) {
+    SCOPED_TRACE(radius);
+    Sector e;
+    e.run(radius, false);
+    ASSERT_EQ(e.modal.fieldDialogs.size(), 1u);
+    const auto& run = e.modal.fieldDialogs[0];
+    EXPECT_FALSE(run.ok);
+    ASSERT_EQ(run.refusals.size(), 1u);
+    EXPECT_EQ(run.refusals[0].first, 1050);
+    EXPECT_EQ(run.refusals[0].second, refusal::Number);
+    EXPECT_EQ(e.m.Xgrid(7, 10), 70.0);
+    EXPECT_EQ(e.m.Ygrid(7, 10), 50.0);
   }
 }
 

@@ -110,6 +110,13 @@ TEST(TextFile, ANumberThatRunsIntoTextIsTakenAsFarAsItReadsAndNamed) {
       {"1e+ 5", "%lf %lf", 2, 1, 5, "Warning: cannot read '1e+' as a number for line 1 in pts; 1 is used\n"},
       {"1.5e-3 0x1p3", "%lf %lf", 2, 0.0015, 8, ""},
       {"0x 1", "%lf", 0, 0, 0, ""},
+      // A sign leads a number, as files written with "%+f" have it.
+      {"+30.000000 +180", "%lf %lf", 2, 30, 180, ""},
+      // A sign is an exponent's only right after its letter: "-9.970e+00"
+      // here is the next value, run together with the one before as
+      // fixed-width columns write a negative value.
+      {"1.200e+01-9.970e+00 11.97", "%lf %lf", 2, 12, -9.97,
+       "Warning: cannot read '1.200e+01-9.970e+00' as a number for line 1 in pts; 1.200e+01 is used\n"},
       // A control byte of the file is shown, never sent to the terminal.
       {"7\x1b[31m", "%lf", 1, 7, 0, "Warning: cannot read '7\\x1B[31m' as a number for line 1 in pts; 7 is used\n"},
   };

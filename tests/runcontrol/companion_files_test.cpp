@@ -113,7 +113,10 @@ TEST(CompanionFiles, BlockDataSetsRefuseBadBlocksRangesAndOverflow) {
 
 TEST(CompanionFiles, NoBlockDataSetHidesInTitlesRunLettersOrWords) {
   for (const char* text : {"T B 1 2 3 2 3\n", "F 2 B 1 2 3 2 3\n", "F 7 B 1 2 3 2 3\n",
-                           "Bank 1 2 3 2 3, Bed level\n"}) {
+                           "Bank 1 2 3 2 3, Bed level\n",
+                           // a title runs to its line end, past its 68th character too
+                           "T Flow in the reach below the old weir at the mill, measured in May at low water, "
+                           "variant B 2\n"}) {
     SCOPED_TRACE(text);
     auto r = readControl(text);
     ASSERT_FALSE(r.exited) << r.log;

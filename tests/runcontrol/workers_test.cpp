@@ -1,4 +1,4 @@
-// The Compute menu's workers: driver choice, one computation at a time,
+// The Compute menu's workers: one computation at a time,
 // pause points and the F 37 refusal.
 #include <gtest/gtest.h>
 
@@ -25,49 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::waitUntil;
 
-struct DriverCase {
-  int fast, levels, hydrostatic, mbFlowNew;
-  const char* menu;     // Compute > Waterflow
-  const char* letterW;  // initial-run letter W
-};
-
-TEST(Workers, DriverChoiceOfTheMenuAndOfLetterW) {
-  const DriverCase cases[] = {
-      {0, 0, 0, 0, "WaterSolve", "WaterSolve"},
-      {1, 1, 1, 0, "WaterSolveFast", "WaterSolveFast"},
-      {0, 1, 1, 0, "WaterSolveGridLevels", "WaterSolveGridLevels"},
-      {0, 0, 1, 0, "MbFlow2DHystat", "MbFlow2DHystat"},
-      {0, 0, 2, 0, nullptr, nullptr},
-      {0, 0, 3, 0, nullptr, "MbFlow2D"},
-      {0, -1, 0, 0, nullptr, nullptr},
-      {0, 0, 0, 1, "WaterSolve", "MbFlowNew"},  // F 328 leaves the menu's choice alone
-      {1, 0, 0, 1, "WaterSolveFast", "MbFlowNew"},
-  };
-  test::RecordingServices rec;
-  auto name = [](const ServiceFn* f, const Services& s) -> const char* {
-    if (!f) return nullptr;
-    if (f == &s.WaterSolve) return "WaterSolve";
-    if (f == &s.WaterSolveFast) return "WaterSolveFast";
-    if (f == &s.WaterSolveGridLevels) return "WaterSolveGridLevels";
-    if (f == &s.MbFlow2DHystat) return "MbFlow2DHystat";
-    if (f == &s.MbFlow2D) return "MbFlow2D";
-    if (f == &s.MbFlowNew) return "MbFlowNew";
-    return "?";
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);
-    test::CaseDir dir;
-    Model m(dir.path());
-    m.services = rec.services();
-    m.ctl.FastSolver = c.fast;
-    m.ctl.GridLevels = c.levels;
-    m.ctl.Hydrostatic = c.hydrostatic;
-    m.ctl.UseMbFlowNew = c.mbFlowNew;
-    EXPECT_STREQ(name(chooseWaterFlowDriver(m), m.services), c.menu);
-    EXPECT_STREQ(name(chooseLetterWDriver(m), m.services), c.letterW);
-  }
-}
-
 // F 1 Q ends every flow that sets up its run through WaterSolve (-5): the
 // check the window asks before Compute > Waterflow and Sediments start
 // their workers must name each such driver, the grid-levels driver of
@@ -86,7 +43,7 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
       {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
       {0, 0, 3, 0, 0, 0},    // MbFlow2D alone
       {0, 0, 4, 0, 0, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
-      {0, 0, 0, 1, -5, 0},   // F 328: the sediment pass runs MbFlowNew
+      {0, 0, 0, 1, -5, -5},  // F 328: the sediment pass runs MbFlowNew, through WaterSolve's frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);

@@ -195,20 +195,40 @@ TEST(InflowConc, OutflowConcentrationEveryHundredSteps) {
   EXPECT_EQ(g.dir.read("outconc"), "50.000000 sec, 0.002 0.004 \n");
 }
 
+// F 377 starts the recirculation at a record of the series, whichever
+// records make it: the discharges (D) or the sediment alone (I).
 TEST(InflowConc, RecirculationFromAStartRecordOn) {
-  Recirculation g(4, 0.001);
-  g.m.ctl.F377Option = 3;
-  test::markSeries(g.m, 5, {TimeiQuantity::GroupDischarges});
-  for (int r = 0; r < 5; ++r) g.m.TimeiTime[r] = 100.0 * r, g.m.TimeiDischarge(r, 1) = 0.3;
-  g.m.flow.stime = 150.0;  // record 2
-  ASSERT_EQ(inflowConcOneSize(g.m), 0);
-  EXPECT_EQ(g.m.ctl.F174Value2, 4);
-  g.m.flow.stime = 250.0;  // record 3: mode 2 from now on
-  ASSERT_EQ(inflowConcOneSize(g.m), 0);
-  EXPECT_EQ(g.m.ctl.F174Value2, 2);
-  g.m.flow.stime = 50.0;
-  ASSERT_EQ(inflowConcOneSize(g.m), 0);
-  EXPECT_EQ(g.m.ctl.F174Value2, 2);
+  struct Series {
+    const char* what;
+    void (*set)(Model&, int record);
+  };
+  const Series series[] = {
+      {"discharges",
+       [](Model& m, int r) {
+         if (r == 0) test::markSeries(m, 5, {TimeiQuantity::GroupDischarges});
+         m.TimeiDischarge(r, 1) = 0.3;
+       }},
+      {"sediment alone",
+       [](Model& m, int r) {
+         if (r == 0) test::markSeries(m, 5, {TimeiQuantity::SedimentInflow});
+         m.TimeiSedConc(r, 1) = 0.001;
+       }},
+  };
+  for (const Series& kind : series) {
+    SCOPED_TRACE(kind.what);
+    Recirculation g(4, 0.001);
+    g.m.ctl.F377Option = 3;
+    for (int r = 0; r < 5; ++r) g.m.TimeiTime[r] = 100.0 * r, kind.set(g.m, r);
+    g.m.flow.stime = 150.0;  // record 2
+    ASSERT_EQ(inflowConcOneSize(g.m), 0);
+    EXPECT_EQ(g.m.ctl.F174Value2, 4);
+    g.m.flow.stime = 250.0;  // record 3: mode 2 from now on
+    ASSERT_EQ(inflowConcOneSize(g.m), 0);
+    EXPECT_EQ(g.m.ctl.F174Value2, 2);
+    g.m.flow.stime = 50.0;
+    ASSERT_EQ(inflowConcOneSize(g.m), 0);
+    EXPECT_EQ(g.m.ctl.F174Value2, 2);
+  }
 }
 
 // ---- the inspace polynomial ----

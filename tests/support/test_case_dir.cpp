@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "support/wait_until.h"
 
 namespace nivra::test {
 
@@ -98,14 +103,25 @@ pid_t startProgram(const std::vector<std::string>& command, const std::filesyste
   return pid;
 }
 
-int runBatch(const std::filesystem::path& dir) { return runProgram(NIVRA_BATCH, {dir.string()}); }
-
-Ended runBatchKeepingStderr(const std::filesystem::path& dir, const std::function<void()>& inChild) {
-  CaseDir out;
-  const pid_t pid = startProgram({NIVRA_BATCH, dir.string()}, out / "stderr", inChild);
+int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("stderr")};
+  if (deadline && !waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, *deadline)) {
+    ADD_FAILURE() << "the run did not end within " << deadline->count() << " ms";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+  if (!deadline && ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Ended runBatch(const std::filesystem::path& dir, const BatchStart& start) {
+  CaseDir out;
+  std::vector<std::string> command = start.prefix;
+  command.push_back(NIVRA_BATCH);
+  command.push_back(dir.string());
+  const int code = codeOf(startProgram(command, out / "stderr", start.inChild), start.deadline);
+  return {code, out.read("stderr")};
 }
 
 }  // namespace nivra::test

@@ -3,10 +3,12 @@
 // write input files and read what the program wrote.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,18 +51,26 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 // limits). The caller waits for the process.
 pid_t startProgram(const std::vector<std::string>& command, const std::filesystem::path& errFile,
                    const std::function<void()>& inChild = {});
-// Runs the batch program in a folder; returns the exit code as the shell
-// sees it (0..255) or -1 when it did not exit normally.
-int runBatch(const std::filesystem::path& dir);
+// The exit code of a started program as the shell sees it, -1 when it did
+// not exit, or did not end within `deadline` (then it is killed and the
+// test fails).
+int codeOf(pid_t pid, std::optional<std::chrono::milliseconds> deadline = {});
 // How a program ended: its exit code as the shell sees it (-1 when it did
 // not exit) and all it wrote on stderr.
 struct Ended {
   int code;
   std::string err;
 };
-// Runs the batch program in a folder to its end, keeping its stderr;
-// `inChild` as for startProgram.
-Ended runBatchKeepingStderr(const std::filesystem::path& dir, const std::function<void()>& inChild = {});
+// How the batch program is started: behind `prefix` (a program that starts
+// it, with its arguments) when given, `inChild` as for startProgram, and
+// killed when it has not ended by `deadline`.
+struct BatchStart {
+  std::vector<std::string> prefix = {};
+  std::function<void()> inChild = {};
+  std::optional<std::chrono::milliseconds> deadline = {};
+};
+// Runs the batch program in a folder to its end, keeping its stderr.
+Ended runBatch(const std::filesystem::path& dir, const BatchStart& start = {});
 // The exit code a process exit with `code` shows to the shell.
 inline int shellCode(int code) { return code & 0xff; }
 

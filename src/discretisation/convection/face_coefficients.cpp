@@ -18,6 +18,7 @@
 #include "model/openmp_team.h"
 #include "discretisation/equation/face_kernels.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -116,7 +117,7 @@ void diffusionFaceLoop(Model& m, int firstSurface, int lastSurface) {
 
 void faceCoefficientRangeSteps(Model& m) {
   const ControlVars& c = m.ctl;
-  if (c.TimeStep > 1e-8 && c.F61Value > 1e-8) {
+  if (isTransient(c) && c.F61Value > 1e-8) {
     // Theta-weighted time stepping: the old time level carries its share.
     const double keep = 1.0 - c.F61Value;
     const int last = std::min(m.grid.NoCells, slotsOf(m.Cae, m.Caw, m.Can, m.Cas, m.Cat, m.Cab) - 1);

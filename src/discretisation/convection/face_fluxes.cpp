@@ -19,6 +19,7 @@
 #include "model/model.h"
 #include "grid/generation.h"
 #include "model/physics.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -96,7 +97,7 @@ Fields fieldsOf(Model& m) {
   f.P = m.Pres.data(), f.z = m.Czcenter.data(), f.kdist = m.Ckdist.data(), f.invAp = m.CinvAp.data();
   f.rc1 = m.CrcCell1.data(), f.rc2 = m.CrcCell2.data(), f.rcSurf = m.FrcSurf.data();
   f.above = mesh.nbr[Top], f.below = mesh.nbr[Bottom];
-  const bool transient = c.TimeStep > 1e-8 && !m.Cxvel_old.null() && !m.Cyvel_old.null() && !m.Czvel_old.null();
+  const bool transient = isTransient(c) && !m.Cxvel_old.null() && !m.Cyvel_old.null() && !m.Czvel_old.null();
   f.oldMean = transient && c.F61Value > 1e-8;
   if (f.oldMean) f.uOld = m.Cxvel_old.data(), f.vOld = m.Cyvel_old.data(), f.wOld = m.Czvel_old.data();
   f.relax = std::fabs(c.RhieChowRelax) * m.eq.VelocityRelaxInverse;
@@ -241,7 +242,7 @@ void limitFlatCellFluxes(Model& m, int first, int last) {
 // F 36 = 50 or F 226 = 1: the flux through the top face of a cell is that
 // of the cell's own velocity, uncorrected.
 void topFluxesFromCellVelocity(Model& m, int first, int last) {
-  const bool oldMean = m.ctl.TimeStep > 1e-8 && m.ctl.F61Value > 1e-8 && !m.Cxvel_old.null() &&
+  const bool oldMean = isTransient(m.ctl) && m.ctl.F61Value > 1e-8 && !m.Cxvel_old.null() &&
                        !m.Cyvel_old.null() && !m.Czvel_old.null();
   const MeshView& mesh = m.mesh;
   for (int s = first; s <= last; ++s) {

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/region_failure.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -58,7 +59,7 @@ void blend(double* a, int last, double keep) {
 }
 
 // The factor of the time blending (F 61 in a transient run), or 1.
-double blendingFactor(const ControlVars& c) { return c.TimeStep > 1e-8 && c.F61Value > 1e-8 ? 1.0 - c.F61Value : 1.0; }
+double blendingFactor(const ControlVars& c) { return isTransient(c) && c.F61Value > 1e-8 ? 1.0 - c.F61Value : 1.0; }
 
 // Cells 1..last are in every neighbour array of the equation.
 int lastBlendedCell(const Model& m) {

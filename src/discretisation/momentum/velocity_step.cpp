@@ -44,6 +44,7 @@
 #include "discretisation/walls/walls.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -66,7 +67,7 @@ int accelerationOption(const Model& m, int e) {
 }
 
 // Old values exist only in a transient run; a null alias is a steady one.
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8 && m.Cf_old; }
+bool transientWithOldValues(const Model& m) { return isTransient(m.ctl) && m.Cf_old; }
 
 // ---- set-up ----
 
@@ -234,13 +235,13 @@ void assembleSerial(Model& m, StepOutcome& out, const VelocityStepAdditions& add
     PressureGradientSource(m, first, last);
   out.keep(MomentumSourcesAndBCs(m));
   selectEquation(m, e);
-  if (c.TransientScheme == 0 && transient(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme == 0 && transientWithOldValues(m)) TransientTerms(m, first, last);
   keepInverseBeforeSum(m, first, last);
   addNeighbourSum(m, first, last, NestedLists::Add);
   inverseWithoutNeighbourSum(m, first, last);
   if (c.F382Option > 0) limitCoeffFewNeighbours(m, first, last);
   relaxVelocityEquation(m, first, last);
-  if (c.TransientScheme != 0 && transient(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme != 0 && transientWithOldValues(m)) TransientTerms(m, first, last);
   if (e == 1)
     if (const int bad = inverseCentreCoefficients(m, first, last)) DumpCapError(m, bad);
   m.eq.MaxResidual[e] = 0.0;
@@ -278,7 +279,7 @@ void assembleParallel(Model& m, StepOutcome& out, const VelocityStepAdditions& a
   out.keep(MomentumSourcesAndBCs(m));
   stamp(m, 7);
   selectEquation(m, e);
-  const bool withTransient = transient(m);
+  const bool withTransient = transientWithOldValues(m);
   std::atomic<int> lowestFault{INT_MAX};
   double residual;
   if (c.F382Option > 0) {

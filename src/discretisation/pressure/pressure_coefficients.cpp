@@ -13,6 +13,7 @@
 #include "discretisation/pressure/pressure_kernels.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -189,7 +190,7 @@ void fixTopCellPressure(Model& m, int first, int last) {
 void addColumnStorage(Model& m, int first, int last) {
   const ControlVars& c = m.ctl;
   const int option = c.F284Option;
-  if (c.TimeStep <= 1e-8 || c.FreeSurfaceAlgorithm <= 0 || (option != 1 && option != 3)) return;
+  if (!isTransient(c) || c.FreeSurfaceAlgorithm <= 0 || (option != 1 && option != 3)) return;
   last = pressure::lastCellOf(m, last);
   for (int x = std::max(first, 1); x <= last; ++x) {
     const int b = m.Cbedcell[x];

@@ -34,6 +34,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -45,8 +46,6 @@ constexpr int DepthAveragedMode = 2;  // SolveVelocities2D on the layer
 constexpr int HydrostaticMode = 3;    // SolveVelocities2D in the three-dimensional cells
 constexpr int InnerFactor = 20;       // the layer runs this many times the inner iterations
 constexpr double ContinuityLimit = 1e-6;
-
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
 struct Range {
   int firstCell, lastCell, firstSurface, lastSurface;
@@ -159,7 +158,7 @@ bool setUp(Run& r) {
   if (c.NoTimeoRequests > 0 && c.TransientSediment == 0) emptyTimeo(m);
   markLayerCells(m);
   if (c.TransientSediment <= 0) m.flow.Iter = 1;
-  if (transient(m)) m.flow.stime = 0.0;
+  if (isTransient(m.ctl)) m.flow.stime = 0.0;
   return true;
 }
 
@@ -239,7 +238,7 @@ bool depthAveragedPass(Run& r) {
     if (!r.done(pressure) || !turbulenceSteps(r)) return false;
     double R = 0.0;
     if (!depthAveragedInnerCheck(m, n, R)) return false;
-    if (transient(m) && R < c.F54Value) break;
+    if (isTransient(m.ctl) && R < c.F54Value) break;
   }
   return true;
 }
@@ -287,7 +286,7 @@ bool outerIteration(Run& r) {
   const ControlVars& c = m.ctl;
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
   setRange(m, wholeMesh(m));
-  if (transient(m)) advanceTime(m, false);
+  if (isTransient(m.ctl)) advanceTime(m, false);
   if (!depthAveragedPass(r)) return false;
   carryIntoColumns(m, r.carry);
   setRange(m, threeDimensionalRange(m));

@@ -8,6 +8,7 @@
 #include "grid/cells.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 namespace {
@@ -29,7 +30,7 @@ std::string headerLines(const Model& m) {
     appendf(s, "Largest residual is in cell i=%d, j=%d\n", valueAt(m.Bkooi, column), valueAt(m.Bkooj, column));
   }
   s += "Please look at the ParaView2.vtk file to find out where the problem is\n\n";
-  if (m.ctl.TimeStep > 1e-8) {
+  if (isTransient(m.ctl)) {
     appendf(s, "Time: %lf seconds\n", m.flow.stime);
     for (int k = 1; k <= 9 && m.flow.GroupDischarge[k] > 0.0; ++k)
       appendf(s, "Water discharge (l/s), group %d: %lf\n", k, m.flow.GroupDischarge[k]);

@@ -17,6 +17,7 @@
 #include "flow/steps/steps.h"
 #include "model/c_locale.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -26,8 +27,6 @@ constexpr double ConvergedResidual = 0.001;  // a steady run below it has conver
 constexpr double ContinuityLimit = 1e-6;     // relative defect that stops a run with a fixed surface
 constexpr double SurfaceResidual = 1e6;      // the surface moves only below it
 constexpr double FirstResMax = 10000.0;      // ResMax before the first inner iteration
-
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
 void wholeGrid(GridTopology& g) {
   g.FirstCell = 1;
@@ -74,7 +73,7 @@ int setUpFastRun(WaterSolveRun& run) {
     return 0;
   if (c.NoTimeoRequests > 0 && c.TransientSediment == 0) emptyTimeo(m);
   const int N = c.GridLevels > 0 ? 300 : c.TransientSediment > 0 ? 1 : c.iterGlobalMax;
-  if (c.TransientSediment == 0 && transient(m)) m.flow.stime = 0.0;
+  if (c.TransientSediment == 0 && isTransient(m.ctl)) m.flow.stime = 0.0;
   const GridState& g = m.grid;
   if (c.MgLevelsRequested > 0 && g.NoBlocks >= 1 && g.blocks[g.NoBlocks].skip == 0 && !run.run(s.SetupMultigrid))
     return 0;
@@ -121,7 +120,7 @@ bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
   // up: no comparison would see it, so it stops the run as a divergence.
   const double defect = std::fabs(m.eq.ContinuityDefect) / m.eq.ResidualRef[4];
   const bool broken = !std::isfinite(resMax) || !std::isfinite(m.eq.ContinuityDefect);
-  if (!broken && resMax < ConvergedResidual && !transient(m)) {
+  if (!broken && resMax < ConvergedResidual && !isTransient(m.ctl)) {
     stop(run, log, "Solution converged\n", "Solution converged  ", false);
     run.run(run.steps.writeResultFiles);
     return true;
@@ -188,7 +187,7 @@ InnerEnd fastInnerIteration(WaterSolveRun& run) {
   if (isMultiple(m.flow.Iter, c.InnerIterMax) && c.RefCellGroup > 0 && r < c.RefRelax &&
       c.FreeSurfaceAlgorithm == 0 && c.K2Value2 == 1 && !run.run(s.surfaceComputation))
     return InnerEnd::Ended;
-  if (transient(m) && r < c.F54Value) return InnerEnd::LeaveLoop;
+  if (isTransient(m.ctl) && r < c.F54Value) return InnerEnd::LeaveLoop;
   return InnerEnd::Next;
 }
 
@@ -202,7 +201,7 @@ void fastOuterIteration(WaterSolveRun& run, int n) {
     wholeGrid(m.grid);
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
-  if (transient(m)) advanceTime(m, false);
+  if (isTransient(m.ctl)) advanceTime(m, false);
   if (timeoLineDue(m) && !run.run(run.steps.writeTimeo)) return;
   for (int k = 1; k <= c.InnerIterations; ++k) {
     run.inner.number = k;

@@ -14,6 +14,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/run_file.h"
+#include "model/transient.h"
 
 namespace nivra {
 namespace {
@@ -26,8 +27,6 @@ constexpr double ConvergedResidual = 0.001;
 constexpr double FlushResidual = 5e8;
 // The relative continuity defect that stops a run with a fixed surface.
 constexpr double ContinuityLimit = 1e-6;
-
-bool transient(const ControlVars& c) { return c.TimeStep > 1e-8; }
 
 // One pending export per call; values above the menu's are dropped, zero
 // and negative values are left alone. A request the window stores while
@@ -43,7 +42,7 @@ bool printsResidualLine(const Model& m, int innerIteration) {
   const ControlVars& c = m.ctl;
   if (m.flow.FlagPrint != 0) return false;
   return innerIteration == c.InnerIterations ||
-         (transient(c) && m.flow.ResMax < c.F54Value && c.MpiBlocks == 0);
+         (isTransient(c) && m.flow.ResMax < c.F54Value && c.MpiBlocks == 0);
 }
 
 // The time and the discharges of groups 1 and 2, then of groups 3..9 up to
@@ -78,7 +77,7 @@ void residualLines(Model& m, int innerIteration, std::string& log) {
   log += residualLine(m);
   if (debug) {
     log += defectLine(m);
-    if (transient(c) && m.timei.NoTimei > 0) log += timeAndDischarges(m);
+    if (isTransient(c) && m.timei.NoTimei > 0) log += timeAndDischarges(m);
   }
   if (c.F293Option == 1) appendResidualLog(m);
   if (debug)
@@ -265,7 +264,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
   if (printsResidualLine(m, innerIteration)) residualLines(m, innerIteration, log);
   m.WarningText.set(cformat("%d ResMax: %8.2e for eq: %d", f.Iter, f.ResMax, equation));
 
-  if (f.ResMax < ConvergedResidual && c.MpiBlocks == 0 && (!transient(c) || c.F221Option == 1)) {
+  if (f.ResMax < ConvergedResidual && c.MpiBlocks == 0 && (!isTransient(c) || c.F221Option == 1)) {
     log += "Solution converged\n";
     stop(m, "Solution converged  ", log, false);
     m.ResultLabel = "Written from watersolver due to convergence";

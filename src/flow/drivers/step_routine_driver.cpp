@@ -16,6 +16,7 @@
 #include "flow/steps/steps.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -86,7 +87,7 @@ void stepRoutineOuterIteration(WaterSolveRun& run, int n) {
   if (c.TransientSediment == 0 && c.GridLevels == 0) m.flow.Iter = n;
   resetRelaxation(run);
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
-  if (transientRun(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);
+  if (isTransient(m.ctl)) advanceTime(m, m.ctl.SecondOldLevel > 0);
   if (timeoLineDue(m) && !run.run(run.steps.writeTimeo)) return;
   innerIterations(run, stepRoutineIteration);
   if (run.ended) return;

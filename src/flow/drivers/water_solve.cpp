@@ -15,6 +15,7 @@
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
 #include "model/model.h"
+#include "model/transient.h"
 #include "model/write_failure.h"
 #include "model/not_available.h"
 #include "model/openmp_team.h"
@@ -62,8 +63,6 @@ void WaterSolveRun::fail(int code) {
 void resetRelaxation(const WaterSolveRun& run) {
   setWorkingRelaxation(run.m, run.stepRoutines ? RelaxedEquations::FlowOnly : RelaxedEquations::All);
 }
-
-bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
 namespace {
 
@@ -208,7 +207,7 @@ int setUpRun(WaterSolveRun& run) {
   clearSlideMarks(run);
   if (c.NoTimeoRequests > 0 && c.TransientSediment == 0) emptyTimeo(m);
   const int N = outerIterationCount(c);
-  if (c.TransientSediment == 0 && transientRun(m)) m.flow.stime = 0.0;
+  if (c.TransientSediment == 0 && isTransient(m.ctl)) m.flow.stime = 0.0;
   const GridState& g = m.grid;
   if (c.MgLevelsRequested > 0 && g.NoBlocks >= 1 && g.blocks[g.NoBlocks].skip == 0 && !run.run(s.SetupMultigrid))
     return 0;
@@ -227,7 +226,7 @@ void outerIteration(WaterSolveRun& run, int n) {
     m.flow.SurfacePieceSize = (g.LastSurface - g.FirstSurface + 1) / teamSize(m);
   }
   if (c.TransientSediment == 0) m.flow.FlagPrint = printFlag(m);
-  if (transientRun(m)) advanceTime(m, m.ctl.SecondOldLevel > 0);
+  if (isTransient(m.ctl)) advanceTime(m, m.ctl.SecondOldLevel > 0);
   if (timeoLineDue(m) && !run.run(run.steps.writeTimeo)) return;
   if (!groundwaterAndSlides(run)) return;
   innerIterations(run);

@@ -14,6 +14,7 @@
 #include "flow/free_surface/free_surface.h"
 #include "flow/steps/steps.h"
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -110,7 +111,7 @@ InnerEnd finishInnerIteration(WaterSolveRun& run, double r) {
   if (isMultiple(m.flow.Iter, c.InnerIterMax) && c.RefCellGroup > 0 && r < c.RefRelax &&
       c.FreeSurfaceAlgorithm == 0 && c.K2Value2 == 1 && !run.run(s.surfaceComputation))
     return InnerEnd::Ended;
-  if (c.TimeStep > 1e-8 && r < c.F54Value && c.MpiBlocks == 0) return InnerEnd::LeaveLoop;
+  if (isTransient(c) && r < c.F54Value && c.MpiBlocks == 0) return InnerEnd::LeaveLoop;
   return InnerEnd::Next;
 }
 

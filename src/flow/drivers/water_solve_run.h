@@ -76,8 +76,6 @@ RunningSums runningSums(WaterSolveRun& run);
 // lasts until the next outer iteration. MbFlowNew resets those of pressure
 // and velocity only: its turbulence step relaxes k and epsilon with K 3.
 void resetRelaxation(const WaterSolveRun& run);
-// A run with a time step (above 1e-8 s).
-bool transientRun(const Model& m);
 // After a grid regeneration: geometry, initial values, boundary conditions
 // and face fluxes of the new grid.
 bool afterRegeneration(WaterSolveRun& run);

@@ -15,6 +15,7 @@
 #include "model/openmp_team.h"
 #include "model/physics.h"
 #include "model/relaxation.h"
+#include "model/transient.h"
 
 namespace nivra {
 
@@ -236,7 +237,7 @@ double profileValue(const double* pairs, int n, double zc) {
 void componentProfile(Model& m, int comp, const double* pairs, int n) {
   if (m.Cquality.null() || comp < 0 || comp >= static_cast<int>(m.Cquality.rows())) return;
   const int cells = std::min<int>(cellsHeld(m, m.Czcenter), static_cast<int>(m.Cquality.cols()) - 1);
-  const bool old = m.ctl.TimeStep > 1e-8 && !m.Cquality_old.null() &&
+  const bool old = isTransient(m.ctl) && !m.Cquality_old.null() &&
                    comp < static_cast<int>(m.Cquality_old.rows()) &&
                    static_cast<int>(m.Cquality_old.cols()) > cells;
   for (int c = 1; c <= cells; ++c) {

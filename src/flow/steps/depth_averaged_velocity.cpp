@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -25,8 +26,6 @@ namespace nivra {
 namespace {
 
 constexpr double SmallestCentreCoefficient = 1e-30;
-
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
 // The cells of the three-dimensional blocks (blocks before the layer with
 // level and skip 0).
@@ -183,10 +182,10 @@ int assemble(Model& m, int e, int mode, StepOutcome& out) {
   if (c.MomentumSourceGiven == 1) rotationSource(m, e);
   if (c.WindParams[0] > 1e-10) out.keep(WindDrag(m, e));
   if (c.TemperatureComponent == 1 && c.StratificationFactor > 0.0) densityGradient(m, e, mode);
-  if (c.TransientScheme == 1 && transient(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme == 1 && isTransient(m.ctl)) TransientTerms(m, first, last);
   neighbourSumOfTheUStencil(m);
   relaxVelocityEquation(m, first, last);
-  if (c.TransientScheme != 1 && transient(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme != 1 && isTransient(m.ctl)) TransientTerms(m, first, last);
   return out.result;
 }
 

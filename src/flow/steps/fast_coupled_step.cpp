@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int Rows = CoupledRows;
 constexpr double SmallestEpsilon = 1e-16;  // epsilon is kept above it after the solve
-
-bool transient(const Model& m) { return m.ctl.TimeStep > 1e-8; }
 
 // The flow arrays of the rows, in row order (U, V, W, k, epsilon).
 std::array<Array<double>*, Rows> flowRows(Model& m) { return {&m.Cxvel, &m.Cyvel, &m.Czvel, &m.Ckinen, &m.Cepsilon}; }
@@ -126,7 +125,7 @@ int coupledFlowEquations(Model& m) {
   if (model < 4 || model > 7) kEpsWallConditionsFast(m);
   PressureGradientSourcesFast(m);
   GroupInflowSourcesFast(m);
-  if (transient(m)) storageTerms(m, t, first, last);
+  if (isTransient(m.ctl)) storageTerms(m, t, first, last);
   centresAndRelaxation(m, t, first, last);
   ResidualsFast(m);
   solver(m);

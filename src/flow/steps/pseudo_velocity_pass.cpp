@@ -28,6 +28,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 #include "solvers/stencil_sum.h"
 
@@ -39,8 +40,6 @@ int stencilEntry(const Model& m, int e) {
   const auto& t = m.ctl.SecondNeighbourStencil;
   return e >= 0 && e < static_cast<int>(t.size()) ? t[e] : 0;
 }
-
-bool transientRun(const Model& m) { return m.ctl.TimeStep > 1e-8 && m.Cf_old; }
 
 // The velocity components the pass works on: U and V, and W unless F 69
 // value 4 leaves the vertical velocity to continuity.
@@ -70,7 +69,7 @@ void assembleComponent(Model& m, int e, StepOutcome& out) {
   WallLaws(m, first, last);
   out.keep(MomentumSourcesAndBCs(m, MomentumTerms::PseudoVelocity));
   selectEquation(m, e);
-  if (c.TransientScheme == 0 && transientRun(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme == 0 && isTransient(c) && m.Cf_old) TransientTerms(m, first, last);
   addNeighbourSum(m, first, last, NestedLists::Add);
   relaxVelocityEquation(m, first, last);
   if (e == 1)
@@ -79,7 +78,7 @@ void assembleComponent(Model& m, int e, StepOutcome& out) {
       if (!(ap >= 1e-30 && ap <= 1e20)) return DumpCapError(m, k);
       m.CinvAp[k] = 1.0 / ap;
     }
-  if (c.TransientScheme != 0 && transientRun(m)) TransientTerms(m, first, last);
+  if (c.TransientScheme != 0 && isTransient(c) && m.Cf_old) TransientTerms(m, first, last);
   pseudoVelocities(m, e);
 }
 

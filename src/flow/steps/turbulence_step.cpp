@@ -63,6 +63,7 @@
 #include "model/physics.h"
 #include "model/region_failure.h"
 #include "model/relaxation.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -227,7 +228,7 @@ void boundaryTerms(Model& m, const Form& f, StepOutcome& out) {
 
 // Time derivative, neighbour sum and under-relaxation of cells first..last.
 void assembleCells(Model& m, const Form& f, int first, int last) {
-  if (m.ctl.TimeStep > 1e-8) TransientTerms(m, first, last);
+  if (isTransient(m.ctl)) TransientTerms(m, first, last);
   addNeighbourSum(m, first, last, NestedLists::Add);
   const double* phi = m.Cf;
   for (int c = first; c <= last; ++c)

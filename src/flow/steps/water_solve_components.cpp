@@ -14,6 +14,7 @@
 #include "flow/steps/steps.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "solvers/solvers.h"
 
 namespace nivra {
@@ -68,7 +69,7 @@ int solveComponent(Model& m, int b) {
   if (m.grid.NoNestedElements > 0) result = std::min(result, nestedBlockInterfaces(m));
   result = std::min(result, m.services.componentSources(m));
   if (result < 0) return result;
-  if (m.ctl.TimeStep > 1e-8 && m.Cf_old) storageTerm(m, m.Cf_old);
+  if (isTransient(m.ctl) && m.Cf_old) storageTerm(m, m.Cf_old);
   solver(m);
   solver(m);
   return 0;

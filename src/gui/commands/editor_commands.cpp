@@ -2,8 +2,6 @@
 #include "gui/commands/editor_commands.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cctype>
 
 #include "gui/commands/editor_messages.h"
 #include "grid/bed.h"
@@ -14,15 +12,6 @@ namespace nivra::gui {
 using T = CommandTarget;
 
 bool EditorContext::refusedWhileComputing() const { return gui::refusedWhileComputing(m.flags, message); }
-
-double leadingNumber(const std::string& text) {
-  size_t a = 0;
-  while (a < text.size() && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
-  if (a < text.size() && text[a] == '+') ++a;
-  double v = 0.0;
-  const auto [end, ec] = std::from_chars(text.data() + a, text.data() + text.size(), v);
-  return ec == std::errc() && std::isfinite(v) ? v : 0.0;
-}
 
 namespace {
 

@@ -65,7 +65,4 @@ std::string circleSectorThroughFixedPoints(Model& m, double radius, bool fixedPo
 // the triangle strip of the surface points, from the plane of its triangle.
 void generateSurface(Model& m);
 
-// The number a text starts with, in the C locale; 0 when it starts with none.
-double leadingNumber(const std::string& text);
-
 }  // namespace nivra::gui

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "model/run_flags.h"
+#include "model/start_fault.h"
 
 namespace nivra::gui {
 
-// A command or click that would change what a running computation reads.
-inline constexpr const char* CommandRefused = " A computation is running, command refused ";
-
-// While a computation holds the compute slot: true, after `tell` (the
-// message dialog) has said CommandRefused. The message line alone would not
+// While a computation holds the compute slot (a command or click would
+// change what it reads): true, after `tell` (the message dialog) has said
+// CommandRefused (model/start_fault.h). The message line alone would not
 // do: the worker's progress line replaces it within a second.
 inline bool refusedWhileComputing(const RunFlags& flags, const std::function<void(const std::string&)>& tell) {
   if (flags.ComputeSlot.load() == 0) return false;

@@ -20,11 +20,6 @@ namespace {
 using T = CommandTarget;
 using Tell = std::function<void(const std::string&)>;
 
-// The exports the iteration check of a computing worker serves
-// (WriteRequest): it writes that file between two iterations, from arrays
-// it is not changing then. None: refused while a computation holds the slot.
-using Request = ExportRequest;
-
 // A computation waiting at a pause point writes an export asked of it only
 // once it goes on.
 constexpr const char* WrittenAfterGo =
@@ -180,28 +175,28 @@ void writeKoosurfFiles(Model& m, const Tell& tell) {
 struct FileWriter {
   int cmdId;
   CommandTarget target;
-  Request request;
+  ExportRequest request;
   void (*write)(Model&, const Tell&);
   bool redraws = false;
 };
 
 constexpr FileWriter FileWriters[] = {
-    {cmd::WriteUnstruc, T::Application, Request::None, writeUnstrucFile},
-    {cmd::WriteAlldata, T::Document, Request::None, writeAlldataFile, true},
-    {cmd::WriteResult, T::Application, Request::Result, writeResultFile},
-    {cmd::WriteCompresCon2res, T::Application, Request::None, writeCompresFile},
-    {cmd::WriteControlNew, T::Application, Request::None, writeControlNewFile},
-    {cmd::WriteGeodata, T::View, Request::None, writeGeodataFile},
-    {cmd::WriteTecplot2d, T::Document, Request::Tecplot2d, nullptr},
-    {cmd::WriteTecplot3d, T::Document, Request::Tecplot3d, nullptr},
-    {cmd::WriteParaView2d, T::Document, Request::ParaView2d, nullptr},
-    {cmd::WriteParaView3d, T::Document, Request::ParaView3d, nullptr},
-    {cmd::WriteVorkePkt, T::Document, Request::None, writeVorkePktFile},
-    {cmd::WriteStl, T::Document, Request::None, writeStlFile},
-    {cmd::WriteBedroughT, T::Document, Request::None, writeBedroughTFile},
-    {cmd::WriteFracres, T::Document, Request::None, writeFracresFile},
-    {cmd::WriteOpenFoam, T::Document, Request::None, writeOpenFoamFiles},
-    {cmd::WriteKoosurf, T::Document, Request::None, writeKoosurfFiles},
+    {cmd::WriteUnstruc, T::Application, ExportRequest::None, writeUnstrucFile},
+    {cmd::WriteAlldata, T::Document, ExportRequest::None, writeAlldataFile, true},
+    {cmd::WriteResult, T::Application, ExportRequest::Result, writeResultFile},
+    {cmd::WriteCompresCon2res, T::Application, ExportRequest::None, writeCompresFile},
+    {cmd::WriteControlNew, T::Application, ExportRequest::None, writeControlNewFile},
+    {cmd::WriteGeodata, T::View, ExportRequest::None, writeGeodataFile},
+    {cmd::WriteTecplot2d, T::Document, ExportRequest::Tecplot2d, nullptr},
+    {cmd::WriteTecplot3d, T::Document, ExportRequest::Tecplot3d, nullptr},
+    {cmd::WriteParaView2d, T::Document, ExportRequest::ParaView2d, nullptr},
+    {cmd::WriteParaView3d, T::Document, ExportRequest::ParaView3d, nullptr},
+    {cmd::WriteVorkePkt, T::Document, ExportRequest::None, writeVorkePktFile},
+    {cmd::WriteStl, T::Document, ExportRequest::None, writeStlFile},
+    {cmd::WriteBedroughT, T::Document, ExportRequest::None, writeBedroughTFile},
+    {cmd::WriteFracres, T::Document, ExportRequest::None, writeFracresFile},
+    {cmd::WriteOpenFoam, T::Document, ExportRequest::None, writeOpenFoamFiles},
+    {cmd::WriteKoosurf, T::Document, ExportRequest::None, writeKoosurfFiles},
 };
 
 // While a computation holds the slot: a worker that computes (and so
@@ -209,7 +204,7 @@ constexpr FileWriter FileWriters[] = {
 // one writes only after Go; otherwise the command is refused. False when
 // the file is for the window to write now.
 bool leftToTheComputation(Model& m, const FileWriter& w, const Tell& tell) {
-  if (w.request != Request::None && m.flags.ComputeSlot.load() != 0 && m.flags.ComputeRunning.load() != 0) {
+  if (w.request != ExportRequest::None && m.flags.ComputeSlot.load() != 0 && m.flags.ComputeRunning.load() != 0) {
     m.flags.WriteRequest.store(static_cast<int>(w.request));
     if (m.flags.PauseFlag.load() != PauseGo) tell(WrittenAfterGo);
     return true;

@@ -84,7 +84,7 @@ void circleSector(EditorContext& c) {
   if (c.refusedWhileComputing()) return;
   CDialogSector dialog;
   if (c.modal.runDialog(dialog)) {
-    const std::string text = circleSectorThroughFixedPoints(m, leadingNumber(dialog.radiusText), dialog.fixedPoints == 1);
+    const std::string text = circleSectorThroughFixedPoints(m, dialog.radius, dialog.fixedPoints == 1);
     if (!text.empty()) c.message(text);
   }
   c.repaint.now();

@@ -161,7 +161,7 @@ CDialogSector::CDialogSector() {
 }
 
 void CDialogSector::exchange(DataExchange& dx) {
-  dx.text(1050, radiusText);
+  dx.number(1050, radius);
   dx.check(1049, fixedPoints);
 }
 

@@ -82,8 +82,8 @@ class CDialogSector : public Dialog {
   const DialogLayout& layout() const override { return layout_; }
   void exchange(DataExchange& dx) override;
 
-  std::string radiusText;  // any text; the command reads the number it starts with
-  int fixedPoints = 0;     // 1: the arc points become fixed points
+  double radius = 0.0;  // m; negative: the centre on the other side of the chord
+  int fixedPoints = 0;  // 1: the arc points become fixed points
 
  private:
   DialogLayout layout_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/transient.h"
 
 namespace nivra::gui {
 
@@ -23,8 +24,6 @@ constexpr int OutflowBox = 1042, WallLawBox = 1044, Block2Box = 1045;
 
 // Counts stored in int control variables: larger ones are refused.
 constexpr unsigned CountMax = INT_MAX;
-// A run is transient above this time step (s).
-constexpr double TransientTimeStep = 1e-8;
 
 int flag(int value) { return value == 1 ? 1 : 0; }
 unsigned count(int value) { return static_cast<unsigned>(std::max(value, 0)); }
@@ -112,7 +111,7 @@ Cwaterpar::Cwaterpar(const Model& m) {
   // A steady run makes no old-value arrays; a time step cannot turn it
   // transient once the arrays are made.
   transientArraysMissing_ =
-      c.TimeStep <= TransientTimeStep && m.flags.ArraysReady.load() != 0 && m.Cconc_old.null();
+      !isTransient(c) && m.flags.ArraysReady.load() != 0 && m.Cconc_old.null();
 }
 
 const DialogLayout& Cwaterpar::layout() const {

@@ -16,6 +16,9 @@ struct Model;
 
 // Most sediment sizes the layer operations hold in their local tables.
 inline constexpr int MaxBedLayerSizes = 49;
+// Added to a layer thickness (or a sum of thicknesses or solid volumes)
+// that divides, where it may be 0: a layer eroded to nothing.
+inline constexpr double ThicknessGuard = 1e-30;
 // Unit thickness of the bed layers: F 106 when above 0, otherwise the
 // largest grain diameter of the run (never below 0).
 double unitLayerThickness(const Model& m);

@@ -22,9 +22,7 @@ namespace nivra {
 
 namespace {
 
-// Guards of the denominators: a thickness sum that may be 0, and a solid
-// volume that may be 0.
-constexpr double ThicknessGuard = 1e-30;
+// Guard of a solid volume that may be 0 (a thickness: ThicknessGuard).
 constexpr double SolidVolumeGuard = 1e-20;
 // An erosion remainder above this counts as supplied.
 constexpr double SuppliedRemainder = -1e-15;

@@ -43,7 +43,6 @@ constexpr double EmptyLayer = 1e-15;      // an inactive layer thinner than this
 constexpr double FractionFloor = 1e-15;   // fractions below this become 0
 constexpr double SumCheckMove = 1e-8;     // a fraction sum is checked on columns that moved more
 constexpr double AreaGuard = 1e-20;
-constexpr double ThicknessGuard = 1e-30;
 constexpr int NegativeLayerExit = -44;
 
 using SizeValues = std::array<double, MaxBedLayerSizes + 1>;

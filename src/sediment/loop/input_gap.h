@@ -13,8 +13,8 @@ namespace nivra {
 
 struct Model;
 
-using SedimentInputGap = StartFault;
-SedimentInputGap sedimentInputGap(const Model& m);
+// The first input gap, code 0 when there is none.
+StartFault sedimentInputGap(const Model& m);
 // The input gaps, the sediment given twice, then the fault of the passes'
 // flow: every check that ends a sediment run at its start.
 StartFault sedimentStartFault(const Model& m);

@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/sediment_inflow_source.h"
+#include "model/transient.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"
@@ -23,7 +24,6 @@ namespace nivra {
 
 namespace {
 
-constexpr double ShortestTimeStep = 1e-8;
 constexpr int CohesionUnreadable = -20;
 constexpr double NoDischarge = 1e-20;
 
@@ -206,29 +206,23 @@ void timeStepOfSeries(Model& m) {
 
 namespace {
 
-// The water flow of a pass, as sedimentPassDriver chooses it.
-int flowOfPass(Model& m) {
-  Services& s = m.services;
-  switch (sedimentPassDriver(m.ctl)) {
-    case FlowDriver::MbFlowNew: return s.MbFlowNew(m);
-    case FlowDriver::Fast: return s.WaterSolveFast(m);
-    case FlowDriver::WaterSolve: return s.WaterSolve(m);
-    case FlowDriver::GridLevels: return s.WaterSolveGridLevels(m);
-    case FlowDriver::Hydrostatic2d: return s.MbFlow2DHystat(m);
-    case FlowDriver::DepthAveraged: return s.MbFlow2D(m);
-    case FlowDriver::DepthAveragedThenWaterSolve: s.MbFlow2D(m); return s.WaterSolve(m);
-    case FlowDriver::GroupAreas:
-      for (int g = 0; g <= 9; ++g) {
-        DischargeGroup& grp = m.flow.groups[g];
-        if (std::abs(grp.discharge) <= NoDischarge) continue;
-        grp.area = 0.0;
-        for (int k = 1; k <= grp.listedSurfaces(); ++k)
-          if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
-      }
-      return 0;
-    case FlowDriver::None: return 0;
+// F 68 2: no flow is computed, the discharge groups take the areas of
+// their surfaces.
+void groupAreas(Model& m) {
+  for (int g = 0; g <= 9; ++g) {
+    DischargeGroup& grp = m.flow.groups[g];
+    if (std::abs(grp.discharge) <= NoDischarge) continue;
+    grp.area = 0.0;
+    for (int k = 1; k <= grp.listedSurfaces(); ++k)
+      if (m.mesh.isSurface(grp.surfaceList[k])) grp.area += m.Farea[grp.surfaceList[k]];
   }
-  return 0;
+}
+
+// The water flow of a pass, as chooseFlowDriver chooses it for the pass.
+int flowOfPass(Model& m) {
+  const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::SedimentPass);
+  if (driver == FlowDriver::GroupAreas) groupAreas(m);
+  return runFlowDriver(m, driver);
 }
 
 enum class StepEnd { Next, Stop, Return };
@@ -329,7 +323,7 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
 
 int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
 
-SedimentInputGap sedimentInputGap(const Model& m) {
+StartFault sedimentInputGap(const Model& m) {
   const ControlVars& c = m.ctl;
   const bool grading = m.sed.FracresRead != 0 || c.NoNDataSets != 0 || c.F306Option != 0 || m.flow.AlldataRead != 0;
   if (!grading)
@@ -341,7 +335,7 @@ SedimentInputGap sedimentInputGap(const Model& m) {
     return {-9,
             "In NIVRA 2 you have to specify a value on the F 37 data set \n"
             "in the control file to compute sediment transport\n\n"};
-  if (c.TimeStep < ShortestTimeStep)
+  if (!isTransient(c))
     return {-7,
             "Error in control file. To do a transient sediment computation you have\n"
             "to include a time step in the control file, for example by using the \n"
@@ -381,11 +375,11 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
-  if (const SedimentInputGap gap = sedimentInputGap(m); gap.code != 0) return gap;
+  if (const StartFault gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
-  return driverStartFault(m.ctl, sedimentPassDriver(m.ctl));
+  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
 }  // namespace nivra

@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/transient.h"
 #include "sediment/slides/slides.h"
 #include "solvers/solvers.h"
 
@@ -45,7 +46,7 @@ double topArea(const Model& m, int c) { return m.Fareaz[m.mesh.surf[Top][c]]; }
 double sideArea(const Model& m, int c) { return m.Fareax[m.mesh.surf[East][c]] + m.Fareax[m.mesh.surf[West][c]]; }
 
 void startFromRest(Model& m) {
-  const bool transient = m.ctl.TimeStep > 1e-8;
+  const bool transient = isTransient(m.ctl);
   for (int c = 0; c <= cells(m); ++c) {
     m.Cxvel[c] = m.Cyvel[c] = m.Czvel[c] = 0.0;
     for (int row : {Sxx, ShearRatio, Szz}) m.Cstress(row, c) = 0.0;
@@ -150,7 +151,7 @@ void solveComponent(Model& m, const Elastic& el, int equation) {
   closeCoefficients(m);
   sources(m, el, equation);
   solver(m);
-  if (m.ctl.TimeStep > 1e-8 && old) std::copy(m.Cf, m.Cf + cells(m) + 1, old);
+  if (isTransient(m.ctl) && old) std::copy(m.Cf, m.Cf + cells(m) + 1, old);
 }
 
 void evaluateStresses(Model& m, const Elastic& el) {

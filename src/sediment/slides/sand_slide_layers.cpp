@@ -23,8 +23,6 @@ namespace {
 constexpr double LeastSlideHeight = 1e-12;
 // Guard of the sum of the store's volumes when they become fractions.
 constexpr double StoreGuard = 1e-30;
-// Guard of a layer thickness or a solid volume that may be 0.
-constexpr double ThicknessGuard = 1e-30;
 
 double& thickness(Model& m, int l, int b) { return m.BSedDistrib(l, 0, b); }
 double& fraction(Model& m, int l, int s, int b) { return m.BSedDistrib(l, s, b); }

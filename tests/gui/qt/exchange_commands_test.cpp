@@ -242,21 +242,25 @@ struct WorkedReach : ReachWindow {
   void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
 };
 
-// The table holds every writer of the File menu as the window starts.
+// The table holds every writer of the File menu as the window starts, and
+// nothing the menu lacks.
 TEST(ExchangeCommands, TheWriterTableHasEveryWriteItemOfTheFileMenu) {
   const MenuModel bar = startMenuBar();
   const Menu& file = bar.menu(menu_slot::File);
   ASSERT_EQ(file.title, "&File");
-  int writers = 0;
   for (const MenuItem& item : file.items) {
     if (item.text.rfind("Write", 0) != 0) continue;
-    ++writers;
     const bool listed = std::any_of(std::begin(FileWriterRows), std::end(FileWriterRows), [&](const FileWriterRow& row) {
       return row.id == item.id && item.text == row.item;
     });
     EXPECT_TRUE(listed) << item.text;
   }
-  EXPECT_EQ(writers, 16);
+  for (const FileWriterRow& row : FileWriterRows) {
+    const bool inMenu = std::any_of(file.items.begin(), file.items.end(), [&](const MenuItem& item) {
+      return row.id == item.id && item.text == row.item;
+    });
+    EXPECT_TRUE(inMenu) << row.item;
+  }
 }
 
 // A folder in the way of each writer's file: the message dialog names the
@@ -977,7 +981,9 @@ const ComputeRow ComputeRows[] = {
      "give the time step on F 17 or F 33 of the control file",
      [](ControlVars& c) { c.TimeStep = 0.0; }, "Started components"},
     {"Sediments with F 1 Q and F 328 1", cmd::ComputeSediments, "F 1 Q\nF 328 1\n", [](ControlVars&) {},
-     "F 1 Q", [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:", true},
+     "Error: The F 1 Q data set in the control file is only used when generating\n"
+     "the grid. It is not used when running the program",
+     [](ControlVars& c) { c.RunLetter = 'N'; c.UseMbFlowNew = 0; }, "Relaxation:"},
     {"Sediments with F 385 2 and no cohesion file", cmd::ComputeSediments, "F 385 2 0.5\n", [](ControlVars&) {},
      "'cohesion' file can not be read", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
     {"Sediments with F 386 1 and no bagger file", cmd::ComputeSediments, "F 386 1\n", [](ControlVars&) {},

@@ -89,7 +89,7 @@ TEST(FieldDialog, CancelEndsTheDialogWithoutReadingIt) {
     button(dialog, "Cancel")->click();
   });
   EXPECT_FALSE(runner.runDialog(d));
-  EXPECT_EQ(d.radiusText, "");
+  EXPECT_EQ(d.radius, 0.0);
   EXPECT_EQ(d.fixedPoints, 0);
 }
 

@@ -47,7 +47,7 @@ TEST(WindowProgram, RunsTheExampleToLetterXAndWritesWhatTheBatchWrites) {
   copyExample(window);
   copyExample(batch);
   EXPECT_EQ(test::runProgram(NIVRA_WINDOW, {window.path().string()}), 0) << window.read("boogie");
-  EXPECT_EQ(test::runBatch(batch.path()), 0);
+  EXPECT_EQ(test::runBatch(batch.path()).code, 0);
   for (const char* file : {"result", "ParaView3U.vtk", "unstruc"}) {
     ASSERT_TRUE(window.exists(file)) << file;
     EXPECT_TRUE(window.read(file) == batch.read(file)) << file;
