@@ -125,9 +125,11 @@ int timeSteps(Model& m, const EquationSolver& solve) {
   const int steps = m.ctl.TimeStep < TransientLimit ? 1 : m.ctl.iterGlobalMax;
   for (int s = 0; s < steps; ++s) {
     if (transient(m)) beginTimeStep(m);
-    for (int n = 0; n < m.ctl.InnerIterations; ++n)
+    for (int n = 0; n < m.ctl.InnerIterations; ++n) {
       for (int c = 0; c < m.ctl.NoComponents; ++c)
         if (const int r = solveComponent(m, s, n, c, solve); r < 0) return r;
+      if (m.ctl.NoComponents > 0) m.flags.noteStepComputed(Computed::WaterQuality);
+    }
   }
   return 0;
 }
