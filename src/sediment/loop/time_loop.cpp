@@ -316,14 +316,15 @@ void endOfRun(Model& m, const SedimentSteps& steps) {
 }  // namespace
 
 int morphologyTsc(Model& m, const SedimentSteps& steps) {
+  SedimentRun run;
+  if (const int r = startUp(m, steps, run); r < 0) return r;
   // A run of no time step would end by writing the start state over the
   // results as if it had computed them.
   if (m.ctl.iterGlobalMax < 1) {
     m.log.write("Error: K 1 gives %d time steps; the sediment transport is not computed\n", m.ctl.iterGlobalMax);
+    m.flags.SedimentRunning = 0;
     return 0;
   }
-  SedimentRun run;
-  if (const int r = startUp(m, steps, run); r < 0) return r;
   int failure = 0;
   m.flow.Iter = 1;
   while (m.flow.Iter <= m.ctl.iterGlobalMax) {
