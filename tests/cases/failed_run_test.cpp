@@ -284,6 +284,18 @@ Edit bareF2() {
     return true;
   };
 }
+// The flow of the grid with the slide block of F 236 3, 500 iterations of
+// W written as "result" (letter M), for a sediment run to read with R.
+Edit flowOfTheSlideGrid() {
+  return [](const CaseDir& d) {
+    const std::string control = d.read("control");
+    d.write("control", baseControl(Base::Flow, "YHUWMX", "F 236 3 0 0 0.8\nK 1 500 5\n"));
+    const Ended r = runBatch(d.path(), 0);
+    EXPECT_EQ(r.code, 0) << r.err;
+    d.write("control", control);
+    return true;
+  };
+}
 std::string nineDischarges(const std::string& lead) { return lead + " 10 10 0 0 0 0 0 0 0\n"; }
 
 struct Row {
@@ -587,7 +599,8 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"you have to specify a value on the F 37 data set"}},
       // Bed levels that are no numbers stop the step on every bed path
       // before the bed files, the result and the exports take them: an
-      // inflow concentration of 1e308 makes the bed change infinite.
+      // inflow concentration of 1e308 makes the bed change infinite. F 68 2
+      // computes no flow: the sediment runs on the flow R reads.
       {"an infinite inflow, the grid moved", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\n", Stopped,
        {"Error: the bed level of column ", " after time step 1"}, gridFiles},
       {"an infinite inflow, F 255 2", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 2\n", Stopped,
@@ -596,7 +609,7 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
       {"an infinite inflow, slides and F 255 2", Base::Sediment, unchanged(), "YHUSX",
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 255 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
-      {"an infinite inflow, slides and F 68 2", Base::Sediment, unchanged(), "YHURSX",
+      {"an infinite inflow, slides and F 68 2", Base::Sediment, flowOfTheSlideGrid(), "YHURSX",
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 68 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
   };
   int skipped = 0;
