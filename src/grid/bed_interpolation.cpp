@@ -271,11 +271,9 @@ void fillGapsOfBlock1(Model& m) {
 int bedinter(Model& m) {
   GeodataState& g = m.geo;
   if (g.NoGeodataPoints == 0) readGeodata(m);
-  // Without a point every level would come from nothing: the bed stays.
-  if (g.NoGeodataPoints <= 0) {
-    m.log.text(std::string(NoGeodataMessage) + "the bed levels are not interpolated\n");
-    return 0;
-  }
+  // Without a point no level is interpolated (each grid point keeps its
+  // own and the bed log says so): nothing is computed.
+  if (g.NoGeodataPoints <= 0) m.log.text(std::string(NoGeodataMessage) + "the bed levels are not interpolated\n");
   FILE* log = openRunFile(m.path(BedLogName), "a");
   if (!log) return 0;
 
@@ -323,7 +321,7 @@ int bedinter(Model& m) {
       std::fclose(log);
       std::rethrow_exception(failure);
     }
-    m.flags.noteStepComputed(Computed::BedLevels);
+    if (s.n > 0) m.flags.noteStepComputed(Computed::BedLevels);
   }
 
   if (s.variant == 2) fillGapsOfBlock1(m);
