@@ -139,12 +139,6 @@ std::string groundwaterLacked(const Model& m) {
                  m.ctl.GroundwaterMode);
 }
 
-std::string sedimentLacked(const Model& m) {
-  if (m.ctl.TransientSediment != 0) return "";
-  return "Error: letter I of F 2 computes the bed concentrations of the sediment computation that F 37 sets up; "
-         "the control file gives no F 37\n";
-}
-
 std::string stressesLacked(const Model& m) {
   if (m.ctl.StressMode == 1) return "";
   if (m.ctl.StressMode == 2)
@@ -186,7 +180,7 @@ constexpr RunLetter RunLetters[] = {
      groundwaterLacked},
     {'H', Needs::CellsToWrite, nullptr},
     {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed",
-     {Computed::BedConcentrations, "bed concentrations"}, sedimentLacked, Flow::Needs},
+     {Computed::BedConcentrations, "bed concentrations"}, nullptr, Flow::Needs},
     {'J', Needs::CellsToWrite, nullptr},
     {'K', Needs::CellsToWrite, nullptr, {Computed::BedRoughness, "bed roughness"}},
     {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed", {Computed::WaterFlow, "shallow-water flow"},

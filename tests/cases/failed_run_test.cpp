@@ -569,8 +569,8 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"N without F 248", Base::Flow, unchanged(), "YHUNMX", "", Stopped,
        {"Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2"},
        gridFiles},
-      {"I without F 37", Base::Flow, unchanged(), "YHUIMX", "", Stopped,
-       {"Error: letter I of F 2 computes the bed concentrations of the sediment computation that F 37 sets up"},
+      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "", Stopped,
+       {"Error: letter I of F 2 computes the bed concentrations on a flow field, and no letter of this run gave one"},
        gridFiles},
       {"V without geodata", Base::Flow, unchanged(), "YHUVMX", "", Stopped,
        {"Error: no geodata point could be read from the files geodata, geodatk or geodatm; the bed levels are not "

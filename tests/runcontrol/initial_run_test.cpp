@@ -648,8 +648,6 @@ TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
       {"F 2 GM\n", true, "Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 0"},
       {"F 262 2 0.1\nF 2 GM\n", true, "Error: letter G of F 2 computes the groundwater with F 262 1; the control "
                                        "file gives F 262 2"},
-      {"F 2 RIM\n", false, "Error: letter I of F 2 computes the bed concentrations of the sediment computation that "
-                            "F 37 sets up; the control file gives no F 37"},
       {"F 2 NM\n", true, "Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of "
                           "F 248 2; the control file gives F 248 0"},
       {"F 248 2\nF 2 UNM\n", false, "Error: letter N of F 2 computes the slide locations of F 248 2 in the slide "
@@ -664,7 +662,9 @@ TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
     EXPECT_EQ(r.end, InitialRunEnd::Stopped);
     // Neither its service nor M: only the letter before it.
     EXPECT_LE(r.calls.size(), 1u);
-    if (!r.calls.empty()) EXPECT_TRUE(r.calls[0] == "readres" || r.calls[0] == "ReadUnstructure") << r.calls[0];
+    if (!r.calls.empty()) {
+      EXPECT_TRUE(r.calls[0] == "readres" || r.calls[0] == "ReadUnstructure") << r.calls[0];
+    }
     EXPECT_EQ(r.m->log.lastFatal().message.rfind(c.reason, 0), 0u) << r.m->log.lastFatal().message;
   }
 }
