@@ -18,6 +18,10 @@ inline constexpr const char* BedLogName = "boogie.bed";
 // NoGeodataPoints is 0). A record that is incomplete or holds a value that is
 // no number ends the data; the points before it are kept and the log says so.
 double readGeodata(Model& m);
+// What "boogie" is told when no geodata point could be read, before what
+// is therefore not done.
+inline constexpr const char* NoGeodataMessage =
+    "Error: no geodata point could be read from the files geodata, geodatk or geodatm; ";
 // Bed level Zgrid(i, j, 1) of every grid point of the bed-following blocks
 // from the nearest geodata point in each plan quadrant (F 47, F 129, F 1 D);
 // reads the geodata first when none are loaded. Always 0.

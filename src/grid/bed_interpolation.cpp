@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "grid/bed.h"
 #include "model/c_locale.h"
@@ -270,6 +271,9 @@ void fillGapsOfBlock1(Model& m) {
 int bedinter(Model& m) {
   GeodataState& g = m.geo;
   if (g.NoGeodataPoints == 0) readGeodata(m);
+  // Without a point no level is interpolated (each grid point keeps its
+  // own and the bed log says so): nothing is computed.
+  if (g.NoGeodataPoints <= 0) m.log.text(std::string(NoGeodataMessage) + "the bed levels are not interpolated\n");
   FILE* log = openRunFile(m.path(BedLogName), "a");
   if (!log) return 0;
 
@@ -317,6 +321,7 @@ int bedinter(Model& m) {
       std::fclose(log);
       std::rethrow_exception(failure);
     }
+    if (s.n > 0) m.flags.noteStepComputed(Computed::BedLevels);
   }
 
   if (s.variant == 2) fillGapsOfBlock1(m);

@@ -113,4 +113,12 @@ inline auto ordinaryBlocks(const BlockTable& t) {
   return IndexRange(1, last, [&t](int b) { return isOrdinaryBlock(t.blocks[b]); });
 }
 
+// The last block marked extra (Block.extra = 1): the block in which sand
+// slides move and groundwater flows; 0 when the grid has none.
+inline int lastExtraBlock(const BlockTable& t) {
+  for (int k = t.NoBlocks < BlockTable::MaxBlockNumber ? t.NoBlocks : BlockTable::MaxBlockNumber; k >= 1; --k)
+    if (t.blocks[k].extra == 1) return k;
+  return 0;
+}
+
 }  // namespace nivra

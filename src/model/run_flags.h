@@ -1,6 +1,7 @@
 #pragma once
 // Run-state flags through which the window thread, the initial-run worker and
 // the compute workers see each other. Each is one whole 32-bit value.
+#include <array>
 #include <atomic>
 
 namespace nivra {
@@ -17,6 +18,21 @@ enum class ExportRequest : int {
   ParaView3d,  // the 3-D ParaView file
   ParaView2d,  // the ParaView plan file
   End          // one past the last
+};
+
+// What a computation computes, each counted by its own steps in
+// RunFlags::StepsComputed. A step is counted where it is complete.
+enum class Computed : int {
+  WaterFlow,          // an inner iteration of a water flow up to its check; a time step of the shallow-water solver
+  Sediment,           // a time step of the sediment loop through its bed change and mass balance
+  WaterQuality,       // an inner iteration of a (time) step in which every water-quality component was solved
+  SlideMovement,      // the flow of the slide block
+  Groundwater,        // an iteration of the groundwater levels
+  Stresses,           // an iteration of the elastic stresses; the failure surface of the slides
+  BedConcentrations,  // the bed concentrations of the active columns, one pass over them
+  BedLevels,          // the bed levels of a block interpolated from geodata points
+  BedRoughness,       // the bed roughness made from geodata points
+  End                 // one past the last
 };
 
 struct RunFlags {
@@ -55,14 +71,16 @@ struct RunFlags {
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
   std::atomic<int> FlowFailed{0};
-  // The record of what the run has computed: the steps completed (an inner
-  // iteration of a water flow up to its check, a time step of the
-  // shallow-water solver), which every driver counts. A letter that
-  // computes compares it before and after its work: unchanged, the letter
-  // computed nothing, whichever way its computation ended, and the initial
-  // run stops there (exit code 1). It only grows; it wraps as atomics do.
-  std::atomic<int> StepsComputed{0};
-  void noteStepComputed() { StepsComputed.fetch_add(1, std::memory_order_relaxed); }
+  // The record of what the run has computed: per kind, the steps of it
+  // completed. A letter that computes compares the count of its kind before
+  // and after its work: unchanged, the letter computed nothing, whichever
+  // way its computation ended, and the initial run stops there (exit code
+  // 1). The counts only grow; they wrap as atomics do.
+  std::array<std::atomic<int>, static_cast<int>(Computed::End)> StepsComputed{};
+  void noteStepComputed(Computed what) {
+    StepsComputed[static_cast<int>(what)].fetch_add(1, std::memory_order_relaxed);
+  }
+  int stepsComputed(Computed what) const { return StepsComputed[static_cast<int>(what)].load(); }
 
   // The window reads the control variables only once this is true: the
   // initial-run worker lays them down whole, then sets ControlFileRead

@@ -20,7 +20,9 @@ namespace nivra {
 
 namespace {
 
-enum class Step { Go, Stop };
+// How a letter ended: the run goes on, or stops there. FromRest: it went
+// on, but gave no flow field of what it reads (R without a result file).
+enum class Step { Go, Stop, FromRest };
 
 // What the letters of one run remember between them.
 struct RunMemory {
@@ -28,6 +30,8 @@ struct RunMemory {
   // in F 2, or Y in a later pass of F 20) starts from it again, so its
   // koosurf block replaces the first one's instead of lying beside it.
   std::optional<BlockTable> blocksBeforeKoosurf;
+  // A letter of this run has computed or read a flow field.
+  bool flowGiven = false;
 };
 
 // Letters C, G, S and W read "timei" first in a transient run.
@@ -84,37 +88,112 @@ enum class Needs {
   CellsToWork,   // it computes on the cells or reads values into them
 };
 
+// What a letter computes: the kind whose steps RunFlags::StepsComputed
+// counts, and its name in the stop when it computed none.
+struct Computes {
+  Computed kind = Computed::End;  // End: the letter computes nothing
+  const char* what = nullptr;
+};
+
+// What a letter does with the flow field.
+enum class Flow {
+  Untouched,  // neither gives one nor needs one
+  Gives,      // computes the flow or reads one (W, L, R, B)
+  Needs,      // computes on the flow it is given (sediment, water quality)
+};
+
 struct RunLetter {
   char letter;
   Needs needs;
-  const char* withoutCells;       // what cannot be done without cells (CellsToWork)
-  const char* computes = nullptr;  // what it computes, steps that RunFlags::StepsComputed counts
+  const char* withoutCells;  // what cannot be done without cells (CellsToWork)
+  Computes computes = {};
+  // What the letter lacks of the control file or the grid to compute at
+  // all, as the reason its stop gives; "" when it lacks nothing.
+  std::string (*lacks)(const Model&) = nullptr;
+  Flow flow = Flow::Untouched;
+  // For Flow::Needs, a letter that can compute the flow it needs itself:
+  // why it computes none with these controls, "" when it does. nullptr:
+  // it never computes one.
+  std::string (*noOwnFlow)(const Model&) = nullptr;
 };
 
-// Every letter the initial run performs, with what it needs of the grid and,
-// for a letter that must compute, what; a byte of F 2 that is not in this
-// table is skipped.
+// ---- what the computing letters need of the controls and the grid ----
+
+std::string componentsLacked(const Model& m) {
+  if (m.ctl.NoComponents > 0) return "";
+  return "Error: letter C of F 2 computes the water-quality components of F 50, and the control file gives none\n";
+}
+
+const char* const NoSlideBlock =
+    "the grid has none; a grid generated (letter Y) with F 236 2 or 3 in the control file has one\n";
+
+std::string slideBlockLacked(const Model& m) {
+  if (lastExtraBlock(m.grid) > 0) return "";
+  return std::string("Error: letter D of F 2 moves the sand slides of the slide block, and ") + NoSlideBlock;
+}
+
+std::string groundwaterLacked(const Model& m) {
+  if (m.ctl.GroundwaterMode == 1) return "";
+  return cformat("Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 %d\n",
+                 m.ctl.GroundwaterMode);
+}
+
+std::string stressesLacked(const Model& m) {
+  if (m.ctl.StressMode == 1) return "";
+  if (m.ctl.StressMode == 2)
+    return lastExtraBlock(m.grid) > 0
+               ? ""
+               : std::string("Error: letter N of F 2 computes the slide locations of F 248 2 in the slide block, and ") +
+                     NoSlideBlock;
+  return cformat("Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2; "
+                 "the control file gives F 248 %d\n",
+                 m.ctl.StressMode);
+}
+
+// The sediment computation computes the flow of each time step itself,
+// unless its driver gives none or it has no inner iteration to compute.
+std::string sedimentComputesNoFlow(const Model& m) {
+  const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::SedimentPass);
+  if (driver == FlowDriver::GroupAreas || driver == FlowDriver::None)
+    return cformat(", nor does the sediment computation compute one with F 68 %d", m.ctl.Hydrostatic);
+  if (m.ctl.InnerIterations < 1)
+    return cformat(", nor does the sediment computation compute one with F 33 %d inner iterations",
+                   m.ctl.InnerIterations);
+  return "";
+}
+
+// Every letter the initial run performs, with what it needs of the grid,
+// for a letter that must compute what it computes, what it needs to compute
+// at all, and what it does with the flow field; a byte of F 2 that is not
+// in this table is skipped.
 constexpr RunLetter RunLetters[] = {
     {'A', Needs::Nothing, nullptr},
-    {'B', Needs::Nothing, nullptr},
-    {'C', Needs::CellsToWork, "the water quality cannot be computed"},
-    {'D', Needs::CellsToWork, "the slide movement cannot be computed"},
+    {'B', Needs::Nothing, nullptr, {}, nullptr, Flow::Gives},
+    {'C', Needs::CellsToWork, "the water quality cannot be computed", {Computed::WaterQuality, "water quality"},
+     componentsLacked, Flow::Needs},
+    {'D', Needs::CellsToWork, "the slide movement cannot be computed", {Computed::SlideMovement, "slide movement"},
+     slideBlockLacked},
     {'E', Needs::CellsToWrite, nullptr},
     {'F', Needs::CellsToWrite, nullptr},
-    {'G', Needs::CellsToWork, "the groundwater flow cannot be computed"},
+    {'G', Needs::CellsToWork, "the groundwater flow cannot be computed", {Computed::Groundwater, "groundwater flow"},
+     groundwaterLacked},
     {'H', Needs::CellsToWrite, nullptr},
-    {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed"},
+    {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed",
+     {Computed::BedConcentrations, "bed concentrations"}, nullptr, Flow::Needs},
     {'J', Needs::CellsToWrite, nullptr},
-    {'K', Needs::CellsToWrite, nullptr},
-    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed", "shallow-water flow"},
+    {'K', Needs::CellsToWrite, nullptr, {Computed::BedRoughness, "bed roughness"}},
+    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed", {Computed::WaterFlow, "shallow-water flow"},
+     nullptr, Flow::Gives},
     {'M', Needs::CellsToWrite, nullptr},
-    {'N', Needs::CellsToWork, "the stresses cannot be computed"},
+    {'N', Needs::CellsToWork, "the stresses cannot be computed", {Computed::Stresses, "stresses"}, stressesLacked},
     {'O', Needs::CellsToWork, "the files compres, con2res and fracres cannot be read into it"},
-    {'R', Needs::CellsToWork, "the flow field of the result file cannot be read into it"},
-    {'S', Needs::CellsToWork, "the sediment transport cannot be computed", "sediment transport"},
+    {'R', Needs::CellsToWork, "the flow field of the result file cannot be read into it", {}, nullptr, Flow::Gives},
+    {'S', Needs::CellsToWork, "the sediment transport cannot be computed", {Computed::Sediment, "sediment transport"},
+     nullptr, Flow::Needs, sedimentComputesNoFlow},
     {'U', Needs::Nothing, nullptr},
-    {'V', Needs::CellsToWork, "the bed levels cannot be interpolated"},
-    {'W', Needs::CellsToWork, "the water flow cannot be computed", "water flow"},
+    {'V', Needs::CellsToWork, "the bed levels cannot be interpolated", {Computed::BedLevels, "bed levels"}},
+    {'W', Needs::CellsToWork, "the water flow cannot be computed", {Computed::WaterFlow, "water flow"}, nullptr,
+     Flow::Gives},
     {'X', Needs::Nothing, nullptr},
     {'Y', Needs::Nothing, nullptr},
 };
@@ -170,7 +249,8 @@ Step readGrid(Model& m, const Services& s) {
 Step readResult(Model& m, const Services& s) {
   int result = 0;
   reading(m, [&] { result = s.readres(m); });
-  return result < 0 ? stopAtLetter(m) : Step::Go;
+  if (result < 0) return stopAtLetter(m);
+  return result == 0 ? Step::Go : Step::FromRest;
 }
 
 // Letter O: a fracres that is there but gives no record stops the run; its
@@ -276,7 +356,6 @@ void copyConcentrationsToOld(Model& m) {
 
 // The letters isRunLetter passes; each case is one letter's work.
 Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
-  if (needGrid(m, row) == Step::Stop) return Step::Stop;
   switch (row.letter) {
     case 'A': s.writeKoosurfMpi(m); break;
     case 'B':
@@ -351,19 +430,47 @@ Step computedNothing(Model& m, const RunLetter& row, const Log::Appended& before
   const Log::Appended after = m.log.appended();
   const std::string line = cformat(
       "Error: letter %c of F 2 computed no %s; the run stops here and no later letter is performed\n", row.letter,
-      row.computes);
+      row.computes.what);
   m.log.text(line);
   m.log.noteFatal(after.groups != before.groups ? trimmed(after.last) + "\n" + line : line);
   return Step::Stop;
 }
 
+// A letter that computes on a flow field and computes none itself needs one
+// that a letter before it, in this pass or an earlier one, computed or read:
+// on the water at rest of a grid just made it would compute a sediment
+// transport or a water quality of no flow.
+Step needFlow(Model& m, const RunMemory& run, const RunLetter& row) {
+  if (row.flow != Flow::Needs || run.flowGiven) return Step::Go;
+  const std::string own = row.noOwnFlow ? row.noOwnFlow(m) : "";
+  if (row.noOwnFlow && own.empty()) return Step::Go;
+  m.log.write("Error: letter %c of F 2 computes the %s on a flow field, and no letter of this run gave one%s; "
+              "compute it with W or L, or read it with R (the result file) or B (alldata), before %c\n",
+              row.letter, row.computes.what, own.c_str(), row.letter);
+  return stopAtLetter(m);
+}
+
+// What a letter needs before it starts: the grid, the data sets and the
+// grid it computes with, and a flow field.
+Step ready(Model& m, const RunMemory& run, const RunLetter& row) {
+  if (needGrid(m, row) == Step::Stop) return Step::Stop;
+  if (row.lacks) {
+    if (const std::string lacked = row.lacks(m); !lacked.empty()) {
+      m.log.text(lacked);
+      return stopAtLetter(m);
+    }
+  }
+  return needFlow(m, run, row);
+}
+
 // One letter, and for a letter that computes, the record read after it.
 Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
-  if (row.computes == nullptr) return performLetter(m, s, run, row, pass);
-  const int steps = m.flags.StepsComputed.load();
+  if (ready(m, run, row) == Step::Stop) return Step::Stop;
+  if (row.computes.what == nullptr) return performLetter(m, s, run, row, pass);
+  const int steps = m.flags.stepsComputed(row.computes.kind);
   const Log::Appended before = m.log.appended();
   const Step step = performLetter(m, s, run, row, pass);
-  if (step == Step::Stop || m.flags.StepsComputed.load() != steps) return step;
+  if (step == Step::Stop || m.flags.stepsComputed(row.computes.kind) != steps) return step;
   return computedNothing(m, row, before);
 }
 
@@ -389,7 +496,9 @@ InitialRunEnd initialRun(Model& m) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       const RunLetter* row = findRunLetter(m.ctl.RunChoice[pos]);
       if (row == nullptr) continue;
-      if (performCounted(m, s, run, *row, pass) == Step::Stop) return InitialRunEnd::Stopped;
+      const Step step = performCounted(m, s, run, *row, pass);
+      if (step == Step::Stop) return InitialRunEnd::Stopped;
+      if (step == Step::Go && row->flow == Flow::Gives) run.flowGiven = true;
     }
   }
   m.WarningText.set(" Initial run finished       ");

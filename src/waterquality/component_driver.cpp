@@ -117,13 +117,30 @@ int solveComponent(Model& m, int s, int n, int c, const EquationSolver& solve) {
   return std::min(result, 0);
 }
 
+int timeStepCount(const Model& m) { return m.ctl.TimeStep < TransientTimeStep ? 1 : m.ctl.iterGlobalMax; }
+
+// A computation of no time step or no inner iteration computes nothing:
+// it says why.
+bool computesNothing(Model& m) {
+  if (timeStepCount(m) < 1)
+    m.log.write("Error: K 1 gives %d time steps; the water quality is not computed\n", m.ctl.iterGlobalMax);
+  else if (m.ctl.InnerIterations < 1)
+    m.log.write("Error: F 33 gives %d inner iterations a time step; the water quality is not computed\n",
+                m.ctl.InnerIterations);
+  else
+    return false;
+  return true;
+}
+
 int timeSteps(Model& m, const EquationSolver& solve) {
-  const int steps = m.ctl.TimeStep < TransientTimeStep ? 1 : m.ctl.iterGlobalMax;
+  const int steps = timeStepCount(m);
   for (int s = 0; s < steps; ++s) {
     if (isTransient(m.ctl)) beginTimeStep(m);
-    for (int n = 0; n < m.ctl.InnerIterations; ++n)
+    for (int n = 0; n < m.ctl.InnerIterations; ++n) {
       for (int c = 0; c < m.ctl.NoComponents; ++c)
         if (const int r = solveComponent(m, s, n, c, solve); r < 0) return r;
+      if (m.ctl.NoComponents > 0) m.flags.noteStepComputed(Computed::WaterQuality);
+    }
   }
   return 0;
 }
@@ -149,6 +166,7 @@ int solveComponentsWith(Model& m, const EquationSolver& solve) {
   if (isTransient(m.ctl)) zeroComponents(m);
   if (m.grid.NoNestedElements > 0) nestedBlockInterfaces(m);
   if (isTransient(m.ctl) && m.ctl.NoTimeoRequests >= 1) emptyTimeo(m);
+  if (computesNothing(m)) return 0;
   return timeSteps(m, solve);
 }
 

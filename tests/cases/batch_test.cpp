@@ -168,7 +168,9 @@ TEST(Batch, AFailedWaterFlowEndsTheRunWithExitCode1AfterTheRemainingLetters) {
     SCOPED_TRACE(c.name);
     CaseDir dir;
     dir.write("koosurf", test::reachKoosurf());
-    // After W the bed interpolation (V) writes its log, then X ends the run.
+    // After W the bed interpolation (V) from four bed points writes its
+    // log, then X ends the run.
+    dir.write("geodata", "E -100 -100 7\nE 1000 -100 7\nE -100 1000 7\nE 1000 1000 7\n");
     dir.write("control", test::reachControl("YHUWVX", 0, c.extra));
     const test::Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, c.code);

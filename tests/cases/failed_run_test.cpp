@@ -284,6 +284,18 @@ Edit bareF2() {
     return true;
   };
 }
+// The flow of the grid with the slide block of F 236 3, 500 iterations of
+// W written as "result" (letter M), for a sediment run to read with R.
+Edit flowOfTheSlideGrid() {
+  return [](const CaseDir& d) {
+    const std::string control = d.read("control");
+    d.write("control", baseControl(Base::Flow, "YHUWMX", "F 236 3 0 0 0.8\nK 1 500 5\n"));
+    const Ended r = test::runBatch(d.path(), asFromAShell(0));
+    EXPECT_EQ(r.code, 0) << r.err;
+    d.write("control", control);
+    return true;
+  };
+}
 std::string nineDischarges(const std::string& lead) { return lead + " 10 10 0 0 0 0 0 0 0\n"; }
 
 struct Row {
@@ -298,7 +310,7 @@ struct Row {
   long fileSizeLimit = 0;                   // bytes, 0 for none
 };
 
-constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255,
+constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255, FractionsFault = 252, NoF37 = 247,
               FracresFault = 253, BedresFault = 253, SedimentTwice = 250;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
@@ -537,18 +549,70 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"with F 68 5: no letter computes a water flow with it"}, gridFiles},
       {"L with F 311 1 on the grid read by U", Base::Flow, unchanged(), "YHULMX", "F 311 1\n", Stopped,
        {"2D block not correctly made", "letter L of F 2 computed no shallow-water flow"}, gridFiles},
+      // Every letter that computes: a computation of no time step stops at
+      // its letter before it writes a result, a state or a ParaView file.
+      {"S of no time step", Base::Sediment, unchanged(), "YHUSX", "K 1 0 5\n", Stopped,
+       {"Error: K 1 gives 0 time steps; the sediment transport is not computed",
+        "letter S of F 2 computed no sediment transport"}, gridFiles},
+      {"S of a negative count of time steps", Base::Sediment, unchanged(), "YHUSX", "K 1 -3 5\n", Stopped,
+       {"Error: K 1 gives -3 time steps", "letter S of F 2 computed no sediment transport"}, gridFiles},
+      {"a transient C of no time step", Base::Flow, unchanged(), "URCEX", "F 50 1\nF 17 100\nK 1 0 5\n", Stopped,
+       {"Error: K 1 gives 0 time steps; the water quality is not computed",
+        "letter C of F 2 computed no water quality"}},
+      {"C of no inner iteration", Base::Flow, unchanged(), "URCEX", "F 50 1\nF 33 100 0\n", Stopped,
+       {"Error: F 33 gives 0 inner iterations a time step; the water quality is not computed"}},
+      {"W of no inner iteration", Base::Flow, unchanged(), "URWMX", "F 33 100 0\n", Stopped,
+       {"letter W of F 2 computed no water flow"}},
+      // A letter without the data set or the grid it computes with stops
+      // before it computes, naming what it lacks.
+      {"D without a slide block", Base::Flow, unchanged(), "YHUDMX", "", Stopped,
+       {"Error: letter D of F 2 moves the sand slides of the slide block, and the grid has none"}, gridFiles},
+      {"G without F 262", Base::Flow, unchanged(), "YHUGMX", "", Stopped,
+       {"Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 0"}, gridFiles},
+      {"N without F 248", Base::Flow, unchanged(), "YHUNMX", "", Stopped,
+       {"Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2"},
+       gridFiles},
+      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "", Stopped,
+       {"Error: letter I of F 2 computes the bed concentrations on a flow field, and no letter of this run gave one"},
+       gridFiles},
+      {"V without geodata", Base::Flow, unchanged(), "YHUVMX", "", Stopped,
+       {"Error: no geodata point could be read from the files geodata, geodatk or geodatm; the bed levels are not "
+        "interpolated", "letter V of F 2 computed no bed levels"}, gridFiles},
+      {"K without geodata", Base::Flow, unchanged(), "URKMX", "", Stopped,
+       {"the bed roughness is not made", "letter K of F 2 computed no bed roughness"}},
+      // Sediment and water quality on a flow no letter gave: stopped before
+      // they compute, the letters that would give one named.
+      {"C on a grid without a flow", Base::Flow, unchanged(), "YHUCEX", "F 50 1\n", Stopped,
+       {"Error: letter C of F 2 computes the water quality on a flow field, and no letter of this run gave one; "
+        "compute it with W or L, or read it with R (the result file) or B (alldata), before C"}, gridFiles},
+      {"C after R without a result file", Base::Flow, removed("result"), "URCEX", "F 50 1\n", Stopped,
+       {"letter C of F 2 computes the water quality on a flow field"}},
+      {"S of no inner iteration without a flow", Base::Sediment, unchanged(), "YHUSX", "F 33 30 0\n", Stopped,
+       {"nor does the sediment computation compute one with F 33 0 inner iterations"}, gridFiles},
+      {"S with F 68 2 without a flow", Base::Sediment, unchanged(), "YHUSX", "F 68 2\nK 1 10 5\n", Stopped,
+       {"nor does the sediment computation compute one with F 68 2"}, gridFiles},
+      // With the flow read, sediment and water quality compute as before.
+      {"S with F 68 2 on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\n", 0, {},
+       {"result", "bedres.t", "con2res.new", "ParaView3U.vtk", "ParaBed2D.vtk"}},
+      {"C on the flow read", Base::Flow, unchanged(), "URCEX", "F 50 1\n", 0, {}, {"compres"}},
+      // Fractions of the N data sets that sum to 0.
+      {"N fractions summing to 0", Base::Sediment, unchanged(), "YHUSX", "N 0 1 0.0\n", FractionsFault,
+       {"Error, N - data sets : Sum of fractions = 0.000000e+00"}},
+      {"S without F 37", Base::Flow, unchanged(), "URSX", "N 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\n", NoF37,
+       {"you have to specify a value on the F 37 data set"}},
       // Bed levels that are no numbers stop the step on every bed path
       // before the bed files, the result and the exports take them: an
-      // inflow concentration of 1e308 makes the bed change infinite.
+      // inflow concentration of 1e308 makes the bed change infinite. F 68 2
+      // computes no flow: the sediment runs on the flow R reads.
       {"an infinite inflow, the grid moved", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\n", Stopped,
        {"Error: the bed level of column ", " after time step 1"}, gridFiles},
       {"an infinite inflow, F 255 2", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 2\n", Stopped,
        {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
-      {"an infinite inflow, F 68 2", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 68 2\n", Stopped,
+      {"an infinite inflow, F 68 2", Base::Sediment, unchanged(), "YHURSX", "M 1 1 1e308\nF 68 2\n", Stopped,
        {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
       {"an infinite inflow, slides and F 255 2", Base::Sediment, unchanged(), "YHUSX",
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 255 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
-      {"an infinite inflow, slides and F 68 2", Base::Sediment, unchanged(), "YHUSX",
+      {"an infinite inflow, slides and F 68 2", Base::Sediment, flowOfTheSlideGrid(), "YHURSX",
        "M 1 1 1e308\nF 236 3 0 0 0.8\nF 68 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
       // A value that is not a number reaches no file: the sediment run that
       // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and

@@ -97,7 +97,7 @@ TEST(FlowDriverRuns, ADriverRefusesF1QAtItsStartExactlyWhenItsStartCheckSaysSo) 
     m.ctl.iterGlobalMax = 2;
     m.ctl.RunLetter = 'Q';
     const int refused = driverStartFault(m.ctl, row.driver).code;
-    const int steps = m.flags.StepsComputed.load();
+    const int steps = m.flags.stepsComputed(Computed::WaterFlow);
     int code = 0;
     try {
       runFlowDriver(m, row.driver);
@@ -110,12 +110,12 @@ TEST(FlowDriverRuns, ADriverRefusesF1QAtItsStartExactlyWhenItsStartCheckSaysSo) 
       EXPECT_NE(log.find(gridOnlyLetterFault(m.ctl).message), std::string::npos) << log;
       // F 68 4 refuses as its WaterSolve sets up, after the depth-averaged pass
       if (!row.then) {
-        EXPECT_EQ(m.flags.StepsComputed.load(), steps) << "computed before it refused";
+        EXPECT_EQ(m.flags.stepsComputed(Computed::WaterFlow), steps) << "computed before it refused";
       }
     } else {
       EXPECT_EQ(log.find(gridOnlyLetterFault(m.ctl).message), std::string::npos) << log;
       if (row.first) {
-        EXPECT_GT(m.flags.StepsComputed.load(), steps) << log;
+        EXPECT_GT(m.flags.stepsComputed(Computed::WaterFlow), steps) << log;
       }
     }
   }

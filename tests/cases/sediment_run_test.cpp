@@ -73,11 +73,18 @@ TEST(SedimentRun, InputFaultsEndTheRunAtItsStartWithTheirCodes) {
   }
 }
 
-TEST(SedimentRun, NoTimeStepsStillWriteTheSummaryAndTheFiles) {
+// K 1 0 is a run of no time step: it starts (its header tells the volume
+// of the grid) and stops there, at letter S, having written no summary and
+// no state or result file over the user's.
+TEST(SedimentRun, NoTimeStepsStopTheRunBeforeItWritesAnything) {
   test::ReachRun r;
   r.dir.write("koosurf", test::reachKoosurf());
   test::runCase(r, sedimentControl("F 37 1\nN 0 1 1.0\nS 1 0.001 0.01\nF 33 10 1\n"));
-  ASSERT_EQ(r.code, 0) << r.log;
+  ASSERT_EQ(r.code, 0) << r.log;  // stopped, not ended by a fatal exit
+  EXPECT_EQ(r.m->log.lastFatal().message,
+            "Error: K 1 gives 0 time steps; the sediment transport is not computed\n"
+            "Error: letter S of F 2 computed no sediment transport; the run stops here and no later letter is "
+            "performed\n");
   const Model& m = *r.m;
   double volume = 0.0;
   for (int c = 1; c <= m.grid.NoCells; ++c) volume += m.Cvol[c];
@@ -88,13 +95,12 @@ TEST(SedimentRun, NoTimeStepsStillWriteTheSummaryAndTheFiles) {
   // the water between the bed (8 m less 1 % of x) and the surface at 10 m,
   // over the 40 m x 15 m of the cell columns
   EXPECT_NEAR(volume, 40.0 * 15.0 * (10.0 - (8.0 - 0.01 * 30.0)), 1e-6);
-  for (const char* line : {"FlagTSC = 1, Hydrostatic = 0, NoBlocks = 1, iterGlobalMax = 0\n",
-                           "Continuity: Bedchange 0 kg, Inflow 0 kg, Outflow 0 kg\n", "Have written con2res file \n",
-                           "Total change in bed levels: 0.000000e+00 qubic meters or 0.000000e+00 kg\n"})
-    EXPECT_NE(r.log.find(line), std::string::npos) << line << r.log;
-  EXPECT_TRUE(r.dir.exists("con2res.new"));
-  EXPECT_TRUE(r.dir.exists("result"));
-  EXPECT_EQ(m.ResultLabel, "Written from end of morphology");
+  EXPECT_NE(r.log.find("FlagTSC = 1, Hydrostatic = 0, NoBlocks = 1, iterGlobalMax = 0\n"), std::string::npos)
+      << r.log;
+  for (const char* line : {"Continuity: Bedchange", "Have written con2res file", "Total change in bed levels"})
+    EXPECT_EQ(r.log.find(line), std::string::npos) << line << r.log;
+  EXPECT_FALSE(r.dir.exists("con2res.new"));
+  EXPECT_FALSE(r.dir.exists("result"));
   EXPECT_EQ(m.flags.SedimentRunning.load(), 0);
 }
 

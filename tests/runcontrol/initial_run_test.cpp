@@ -58,6 +58,14 @@ InitialRunResult runInitial(const std::string& control) {
   return runInitial(control, rec);
 }
 
+// The grid made by the recorded letters has no blocks: this marks the last
+// one (or block 1) as the slide block that D and N with F 248 2 compute in,
+// when any service is called (a letter before them).
+void markSlideBlock(const std::string&, Model& m) {
+  m.grid.NoBlocks = std::max(m.grid.NoBlocks, 1);
+  m.grid.blocks[m.grid.NoBlocks].extra = 1;
+}
+
 const Calls W = {"ComputeRange", "WaterSolve"};
 Calls operator+(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -93,14 +101,17 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
        {"readCompresCon2resFracres", "readres", "readAlldata", "writeCompres", "writeCon2res", "writeUnstruc",
         "writeAlldata", "writeBedroughNew", "writeResultFiles"},
        false},
-      {"the other letters", "F 2 ACDGILNVY\n",
-       {"writeKoosurfMpi", "solveComponents", "slideMovement", "concRijn", "SolveShallowWater2D", "bedinter",
-        "readKoosurf", "Unstructure", "checkGrid"},
+      // L gives C and I their flow; each computing letter its data set.
+      {"the other letters", "F 2 ALCDGINVY\nF 50 1\nF 262 1 0.1\nF 37 1\nF 248 1\n",
+       {"writeKoosurfMpi", "SolveShallowWater2D", "solveComponents", "slideMovement", "computeGroundwater",
+        "concRijn", "InitFlow", "elasticStress", "bedinter", "readKoosurf", "Unstructure", "checkGrid"},
        false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    InitialRunResult r = runInitial(c.control);
+    test::RecordingServices rec;
+    rec.onCall = markSlideBlock;
+    InitialRunResult r = runInitial(c.control, rec);
     EXPECT_EQ(r.calls, c.calls);
     EXPECT_EQ(r.exited, c.exits);
     if (c.exits) {
@@ -498,7 +509,7 @@ TEST(InitialRun, ALetterWhoseComputationComputedNothingStopsTheRun) {
   test::RecordingServices rec;
   InitialRunResult r = runInitial("F 68 3\nF 2 WM\n", rec, 1, false, [](Services& s) {
     s.MbFlow2D = [](Model& m) {
-      m.flags.noteStepComputed();
+      m.flags.noteStepComputed(Computed::WaterFlow);
       return 0;
     };
   });
@@ -563,7 +574,8 @@ TEST(InitialRun, ControlVariablesSteerTheLetters) {
   } cases[] = {
       {"N with F 248 0 does nothing", "F 2 N\n", {}},
       {"N with F 248 1", "F 248 1\nF 2 N\n", {"InitFlow", "elasticStress"}},
-      {"N with F 248 2", "F 248 2\nF 2 N\n", {"InitFlow", "computeSlideLocation"}},
+      // The grid read by U has the slide block (markSlideBlock).
+      {"N with F 248 2", "F 248 2\nF 2 UN\n", {"ReadUnstructure", "InitFlow", "computeSlideLocation"}},
       {"G without F 262 1", "F 2 G\n", {}},
       {"G with F 262 1", "F 262 1 0.1\nF 2 G\n", {"computeGroundwater"}},
       {"W with F 328 1", "F 328 1\nF 2 W\n", {"ComputeRange", "MbFlowNew"}},
@@ -571,12 +583,155 @@ TEST(InitialRun, ControlVariablesSteerTheLetters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = runInitial(c.control);
+    test::RecordingServices rec;
+    rec.onCall = markSlideBlock;
+    auto r = runInitial(c.control, rec);
     ASSERT_FALSE(r.exited) << r.log;
     EXPECT_EQ(r.calls, c.calls);
   }
   auto slide = runInitial("F 236 1 0 0 0.8\nF 2 W\n");
   EXPECT_EQ(slide.m->flow.SlideBlockActive, 1);
+}
+
+// Every letter of the run, as its table gives them.
+std::string runLetters() {
+  std::string letters;
+  for (char letter = ' '; letter <= '~'; ++letter)
+    if (isRunLetter(letter)) letters += letter;
+  return letters;
+}
+
+// A control in which every letter has what it needs to compute: the data
+// sets (F 37 but for W, which refuses it), a flow read by R before it, and M
+// after it to write the results.
+std::string everythingGiven(char letter) {
+  return std::string("F 50 1\nF 262 1 0.1\nF 248 1\n") + (letter == 'W' ? "" : "F 37 1\n") + "F 2 R" + letter +
+         "M\n";
+}
+
+// Walks every letter of the run's table. With doubles that compute, each
+// goes on to M. With every computing service of the table planted as one
+// that returns at once having computed nothing, a letter that called one
+// stops the run there, M never writes the start field over the user's
+// results, and the reason names the letter and what it computed none of.
+// The letters that compute are the tests' own knowledge of the services
+// they call, not read from the run's table: a letter whose table entry
+// says nothing of what it computes goes on to M and fails here.
+TEST(InitialRun, EveryLetterThatComputedNothingStopsTheRun) {
+  std::string computingLetters;
+  for (const char letter : runLetters()) {
+    SCOPED_TRACE(std::string(1, letter));
+    test::RecordingServices working;
+    working.onCall = markSlideBlock;
+    const InitialRunResult done = runInitial(everythingGiven(letter), working, 1, false);
+    if (letter == 'X') {
+      EXPECT_TRUE(done.exited);
+      continue;
+    }
+    EXPECT_EQ(done.end, InitialRunEnd::Finished) << done.m->log.lastFatal().message;
+    ASSERT_FALSE(done.calls.empty());
+    EXPECT_EQ(done.calls.back(), "writeResultFiles");
+
+    test::RecordingServices rec;
+    rec.onCall = markSlideBlock;
+    Calls computing;
+    const InitialRunResult r = runInitial(everythingGiven(letter), rec, 1, false, [&](Services& s) {
+      for (const test::ComputingService& c : test::computingServices())
+        s.*c.member = [&computing, name = c.name](Model&) {
+          computing.push_back(name);
+          return 0;
+        };
+    });
+    if (computing.empty()) {
+      EXPECT_EQ(r.end, InitialRunEnd::Finished);
+      continue;
+    }
+    computingLetters += letter;
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "writeResultFiles"), 0);
+    const std::string reason = r.m->log.lastFatal().message;
+    EXPECT_NE(reason.find(std::string("letter ") + letter + " of F 2 computed no "), std::string::npos) << reason;
+  }
+  EXPECT_EQ(computingLetters, "CDGIKLNSVW");
+}
+
+// A letter without the data set or the grid it computes with stops before
+// its service, and the reason names what is missing.
+TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
+  struct Case {
+    const char* control;
+    bool slideBlock;
+    const char* reason;  // its start
+  } cases[] = {
+      {"F 2 RCM\n", false, "Error: letter C of F 2 computes the water-quality components of F 50, and the control"},
+      {"F 2 UDM\n", false, "Error: letter D of F 2 moves the sand slides of the slide block, and the grid has none"},
+      {"F 2 GM\n", true, "Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 0"},
+      {"F 262 2 0.1\nF 2 GM\n", true, "Error: letter G of F 2 computes the groundwater with F 262 1; the control "
+                                       "file gives F 262 2"},
+      {"F 2 NM\n", true, "Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of "
+                          "F 248 2; the control file gives F 248 0"},
+      {"F 248 2\nF 2 UNM\n", false, "Error: letter N of F 2 computes the slide locations of F 248 2 in the slide "
+                                     "block, and the grid has none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    test::RecordingServices rec;
+    if (c.slideBlock) rec.onCall = markSlideBlock;
+    const InitialRunResult r = runInitial(c.control, rec, 1, false);
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    // Neither its service nor M: only the letter before it.
+    EXPECT_LE(r.calls.size(), 1u);
+    if (!r.calls.empty()) {
+      EXPECT_TRUE(r.calls[0] == "readres" || r.calls[0] == "ReadUnstructure") << r.calls[0];
+    }
+    EXPECT_EQ(r.m->log.lastFatal().message.rfind(c.reason, 0), 0u) << r.m->log.lastFatal().message;
+  }
+}
+
+// Sediment and water quality are computed on a flow: one that W or L of this
+// run computed, or R or B read, before the letter, in this pass or an
+// earlier one. Letter S computes the flow of each time step itself, unless
+// F 68 chooses no flow driver for it or F 33 gives no inner iteration.
+TEST(InitialRun, ASedimentOrWaterQualityLetterNeedsAFlow) {
+  struct Case {
+    const char* name;
+    const char* control;
+    int readres;      // the result of the result file's reader
+    bool stops;
+    const char* why;  // a piece of the reason
+  } cases[] = {
+      {"C on the grid alone", "F 2 CEM\n", 0, true, "letter C of F 2 computes the water quality on a flow field, "
+                                                     "and no letter of this run gave one; compute it with W or L, or "
+                                                     "read it with R (the result file) or B (alldata), before C\n"},
+      {"C before W", "F 2 CWM\n", 0, true, "before C"},
+      {"C after R without a result file", "F 2 RCM\n", 1, true, "letter C of F 2"},
+      {"I on the grid alone", "F 37 1\nF 2 IM\n", 0, true, "letter I of F 2 computes the bed concentrations"},
+      {"S with F 68 2", "F 37 1\nF 68 2\nF 2 SM\n", 0, true,
+       "no letter of this run gave one, nor does the sediment computation compute one with F 68 2; "},
+      {"S with F 33 30 0", "F 37 1\nF 33 30 0\nF 2 SM\n", 0, true,
+       "nor does the sediment computation compute one with F 33 0 inner iterations; "},
+      {"S computes its own flow", "F 37 1\nF 33 30 2\nF 2 SM\n", 0, false, ""},
+      {"C after R", "F 2 RCEM\n", 0, false, ""},
+      {"S with F 68 2 after R", "F 37 1\nF 68 2\nF 2 RSM\n", 0, false, ""},
+      {"C after W", "F 2 WCEM\n", 0, false, ""},
+      {"I after L", "F 37 1\nF 2 LIM\n", 0, false, ""},
+      {"C after B", "F 2 BCEM\n", 0, false, ""},
+      {"C in the second pass after W", "F 20 2\nF 2 WMC\n", 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingServices rec;
+    rec.setResult("readres", c.readres);
+    const InitialRunResult r = runInitial(std::string("F 50 1\n") + c.control, rec, 1, false);
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.end, c.stops ? InitialRunEnd::Stopped : InitialRunEnd::Finished) << r.m->log.lastFatal().message;
+    if (!c.stops) continue;
+    for (const char* service : {"solveComponents", "concRijn", "morphology_tsc", "writeResultFiles"})
+      EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), service), 0) << service;
+    EXPECT_NE(r.m->log.lastFatal().message.find(c.why), std::string::npos) << r.m->log.lastFatal().message;
+  }
 }
 
 }  // namespace

@@ -4,10 +4,32 @@
 
 namespace nivra::test {
 
-ServiceFn RecordingServices::make(const std::string& name, bool computes) {
+const std::vector<ComputingService>& computingServices() {
+  static const std::vector<ComputingService> services = {
+      {"SolveShallowWater2D", &Services::SolveShallowWater2D, Computed::WaterFlow},
+      {"MbFlowNew", &Services::MbFlowNew, Computed::WaterFlow},
+      {"WaterSolveFast", &Services::WaterSolveFast, Computed::WaterFlow},
+      {"WaterSolveGridLevels", &Services::WaterSolveGridLevels, Computed::WaterFlow},
+      {"WaterSolve", &Services::WaterSolve, Computed::WaterFlow},
+      {"MbFlow2DHystat", &Services::MbFlow2DHystat, Computed::WaterFlow},
+      {"MbFlow2D", &Services::MbFlow2D, Computed::WaterFlow},
+      {"morphology_tsc", &Services::morphology_tsc, Computed::Sediment},
+      {"solveComponents", &Services::solveComponents, Computed::WaterQuality},
+      {"slideMovement", &Services::slideMovement, Computed::SlideMovement},
+      {"computeGroundwater", &Services::computeGroundwater, Computed::Groundwater},
+      {"elasticStress", &Services::elasticStress, Computed::Stresses},
+      {"computeSlideLocation", &Services::computeSlideLocation, Computed::Stresses},
+      {"concRijn", &Services::concRijn, Computed::BedConcentrations},
+      {"bedinter", &Services::bedinter, Computed::BedLevels},
+      {"writeBedroughNew", &Services::writeBedroughNew, Computed::BedRoughness},
+  };
+  return services;
+}
+
+ServiceFn RecordingServices::make(const std::string& name, Computed computes) {
   return [this, name, computes](Model& m) {
     if (onCall) onCall(name, m);
-    if (computes) m.flags.noteStepComputed();  // a computation's double does its work
+    if (computes != Computed::End) m.flags.noteStepComputed(computes);  // a computation's double does its work
     std::lock_guard<std::mutex> lock(mu_);
     calls_.push_back(name);
     auto it = results_.find(name);
@@ -18,22 +40,15 @@ ServiceFn RecordingServices::make(const std::string& name, bool computes) {
 Services RecordingServices::services() {
   // The services not recorded here are the real ones, as in the program.
   Services s = realServices();
-#define NIVRA_RECORD(fn) s.fn = make(#fn, false)
-#define NIVRA_RECORD_COMPUTING(fn) s.fn = make(#fn, true)
-  NIVRA_RECORD_COMPUTING(SolveShallowWater2D); NIVRA_RECORD_COMPUTING(MbFlowNew);
-  NIVRA_RECORD_COMPUTING(WaterSolveFast); NIVRA_RECORD_COMPUTING(WaterSolveGridLevels);
-  NIVRA_RECORD_COMPUTING(WaterSolve); NIVRA_RECORD_COMPUTING(MbFlow2DHystat); NIVRA_RECORD_COMPUTING(MbFlow2D);
+#define NIVRA_RECORD(fn) s.fn = make(#fn, Computed::End)
+  for (const ComputingService& c : computingServices()) s.*c.member = make(c.name, c.kind);
   NIVRA_RECORD(ComputeRange); NIVRA_RECORD(InitFlow);
   NIVRA_RECORD(writeKoosurfMpi); NIVRA_RECORD(readAlldata); NIVRA_RECORD(writeCompres);
   NIVRA_RECORD(writeCon2res); NIVRA_RECORD(writeUnstruc); NIVRA_RECORD(writeAlldata);
-  NIVRA_RECORD(writeBedroughNew); NIVRA_RECORD(writeResultFiles); NIVRA_RECORD(readCompresCon2resFracres);
+  NIVRA_RECORD(writeResultFiles); NIVRA_RECORD(readCompresCon2resFracres);
   NIVRA_RECORD(readres); NIVRA_RECORD(ReadUnstructure); NIVRA_RECORD(readKoosurf);
-  NIVRA_RECORD(slideMovement); NIVRA_RECORD(computeGroundwater); NIVRA_RECORD(concRijn);
-  NIVRA_RECORD(elasticStress); NIVRA_RECORD(computeSlideLocation); NIVRA_RECORD_COMPUTING(morphology_tsc);
-  NIVRA_RECORD(solveComponents); NIVRA_RECORD(readTimei); NIVRA_RECORD(bedinter);
-  NIVRA_RECORD(Unstructure); NIVRA_RECORD(checkGrid);
+  NIVRA_RECORD(readTimei); NIVRA_RECORD(Unstructure); NIVRA_RECORD(checkGrid);
 #undef NIVRA_RECORD
-#undef NIVRA_RECORD_COMPUTING
   return s;
 }
 

@@ -11,11 +11,20 @@
 
 namespace nivra::test {
 
+// The services of the table that compute, each with the kind of step it
+// counts (RunFlags::StepsComputed): what the tests know of them, apart from
+// the run letters' own table.
+struct ComputingService {
+  const char* name;
+  ServiceFn Services::*member;
+  Computed kind;
+};
+const std::vector<ComputingService>& computingServices();
+
 class RecordingServices {
  public:
   // Every service records its name and returns 0 unless a result is set;
-  // a water-flow driver also counts as one step computed
-  // (RunFlags::StepsComputed).
+  // a computing service (computingServices) also counts one step of its kind.
   Services services();
   void setResult(const std::string& name, int result) { results_[name] = result; }
   std::vector<std::string> calls() {
@@ -26,7 +35,7 @@ class RecordingServices {
   std::function<void(const std::string&, Model&)> onCall;
 
  private:
-  ServiceFn make(const std::string& name, bool computes);
+  ServiceFn make(const std::string& name, Computed computes);
   std::mutex mu_;
   std::vector<std::string> calls_;
   std::map<std::string, int> results_;

@@ -168,7 +168,7 @@ bool setUp(Run& r) {
 
 bool depthAveragedInnerCheck(Model& m, int n, double& R) {
   const ControlVars& c = m.ctl;
-  m.flags.noteStepComputed();  // the iteration's equations are solved
+  m.flags.noteStepComputed(Computed::WaterFlow);  // the iteration's equations are solved
   m.log.text("");  // the log must open: the run ends when it does not
   const int e = largestFlowResidual(m, R);
   std::string lines;

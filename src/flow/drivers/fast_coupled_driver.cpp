@@ -108,7 +108,7 @@ bool residualsAndStops(WaterSolveRun& run, bool lastInner) {
   const ControlVars& c = m.ctl;
   m.Cf = run.inner.Cf;
   m.Cf_old = run.inner.Cf_old;
-  m.flags.noteStepComputed();  // the iteration's equations are solved
+  m.flags.noteStepComputed(Computed::WaterFlow);  // the iteration's equations are solved
   m.log.text("");  // the log must open, or the run ends here
   double resMax = 0.0;
   const int equation = largestFlowResidual(m, resMax);

@@ -254,7 +254,7 @@ std::string defectLine(const Model& m) {
 int CheckWaterIteration(Model& m, int innerIteration) {
   const ControlVars& c = m.ctl;
   FlowState& f = m.flow;
-  m.flags.noteStepComputed();  // the iteration's equations are solved
+  m.flags.noteStepComputed(Computed::WaterFlow);  // the iteration's equations are solved
   f.ResMaxOld = f.ResMax;
   const int equation = largestFlowResidual(m, f.ResMax);
   const bool broken = !std::isfinite(f.ResMax);

@@ -351,7 +351,7 @@ int SolveShallowWater2D(Model& m) {
     for (int c = b.cellstart; c <= b.cellend; ++c) updateCell(m, t, c, dt);
     followDepth(m, t, b);
     metric(m);
-    m.flags.noteStepComputed();
+    m.flags.noteStepComputed(Computed::WaterFlow);
     m.log.write("Iter %d\n", step);
   }
   return 0;

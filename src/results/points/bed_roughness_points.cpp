@@ -6,6 +6,7 @@
 // in the roughness records the roughness reader takes back.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "flow/free_surface/water_level_equations.h"
 #include "grid/bed.h"
@@ -86,13 +87,17 @@ void imposeColumnRoughness(Model& m, int c) {
 
 int writeBedroughNew(Model& m) {
   if (m.geo.NoGeodataPoints == 0) readGeodata(m);
-  if (m.geo.NoGeodataPoints == 0) return 0;
+  if (m.geo.NoGeodataPoints <= 0) {
+    m.log.text(std::string(NoGeodataMessage) + "the bed roughness is not made and bedrough.new is not written\n");
+    return 0;
+  }
   if (m.Croughness.null() || m.Cap.null()) return 1;
   {
     RoughnessAsVariable variable(m);
     forBlock1Columns(m, [&](int, int, int c) { setSmoothingCoefficients(m, c); });
     forBlock1Columns(m, [&](int, int, int c) { imposeColumnRoughness(m, c); });
     Solve2DSurfaceField(m, FivePointSolve);
+    m.flags.noteStepComputed(Computed::BedRoughness);
   }
   ReplacingFile f(m, "bedrough.new");
   requireCreated(m, f, "bedrough.new");

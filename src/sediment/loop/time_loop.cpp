@@ -289,7 +289,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
   if (stage < 0) return failure = stage, StepEnd::Return;
   if (stage == StageErrorBreak) return StepEnd::Return;
   continuityAfterStep(m);
-  m.flags.noteStepComputed();  // the step's flow, sediment and bed are done
+  m.flags.noteStepComputed(Computed::Sediment);  // the bed has moved and the mass is balanced
   return afterStage(m, steps, run, failure);
 }
 
@@ -309,6 +309,13 @@ void endOfRun(Model& m, const SedimentSteps& steps) {
 int morphologyTsc(Model& m, const SedimentSteps& steps) {
   SedimentRun run;
   if (const int r = startUp(m, steps, run); r < 0) return r;
+  // A run of no time step would end by writing the start state over the
+  // results as if it had computed them.
+  if (m.ctl.iterGlobalMax < 1) {
+    m.log.write("Error: K 1 gives %d time steps; the sediment transport is not computed\n", m.ctl.iterGlobalMax);
+    m.flags.SedimentRunning = 0;
+    return 0;
+  }
   int failure = 0;
   m.flow.Iter = 1;
   while (m.flow.Iter <= m.ctl.iterGlobalMax) {

@@ -222,6 +222,7 @@ int elasticStress(Model& m) {
     if (m.ctl.StressBoundaryMode == ModeColumnGradients) tractions(m);
     evaluateStresses(m, el);
     classifyRatios(m);
+    m.flags.noteStepComputed(Computed::Stresses);
     endOfIteration(m, it);
   }
   return 0;

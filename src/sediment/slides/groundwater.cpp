@@ -190,11 +190,7 @@ void boundaryLevel(Model& m, int i, int j, int b, int c, int bm) {
 
 }  // namespace
 
-int lastExtraBlock(const Model& m) {
-  for (int k = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); k >= 1; --k)
-    if (m.grid.blocks[k].extra == 1) return k;
-  return 0;
-}
+int lastExtraBlock(const Model& m) { return lastExtraBlock(m.grid); }
 
 int readWlinitRecords(Model& m, TextFile& in) {
   const long long most = 5LL * m.grid.NoCells;
@@ -254,6 +250,7 @@ int computeGroundwater(Model& m) {
   const GroundwaterBlock g = groundwaterBlock(m, k);
   for (int n = 1; n <= count; ++n) {
     iterate(m, g);
+    m.flags.noteStepComputed(Computed::Groundwater);
     if (!standAlone) continue;
     m.flow.stime += m.ctl.TimeStep;
     if (n % SurfaceUpdateInterval != 0) continue;

@@ -94,6 +94,7 @@ int computeSlideBlockFlow(Model& m) {
     m.services.writeResultFiles(m);
     return SlideFlowFailed;
   }
+  m.flags.noteStepComputed(Computed::SlideMovement);
   return 0;
 }
 

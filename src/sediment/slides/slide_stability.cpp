@@ -375,6 +375,7 @@ int computeSlideLocation(Model& m) {
   const Correction r = iterateFailureSurface(m, s, n);
   m.slides.SlideStabilityStarted = 1;
   keepFailureSurface(m, s, r);
+  m.flags.noteStepComputed(Computed::Stresses);
   if (m.ctl.RunLetter == 'D')
     m.log.write("Sand slide data, noslides = %d, diffmax = %lf, diffav = %lf, sf1 = %lf\n", n, r.max, r.av, r.sf1);
   if (m.ctl.F325Mode > 0) dropStableSlides(m, s, threeDAfterFirst);

@@ -360,12 +360,14 @@ int concRijn(Model& m) {
   const RijnRun run{sr, delta, std::pow(delta * GravityPerViscositySquared, 0.3333), std::sqrt(Gravity * delta), bendActive(m)};
   const int last = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
   const int slots = static_cast<int>(m.Bcellt.size());
+  int columns = 0;
   for (int block = 1; block <= last; ++block) {
     const Block& blk = m.grid.blocks[block];
     if (blk.active != 1) continue;
     for (int b = std::max(blk.bedstart, 1); b <= std::min(blk.bedend, slots - 1); ++b)
-      if (m.Bcellt[b] > 0) columnConcentrations(m, run, block, b);
+      if (m.Bcellt[b] > 0) columnConcentrations(m, run, block, b), ++columns;
   }
+  if (columns > 0) m.flags.noteStepComputed(Computed::BedConcentrations);
   return 0;
 }
 
