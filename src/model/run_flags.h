@@ -2,6 +2,7 @@
 // Run-state flags through which the window thread, the initial-run worker and
 // the compute workers see each other. Each is one whole 32-bit value.
 #include <atomic>
+#include <cstddef>
 
 namespace nivra {
 
@@ -55,19 +56,67 @@ struct RunFlags {
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
   std::atomic<int> FlowFailed{0};
-  // Not a flag of the original program: the record of what the run has
-  // computed, the steps completed (an inner iteration of a water flow up to
-  // its check, a time step of the shallow-water solver). A letter that
-  // computes compares it before and after its work: unchanged, the letter
-  // computed nothing, whichever way its computation ended, and the initial
-  // run stops there (exit code 1). It only grows; it wraps as atomics do.
+  // The record of what the run has computed, the steps completed (an inner
+  // iteration of a water flow up to its check, a time step of the
+  // shallow-water solver, of a sediment or of a water-quality computation).
+  // A letter that computes compares it before and after its work:
+  // unchanged, the letter computed nothing, whichever way its computation
+  // ended, and the initial run stops there (exit code 1); a computation of
+  // the window is told so. It only grows; it wraps as atomics do.
   std::atomic<int> StepsComputed{0};
   void noteStepComputed() { StepsComputed.fetch_add(1, std::memory_order_relaxed); }
+  // 1 while a worker waits at a fault it halted on (haltOnFault, the reason
+  // in Model::HaltReason) for Go or Stop; FaultHalts counts the halts, so
+  // that the window tells each once.
+  std::atomic<int> FaultHalted{0};
+  std::atomic<int> FaultHalts{0};
+  // 1 while a worker waits at a pause point or a fault halt.
+  std::atomic<int> WorkerWaiting{0};
 
   // The window reads the control variables only once this is true: the
   // initial-run worker lays them down whole, then sets ControlFileRead
   // (release); the acquire here makes all of them visible.
   bool controlRead() const { return ControlFileRead.load(std::memory_order_acquire) != 0; }
 };
+
+// Visits every flag as visit(name, flag, record): `record` for the counts
+// that only grow (StepsComputed, ServicesMissing, FaultHalts), which no
+// put-back takes back. The assertion below keeps it complete.
+template <class Visit>
+constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
+  visit("ComputeRunning", f.ComputeRunning, false);
+  visit("SedimentRunning", f.SedimentRunning, false);
+  visit("WaterQualityRunning", f.WaterQualityRunning, false);
+  visit("ReadingFiles", f.ReadingFiles, false);
+  visit("ResultWriting", f.ResultWriting, false);
+  visit("ControlFileRead", f.ControlFileRead, false);
+  visit("GridUpdated", f.GridUpdated, false);
+  visit("MpiPartitionRun", f.MpiPartitionRun, false);
+  visit("PauseFlag", f.PauseFlag, false);
+  visit("WriteRequest", f.WriteRequest, false);
+  visit("ErrorBreak", f.ErrorBreak, false);
+  visit("WaterFlowActive", f.WaterFlowActive, false);
+  visit("ComputeSlot", f.ComputeSlot, false);
+  visit("InitialRunEnded", f.InitialRunEnded, false);
+  visit("InitialRunFinished", f.InitialRunFinished, false);
+  visit("ArraysReady", f.ArraysReady, false);
+  visit("NoWindow", f.NoWindow, false);
+  visit("ServicesMissing", f.ServicesMissing, true);
+  visit("FlowFailed", f.FlowFailed, false);
+  visit("StepsComputed", f.StepsComputed, true);
+  visit("FaultHalted", f.FaultHalted, false);
+  visit("FaultHalts", f.FaultHalts, true);
+  visit("WorkerWaiting", f.WorkerWaiting, false);
+}
+
+namespace detail {
+constexpr size_t flagsCovered() {
+  RunFlags f;
+  size_t n = 0;
+  forEachFlag(f, [&](const char*, auto& flag, bool) { n += sizeof(flag); });
+  return n;
+}
+}  // namespace detail
+static_assert(detail::flagsCovered() == sizeof(RunFlags), "forEachFlag must visit every flag");
 
 }  // namespace nivra

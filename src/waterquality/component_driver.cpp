@@ -128,6 +128,7 @@ int timeSteps(Model& m, const EquationSolver& solve) {
     for (int n = 0; n < m.ctl.InnerIterations; ++n)
       for (int c = 0; c < m.ctl.NoComponents; ++c)
         if (const int r = solveComponent(m, s, n, c, solve); r < 0) return r;
+    m.flags.noteStepComputed();  // the time step's components are solved
   }
   return 0;
 }

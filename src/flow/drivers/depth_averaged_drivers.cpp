@@ -34,6 +34,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -75,7 +76,7 @@ Range threeDimensionalRange(const Model& m) {
 // Ends a call: ErrorBreak, the text in the message line, no water flow.
 bool stopCall(Model& m, const std::string& text) {
   m.WarningText.set(text);
-  m.flags.ErrorBreak = 1;
+  errorBreak(m, text);
   m.flags.WaterFlowActive = 0;
   return false;
 }

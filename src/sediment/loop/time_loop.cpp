@@ -322,6 +322,7 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
   while (m.flow.Iter <= m.ctl.iterGlobalMax) {
     const StepEnd e = timeStep(m, steps, run, failure);
     if (e == StepEnd::Return) return failure;
+    m.flags.noteStepComputed();  // the time step's bed change is done
     if (e == StepEnd::Stop || m.flow.stime > m.ctl.F335Limit || m.flow.Iter + 1 > m.ctl.iterGlobalMax) break;
     ++m.flow.Iter;
   }
