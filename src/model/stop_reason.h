@@ -20,7 +20,11 @@ std::string stopReason(const Model& m);
 // result writer's own line later leaves standing.
 void errorBreak(Model& m, std::string_view text);
 // Why a computation broke, in one line: the first line of its failed water
-// flow in "boogie" when it left one, else the text of its error break.
+// flow in "boogie" when it left one, else the text of its first error
+// break; empty when it did not break.
 std::string errorBreakReason(const Model& m);
+// Why a step that met a fatal end ended: the error break it met first, if
+// any, over the fatal end's own reason (stopReason) it led to.
+std::string endReason(const Model& m);
 
 }  // namespace nivra

@@ -40,7 +40,7 @@ void KeptComputation::workerEnded(int code) {
   }
   std::lock_guard<std::mutex> lock(mu_);
   if (code_.load() != 0) return;  // the first end is the reason
-  why_ = stopReason(m_);
+  why_ = nivra::endReason(m_);
   code_.store(code);
 }
 

@@ -29,7 +29,7 @@ std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
     if (f.ErrorBreak.load() != 0) why = errorBreakReason(m);
   } catch (const FatalExit& e) {
     if (e.code == 0) throw;  // an end asked for, not a fault
-    why = stopReason(m);
+    why = endReason(m);
     m.log.forgetFatal();
   } catch (const FaultHalt& halt) {
     const std::string reason = trimmed(halt.reason);
