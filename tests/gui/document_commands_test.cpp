@@ -212,6 +212,49 @@ TEST(GenerateCommands, AFaultyLevelMetByTheGeneratorStopsTheCommandWithItsReason
   EXPECT_TRUE(w.exits.empty());
 }
 
+// Faults a user meets at a Generate item, each told with its reason; the
+// grid of cells, the plan grid and the bed held before stay as they were,
+// the flow with them, and the window goes on.
+struct GenerateFault {
+  const char* what;
+  int cmdId;
+  void (*spoil)(ReachWindow&);
+  const char* told;
+};
+const GenerateFault GenerateFaults[] = {
+    {"a grid line on the one before it: cells of no volume", id::Generate3dGrid,
+     [](ReachWindow& w) {
+       const Block& b = w.m.grid.blocks[1];
+       for (int j = b.jstart - 1; j <= b.jend; ++j) w.m.Xgrid(b.istart, j) = w.m.Xgrid(b.istart - 1, j);
+     },
+     "zero volume"},
+    {"a geodata file whose level is no number", id::GenerateBedLevels,
+     [](ReachWindow& w) { w.r->dir.write("geodata", "E 1 2 abc\n"); },
+     "Generate > Bed levels: no geodata point was read"},
+};
+
+TEST(GenerateCommands, AFaultMetByAGenerateItemIsToldAndTheCaseHeldBeforeStays) {
+  for (const GenerateFault& f : GenerateFaults) {
+    SCOPED_TRACE(f.what);
+    ReachWindow w;
+    f.spoil(w);
+    const PlanPoints plan = planPoints(w.m);
+    const int cells = w.m.grid.NoCells;
+    ASSERT_GT(cells, 0);
+    std::vector<double> volumes(w.m.Cvol.data() + 1, w.m.Cvol.data() + cells + 1);
+    w.m.Cxvel[1] = 0.75;  // a flow held
+    w.app.dispatch(f.cmdId);
+    ASSERT_EQ(w.modal.messages.size(), 1u) << w.log();
+    EXPECT_NE(w.modal.messages[0].text.find(f.told), std::string::npos) << w.modal.messages[0].text;
+    EXPECT_TRUE(w.exits.empty());
+    EXPECT_EQ(w.m.grid.NoCells, cells);
+    EXPECT_EQ(std::vector<double>(w.m.Cvol.data() + 1, w.m.Cvol.data() + cells + 1), volumes);
+    EXPECT_EQ(planPoints(w.m).x, plan.x);
+    EXPECT_EQ(planPoints(w.m).z, plan.z);
+    EXPECT_DOUBLE_EQ(w.m.Cxvel[1], 0.75);
+  }
+}
+
 TEST(GenerateCommands, AGridOverTheCapacitiesIsToldAndTheGridHeldBeforeStays) {
   ReachWindow w;
   const PlanPoints before = planPoints(w.m);

@@ -214,7 +214,7 @@ void expectToldAndHeld(int id, const std::string& service, End end, const char* 
   w.choose(id);
   if (m.flags.FaultHalted.load() != 0) {
     // told while it waits, with the ways on; the File writers write
-    ASSERT_TRUE(told(w, Planted)) << m.WarningText.get();
+    EXPECT_TRUE(told(w, Planted)) << m.WarningText.get();
     EXPECT_TRUE(told(w, HaltWaysOn));
     w.modal.messages.clear();
     std::filesystem::remove(w.r->dir.path() / "bedrough.t");
