@@ -242,6 +242,7 @@ void expectToldAndHeld(int id, const std::string& service, End end, const char* 
     return;
   }
   EXPECT_TRUE(told(w, Planted)) << (w.modal.messages.empty() ? "nothing told" : w.modal.messages.back().text);
+  EXPECT_EQ(m.WarningText.get().find("have written result file"), std::string::npos);  // no success shown
   EXPECT_EQ(caseDigest(m), before) << "the case held before the command is not back";
 }
 
