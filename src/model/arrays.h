@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -59,10 +60,7 @@ class Array {
   Array(const Array& o) { copyFrom(o); }
   Array(Array&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
   Array& operator=(const Array& o) {
-    if (this != &o) {
-      release();
-      copyFrom(o);
-    }
+    if (this != &o) *this = Array(o);  // copied first: a failed copy leaves this as it was
     return *this;
   }
   Array& operator=(Array&& o) noexcept {
@@ -128,9 +126,11 @@ class Array {
   }
   // The copy's block comes zero-filled, so a chunk of zeros is not
   // written: a copy costs memory for the pages of values only, as the
-  // array itself does.
+  // array itself does. A block that cannot be had throws std::bad_alloc:
+  // a copy is whole or not made, never an empty array in its place.
   void copyFrom(const Array& o) {
-    if (o.n_ == 0 || !allocate(static_cast<long long>(o.n_))) return;
+    if (o.n_ == 0) return;
+    if (!allocate(static_cast<long long>(o.n_))) throw std::bad_alloc();
     static const unsigned char zeros[Chunk] = {};
     const size_t bytes = o.n_ * sizeof(T);
     auto* to = reinterpret_cast<unsigned char*>(p_);

@@ -1,25 +1,21 @@
 #pragma once
-// A fatal error ends the process with the exit code of its error site. The
-// failing routine appends its message to "boogie" and throws FatalExit; the
-// thread bodies and main catch it and end the process with that code, tests
-// catch it and look at the code and the log.
+// A fatal error ends a run with the exit code of its error site. The
+// failing routine appends its message to "boogie" and throws FatalExit (or
+// a kind of it); the thread bodies and main catch it and end the process
+// with that code (nivra2-batch, the initial run of the window), tests
+// catch it and look at the code and the log. The window catches it around
+// each of its commands and computations instead (gui/commands/
+// kept_command.h, gui/app/kept_computation.h): the reason is told, the
+// case put back, and the window goes on; there an end with code 0 still
+// ends the program.
 namespace nivra {
 
 struct FatalExit {
   int code;
 };
 
-// A file fault a window command tells and goes on from: the file of that
-// name kept what it held, or nothing of the file read was stored, so the
-// model is as it was. A fatal end like any other, with its code.
-struct FileFault : FatalExit {};
-
 // An output file the run could not create or complete
-// (model/write_failure.h).
-struct WriteFailed : FileFault {};
-
-// An input file a reader refused (damaged, cut short, of another grid or
-// missing) before it stored any of it.
-struct InputRefused : FileFault {};
+// (model/write_failure.h): the file of that name keeps what it held.
+struct WriteFailed : FatalExit {};
 
 }  // namespace nivra

@@ -10,25 +10,16 @@ KeptState::KeptState(const Model& m) : structured_(m), unstructured_(m), state_(
 
 namespace {
 
-// Array by array of the same family, in the visitor's order.
-template <class Arrays, class ForEach>
-void restoreArrays(Arrays& into, Arrays& kept, ForEach forEach) {
-  std::vector<void*> from;
-  forEach(kept, [&](const char*, auto& a) { from.push_back(&a); });
-  size_t k = 0;
-  forEach(into, [&](const char*, auto& a) {
-    using A = std::remove_reference_t<decltype(a)>;
-    a.restoreFrom(std::move(*static_cast<A*>(from[k++])));
-  });
+// Each array of the model takes back its own member of the copy.
+auto restoreEach() {
+  return [](const char*, auto& into, auto& kept) { into.restoreFrom(std::move(kept)); };
 }
 
 }  // namespace
 
 void KeptState::putBack(Model& m, View view) {
-  restoreArrays<StructuredArrays>(m, structured_,
-                                  [](StructuredArrays& a, auto&& v) { forEachStructuredArray(a, v); });
-  restoreArrays<UnstructuredArrays>(m, unstructured_,
-                                    [](UnstructuredArrays& a, auto&& v) { forEachUnstructuredArray(a, v); });
+  visitStructuredArrays(restoreEach(), static_cast<StructuredArrays&>(m), structured_);
+  visitUnstructuredArrays(restoreEach(), static_cast<UnstructuredArrays&>(m), unstructured_);
   ViewState shown = m.view;
   static_cast<CaseState&>(m) = std::move(state_);
   if (view == View::AsItIs) m.view = std::move(shown);
@@ -38,8 +29,8 @@ void KeptState::putBack(Model& m, View view) {
 size_t KeptState::arrayBytes() const {
   size_t n = 0;
   auto add = [&](const char*, const auto& a) { n += a.bytes(); };
-  forEachStructuredArray(const_cast<StructuredArrays&>(structured_), add);
-  forEachUnstructuredArray(const_cast<UnstructuredArrays&>(unstructured_), add);
+  visitStructuredArrays(add, structured_);
+  visitUnstructuredArrays(add, unstructured_);
   return n;
 }
 

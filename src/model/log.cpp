@@ -149,12 +149,7 @@ void fatalText(Log& log, int code, const std::string& message) {
 
 void fatalWriteFailed(Log& log, int code, const std::string& message) {
   noteAndAppend(log, message);
-  throw WriteFailed{{{code}}};
-}
-
-void fatalInputRefused(Log& log, int code, const std::string& message) {
-  noteAndAppend(log, message);
-  throw InputRefused{{{code}}};
+  throw WriteFailed{{code}};
 }
 
 }  // namespace nivra

@@ -111,9 +111,6 @@ class Log {
 // The same for an output file that cannot be written: throws
 // WriteFailed{code} (model/write_failure.h is its one caller).
 [[noreturn]] void fatalWriteFailed(Log& log, int code, const std::string& message);
-// The same for an input file a reader refuses before it has stored any of
-// it: throws InputRefused{code}.
-[[noreturn]] void fatalInputRefused(Log& log, int code, const std::string& message);
 // Ends the process with the error site's code when its message is already
 // in the log (other lines may have followed it): `message` is the fatal
 // note, the reason a terminal is told.

@@ -156,6 +156,12 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // computation ("Solution diverged after ...", "Error in continuity, ..."),
   // set with RunFlags::FlowFailed (noteFlowFailure); read once it is set.
   MessageLine FlowFailure;
+  // The message line of the last error break (errorBreak, stop_reason.h),
+  // kept when a result writer writes its own line after it.
+  MessageLine BreakReason;
+  // The reason of the fault a worker is halted on (haltOnFault), while
+  // RunFlags::FaultHalted says so.
+  MessageLine HaltReason;
   Log log;
 
   MeshView mesh;               // addressing of the present grid (refreshMeshView)

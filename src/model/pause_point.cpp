@@ -4,7 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "model/c_locale.h"
 #include "model/model.h"
+#include "model/text_file.h"
 
 namespace nivra {
 
@@ -19,7 +21,16 @@ bool windowAttached(const Model& m) { return m.flags.NoWindow.load(std::memory_o
 // Waits while PauseFlag holds `point`: a short sleep between the reads, so
 // a change is seen within milliseconds and the waiting worker uses no core.
 void waitWhileHeld(Model& m, int point) {
+  m.flags.WorkerWaiting.store(1, std::memory_order_release);
   while (flag(m).load(std::memory_order_acquire) == point) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  m.flags.WorkerWaiting.store(0, std::memory_order_release);
+}
+
+// After a wait: Compute > Stop ends the computation here, with `reason`.
+void stopIfAsked(Model& m, const std::string& reason) {
+  if (flag(m).load(std::memory_order_acquire) != PauseStop) return;
+  flag(m).store(PauseGo, std::memory_order_release);
+  fatalText(m.log, 1, "Compute > Stop: " + reason + "\n");
 }
 
 // A point `point` held while no window can release it.
@@ -45,6 +56,7 @@ void pausePoint(Model& m, int point, std::string_view waitText) {
   if (!windowAttached(m)) return passWithoutWindow(m, point);
   if (!waitText.empty()) m.WarningText.set(waitText);
   waitWhileHeld(m, point);
+  stopIfAsked(m, cformat("the computation ended at pause point %d", point));
 }
 
 void pauseBeforeCorrections(Model& m) {
@@ -57,10 +69,15 @@ void pauseAfterCorrections(Model& m) { pausePoint(m, 4, "PauseFlag = 4"); }
 
 void haltOnFault(Model& m, int point, std::string_view waitText, const std::string& reason) {
   m.WarningText.set(waitText);
-  if (windowThread) throw FaultHalt{std::string(waitText)};
+  if (windowThread) throw FaultHalt{std::string(waitText), reason};
   if (!windowAttached(m)) fatalLogged(m.log, 1, reason);
+  m.HaltReason.set(reason);
   flag(m).store(point, std::memory_order_release);
+  m.flags.FaultHalted.store(1, std::memory_order_release);
+  m.flags.FaultHalts.fetch_add(1, std::memory_order_acq_rel);
   waitWhileHeld(m, point);
+  m.flags.FaultHalted.store(0, std::memory_order_release);
+  stopIfAsked(m, trimmed(reason));
 }
 
 void requestPause(Model& m, int value) {
@@ -68,6 +85,14 @@ void requestPause(Model& m, int value) {
   if (sediment && value == PauseOneInnerLoop) value = PauseOneInnerLoopSediment;
   if (sediment && value == PauseOneOuterLoop) value = PauseOneOuterLoopSediment;
   flag(m).store(value, std::memory_order_release);
+}
+
+bool workerWaits(const Model& m) { return m.flags.WorkerWaiting.load(std::memory_order_acquire) != 0; }
+
+bool pauseStop(Model& m) {
+  if (!workerWaits(m)) return false;
+  flag(m).store(PauseStop, std::memory_order_release);
+  return true;
 }
 
 void pauseGo(Model& m) {

@@ -22,6 +22,10 @@ inline constexpr int PauseOneInnerLoop = 100;           // key F3
 inline constexpr int PauseOneOuterLoop = 101;           // key F4
 inline constexpr int PauseOneInnerLoopSediment = 102;   // F3 while a sediment run is set up
 inline constexpr int PauseOneOuterLoopSediment = 103;   // F4 while a sediment run is set up
+// Compute > Stop: a worker waiting at a pause point, or halted on a fault,
+// ends its computation there (a fatal end with code 1, whose reason names
+// the point), which the window takes back as any other end.
+inline constexpr int PauseStop = -1;
 
 // ---- worker side ----
 // Passes pause point `point`: while PauseFlag holds `point` the worker
@@ -39,19 +43,21 @@ void pauseBeforeCorrections(Model& m);
 void pauseAfterCorrections(Model& m);
 // Halts at `point` on a fault a person should look at: the caller has
 // written its messages, `reason` among them (the line that names the
-// fault); the worker sets PauseFlag to the point itself and waits there for
-// Go (the fault is not repaired). In a run without a window the wait would
-// never end: the run ends instead with exit code 1, `reason` its stated
-// reason (the one a terminal is told).
+// fault); the worker sets PauseFlag to the point itself, leaves `reason`
+// in Model::HaltReason with RunFlags::FaultHalted set, and waits there for
+// Go (the fault is not repaired) or Stop. In a run without a window the
+// wait would never end: the run ends instead with exit code 1, `reason`
+// its stated reason (the one a terminal is told).
 void haltOnFault(Model& m, int point, std::string_view waitText, const std::string& reason);
 
 // ---- the window thread ----
 // A command of the window runs with its thread marked. A pause point met
 // there does not wait (Go is served by that same thread), and a fault halt
-// met there throws FaultHalt with its text instead of waiting for ever;
-// the window shows the text and the command ends.
+// met there throws FaultHalt instead of waiting for ever; the window tells
+// its reason and the command ends.
 struct FaultHalt {
-  std::string text;
+  std::string text;    // the wait text of the point
+  std::string reason;  // the lines that name the fault
 };
 class WindowThreadScope {
  public:
@@ -73,5 +79,10 @@ void requestPause(Model& m, int value);
 // Compute > Go: PauseFlag := 0 and " Go " in the message line; a waiting
 // worker goes on.
 void pauseGo(Model& m);
+// Compute > Stop: PauseFlag := PauseStop; a waiting worker ends its
+// computation. False, and nothing changes, when no worker waits.
+bool pauseStop(Model& m);
+// Whether a worker waits at a pause point or a fault halt now.
+bool workerWaits(const Model& m);
 
 }  // namespace nivra

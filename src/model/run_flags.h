@@ -3,6 +3,7 @@
 // the compute workers see each other. Each is one whole 32-bit value.
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace nivra {
 
@@ -81,11 +82,65 @@ struct RunFlags {
     StepsComputed[static_cast<int>(what)].fetch_add(1, std::memory_order_relaxed);
   }
   int stepsComputed(Computed what) const { return StepsComputed[static_cast<int>(what)].load(); }
+  // The steps of every kind together: a computation of the window that
+  // leaves it as it was computed nothing.
+  int stepsComputedInAll() const {
+    int n = 0;
+    for (const std::atomic<int>& kind : StepsComputed) n += kind.load();
+    return n;
+  }
+  // 1 while a worker waits at a fault it halted on (haltOnFault, the reason
+  // in Model::HaltReason) for Go or Stop; FaultHalts counts the halts, so
+  // that the window tells each once.
+  std::atomic<int> FaultHalted{0};
+  std::atomic<int> FaultHalts{0};
+  // 1 while a worker waits at a pause point or a fault halt.
+  std::atomic<int> WorkerWaiting{0};
 
   // The window reads the control variables only once this is true: the
   // initial-run worker lays them down whole, then sets ControlFileRead
   // (release); the acquire here makes all of them visible.
   bool controlRead() const { return ControlFileRead.load(std::memory_order_acquire) != 0; }
 };
+
+// Visits every flag as visit(name, flag, record): `record` for the counts
+// that only grow (StepsComputed, ServicesMissing, FaultHalts), which no
+// put-back takes back. The assertion below keeps it complete.
+template <class Visit>
+constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
+  visit("ComputeRunning", f.ComputeRunning, false);
+  visit("SedimentRunning", f.SedimentRunning, false);
+  visit("WaterQualityRunning", f.WaterQualityRunning, false);
+  visit("ReadingFiles", f.ReadingFiles, false);
+  visit("ResultWriting", f.ResultWriting, false);
+  visit("ControlFileRead", f.ControlFileRead, false);
+  visit("GridUpdated", f.GridUpdated, false);
+  visit("MpiPartitionRun", f.MpiPartitionRun, false);
+  visit("PauseFlag", f.PauseFlag, false);
+  visit("WriteRequest", f.WriteRequest, false);
+  visit("ErrorBreak", f.ErrorBreak, false);
+  visit("WaterFlowActive", f.WaterFlowActive, false);
+  visit("ComputeSlot", f.ComputeSlot, false);
+  visit("InitialRunEnded", f.InitialRunEnded, false);
+  visit("InitialRunFinished", f.InitialRunFinished, false);
+  visit("ArraysReady", f.ArraysReady, false);
+  visit("NoWindow", f.NoWindow, false);
+  visit("ServicesMissing", f.ServicesMissing, true);
+  visit("FlowFailed", f.FlowFailed, false);
+  for (std::atomic<int>& kind : f.StepsComputed) visit("StepsComputed", kind, true);
+  visit("FaultHalted", f.FaultHalted, false);
+  visit("FaultHalts", f.FaultHalts, true);
+  visit("WorkerWaiting", f.WorkerWaiting, false);
+}
+
+namespace detail {
+constexpr size_t flagsCovered() {
+  RunFlags f;
+  size_t n = 0;
+  forEachFlag(f, [&](const char*, auto& flag, bool) { n += sizeof(flag); });
+  return n;
+}
+}  // namespace detail
+static_assert(detail::flagsCovered() == sizeof(RunFlags), "forEachFlag must visit every flag");
 
 }  // namespace nivra

@@ -1,49 +1,28 @@
 #include "model/services.h"
 
+#include <type_traits>
+
 #include "model/not_available.h"
 
 namespace nivra {
 
 namespace {
 
-ServiceFn missing(const char* name) {
-  return [name](Model& m) { return notAvailable(m, name); };
+// A service of type Fn that logs "<name>: not available in this build" and
+// fails.
+template <class Fn>
+Fn missing(const char* name) {
+  if constexpr (std::is_same_v<Fn, RegenerationFn>)
+    return [name](Model& m, GridChange) { return RegenerationResult{Regenerated::NoGrid, notAvailable(m, name)}; };
+  else
+    return [name](Model& m, auto... /*range or equation*/) { return notAvailable(m, name); };
 }
 
 }  // namespace
 
 Services unwiredServices() {
   Services s;
-  for (auto [fn, name] : {
-           std::pair{&s.ComputeRange, "ComputeRange"}, {&s.InitFlow, "InitFlow"},
-           {&s.SolveShallowWater2D, "SolveShallowWater2D"}, {&s.MbFlowNew, "MbFlowNew"},
-           {&s.WaterSolveFast, "WaterSolveFast"}, {&s.WaterSolveGridLevels, "WaterSolveGridLevels"},
-           {&s.WaterSolve, "WaterSolve"}, {&s.MbFlow2DHystat, "MbFlow2DHystat"}, {&s.MbFlow2D, "MbFlow2D"},
-           {&s.InterpolateBoundary, "InterpolateBoundary"}, {&s.SetupMultigrid, "SetupMultigrid"},
-           {&s.setBoundaryConditions, "setBoundaryConditions"}, {&s.ReadVegdata, "ReadVegdata"},
-           {&s.writeKoosurfMpi, "writeKoosurfMpi"}, {&s.readAlldata, "readAlldata"},
-           {&s.writeCompres, "writeCompres"}, {&s.writeCon2res, "writeCon2res"},
-           {&s.writeUnstruc, "writeUnstruc"}, {&s.writeAlldata, "writeAlldata"},
-           {&s.writeBedroughNew, "writeBedroughNew"}, {&s.writeResultFiles, "writeResultFiles"},
-           {&s.readCompresCon2resFracres, "readCompresCon2resFracres"}, {&s.readres, "readres"},
-           {&s.ReadUnstructure, "ReadUnstructure"}, {&s.readKoosurf, "readKoosurf"},
-           {&s.writeTimeo, "writeTimeo"}, {&s.limitTimeStepForBlock, "limitTimeStepForBlock"},
-           {&s.slideMovement, "slideMovement"}, {&s.computeGroundwater, "computeGroundwater"},
-           {&s.concRijn, "concRijn"}, {&s.elasticStress, "elasticStress"},
-           {&s.computeSlideLocation, "computeSlideLocation"}, {&s.morphology_tsc, "morphology_tsc"},
-           {&s.computeF94Parameters, "computeF94Parameters"}, {&s.solveComponents, "solveComponents"},
-           {&s.solveComponentsStep, "solveComponentsStep"},
-           {&s.componentSources, "componentSources"}, {&s.crossSectionProfile, "crossSectionProfile"},
-           {&s.cornerWaterLevel, "cornerWaterLevel"},
-           {&s.readTimei, "readTimei"}, {&s.bedinter, "bedinter"}, {&s.Unstructure, "Unstructure"},
-           {&s.checkGrid, "checkGrid"}})
-    *fn = missing(name);
-  s.RhieChowFluxes = [](Model& m, int, int) { return notAvailable(m, "RhieChowFluxes"); };
-  s.WindDrag = [](Model& m, int) { return notAvailable(m, "WindDrag"); };
-  s.writeRequestedExport = [](Model& m, int) { return notAvailable(m, "writeRequestedExport"); };
-  s.regenerateGrid = [](Model& m, GridChange) {
-    return RegenerationResult{Regenerated::NoGrid, notAvailable(m, "regenerateGrid")};
-  };
+  forEachService(s, [](const char* name, auto& fn) { fn = missing<std::remove_reference_t<decltype(fn)>>(name); });
   return s;
 }
 

@@ -7,6 +7,7 @@
 // default table reports every service "not available in this build". The
 // table is set before a computation starts and never while one runs (the
 // workers read it without a lock).
+#include <cstddef>
 #include <functional>
 
 namespace nivra {
@@ -73,6 +74,72 @@ struct Services {
   // the regeneration sequence every mover of the bed or the water surface runs
   RegenerationFn regenerateGrid;
 };
+
+// Visits every service of the table as visit(name, service), in the order
+// of the struct; the assertion below keeps it complete when a service is
+// added. What must hold of every service (the default table's refusal, a
+// check that reaches each of them) goes through it.
+template <class Visit>
+void forEachService(Services& s, Visit&& visit) {
+  visit("ComputeRange", s.ComputeRange);
+  visit("InitFlow", s.InitFlow);
+  visit("SolveShallowWater2D", s.SolveShallowWater2D);
+  visit("MbFlowNew", s.MbFlowNew);
+  visit("WaterSolveFast", s.WaterSolveFast);
+  visit("WaterSolveGridLevels", s.WaterSolveGridLevels);
+  visit("WaterSolve", s.WaterSolve);
+  visit("MbFlow2DHystat", s.MbFlow2DHystat);
+  visit("MbFlow2D", s.MbFlow2D);
+  visit("InterpolateBoundary", s.InterpolateBoundary);
+  visit("SetupMultigrid", s.SetupMultigrid);
+  visit("setBoundaryConditions", s.setBoundaryConditions);
+  visit("ReadVegdata", s.ReadVegdata);
+  visit("WindDrag", s.WindDrag);
+  visit("RhieChowFluxes", s.RhieChowFluxes);
+  visit("writeKoosurfMpi", s.writeKoosurfMpi);
+  visit("readAlldata", s.readAlldata);
+  visit("writeCompres", s.writeCompres);
+  visit("writeCon2res", s.writeCon2res);
+  visit("writeUnstruc", s.writeUnstruc);
+  visit("writeAlldata", s.writeAlldata);
+  visit("writeBedroughNew", s.writeBedroughNew);
+  visit("writeResultFiles", s.writeResultFiles);
+  visit("readCompresCon2resFracres", s.readCompresCon2resFracres);
+  visit("readres", s.readres);
+  visit("ReadUnstructure", s.ReadUnstructure);
+  visit("readKoosurf", s.readKoosurf);
+  visit("writeTimeo", s.writeTimeo);
+  visit("writeRequestedExport", s.writeRequestedExport);
+  visit("slideMovement", s.slideMovement);
+  visit("computeGroundwater", s.computeGroundwater);
+  visit("concRijn", s.concRijn);
+  visit("elasticStress", s.elasticStress);
+  visit("computeSlideLocation", s.computeSlideLocation);
+  visit("morphology_tsc", s.morphology_tsc);
+  visit("computeF94Parameters", s.computeF94Parameters);
+  visit("limitTimeStepForBlock", s.limitTimeStepForBlock);
+  visit("crossSectionProfile", s.crossSectionProfile);
+  visit("cornerWaterLevel", s.cornerWaterLevel);
+  visit("solveComponents", s.solveComponents);
+  visit("solveComponentsStep", s.solveComponentsStep);
+  visit("componentSources", s.componentSources);
+  visit("readTimei", s.readTimei);
+  visit("bedinter", s.bedinter);
+  visit("Unstructure", s.Unstructure);
+  visit("checkGrid", s.checkGrid);
+  visit("regenerateGrid", s.regenerateGrid);
+}
+
+namespace detail {
+// Bytes of the members the visitor reaches; equal to the struct's size
+// only when no service is left out (tests/model checks it).
+inline size_t servicesCovered() {
+  Services s;
+  size_t n = 0;
+  forEachService(s, [&](const char*, auto& fn) { n += sizeof(fn); });
+  return n;
+}
+}  // namespace detail
 
 // A table whose every service logs "<name>: not available in this build"
 // and fails (the regeneration makes no grid).

@@ -13,4 +13,21 @@ std::string stopReason(const Model& m) {
   return note.written ? fatal : line + "; the message was: " + fatal;
 }
 
+void errorBreak(Model& m, std::string_view text) {
+  if (m.flags.ErrorBreak.exchange(1) == 0) m.BreakReason.set(text);  // the first break is the reason
+}
+
+std::string errorBreakReason(const Model& m) {
+  if (m.flags.FlowFailed.load() != 0)
+    if (std::string first = trimmed(m.FlowFailure.get()); !first.empty()) return first;
+  if (m.flags.ErrorBreak.load() == 0) return {};
+  const std::string text = trimmed(m.BreakReason.get());
+  return text.empty() ? "the computation broke off; see 'boogie'" : text;
+}
+
+std::string endReason(const Model& m) {
+  const std::string broke = errorBreakReason(m), fatal = stopReason(m);
+  return broke.empty() || broke == fatal ? fatal : broke + "\n" + fatal;
+}
+
 }  // namespace nivra

@@ -31,35 +31,43 @@ struct StructuredArrays {
 
 // Visits every structured array as visit(name, array), in the order of
 // creation; the assertion below keeps it complete when a member is added.
+// Given several, visit(name, a1.X, a2.X, ...): member by member, so that a
+// copy kept of a model meets the model it goes back into array by array.
+template <class Visit, class... A>
+constexpr void visitStructuredArrays(Visit&& visit, A&... a) {
+  visit("Xgrid", a.Xgrid...);
+  visit("Ygrid", a.Ygrid...);
+  visit("Zgrid", a.Zgrid...);
+  visit("EllipticX", a.EllipticX...);
+  visit("EllipticY", a.EllipticY...);
+  visit("BedIJ", a.BedIJ...);
+  visit("m_armap", a.m_armap...);
+  visit("RoughnessIJ", a.RoughnessIJ...);
+  visit("ContourValue", a.ContourValue...);
+  visit("ContourFlag", a.ContourFlag...);
+  visit("BcellIJ", a.BcellIJ...);
+  visit("OutblockedIJ", a.OutblockedIJ...);
+  visit("OldBottomCellIJ", a.OldBottomCellIJ...);
+  visit("ColumnPairIJ", a.ColumnPairIJ...);
+  visit("BlockPointFlags", a.BlockPointFlags...);
+  visit("BedStatDepth", a.BedStatDepth...);
+  visit("BedStatLevel", a.BedStatLevel...);
+  visit("BedStatDev", a.BedStatDev...);
+  visit("BedStatVel", a.BedStatVel...);
+  visit("DredgeIJ", a.DredgeIJ...);
+  visit("PresTopSum", a.PresTopSum...);
+  visit("PresTopSumXY", a.PresTopSumXY...);
+  visit("PresTopSumX", a.PresTopSumX...);
+  visit("PresTopSumXX", a.PresTopSumXX...);
+  visit("PresTopN", a.PresTopN...);
+  visit("InspaceIndex", a.InspaceIndex...);
+  visit("InspaceTimes", a.InspaceTimes...);
+}
+
+// One of them: visit(name, a.X).
 template <class Visit>
 constexpr void forEachStructuredArray(StructuredArrays& a, Visit&& visit) {
-  visit("Xgrid", a.Xgrid);
-  visit("Ygrid", a.Ygrid);
-  visit("Zgrid", a.Zgrid);
-  visit("EllipticX", a.EllipticX);
-  visit("EllipticY", a.EllipticY);
-  visit("BedIJ", a.BedIJ);
-  visit("m_armap", a.m_armap);
-  visit("RoughnessIJ", a.RoughnessIJ);
-  visit("ContourValue", a.ContourValue);
-  visit("ContourFlag", a.ContourFlag);
-  visit("BcellIJ", a.BcellIJ);
-  visit("OutblockedIJ", a.OutblockedIJ);
-  visit("OldBottomCellIJ", a.OldBottomCellIJ);
-  visit("ColumnPairIJ", a.ColumnPairIJ);
-  visit("BlockPointFlags", a.BlockPointFlags);
-  visit("BedStatDepth", a.BedStatDepth);
-  visit("BedStatLevel", a.BedStatLevel);
-  visit("BedStatDev", a.BedStatDev);
-  visit("BedStatVel", a.BedStatVel);
-  visit("DredgeIJ", a.DredgeIJ);
-  visit("PresTopSum", a.PresTopSum);
-  visit("PresTopSumXY", a.PresTopSumXY);
-  visit("PresTopSumX", a.PresTopSumX);
-  visit("PresTopSumXX", a.PresTopSumXX);
-  visit("PresTopN", a.PresTopN);
-  visit("InspaceIndex", a.InspaceIndex);
-  visit("InspaceTimes", a.InspaceTimes);
+  visitStructuredArrays(visit, a);
 }
 
 namespace detail {

@@ -299,22 +299,74 @@ TEST(GenerateCommands, ThreeDimensionalGridDoesNotWaitAtAPausePointOnTheWindowTh
   EXPECT_GT(w.m.grid.NoCells, 0);
 }
 
-TEST(GenerateCommands, AFaultyLevelMetByTheGeneratorStopsTheCommandWithItsMessage) {
+// The halt is told with the point and its levels, as the log has them, and
+// the grid of cells held before the command stays.
+TEST(GenerateCommands, AFaultyLevelMetByTheGeneratorStopsTheCommandWithItsReasonAndKeepsTheGrid) {
   ReachWindow w;
+  const int cells = w.m.grid.NoCells;
+  ASSERT_GT(cells, 0);
   w.m.ctl.F369Option = 1;
   w.m.Zgrid(2, 2, 1) = 20000.0;  // far above any river
   w.app.dispatch(id::Generate3dGrid);
   ASSERT_EQ(w.modal.messages.size(), 1u);
-  EXPECT_EQ(w.modal.messages[0].text, "Bug in grid found");
-  // the point and its levels are in the log, for the user to look up
-  EXPECT_NE(w.log().find("Bug found for z values in grid: (2,2), Iter = "), std::string::npos) << w.log();
+  const std::string& told = w.modal.messages[0].text;
+  EXPECT_EQ(told.rfind("Bug found for z values in grid: (2,2), Iter = ", 0), 0u) << told;
+  EXPECT_NE(told.find("Z levels: 20000.000000"), std::string::npos) << told;
+  EXPECT_NE(w.log().find(told), std::string::npos) << w.log();
   EXPECT_EQ(w.m.flags.PauseFlag.load(), 0);  // no halt for Go to end
+  EXPECT_EQ(w.m.grid.NoCells, cells);
+  EXPECT_DOUBLE_EQ(w.m.Zgrid(2, 2, 1), 20000.0);  // the plan grid as the user left it, to mend
   EXPECT_TRUE(w.exits.empty());
 }
 
-TEST(GenerateCommands, AGridOverTheCapacitiesIsToldAndLeftEmptyWhileTheProgramGoesOn) {
+// Faults a user meets at a Generate item, each told with its reason; the
+// grid of cells, the plan grid and the bed held before stay as they were,
+// the flow with them, and the window goes on.
+struct GenerateFault {
+  const char* what;
+  int cmdId;
+  void (*spoil)(ReachWindow&);
+  const char* told;
+};
+const GenerateFault GenerateFaults[] = {
+    {"a grid line on the one before it: cells of no volume", id::Generate3dGrid,
+     [](ReachWindow& w) {
+       const Block& b = w.m.grid.blocks[1];
+       for (int j = b.jstart - 1; j <= b.jend; ++j) w.m.Xgrid(b.istart, j) = w.m.Xgrid(b.istart - 1, j);
+     },
+     "zero volume"},
+    {"a geodata file whose level is no number", id::GenerateBedLevels,
+     [](ReachWindow& w) { w.r->dir.write("geodata", "E 1 2 abc\n"); },
+     "Generate > Bed levels: no geodata point was read"},
+};
+
+TEST(GenerateCommands, AFaultMetByAGenerateItemIsToldAndTheCaseHeldBeforeStays) {
+  for (const GenerateFault& f : GenerateFaults) {
+    SCOPED_TRACE(f.what);
+    ReachWindow w;
+    f.spoil(w);
+    const PlanPoints plan = planPoints(w.m);
+    const int cells = w.m.grid.NoCells;
+    ASSERT_GT(cells, 0);
+    std::vector<double> volumes(w.m.Cvol.data() + 1, w.m.Cvol.data() + cells + 1);
+    w.m.Cxvel[1] = 0.75;  // a flow held
+    w.app.dispatch(f.cmdId);
+    ASSERT_EQ(w.modal.messages.size(), 1u) << w.log();
+    EXPECT_NE(w.modal.messages[0].text.find(f.told), std::string::npos) << w.modal.messages[0].text;
+    EXPECT_TRUE(w.exits.empty());
+    EXPECT_EQ(w.m.grid.NoCells, cells);
+    EXPECT_EQ(std::vector<double>(w.m.Cvol.data() + 1, w.m.Cvol.data() + cells + 1), volumes);
+    EXPECT_EQ(planPoints(w.m).x, plan.x);
+    EXPECT_EQ(planPoints(w.m).z, plan.z);
+    EXPECT_DOUBLE_EQ(w.m.Cxvel[1], 0.75);
+  }
+}
+
+TEST(GenerateCommands, AGridOverTheCapacitiesIsToldAndTheGridHeldBeforeStays) {
   ReachWindow w;
   const PlanPoints before = planPoints(w.m);
+  const int cells = w.m.grid.NoCells, columns = w.m.grid.NoColumns;
+  ASSERT_GT(cells, 0);
   w.m.ctl.MaxCeller = 4;  // room for three cells
   const std::string logBefore = w.log();
   w.app.dispatch(id::Generate3dGrid);
@@ -331,17 +383,19 @@ TEST(GenerateCommands, AGridOverTheCapacitiesIsToldAndLeftEmptyWhileTheProgramGo
   // the count is the largest of the counts the generator reached
   const int count = std::stoi(line.substr(std::string("Error: too many elements ").size()));
   EXPECT_GE(count, 3);
-  EXPECT_EQ(w.m.grid.NoCells, 0);
-  EXPECT_EQ(w.m.grid.NoColumns, 0);
+  EXPECT_EQ(w.m.grid.NoCells, cells);
+  EXPECT_EQ(w.m.grid.NoColumns, columns);
   EXPECT_EQ(planPoints(w.m).x, before.x);
   EXPECT_EQ(planPoints(w.m).z, before.z);
 }
 
+// The views are drawn anew either way: with the grid made, or with the
+// grid held before, put back when none was made.
 TEST(GenerateCommands, TheGeneratorsResultDecidesTheStepsAfterIt) {
   struct Case {
     int result;
     std::string logLine;  // appended to "boogie"
-    bool repaint;
+    bool made;            // a grid made: the steps after the generator run
   };
   for (const Case& k : {Case{1, "", true}, Case{-1, "", false},
                         Case{-46, "Error: increase nested elements on the F 65 data set\n", false},
@@ -351,9 +405,13 @@ TEST(GenerateCommands, TheGeneratorsResultDecidesTheStepsAfterIt) {
     services.setResult("Unstructure", k.result);
     w.m.services = services.services();
     const std::string before = w.log();
+    const int cells = w.m.grid.NoCells;
     w.app.dispatch(id::Generate3dGrid);
     EXPECT_EQ(w.log().substr(before.size()), k.logLine) << k.result;
-    EXPECT_EQ(w.host.repaints, k.repaint ? 1 : 0) << k.result;
+    EXPECT_EQ(w.host.repaints, 1) << k.result;
+    if (!k.made) {
+      EXPECT_EQ(w.m.grid.NoCells, cells) << k.result;
+    }
     EXPECT_EQ(w.modal.messages.size(), k.logLine.empty() ? 0u : 1u) << k.result;
     EXPECT_TRUE(w.exits.empty());
   }

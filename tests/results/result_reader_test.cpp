@@ -338,7 +338,7 @@ TEST(BedResultReader, RefusedLinesLeaveTheGridAsItWas) {
     int code = 0;
     try {
       readres(r.m);
-    } catch (const InputRefused& e) {
+    } catch (const FatalExit& e) {
       code = e.code;
     }
     EXPECT_EQ(code, -3);
@@ -405,16 +405,13 @@ TEST(BedResultReader, AFileOfAnotherGridIsRefused) {
     std::string text;
     for (const std::string& line : file) text += line + "\n";
     r.dir.write("bedres", text);
-    std::optional<int> refused, ended;
+    std::optional<int> ended;
     try {
       readres(m);
-    } catch (const InputRefused& e) {
-      refused = e.code;
     } catch (const FatalExit& e) {
       ended = e.code;
     }
-    EXPECT_EQ(refused, c.beforeStoring ? std::optional<int>(-3) : std::nullopt);
-    EXPECT_EQ(ended, c.beforeStoring ? std::nullopt : std::optional<int>(-3));
+    EXPECT_EQ(ended, std::optional<int>(-3));
     EXPECT_TRUE(r.log().ends_with(cformat("Error in reading bedres file: line 2 gives %d cells in %d columns, the "
                                           "grid made from its levels has %d cells in %d columns; the file was "
                                           "written for another grid (another F 94, F 64 or number of levels)\n",

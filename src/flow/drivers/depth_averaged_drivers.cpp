@@ -35,6 +35,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/transient.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -74,7 +75,7 @@ Range threeDimensionalRange(const Model& m) {
 // Ends a call: ErrorBreak, the text in the message line, no water flow.
 bool stopCall(Model& m, const std::string& text) {
   m.WarningText.set(text);
-  m.flags.ErrorBreak = 1;
+  errorBreak(m, text);
   m.flags.WaterFlowActive = 0;
   return false;
 }

@@ -18,6 +18,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/transient.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -94,7 +95,7 @@ void stop(WaterSolveRun& run, std::string& log, const char* line, const char* te
   Model& m = run.m;
   log += line;
   m.WarningText.set(text);
-  if (failure) m.flags.ErrorBreak = 1;
+  if (failure) errorBreak(m, text);
   m.flags.WaterFlowActive = 0;
   m.log.text(log);
   run.ended = true;

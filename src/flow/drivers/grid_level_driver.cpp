@@ -16,6 +16,7 @@
 #include "flow/drivers/drivers.h"
 #include "grid/coarse_levels.h"
 #include "model/model.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -109,7 +110,7 @@ void prolongFromLevel(Model& m, int L) {
 }
 
 int stop(Model& m, const char* warning) {
-  m.flags.ErrorBreak = 1;
+  errorBreak(m, warning);
   m.flags.WaterFlowActive = 0;
   m.WarningText.set(warning);
   return -1;

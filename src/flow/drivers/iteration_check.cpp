@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/transient.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 namespace {
@@ -179,7 +180,7 @@ void divergenceLines(Model& m, int innerIteration, std::string& log) {
 // A stop of the run: the stop text, the flags, the log closed.
 void stop(Model& m, const char* text, std::string& log, bool failure) {
   m.WarningText.set(text);
-  if (failure) m.flags.ErrorBreak = 1;
+  if (failure) errorBreak(m, text);
   m.flags.WaterFlowActive = 0;
   m.log.text(log);
 }
@@ -294,7 +295,7 @@ int CheckWaterIteration(Model& m, int innerIteration) {
     m.log.text(log);
     m.services.writeResultFiles(m);
     m.flags.WaterFlowActive = 0;
-    m.flags.ErrorBreak = 1;
+    errorBreak(m, "Stopped for debug info    ");
     return 1;
   }
   m.log.text(log);

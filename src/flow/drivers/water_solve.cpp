@@ -20,6 +20,7 @@
 #include "model/not_available.h"
 #include "model/openmp_team.h"
 #include "model/relaxation.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -55,7 +56,7 @@ bool WaterSolveRun::run(const InnerStep& step, bool mayEnd) {
 void WaterSolveRun::fail(int code) {
   ended = true;
   result = code;
-  m.flags.ErrorBreak = 1;
+  errorBreak(m, " Water flow stopped: a step could not be done, see boogie ");
   m.flags.WaterFlowActive = 0;
   m.WarningText.set(" Water flow stopped: a step could not be done, see boogie ");
 }

@@ -20,6 +20,7 @@
 #include "model/physics.h"
 #include "model/transient.h"
 #include "solvers/solvers.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -146,8 +147,9 @@ void reportCentreCoefficient(Model& m, int c) {
     t += cformat("b = %d, i = %d, j = %d\n", col, valueAt(m.Bkooi, col), valueAt(m.Bkooj, col));
   t += cformat("Water level: %e", m.Czcenter[top] + m.Ckdist[top]);
   m.log.text(t);
-  m.WarningText.set(cformat("Error, Cap(%d) = %e\n", c, m.Cap[c]));
-  m.flags.ErrorBreak = 1;
+  const std::string why = cformat("Error, Cap(%d) = %e\n", c, m.Cap[c]);
+  m.WarningText.set(why);
+  errorBreak(m, why);
 }
 
 // The lowest cell of the range whose centre coefficient is below the

@@ -46,6 +46,9 @@ inline constexpr int PauseAfterVariableInterpolation = 32975;
 inline constexpr int PauseOneInnerLoop = 33022;  // F3
 inline constexpr int PauseOneOuterLoop = 33024;  // F4
 inline constexpr int Go = 32973;
+// Ends a computation waiting at a pause point or halted on a fault, the
+// case put back as it was before it (kept_computation.h).
+inline constexpr int Stop = 33300;
 
 // ---- dialogs ----
 inline constexpr int WaterflowParameters = 32928;

@@ -18,6 +18,9 @@ using T = CommandTarget;
 
 namespace {
 
+constexpr const char* NothingToStop =
+    "Compute > Stop ends a computation that waits at a pause point or is halted on a fault; none waits now";
+
 // A Compute command: what would end its worker at its start, whether it
 // needs cells, and the starter of the worker.
 struct ComputeCommand {
@@ -39,17 +42,18 @@ bool computationRuns(const Model& m) { return m.flags.ComputeSlot.load() != 0 ||
 
 // One computation at a time: a second Compute is refused in the message
 // dialog. A run whose input the start checks refuse is told at once and
-// nothing starts; any other fatal end of the worker, at its start or in
-// the middle of the run, is told once the worker has ended, and the state
-// from before the command is put back (kept_computation.h), so the window
-// and its unsaved edits stay.
+// nothing starts, and so is one whose case cannot be kept; every other end
+// of the worker that is not whole (a fatal end, an error break, no step
+// computed) is told once the worker has ended, and the state from before
+// the command is put back (kept_computation.h), so the window and its
+// unsaved edits stay; a halt for a fault is told while it waits.
 void WindowApp::addComputeCommands() {
   for (const ComputeCommand& c : ComputeCommands)
     router_.add(T::Application, c.cmdId, [this, &c] {
       if (computationRuns(m_)) return tell(CommandRefused);
       if (const StartFault fault = c.startFault(m_); fault.code != 0) return refuseRun(fault.message);
       if (c.needsCells && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
-      computation_.arm();
+      if (!computation_.arm()) return tell(NotEnoughMemoryToKeep);
       c.start(m_);
     });
 }
@@ -70,6 +74,11 @@ void WindowApp::addPauseCommands() {
     repaint();
   });
   router_.add(T::Document, cmd::Go, [this] { pauseGo(m_); });
+  // Only a computation of the window, whose case is kept, is stopped: the
+  // initial run has nothing to go back to.
+  router_.add(T::Document, cmd::Stop, [this] {
+    if (!computation_.armed() || !pauseStop(m_)) tell(NothingToStop);
+  });
 }
 
 // The run's message, as the log would have it, in the message dialog.

@@ -1,7 +1,10 @@
 #include "gui/app/kept_computation.h"
 
+#include <new>
+
 #include "model/model.h"
 #include "model/stop_reason.h"
+#include "model/text_file.h"
 
 namespace nivra::gui {
 
@@ -9,13 +12,25 @@ KeptComputation::~KeptComputation() {
   if (kept_) disarm();
 }
 
-void KeptComputation::arm() {
+bool KeptComputation::arm() {
   if (kept_) disarm();
-  kept_ = std::make_unique<KeptState>(m_);
+  RunFlags& f = m_.flags;
+  f.ErrorBreak.store(0);
+  f.FlowFailed.store(0);
+  try {
+    kept_ = std::make_unique<KeptState>(m_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  flagsBefore_.clear();
+  forEachFlag(f, [&](const char*, std::atomic<int>& flag, bool) { flagsBefore_.push_back(flag.load()); });
+  stepsBefore_ = f.stepsComputedInAll();
+  haltsTold_ = f.FaultHalts.load();
   windowThread_ = std::this_thread::get_id();
   code_.store(0);
   ending_ = std::move(m_.exitProcess);
   m_.exitProcess = [this](int code) { workerEnded(code); };
+  return true;
 }
 
 void KeptComputation::workerEnded(int code) {
@@ -25,7 +40,7 @@ void KeptComputation::workerEnded(int code) {
   }
   std::lock_guard<std::mutex> lock(mu_);
   if (code_.load() != 0) return;  // the first end is the reason
-  why_ = stopReason(m_);
+  why_ = nivra::endReason(m_);
   code_.store(code);
 }
 
@@ -35,22 +50,49 @@ void KeptComputation::disarm() {
   kept_.reset();
 }
 
+std::optional<std::string> KeptComputation::endReason() const {
+  if (code_.load() != 0) return why_;
+  if (m_.flags.ErrorBreak.load() != 0) return errorBreakReason(m_);
+  if (m_.flags.stepsComputedInAll() == stepsBefore_) {
+    const std::string line = trimmed(m_.WarningText.get());
+    return "The computation computed nothing" + (line.empty() ? std::string(" (see 'boogie')") : ": " + line);
+  }
+  return std::nullopt;
+}
+
+// Every flag but the counts that only grow goes back to its value when the
+// computation was armed.
+void KeptComputation::putBackFlags() {
+  size_t k = 0;
+  forEachFlag(m_.flags, [&](const char*, std::atomic<int>& flag, bool record) {
+    const int before = flagsBefore_[k++];
+    if (!record) flag.store(before);
+  });
+}
+
 std::optional<std::string> KeptComputation::serve() {
+  if (!kept_) return std::nullopt;
+  const RunFlags& f = m_.flags;
   // The worker frees the slot after its last touch of the model.
-  if (!kept_ || m_.flags.ComputeSlot.load() != 0) return std::nullopt;
+  if (f.ComputeSlot.load() != 0) {
+    const int halts = f.FaultHalts.load();
+    if (f.FaultHalted.load() == 0 || halts == haltsTold_) return std::nullopt;
+    haltsTold_ = halts;
+    return trimmed(m_.HaltReason.get()) + "\n\n" + HaltWaysOn;
+  }
+  std::optional<std::string> why;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    why = endReason();
+  }
   std::unique_ptr<KeptState> kept = std::move(kept_);
   disarm();
-  if (code_.load() == 0) return std::nullopt;
+  if (!why) return std::nullopt;
   kept->putBack(m_, KeptState::View::AsItIs);
-  // What the worker would have reset at its end, and an export asked of it.
-  RunFlags& f = m_.flags;
-  for (std::atomic<int>* flag : {&f.ComputeRunning, &f.SedimentRunning, &f.WaterQualityRunning, &f.ResultWriting,
-                                 &f.WaterFlowActive, &f.WriteRequest})
-    flag->store(0);
+  putBackFlags();
   m_.log.forgetFatal();
   code_.store(0);
-  std::lock_guard<std::mutex> lock(mu_);
-  return why_;
+  return why;
 }
 
 }  // namespace nivra::gui

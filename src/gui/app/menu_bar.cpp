@@ -93,7 +93,7 @@ Menu computeMenu() {
                     command("Before SIMPLE corrections", 32970), command("After SIMPLE corrections", 32971),
                     command("Before variable interpolation", 32974), command("After variable interpolation", 32975),
                     command("One inner loop    \tF3", 33022), command("One outer loop \tF4", 33024)}),
-           command("Go", 32973)}};
+           command("Go", 32973), command("Stop", 33300)}};
 }
 
 Menu moveMenu() {

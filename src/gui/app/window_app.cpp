@@ -9,6 +9,7 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
 #include "gui/commands/flow_editor_commands.h"
+#include "gui/commands/kept_command.h"
 #include "gui/dialogs/contour_values_dialog.h"
 #include "gui/dialogs/flow_dialog_commands.h"
 #include "gui/dialogs/grid_dialog_commands.h"
@@ -25,6 +26,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
+#include "model/text_file.h"
 
 namespace nivra::gui {
 
@@ -68,7 +70,11 @@ void WindowApp::run(const CommandRouter::Handler& handler) {
   try {
     handler();
   } catch (const FaultHalt& halt) {
-    showMessage(halt.text);
+    // a halt met by a command outside the kept ones (a display or editor
+    // command): the fault as the log names it
+    const std::string reason = trimmed(halt.reason);
+    endOnTheTerminal(reason.empty() ? halt.text : reason);
+    showMessage(reason.empty() ? halt.text : reason);
     repaint();
   } catch (const FatalExit& e) {
     m_.exitProcess(e.code);
@@ -217,7 +223,10 @@ void WindowApp::showMessage(const std::string& text) {
 }
 
 void WindowApp::serve() {
-  if (const std::optional<std::string> why = computation_.serve()) tell(*why);
+  if (const std::optional<std::string> why = computation_.serve()) {
+    endOnTheTerminal(*why);
+    tell(*why);
+  }
 }
 
 void WindowApp::onLeftButtonDown(int x, int y, Size client) {

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "grid/columns.h"
+#include "grid/bed.h"
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
-#include "model/fatal.h"
-#include "model/kept_state.h"
+#include "gui/commands/kept_command.h"
 #include "model/model.h"
-#include "model/stop_reason.h"
+#include "model/text_file.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
@@ -56,30 +59,6 @@ constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit
 
 }  // namespace
 
-bool keptOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<bool()>& step) {
-  KeptState kept(m);
-  bool whole = false;
-  std::string why;
-  try {
-    whole = step();
-  } catch (const FatalExit& e) {
-    if (e.code == 0) throw;  // an end asked for, not a fault
-    why = stopReason(m);
-    m.log.forgetFatal();
-  }
-  if (whole) return true;
-  kept.putBack(m);
-  if (!why.empty()) tell(why);
-  return false;
-}
-
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine) {
-  return keptOrTold(m, tell, [&] {
-    routine();
-    return true;
-  });
-}
-
 namespace {
 
 struct Commands {
@@ -92,13 +71,6 @@ struct Commands {
   // While a computation holds the compute slot a command that changes the
   // arrays it computes on says so in the message dialog and does nothing.
   bool refused() const { return refusedWhileComputing(m.flags, host.showMessage); }
-
-  // A routine that may end the run on a condition the window recovers from.
-  bool recoverable(const std::function<void()>& routine) const {
-    if (ranOrTold(m, host.showMessage, routine)) return true;
-    redraw();
-    return false;
-  }
 
   // Calls a service of the table; false when this build lacks it: the
   // service has said so in "boogie", the message line says so too, and
@@ -113,18 +85,30 @@ struct Commands {
     return false;
   }
 
-  void add(int cmdId, std::function<void()> fn, T target = T::Document) const {
-    r.add(target, cmdId, std::move(fn));
+  // A command: its step runs through keptOrTold, keeping what it can
+  // change; a step that is not whole redraws the views (the message line
+  // says why). `step` returns false when it did not do its whole step and
+  // has told why. `gridChange`: it changes the grid, or reads what a worker
+  // may be regenerating, and is refused while a computation runs.
+  void addStep(int cmdId, std::function<bool()> step, Changes changes, T target = T::Document,
+               bool gridChange = false) const {
+    r.add(target, cmdId, [c = *this, step = std::move(step), changes, gridChange] {
+      if (gridChange && c.refused()) return;
+      if (!keptOrTold(c.m, c.host.showMessage, step, changes)) c.redraw();
+    });
   }
-  // A command that changes the grid, or reads what a worker may be
-  // regenerating: refused while a computation runs.
-  void addGridChange(int cmdId, std::function<void()> fn, T target = T::Document) const {
-    add(
-        cmdId,
-        [c = *this, fn = std::move(fn)] {
-          if (!c.refused()) fn();
-        },
-        target);
+  // A command that changes the view or the selection only.
+  void add(int cmdId, std::function<void()> fn, T target = T::Document) const {
+    addStep(cmdId, whole(std::move(fn)), Changes::Nothing, target);
+  }
+  void addGridChange(int cmdId, std::function<bool()> step, T target = T::Document) const {
+    addStep(cmdId, std::move(step), Changes::Case, target, true);
+  }
+  static std::function<bool()> whole(std::function<void()> fn) {
+    return [fn = std::move(fn)] {
+      fn();
+      return true;
+    };
   }
 };
 
@@ -166,7 +150,8 @@ void addBlock(const Commands& c) {
 // names the file.)
 void addBlockImportCommands(const Commands& c) {
   Model& m = c.m;
-  c.add(id::AddBlock, [c] { addBlock(c); }, T::View);
+  // In a partition run the seam is read into the grid: the case is kept.
+  c.addStep(id::AddBlock, Commands::whole([c] { addBlock(c); }), Changes::Case, T::View);
   struct Import {
     int cmdId;
     int (*fn)(Model&);
@@ -174,10 +159,9 @@ void addBlockImportCommands(const Commands& c) {
   for (Import imp : {Import{id::AddBlockFromKoosurf, addBlockFromKoosurf},
                      {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf},
                      {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf}})
-    c.addGridChange(imp.cmdId, [c, &m, fn = imp.fn] {
-      int block = 0;
-      if (c.recoverable([&] { block = fn(m); }) && block > 0) c.redraw();
-    });
+    c.addGridChange(imp.cmdId, Commands::whole([c, &m, fn = imp.fn] {
+      if (fn(m) > 0) c.redraw();
+    }));
 }
 
 void addBlockCommands(const Commands& c) {
@@ -191,13 +175,13 @@ void addBlockCommands(const Commands& c) {
       selectBlock(m, n);
       c.redraw();
     });
-  c.addGridChange(id::DeleteLastBlock, [&m] { deleteLastBlock(m); });
+  c.addGridChange(id::DeleteLastBlock, Commands::whole([&m] { deleteLastBlock(m); }));
   for (double angle : {RotationStep, -RotationStep})
-    c.addGridChange(angle > 0 ? id::RotatePlus : id::RotateMinus, [c, &m, angle] {
+    c.addGridChange(angle > 0 ? id::RotatePlus : id::RotateMinus, Commands::whole([c, &m, angle] {
       const int selected = m.view.SelectedBlock;
       const int b = selected == 0 ? 1 : selected;
       if (rotateBlock(m, b, angle)) c.redraw();
-    });
+    }));
   addBlockImportCommands(c);
 }
 
@@ -208,30 +192,50 @@ void addBlockCommands(const Commands& c) {
 // geometry and the column tables of every block (a block added from a
 // surface-grid file is numbered with the others, so its columns are
 // painted, written and read back as theirs). A grid over the capacities
-// of F 65 is told and left empty; the plan grid stays for the user to
-// shrink or save.
-void generate3dGrid(const Commands& c) {
+// of F 65 is told and not made: the grid held before stays, and the plan
+// grid, for the user to shrink or save.
+bool generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;
-  if (!c.serve(m.services.Unstructure, "Unstructure", &r)) return;
-  if (r == NoArrays) return;
+  if (!c.serve(m.services.Unstructure, "Unstructure", &r)) return false;
+  if (r == NoArrays) return false;
   if (r == NestedElementsFull || r < NoArrays) {
     const std::string line = r == NestedElementsFull
                                  ? std::string("Error: increase nested elements on the F 65 data set\n")
                                  : cformat("Error: too many elements %d, increase arrays on F 65 data set", -r);
     m.log.tryText(line);
-    GridTopology& g = m.grid;
-    g.NoCells = g.NoSurfaces = g.NoPoints = g.NoColumns = 0;
-    g.FirstCell = g.LastCell = g.FirstSurface = g.LastSurface = 0;
-    refreshMeshView(m);
     c.host.showMessage(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
-    return;
+    return false;
   }
   computeBlockCellAreas(m);
-  if (!c.serve(m.services.InterpolateBoundary, "InterpolateBoundary")) return;
+  if (!c.serve(m.services.InterpolateBoundary, "InterpolateBoundary")) return false;
   metric(m);
   tableColumns(m);
   c.redraw();
+  return true;
+}
+
+// What a log file of the case holds, empty when it cannot be read.
+std::string textOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Generate > Bed levels: the bed of the blocks from the geodata points. A
+// geodata file of which not one point could be read leaves the bed as it
+// was, and what "boogie.bed" says of it is told.
+bool generateBedLevels(const Commands& c) {
+  Model& m = c.m;
+  if (!c.serve(m.services.bedinter, "bedinter")) return false;
+  if (m.geo.NoGeodataPoints > 0) {
+    c.redraw();
+    return true;
+  }
+  const std::string said = trimmed(textOf(m.path(BedLogName)));
+  c.host.showMessage("Generate > Bed levels: no geodata point was read" + (said.empty() ? "" : ":\n" + said));
+  return false;
 }
 
 void addGenerateCommands(const Commands& c) {
@@ -246,14 +250,12 @@ void addGenerateCommands(const Commands& c) {
                    {id::GenerateTransfiniteJ, transfiniteJ},
                    {id::GenerateCircleSector, circleSectorGrid},
                    {id::GenerateNoMovePLine, noMovePointLine}})
-    c.addGridChange(k.cmdId, [c, &m, fn = k.fn] {
+    c.addGridChange(k.cmdId, Commands::whole([c, &m, fn = k.fn] {
       fn(m);
       c.redraw();
-    });
-  c.addGridChange(id::GenerateBedLevels, [c, &m] {
-    if (c.serve(m.services.bedinter, "bedinter")) c.redraw();
-  });
-  c.addGridChange(id::Generate3dGrid, [c] { generate3dGrid(c); });
+    }));
+  c.addGridChange(id::GenerateBedLevels, [c] { return generateBedLevels(c); });
+  c.addGridChange(id::Generate3dGrid, [c] { return generate3dGrid(c); });
 }
 
 // ---- Define ----

@@ -9,10 +9,12 @@
 //   three-dimensional grid with its geometry and boundary surfaces;
 // - Define: the two geodata modes of the mouse
 // (the File menu: gui/commands/file_commands.h).
-// Every command runs on the window thread, where no pause point waits. A
-// command that changes the grid or the blocks is refused in the message
-// dialog while a computation holds the compute slot: the worker computes
-// on those same arrays.
+// Every command runs on the window thread, where no pause point waits, and
+// through keptOrTold (gui/commands/kept_command.h): however it ends, it is
+// whole or told with its reason and the case is as before it. A command
+// that changes the grid or the blocks is refused in the message dialog
+// while a computation holds the compute slot: the worker computes on those
+// same arrays.
 #include <functional>
 #include <string>
 
@@ -37,18 +39,6 @@ struct DocumentHost {
 
 // The handlers keep `m` and `host`: both must live as long as `router`.
 void addDocumentCommands(CommandRouter& router, Model& m, const DocumentHost& host);
-
-// Runs one step of a window command on the model that the user may have
-// edited without saving (blocks, painted roughness, discharges): the state
-// is copied first (model/kept_state.h) and put back when the step meets a
-// fatal end of any kind, whatever its site, or returns false (it did not
-// do its whole step and has told why itself). A fatal end is told with its
-// reason as "boogie" got it, which a later end must not name, and the
-// window goes on. The routines keep their exit codes, which end
-// nivra2-batch. False when the state was put back.
-bool keptOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<bool()>& step);
-// The same for a step that is whole unless it meets a fatal end.
-bool ranOrTold(Model& m, const std::function<void(const std::string&)>& tell, const std::function<void()>& routine);
 
 // Turns the grid points of block b (istart-1..iend, jstart-1..jend) by
 // `angle` radians about grid point (iend/2 + 1, jend/2 + 1); the levels stay.

@@ -5,15 +5,17 @@
 //   they read into or write, so the command is refused in the message
 //   dialog; a file the iteration check of a computing worker writes itself
 //   (result, the Tecplot and ParaView files) is asked of it instead, and a
-//   paused worker writes it once it goes on, which the dialog says;
-// - otherwise the file is read or written at once on the window thread. A
-//   file a writer cannot write (WriteFailed) or a reader refuses
-//   (InputRefused), together FileFault, is told in the message dialog: the
-//   file of that name keeps what it held, or nothing of the file read was
-//   stored, so the model, the user's unsaved edits with it, is unchanged
-//   and the window goes on. A file that is not there is told too. Any
-//   other fatal end of a routine (its log, its memory) still ends the
-//   program with its code.
+//   paused worker writes it once it goes on, which the dialog says. A
+//   worker halted on a fault changes nothing until Go or Stop: the writers
+//   write at once then, so that the user can save;
+// - otherwise the file is read or written at once on the window thread,
+//   through keptOrTold (gui/commands/kept_command.h): any end of the
+//   routine (a file it cannot write or refuses to read, a fatal end of any
+//   other site, a halt, an error break) is told in the message dialog with
+//   its reason and the window goes on with the case it held. A reader may
+//   change the whole case, which is kept before it; a writer changes none
+//   of it (a file it cannot write keeps what it held), so nothing is
+//   copied for it. A file that is not there is told too.
 #include "gui/commands/document_commands.h"
 #include "gui/platform/command_router.h"
 

@@ -42,17 +42,17 @@ std::vector<double> readFractions(Model& m, TextFile& f) {
   }
   int count = 0;
   if (ch != '>' || f.scan("\n%d\n", &count) != 1)
-    fatalInputRefused(m.log, -89, "Error in reading number of cells from alpha 1 file\n");
+    fatalText(m.log, -89, "Error in reading number of cells from alpha 1 file\n");
   if (count != m.grid.NoCells)
-    fatalInputRefused(m.log, -89,
+    fatalText(m.log, -89,
                       cformat("Error in reading alpha 1 file: number of cells is %d, not %d\n", count, m.grid.NoCells));
   char open = 0;
   if (f.scan(" %c\n", &open) != 1 || open != '(')
-    fatalInputRefused(m.log, -90, "Error in reading alpha 1 file at cell no. 1\n");
+    fatalText(m.log, -90, "Error in reading alpha 1 file at cell no. 1\n");
   std::vector<double> alpha(static_cast<size_t>(count) + 1, 0.0);
   for (int c = 1; c <= count; ++c)
     if (f.scan("%lf\n", &alpha[static_cast<size_t>(c)]) != 1 || !isFraction(alpha[static_cast<size_t>(c)]))
-      fatalInputRefused(m.log, -90, cformat("Error in reading alpha 1 file at cell no. %d\n", c));
+      fatalText(m.log, -90, cformat("Error in reading alpha 1 file at cell no. %d\n", c));
   return alpha;
 }
 
@@ -108,16 +108,16 @@ bool blockFitsArrays(const Model& m, const Block& b) {
 
 int readAlpha1(Model& m) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(Alpha1Name), m.log);
-  if (!f) fatalInputRefused(m.log, -88, "Error: can not open alpha1 file\n");
+  if (!f) fatalText(m.log, -88, "Error: can not open alpha1 file\n");
   const std::vector<double> alpha = readFractions(m, *f);
   // Everything is checked before the fractions are stored.
   if (m.Cconc.null() || m.Cconc.extent(1) < alpha.size())
-    fatalInputRefused(
+    fatalText(
         m.log, -89,
         cformat("Error in reading alpha 1 file: there is no room for the fractions of %d cells\n", m.grid.NoCells));
   const Block& b = m.grid.blocks[1];
   if (m.grid.NoBlocks >= 1 && !blockFitsArrays(m, b))
-    fatalInputRefused(m.log, -89, "Error in reading alpha 1 file: block 1 lies outside the grid arrays\n");
+    fatalText(m.log, -89, "Error in reading alpha 1 file: block 1 lies outside the grid arrays\n");
   for (size_t c = 1; c < alpha.size(); ++c) m.Cconc(0, c) = alpha[c];
   if (m.grid.NoBlocks < 1) return 0;
 

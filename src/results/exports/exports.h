@@ -127,7 +127,7 @@ int writeOpenFoamCase(Model& m);
 // water level. 0; a missing file ends the run with -88, a missing or other
 // cell count, or a block 1 outside the arrays, with -89, a value that
 // cannot be read, is no number or is no volume fraction (outside 0..1
-// beyond round-off) with -90: all InputRefused, before anything is stored.
+// beyond round-off) with -90: all before anything is stored.
 int readAlpha1(Model& m);
 // File > Write OpenFOAM files: readAlpha1 when the first value of F 354 is
 // positive, otherwise writeOpenFoamCase.

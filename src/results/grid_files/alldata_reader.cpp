@@ -55,13 +55,13 @@ struct AlldataFile {
 // ---- header ----
 
 void refuseVersion4(Model& m) {
-  fatalInputRefused(m.log, NeedsBedMovementMode, "Error, it is necessary to use F 404 with this alldata file\n\n");
+  fatalText(m.log, NeedsBedMovementMode, "Error, it is necessary to use F 404 with this alldata file\n\n");
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap) {
   if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading alldata file - arrays ");
-  fatalInputRefused(m.log, TooLargeForArrays,
+  fatalText(m.log, TooLargeForArrays,
                     "Error reading the alldata file: the allocated arrays are smaller than the \n"
                     "data in the file. Increase the values on the F 65 data set in the control\n"
                     "file and try again\n\n");
@@ -107,7 +107,7 @@ void readSizesAndTime(Model& m, GridFileReader& r, AlldataFile& a) {
   a.stime = r.real(item, "time");
   const ControlVars& c = m.ctl;
   if (a.sizes != c.NoSizes || a.layers != c.NoLayers)
-    fatalInputRefused(m.log, TooLargeForArrays,
+    fatalText(m.log, TooLargeForArrays,
                       cformat("Error in reading alldata file\n"
                               "The number of sediment sizes in allfile is %d. The number in the control file is %d.\n"
                               "The number of bed layers in allfile is %d. The number in the control file is %d.\n",
@@ -182,7 +182,7 @@ void parseAlldata(Model& m, TextFile& f, AlldataFile& a) {
   readCellsWithFlow(r, a);
   readGridFaces(r, a.grid);
   // the message of the block reader is the reason
-  if (readGridBlocks(m, r, a.grid) != UnstrucRead::Read) fatalInputRefused(m.log, -1, "");
+  if (readGridBlocks(m, r, a.grid) != UnstrucRead::Read) fatalText(m.log, -1, "");
   readGridConnections(m, r, a.grid);
   readGridExtraSurfaces(r, a.grid);
   readGridGroups(m, r, a.grid);

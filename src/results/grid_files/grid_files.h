@@ -17,7 +17,7 @@ struct Model;
 // the size and layer lines; -55: version 4 without F 404; -1: a line naming
 // the record where reading stopped) and leaves the model as it was. 0 when
 // read, 1 when there is no "alldata" (AlldataMissing logged, nothing
-// changed). The refusals are InputRefused.
+// changed). A refusal comes before anything is stored.
 int readAlldata(Model& m);
 inline constexpr const char* AlldataMissing = "Error, have not been able to open alldata file\n";
 int readKoosurf(Model& m);

@@ -107,7 +107,7 @@ inline bool headerFits(const UnstrucHeader& h, const GridCapacities& cap) {
 
 // Reads the values of one file and refuses what does not fit: a refusal
 // ends the run with exit code -1 and a line naming the line of the file
-// where reading stopped (InputRefused: nothing of the file is stored yet).
+// where reading stopped (nothing of the file is stored yet).
 class GridFileReader {
  public:
   GridFileReader(Model& m, TextFile& f, const std::string& name) : m_(m), f_(f), name_(name) {}

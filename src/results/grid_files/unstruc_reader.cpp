@@ -54,7 +54,7 @@ GridCapacities gridCapacities(Model& m) {
 // ---- reading values ----
 
 void GridFileReader::refuse(const std::string& what, const std::string& before) {
-  fatalInputRefused(m_.log, DamagedFile, before + where(what));
+  fatalText(m_.log, DamagedFile, before + where(what));
 }
 
 void GridFileReader::report(const std::string& what) { m_.log.text(where(what)); }
@@ -104,13 +104,13 @@ namespace {
 void checkG25(Model& m, long long blocks) {
   const ControlVars& c = m.ctl;
   if (c.NoBlocksInFile > blocks && (c.SlideMode == 0 || (c.SlideMode > 0 && c.NoBlocksInFile > blocks + 1)))
-    fatalInputRefused(m.log, 1, "Error on first integer on G 25 data set in control file\n");
+    fatalText(m.log, 1, "Error on first integer on G 25 data set in control file\n");
 }
 
 void checkCapacities(Model& m, const UnstrucHeader& h, const GridCapacities& cap, const std::string& name) {
   if (headerFits(h, cap)) return;
   m.WarningText.set(" Error reading unstruc file - arrays ");
-  fatalInputRefused(m.log, TooLargeForArrays,
+  fatalText(m.log, TooLargeForArrays,
                     cformat("Error reading the '%s' file: the allocated arrays are smaller than the \n"
                             "data in the file. Increase the values on the F 65 data set in the control\n"
                             "file and try again\n\n",
@@ -150,7 +150,7 @@ UnstrucHeader readHeader(Model& m, GridFileReader& r, const GridCapacities& cap,
   h.nested = static_cast<int>(v[6]);
 
   if (h.version == 2 && (fileMaxI != m.ctl.MaxI || fileMaxJ != m.ctl.MaxJ))
-    fatalInputRefused(m.log, 1,
+    fatalText(m.log, 1,
                       cformat("Error: The two first integers on the G 1 data set in the control file\n"
                               "must be the same as when the unstruc file was created (G 1 %lld %lld ..).\n",
                               fileMaxI, fileMaxJ));

@@ -11,7 +11,7 @@
 // no column line a bottom cell beyond the cells of line 2, and a file of
 // the levels of the grid the case holds (which makes that grid again) must
 // give its cells and columns on line 2. A refused file ends the run with -3
-// (InputRefused) and leaves the model as it was. A file of other levels is
+// before it stores anything and leaves the model as it was. A file of other levels is
 // checked once the grid is made from them: its cells and columns must be
 // those of line 2 and of the column lines; otherwise the run ends with -3
 // as well, the grid of the levels stored.
@@ -70,7 +70,7 @@ void refuse(Model& m, const char* format, ...) {
   va_start(ap, format);
   std::string s = "Error in reading bedres file: " + vcformat(format, ap);
   va_end(ap);
-  fatalInputRefused(m.log, BedResultError, s);
+  fatalText(m.log, BedResultError, s);
 }
 
 // After the levels are stored: a fatal end.
@@ -138,7 +138,7 @@ Header readHeader(Model& m, TextFile& f) {
       appendf(s, "Number of bedres grid lines in k direction is %d, and in control file %d.\n", h.MaxK, c.MaxK);
     if (h.NoSizes != c.NoSizes)
       appendf(s, "Number of bedres sediment sizes is %d, and in control file %d.\n", h.NoSizes, c.NoSizes);
-    fatalInputRefused(m.log, BedResultError, s);
+    fatalText(m.log, BedResultError, s);
   }
   if (!std::isfinite(h.MaxDepth)) refuse(m, "the largest depth on line 2 is not a number\n");
   return h;

@@ -44,7 +44,7 @@ int writeFracresNew(Model& m, int mode);
 // a con2res of another cell or size count on its first line with -1 (three
 // lines in "boogie"); a fracres layer whose fractions sum outside
 // 0.999..1.001, or a fracres record outside the grid, with -3; all are
-// InputRefused, nothing stored. A file that ends early, or holds a word or
+// refused before anything is stored. A file that ends early, or holds a word or
 // a value that is no finite number where a number belongs, keeps the values
 // before it and warns (Log::warning) how many cells or records it gave.
 // Result: 0; 2 when there is no "fracres"; -2, nothing of the three stored,
@@ -128,10 +128,10 @@ int writeBedResult(Model& m);
 // when the flow field was read; 1 when there is no result file (a warning
 // in "boogie"), -1 when it is refused (the reason in "boogie"), the flow
 // field as it was either way. A refused bed-result or binary file ends
-// the run (-3, -4); those two and a refused "bedres" are InputRefused,
-// thrown before the file is stored (a "bedres" read before keeps its
+// the run (-3, -4); those two and a refused "bedres" end before the
+// file is stored (a "bedres" read before keeps its
 // grid). A "bedres" of the case's levels must give the case's cells and
-// columns on line 2 (InputRefused); one of other levels the cells and
+// columns on line 2 (refused before storing); one of other levels the cells and
 // columns of the grid made from them (a plain fatal end, -3, the levels
 // stored).
 int readres(Model& m);

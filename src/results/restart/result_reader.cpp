@@ -260,7 +260,7 @@ int readTextResult(Model& m, const std::string& name, std::string& told) {
 constexpr const char* BinaryName = "resultb";
 
 [[noreturn]] void refuseBinary(Model& m, const std::string& why) {
-  fatalInputRefused(m.log, -4, "Error reading 'resultb' file\n" + why);
+  fatalText(m.log, -4, "Error reading 'resultb' file\n" + why);
 }
 
 // Reads "resultb": six cell blocks and the face block, each from entry 0,
@@ -269,7 +269,7 @@ int readBinaryResult(Model& m) {
   std::ifstream in(m.path(BinaryName), std::ios::binary);
   if (!in) {
     m.WarningText.set("cannot open file 'resultb' ");
-    fatalInputRefused(m.log, -3, " cannot open file 'resultb' for reading ");
+    fatalText(m.log, -3, " cannot open file 'resultb' for reading ");
   }
   const long long cells = m.grid.NoCells + 1LL, faces = m.grid.NoSurfaces + 1LL;
   const long long expected = 6 * cells + faces;

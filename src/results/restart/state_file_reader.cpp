@@ -146,7 +146,7 @@ void noteUnread(StateValues& v, const std::string& where, std::string& told) {
 }
 
 [[noreturn]] void refuseOtherShape(Model& m, const std::string& name, const std::string& fault) {
-  fatalInputRefused(m.log, OtherCaseShape, "Error in " + name + ": " + fault + "; it is not read\n");
+  fatalText(m.log, OtherCaseShape, "Error in " + name + ": " + fault + "; it is not read\n");
 }
 
 // The one check of a line against the case: true when it holds `perLine`
@@ -254,7 +254,7 @@ StateValues parseCon2res(Model& m, std::string& told) {
     std::string s = cformat("Error reading %s file\n", v.name.c_str());
     appendf(s, "con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     appendf(s, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
-    fatalInputRefused(m.log, WrongCon2resHeader, s);
+    fatalText(m.log, WrongCon2resHeader, s);
   }
   const CellShape shape{NoSizes + 1, "the total and the sizes of G 1", NoCells,
                         std::min<int>(NoCells, static_cast<int>(m.Cconc.cols()) - 1)};
@@ -325,7 +325,7 @@ void testFractions(Model& m, const double* layer, int i, int j, int row, bool ma
   const std::string s = manyLayers
                             ? cformat("Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, row, sum)
                             : cformat("Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
-  fatalInputRefused(m.log, WrongFractions, s);
+  fatalText(m.log, WrongFractions, s);
 }
 
 // A grid line number a fracres record gives (a whole number of an int).
@@ -358,7 +358,7 @@ void parseFracres(Model& m, const std::string& name, TextFile& f, FracresFile& o
     if (read.numbers < 2 || !gridLineNumber(line[0], i) || !gridLineNumber(line[1], j)) break;
     ++r;
     if (i < 0 || i > c.MaxI + 1 || j < 0 || j > c.MaxJ + 1 || !fracresPositionOnGrid(m, i, j))
-      fatalInputRefused(m.log, FracresOutsideGrid,
+      fatalText(m.log, FracresOutsideGrid,
                         cformat("Error in %s, record no. %lld: i=%d,j=%d lies outside the grid\n", name.c_str(), r,
                                 i, j));
     // A short record ends the file; a grid position without a column (the

@@ -948,6 +948,9 @@ struct ComputeRow {
   // The worker starts and meets the fatal end itself (at its start or
   // later): the dialog comes once it has ended.
   bool startsWorker = false;
+  // What the mended computation tells: nothing, or how it stopped on its
+  // own failure (the dialog says so rather than leaving it untold).
+  const char* mendedTold = nullptr;
 };
 
 const char* const SedimentData = "F 37 1\nF 33 30 1\nN 0 1 1.0\nS 1 0.0002 0.02\n";
@@ -988,8 +991,10 @@ const ComputeRow ComputeRows[] = {
      "'cohesion' file can not be read", [](ControlVars& c) { c.CohesionMode = 0; }, "Relaxation:", true},
     {"Sediments with F 386 1 and no bagger file", cmd::ComputeSediments, "F 386 1\n", [](ControlVars&) {},
      "Could not open 'baggger' file", [](ControlVars& c) { c.DredgingMode = 0; }, "Relaxation:", true},
+    // mended, the water flow of the worked reach with the arrays of F 115
+    // diverges within a few iterations
     {"Waterflow with F 115 1 and no vegdata", cmd::ComputeWaterflow, "F 115 1\n", [](ControlVars&) {},
-     "vegdata", [](ControlVars& c) { c.VegetationMode = 0; }, "Relaxation:", true},
+     "vegdata", [](ControlVars& c) { c.VegetationMode = 0; }, "Relaxation:", true, "Solution diverged after "},
 };
 
 // Runs Compute command `id` and waits, serving the window, until its
@@ -1049,7 +1054,13 @@ TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComp
     w.modal.messages.clear();
     const size_t computedMended = countOf(w.read("boogie"), row.computed);
     computeAndWait(w, row.id);
-    EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+    if (row.mendedTold) {
+      ASSERT_EQ(w.modal.messages.size(), 1u);
+      EXPECT_EQ(w.modal.messages[0].text.rfind(row.mendedTold, 0), 0u) << w.modal.messages[0].text;
+      before.expectSame(m);
+    } else {
+      EXPECT_TRUE(w.modal.messages.empty()) << w.modal.messages[0].text;
+    }
     EXPECT_GT(countOf(w.read("boogie"), row.computed), computedMended) << w.read("boogie");
   }
 }

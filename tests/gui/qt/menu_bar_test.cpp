@@ -191,7 +191,7 @@ TEST(MenuBar, TheResourceMenusAsTheWindowStarts) {
   } table[] = {
       {0, "&File", 25, "Read unstruc file", "Exit"},
       {1, "&View", 27, "&Update \tF10", "Residuals"},
-      {2, "C&ompute", 6, "Waterflow", "Go"},
+      {2, "C&ompute", 7, "Waterflow", "Stop"},
       {3, "&Move", 5, "&Up \tarrow up", "Home \tSHIFT+Home"},
       {4, "&Scale", 13, "&Enlarge \tPgUp", "Logarithmic contour"},
       {5, "&Level/Profile", 2, "Increase by 1 \tF12", "Decrease by 1 \tF11"},
