@@ -35,6 +35,17 @@ using namespace test;
 
 constexpr double SedimentDepth = 0.5;  // of the bed at the start (m)
 
+// What the bed weighed from the grid closes to, on this reach of 53 t of
+// inflow, with the bed change the exchange books and with the solids of the
+// layer stacks: every row within 0.1 kg (2e-6 of the inflow). An erosion
+// that stopped one layer short would leave tens of kilograms.
+constexpr double BedClosureKg = 0.12;
+// With the packing from the grading (F 264 -1) and a stack of several
+// layers, each layer keeps the packing of its own grading while the grid is
+// weighed at the one packing of the start: there the grid closes to 0.1 %
+// of the inflow, and the layers to the booked change.
+constexpr double GradedGridClosureKg = 53.0;
+
 struct MassCase {
   const char* name;
   Sand sand;
@@ -44,6 +55,7 @@ struct MassCase {
   double packing = 0.5;   // of the bed: F 26, or the packing F 264 -1 gives one well-sorted size
   double share = 0.001;   // bed - water allowed, of the inflow
   double trench = 0.0;    // depth of a trench dredged across the reach at grid points i = 3 (m)
+  double gridClosure = BedClosureKg;  // the bed from the grid against the booked change and the layers (kg)
 };
 
 // The packing F 264 -1 gives the bed of Sand::Two: 0.64 and 0.06 per unit
@@ -55,11 +67,6 @@ constexpr double TwoSizePacking = 0.64 + 0.06 * 0.6 * 0.4;
 // the first step on), while the bed holds what the exchange booked.
 constexpr double OneSizeWater = 0.005;
 
-// What the bed weighed from the grid closes to, on this reach of 53 t of
-// inflow, with the bed change the exchange books and with the solids of the
-// layer stacks: every row within 0.1 kg (2e-6 of the inflow). An erosion
-// that stopped one layer short would leave tens of kilograms.
-constexpr double BedClosureKg = 0.12;
 
 // What a run left: the water's side (inflow, and inflow less outflow less
 // suspension), the bed and the layers' solids (kg).
@@ -133,10 +140,11 @@ TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
               k.name, w.in, w.bed - w.booked, w.bed - w.left, k.mode == 3 ? w.layers - w.bed : 0.0);
   ASSERT_GT(w.in, 0.0);
   ASSERT_GT(std::fabs(w.bed), 0.1 * w.in);
-  EXPECT_NEAR(w.bed, w.booked, BedClosureKg) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
+  EXPECT_NEAR(w.bed, w.booked, k.gridClosure) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
   EXPECT_NEAR(w.bed, w.left, k.share * w.in) << "bed " << w.bed << " water " << w.left << " inflow " << w.in;
   if (k.mode == 3) {
-    EXPECT_NEAR(w.layers, w.bed, BedClosureKg) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
+    EXPECT_NEAR(w.layers, w.bed, k.gridClosure) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
+    EXPECT_NEAR(w.layers, w.booked, BedClosureKg) << "layers " << w.layers << " booked " << w.booked;
     for (size_t s = 1; s < w.sizeLeft.size(); ++s)
       EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], 0.001 * w.in)
           << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " inflow " << w.in;
@@ -171,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MassCase{"Halves_F37_1_LogInflow", Sand::Halves, 1, true, "F 202 1 0.05\n"},
                       MassCase{"Halves_F37_3_F255_2", Sand::Halves, 3, false, ""},
                       MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading", Sand::Two, 3, true, "F 134 4\nF 264 -1\n",
-                               TwoSizePacking}),
+                               TwoSizePacking, 0.001, 0.0, GradedGridClosureKg}),
     caseName);
 
 // A trench 1 m deep dredged across the reach: its flanks (0.11 drop per
@@ -193,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         MassCase{"TwoSizes_F37_3_F56_5", Sand::Two, 3, true, "F 56 5 0.05\n", 0.5, 0.001, Trench},
         MassCase{"ThreeSizes_F37_3_F270_5", Sand::Three, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
         MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading_F270_5", Sand::Two, 3, true,
-                 "F 134 4\nF 264 -1\nF 270 5 0.05 0.05\n", TwoSizePacking, 0.001, Trench}),
+                 "F 134 4\nF 264 -1\nF 270 5 0.05 0.05\n", TwoSizePacking, 0.001, Trench, GradedGridClosureKg}),
     caseName);
 
 // A graded bed of two sizes at rest under clear water too slow to move it,

@@ -337,7 +337,7 @@ const GenerateFault GenerateFaults[] = {
      "zero volume"},
     {"a geodata file whose level is no number", id::GenerateBedLevels,
      [](ReachWindow& w) { w.r->dir.write("geodata", "E 1 2 abc\n"); },
-     "Generate > Bed levels: no geodata point was read"},
+     "no record can be read from geodata; reading stopped at line 1, at 'E 1 2 abc'"},
 };
 
 TEST(GenerateCommands, AFaultMetByAGenerateItemIsToldAndTheCaseHeldBeforeStays) {
