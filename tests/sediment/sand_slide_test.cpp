@@ -123,6 +123,41 @@ TEST(SandSlide, TheExcessIsSharedByTheTributaryAreas) {
   expectStacksFollowTheGrid(g);
 }
 
+// A spike whose four columns hold 1 cm of sand each (the grid shows more
+// over the non-erodible level than the stacks hold): the sweeps lower it by
+// what the stacks give, a few centimetres, not the 2.6 m to the limit; no
+// stack is drawn below empty, and the stacks and the grid keep their bulk.
+TEST(SandSlide, ASpikeOverStacksThatRunOutGoesDownByWhatTheyHold) {
+  BedPlan g(4, 4, 1.0, 1.0, [](Model& m) {
+    m.ctl.SandSlideMode = 5;
+    m.ctl.ReposeAngle = 0.4;
+  });
+  g.z(2, 2) = 3.0;
+  fillStacks(g);
+  constexpr double Held = 0.01;
+  for (int i = 2; i <= 3; ++i)
+    for (int j = 2; j <= 3; ++j) {
+      g.layer(g.column(i, j), 0, 0.5 * Held, {1.0});
+      g.layer(g.column(i, j), 1, 0.5 * Held, {1.0});
+    }
+  double stacks = 0.0;
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) stacks += stack(g, i, j);
+  const double before = bedVolume(g);
+  EXPECT_EQ(sandSlide(g.m), 0);
+  EXPECT_LT(g.z(2, 2), 3.0);
+  EXPECT_GT(g.z(2, 2), 2.8);
+  EXPECT_GT(steepestEdge(g), 2.0);
+  double after = 0.0;
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) {
+      EXPECT_GE(stack(g, i, j), 0.0) << i << " " << j;
+      after += stack(g, i, j);
+    }
+  EXPECT_NEAR(after, stacks, 1e-12);
+  EXPECT_NEAR(bedVolume(g), before, 1e-12);
+}
+
 TEST(SandSlide, NothingMovesWithoutAModeOrAtTheLimit) {
   struct Case {
     const char* name;
