@@ -1,8 +1,9 @@
 // The layer-tracking sand slide of the sweeps: a slide takes the material
 // of the top layers around the higher point of a too steep edge and lays
 // it, with its composition, on the bed cells around the lower point (with
-// one size as with several: a bed that runs out gives what it holds). The slide store holds the solid volume of every size taken by one
-// slide (entry 0 their sum); it is one buffer of the model, sized once.
+// one size as with several: a bed that runs out gives what it holds). The
+// slide store holds the solid volume of every size taken by one slide
+// (entry 0 their sum); it is one buffer of the model, sized once.
 // What the stacks give and take is what the grid's levels move by, so the
 // bed the grid holds and the bed the stacks hold stay the same sand.
 #include <algorithm>
