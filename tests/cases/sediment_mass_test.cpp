@@ -6,10 +6,11 @@
 // one, two and three sizes, the three forms of the bed exchange (F 37), the
 // log inflow profile (F 202), the removal of the many-layer bed (F 412), the
 // packing from the grading (F 264 -1, with two to four layers), and the
-// same sand as one size and as two identical halves; for the many-layer bed
-// the layers' solids hold the same mass, each size's the mass of that size
-// the water left. A sibling table runs the sand slides over a dredged
-// trench. A graded bed at rest stays at rest.
+// same sand as one size and as two identical halves; in every row the
+// layers' solids hold the same mass, each size's the mass of that size the
+// water left. A sibling table runs the sand slides over a dredged
+// trench, a third the slides with one size over a thin bed that runs out.
+// A graded bed at rest stays at rest.
 // On a longer reach with a steady suspended load over a fixed bed, the
 // outflow booked in the log is what the concentrations carried out, with
 // either outflow condition.
@@ -56,6 +57,8 @@ struct MassCase {
   double share = 0.001;   // bed - water allowed, of the inflow
   double trench = 0.0;    // depth of a trench dredged across the reach at grid points i = 3 (m)
   double gridClosure = BedClosureKg;  // the bed from the grid against the booked change and the layers (kg)
+  double depth = SedimentDepth;       // of the bed over the non-erodible level at the start (m)
+  bool loaded = true;                 // the inflow carries sand; else clear water takes it from the bed
 };
 
 // The packing F 264 -1 gives the bed of Sand::Two: 0.64 and 0.06 per unit
@@ -69,12 +72,14 @@ constexpr double OneSizeWater = 0.005;
 
 
 // What a run left: the water's side (inflow, and inflow less outflow less
-// suspension), the bed and the layers' solids (kg).
+// suspension), the bed and the layers' solids (kg). The throughput a row is
+// measured against is the larger of the inflow and the outflow: clear water
+// brings none and takes out what it eroded.
 struct Weighed {
-  double in = 0, left = 0, bed = 0, layers = 0;
+  double in = 0, out = 0, left = 0, bed = 0, layers = 0;
+  double throughput() const { return std::max(in, out); }
   double booked = 0;  // the bed change the log books from the exchange at the bed (its Bedchange column)
-  // Of each size (entry s): the water's side and, with the layer stack of
-  // F 37 3, the layers' solids.
+  // Of each size (entry s): the water's side and the layers' solids.
   std::vector<double> sizeLeft, sizeLayers;
 };
 
@@ -82,10 +87,10 @@ Weighed runReach(const MassCase& k, Sand sand) {
   test::ReachRun r;
   const std::string koosurf = k.trench > 0.0 ? trenchKoosurf(k.trench) : test::reachKoosurf();
   r.dir.write("koosurf", koosurf);
-  r.dir.write("koomin", koominUnderTheBed(koosurf, SedimentDepth));
+  r.dir.write("koomin", koominUnderTheBed(koosurf, k.depth));
   std::ostringstream control;
   control << "T sediment reach\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 100 5\nF 37 " << k.mode
-          << "\n" << sandDataSets(sand) << "F 33 20 20\n" << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nF 4 1 10\n"
+          << "\n" << sandDataSets(sand, k.loaded) << "F 33 20 20\n" << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nF 4 1 10\n"
           << k.extra;
   test::runCase(r, control.str());
   EXPECT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
@@ -99,33 +104,34 @@ Weighed runReach(const MassCase& k, Sand sand) {
     SCOPED_TRACE("size " + std::to_string(s));
     const SizeBalance b = lastBalance(r.log, s);
     EXPECT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-    EXPECT_GT(b.in, 0.0);
+    if (k.loaded) EXPECT_GT(b.in, 0.0);
     w.in += b.in;
+    w.out += b.out;
     // Clear water at the start: what is suspended now is what the water stores.
     w.left += w.sizeLeft[s] = b.in - b.out - b.susp;
     w.booked += b.change;
-    if (k.mode == 3)
-      w.sizeLayers[s] =
-          (layerSolids(m, s) - 12 * ColumnArea * SedimentDepth * k.packing * startShare(sand, s)) * SolidKg;
+    w.sizeLayers[s] = (layerSolids(m, s) - 12 * ColumnArea * k.depth * k.packing * startShare(sand, s)) * SolidKg;
   }
   w.bed = bedVolume(m, k.gridMoves, k.trench) * k.packing * SolidKg;
   // The log's figures of the bed levels: the volume of the bed-change
   // record in the continuity table, and with the grid moving the total
   // change of the grid's levels, both weigh the bed as the points do.
-  EXPECT_NEAR(lastLogValue(r.log, "Volume bed change ") * k.packing * SolidKg, w.bed, 1e-4 * w.in);
+  EXPECT_NEAR(lastLogValue(r.log, "Volume bed change ") * k.packing * SolidKg, w.bed, 1e-4 * w.throughput());
   if (k.gridMoves) {
-    EXPECT_NEAR(lastLogValue(r.log, "qubic meters or ") * k.packing / 0.5, w.bed, 1e-4 * w.in);
+    EXPECT_NEAR(lastLogValue(r.log, "qubic meters or ") * k.packing / 0.5, w.bed, 1e-4 * w.throughput());
     for (int i = 1; i <= test::Reach::PointsI; ++i)
       for (int j = 1; j <= test::Reach::PointsJ; ++j)
         EXPECT_GE(m.Zgrid(i, j, 1) - m.BedIJ(3, i, j), -1e-9) << "point " << i << ", " << j;
-    if (k.trench > 0.0) {
+    if (k.trench > 0.0 && k.depth == SedimentDepth) {
       // The slides have flattened the trench's upstream flank to about the
-      // angle of repose: a drop of 0.05 over the 10 m between the points.
+      // angle of repose: a drop of 0.05 over the 10 m between the points
+      // (a bed that runs out flattens it as far as its sand goes).
       const double flank = m.Zgrid(TrenchI - 1, 2, 1) - m.Zgrid(TrenchI, 2, 1);
       EXPECT_LT(flank, 0.05 * 10.0 + 0.1) << "the trench's flank stands " << flank << " m high";
     }
   }
-  if (k.mode == 3) w.layers = (layerSolids(m) - 12 * ColumnArea * SedimentDepth * k.packing) * SolidKg;
+  // The layers' solids (the two layers of F 37 1 and 2 packed by F 26).
+  w.layers = (layerSolids(m) - 12 * ColumnArea * k.depth * k.packing) * SolidKg;
   return w;
 }
 
@@ -136,19 +142,18 @@ class BedMass : public ::testing::TestWithParam<MassCase> {};
 TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
   const MassCase& k = GetParam();
   const Weighed w = runReach(k, k.sand);
-  std::printf("%s: inflow %.1f kg; bed less booked %.4f kg, bed less water %.4f kg, layers less bed %.4f kg\n",
-              k.name, w.in, w.bed - w.booked, w.bed - w.left, k.mode == 3 ? w.layers - w.bed : 0.0);
-  ASSERT_GT(w.in, 0.0);
-  ASSERT_GT(std::fabs(w.bed), 0.1 * w.in);
-  EXPECT_NEAR(w.bed, w.booked, k.gridClosure) << "bed " << w.bed << " booked " << w.booked << " inflow " << w.in;
-  EXPECT_NEAR(w.bed, w.left, k.share * w.in) << "bed " << w.bed << " water " << w.left << " inflow " << w.in;
-  if (k.mode == 3) {
-    EXPECT_NEAR(w.layers, w.bed, k.gridClosure) << "layers " << w.layers << " bed " << w.bed << " inflow " << w.in;
-    EXPECT_NEAR(w.layers, w.booked, BedClosureKg) << "layers " << w.layers << " booked " << w.booked;
-    for (size_t s = 1; s < w.sizeLeft.size(); ++s)
-      EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], 0.001 * w.in)
-          << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " inflow " << w.in;
-  }
+  const double through = w.throughput();
+  std::printf("%s: throughput %.1f kg; bed less booked %.4f kg, bed less water %.4f kg, layers less bed %.4f kg\n",
+              k.name, through, w.bed - w.booked, w.bed - w.left, w.layers - w.bed);
+  ASSERT_GT(through, 0.0);
+  ASSERT_GT(std::fabs(w.bed), 0.1 * through);
+  EXPECT_NEAR(w.bed, w.booked, k.gridClosure) << "bed " << w.bed << " booked " << w.booked << " of " << through;
+  EXPECT_NEAR(w.bed, w.left, k.share * through) << "bed " << w.bed << " water " << w.left << " of " << through;
+  EXPECT_NEAR(w.layers, w.bed, k.gridClosure) << "layers " << w.layers << " bed " << w.bed << " of " << through;
+  if (k.mode == 3) EXPECT_NEAR(w.layers, w.booked, BedClosureKg) << "layers " << w.layers << " booked " << w.booked;
+  for (size_t s = 1; s < w.sizeLeft.size(); ++s)
+    EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], k.share * through)
+        << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " of " << through;
   if (k.sand != Sand::Halves) return;
   // The same sand as one size lays the same bed.
   const Weighed one = runReach(k, Sand::One);
@@ -184,10 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A trench 1 m deep dredged across the reach: its flanks (0.11 drop per
 // metre) stand far steeper than the angle of repose of the slides (0.05),
-// which flatten them while the inflow lays its sand. The sweeps with one
-// size move the levels of the grid points alone; with several sizes they
-// carry the stacks' sand along, and the grid's levels must move by what the
-// stacks gave and took. F 56 sets the same sweeps as F 270.
+// which flatten them while the inflow lays its sand. The sweeps carry the
+// stacks' sand along, and the grid's levels must move by what the stacks
+// gave and took. F 56 sets the same sweeps as F 270.
 constexpr double Trench = 1.0;
 INSTANTIATE_TEST_SUITE_P(
     SedimentSlides, BedMass,
@@ -202,6 +206,30 @@ INSTANTIATE_TEST_SUITE_P(
         MassCase{"ThreeSizes_F37_3_F270_5", Sand::Three, 3, true, "F 270 5 0.05 0.05\n", 0.5, 0.001, Trench},
         MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading_F270_5", Sand::Two, 3, true,
                  "F 134 4\nF 264 -1\nF 270 5 0.05 0.05\n", TwoSizePacking, 0.001, Trench, GradedGridClosureKg}),
+    caseName);
+
+// The same trench under clear water over 1 cm of sand, which the water and
+// the slides soon carry down to the non-erodible level: every slide form
+// with one size gives what the layers around the higher side hold, and the
+// grid's levels move by that, so the grid, the layers and the water keep
+// the same sand.
+constexpr double ThinBed = 0.01;
+// The two-layer exchange of F 37 1 with one size loses 1.4 to 1.7 % of the
+// throughput on the water's side alone on this bed, with or without slides
+// (the log's Defect2); its bed still holds what the layers and the exchange
+// booked, to BedClosureKg.
+constexpr double OneSizeThinWater = 0.02;
+MassCase thinBedSlide(const char* name, int mode, const char* slide, double share = 0.001) {
+  return {name, Sand::One, mode, true, slide, 0.5, share, Trench, BedClosureKg, ThinBed, false};
+}
+INSTANTIATE_TEST_SUITE_P(
+    SedimentSlidesOnAThinBed, BedMass,
+    ::testing::Values(thinBedSlide("OneSize_F37_3_F270_1", 3, "F 270 1 0.05 0.05\n"),
+                      thinBedSlide("OneSize_F37_3_F270_5", 3, "F 270 5 0.05 0.05\n"),
+                      thinBedSlide("OneSize_F37_3_F56_5", 3, "F 56 5 0.05\n"),
+                      thinBedSlide("OneSize_F37_3_F270_200", 3, "F 270 200 0.05 0.05\n"),
+                      thinBedSlide("OneSize_F37_3_F270_204", 3, "F 270 204 0.05 0.05\n"),
+                      thinBedSlide("OneSize_F37_1_F56_5", 1, "F 56 5 0.05\n", OneSizeThinWater)),
     caseName);
 
 // A graded bed of two sizes at rest under clear water too slow to move it,

@@ -1,8 +1,8 @@
 // Sand slides at the angle of repose: the sweeps leave no edge steeper than
-// the limit and keep the bed volume (one size) or every grain size (several
-// sizes); the plane tilt turns a too steep cell to the limit about its mean
-// level; the layer slide along i moves the same material out of one column
-// as into the other.
+// the limit, keep the bed volume and move the layer stacks with the grid's
+// levels (one size; every grain size with several); the plane tilt turns a
+// too steep cell to the limit about its mean level; the layer slide along i
+// moves the same material out of one column as into the other.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,13 +20,40 @@ namespace {
 
 constexpr double Deg = std::numbers::pi / 180.0;
 
-// ---- point-level sweeps (one size) ----
+// ---- sweeps with one size ----
 
 double bedVolume(BedPlan& g) {
   double v = 0.0;
   for (int i = 0; i <= g.ni; ++i)
     for (int j = 0; j <= g.nj; ++j) v += g.z(i, j) * g.tributary(i, j);
   return v;
+}
+
+// Column (i, j) of plan area A, as the grid's column tables give it.
+void setArea(BedPlan& g, int i, int j, double A) { g.m.m_armap(i, j) = g.m.Barea[g.column(i, j)] = A; }
+
+// The mean level of the corners of column (i, j).
+double cornerMean(BedPlan& g, int i, int j) {
+  return 0.25 * (g.z(i, j) + g.z(i - 1, j) + g.z(i, j - 1) + g.z(i - 1, j - 1));
+}
+
+// The layer stack of column (i, j): its bulk thickness.
+double stack(const BedPlan& g, int i, int j) {
+  const int b = g.column(i, j);
+  return g.m.BSedDistrib(0, 0, b) + g.m.BSedDistrib(1, 0, b);
+}
+
+// Fills every stack up to the mean level of its corners: the stacks hold
+// the sand the grid shows over the non-erodible level.
+void fillStacks(BedPlan& g) {
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) g.m.BSedDistrib(0, 0, g.column(i, j)) = cornerMean(g, i, j) + 100.0 - 0.5;
+}
+
+// Every column's stack changed by what the mean level of its corners did.
+void expectStacksFollowTheGrid(BedPlan& g) {
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) EXPECT_NEAR(stack(g, i, j), cornerMean(g, i, j) + 100.0, 1e-9) << i << " " << j;
 }
 
 // The steepest edge of the grid as a part of the limit (1 = at the limit).
@@ -65,13 +92,15 @@ TEST(SandSlide, SweepsFlattenToTheLimitAndKeepTheBedVolume) {
     });
     // Uneven plan areas, so the shares of a move differ between points.
     for (int i = 1; i <= g.ni; ++i)
-      for (int j = 1; j <= g.nj; ++j) g.m.m_armap(i, j) = 2.0 * (1.0 + 0.1 * ((i * 7 + j * 3) % 5));
+      for (int j = 1; j <= g.nj; ++j) setArea(g, i, j, 2.0 * (1.0 + 0.1 * ((i * 7 + j * 3) % 5)));
     k.shape(g);
+    fillStacks(g);
     const double before = bedVolume(g);
     ASSERT_GT(steepestEdge(g), 2.0);
     EXPECT_EQ(sandSlide(g.m), 0);
     EXPECT_LE(steepestEdge(g), 1.01);
     EXPECT_NEAR(bedVolume(g), before, 1e-9 * std::max(1.0, std::fabs(before)));
+    expectStacksFollowTheGrid(g);
   }
 }
 
@@ -82,14 +111,51 @@ TEST(SandSlide, TheExcessIsSharedByTheTributaryAreas) {
   // a quarter of the excess 0.4 and (0, 1) up by three quarters; then
   // (2, 1), also standing for 30, takes half of the new excess 0.3.
   BedPlan g(3, 1, 1.0, 10.0, [](Model& m) { m.ctl.SandSlideMode = 1; });
-  g.m.m_armap(1, 1) = 10.0, g.m.m_armap(2, 1) = 20.0, g.m.m_armap(3, 1) = 10.0;
+  setArea(g, 1, 1, 10.0), setArea(g, 2, 1, 20.0), setArea(g, 3, 1, 10.0);
   g.z(1, 1) = 1.4;
+  fillStacks(g);
   sandSlide(g.m);
   EXPECT_NEAR(g.z(0, 1), 0.3, 1e-14);
   EXPECT_NEAR(g.z(1, 1), 1.15, 1e-14);
   EXPECT_NEAR(g.z(2, 1), 0.15, 1e-14);
   EXPECT_NEAR(g.z(3, 1), 0.0, 1e-14);
   for (int i = 0; i <= 3; ++i) EXPECT_EQ(g.z(i, 0), 0.0) << i;
+  expectStacksFollowTheGrid(g);
+}
+
+// A spike whose four columns hold 1 cm of sand each (the grid shows more
+// over the non-erodible level than the stacks hold): the sweeps lower it by
+// what the stacks give, a few centimetres, not the 2.6 m to the limit; no
+// stack is drawn below empty, and the stacks and the grid keep their bulk.
+TEST(SandSlide, ASpikeOverStacksThatRunOutGoesDownByWhatTheyHold) {
+  BedPlan g(4, 4, 1.0, 1.0, [](Model& m) {
+    m.ctl.SandSlideMode = 5;
+    m.ctl.ReposeAngle = 0.4;
+  });
+  g.z(2, 2) = 3.0;
+  fillStacks(g);
+  constexpr double Held = 0.01;
+  for (int i = 2; i <= 3; ++i)
+    for (int j = 2; j <= 3; ++j) {
+      g.layer(g.column(i, j), 0, 0.5 * Held, {1.0});
+      g.layer(g.column(i, j), 1, 0.5 * Held, {1.0});
+    }
+  double stacks = 0.0;
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) stacks += stack(g, i, j);
+  const double before = bedVolume(g);
+  EXPECT_EQ(sandSlide(g.m), 0);
+  EXPECT_LT(g.z(2, 2), 3.0);
+  EXPECT_GT(g.z(2, 2), 2.8);
+  EXPECT_GT(steepestEdge(g), 2.0);
+  double after = 0.0;
+  for (int i = 1; i <= g.ni; ++i)
+    for (int j = 1; j <= g.nj; ++j) {
+      EXPECT_GE(stack(g, i, j), 0.0) << i << " " << j;
+      after += stack(g, i, j);
+    }
+  EXPECT_NEAR(after, stacks, 1e-12);
+  EXPECT_NEAR(bedVolume(g), before, 1e-12);
 }
 
 TEST(SandSlide, NothingMovesWithoutAModeOrAtTheLimit) {

@@ -368,6 +368,18 @@ StartFault layerCountFault(const ControlVars& c) {
           "take sand from deeper layers that the bed never gives. Use F 134 2, or F 37 3 for a stack of layers\n"};
 }
 
+// The layer slide (F 270 204, or F 56 204 before an F 37 that is not 3)
+// moves sand between the layer stacks that F 37 3 keeps per size; with the
+// two-layer bed of F 37 1 and 2 it would find no stack to move and the
+// steep bed would stand as it is, with no word.
+StartFault layerSlideFault(const ControlVars& c) {
+  constexpr int LayerSlideAlongI = 204;
+  if (c.SandSlideMode != LayerSlideAlongI || c.TransientSediment == 3) return {};
+  return {1,
+          "Error: the layer slide F 270 204 (or F 56 204) moves the layer stack of F 37 3; with F 37 1 or 2 no slide "
+          "would be computed. Use F 37 3, or the sweeps of F 270 1 to 199\n"};
+}
+
 // The velocities at the bed turned down the cross slope give the bottom
 // cells face fluxes that no longer balance; the next step's flow computes
 // them anew. With F 68 2 no flow is computed: the turned fluxes stay and
@@ -385,6 +397,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault gap = sedimentInputGap(m); gap.code != 0) return gap;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
+  if (const StartFault slide = layerSlideFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }

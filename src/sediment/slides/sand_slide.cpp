@@ -6,8 +6,9 @@
 // - the layer slide (mode 204): bed cells of neighbouring i lines exchange
 //   the top of their layer stacks;
 // - the sweeps (any other positive mode, the number of sweeps): grid points
-//   of a too steep edge move towards each other, keeping the bed volume
-//   (one size), or carry the layer material along (several sizes).
+//   of a too steep edge move towards each other by what the layer stacks
+//   around the higher point give, which carries the layer material along,
+//   so the grid's levels and the stacks hold the same bed.
 #include <array>
 #include <cmath>
 
@@ -140,41 +141,6 @@ void layerSlideAlongI(Model& m) {
   });
 }
 
-// ---- point-level sweeps (one size) ----
-
-// Plan area that grid point p of the edge's block stands for: the grid
-// cells of the block around it and, on the block's border, the bed cells
-// beyond it next to cell c.
-double tributaryArea(const Model& m, const SlideEdge& e, GridPoint p) {
-  const Block& blk = e.blk;
-  double A = 0.0;
-  for (int a = p.i; a <= p.i + 1; ++a)
-    for (int b = p.j; b <= p.j + 1; ++b)
-      if (a >= blk.istart && a <= blk.iend && b >= blk.jstart && b <= blk.jend) A += m.m_armap(a, b);
-  const int di = p.i == blk.iend ? MeshView::East : p.i == blk.istart - 1 ? MeshView::West : 0;
-  const int dj = p.j == blk.jend ? MeshView::North : p.j == blk.jstart - 1 ? MeshView::South : 0;
-  const auto areaOf = [&m](int cell) { return cell > 0 ? m.Barea[bedCellOf(m, cell)] : 0.0; };
-  if (di) A += areaOf(sideCell(m, di, e.c));
-  if (dj) A += areaOf(sideCell(m, dj, e.c));
-  if (di && dj) A += areaOf(diagonalCell(m, dj, di, e.c));
-  return A;
-}
-
-// Brings the edge to the limit: both points move towards each other, each
-// by the share of the excess that keeps the level times area sum.
-void slidePoints(Model& m, const SlideEdge& e) {
-  double& zP = bedLevel(m, e.P);
-  double& zQ = bedLevel(m, e.Q);
-  const double x = std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length;
-  if (!(x > 0.0)) return;
-  const double AP = tributaryArea(m, e, e.P), AQ = tributaryArea(m, e, e.Q);
-  if (!(AP + AQ > 0.0)) return;
-  const double moveP = x * AQ / (AP + AQ), moveQ = x - moveP;
-  const double sign = zP > zQ ? 1.0 : -1.0;
-  zP -= sign * moveP;
-  zQ += sign * moveQ;
-}
-
 }  // namespace
 
 int sandSlide(Model& m) {
@@ -184,9 +150,7 @@ int sandSlide(Model& m) {
     tiltPlanes(m, mode);
   else if (mode == LayerSlideI)
     layerSlideAlongI(m);
-  else if (m.ctl.NoSizes == 1)
-    forEachSlideEdge(m, [&m](const SlideEdge& e) { slidePoints(m, e); });
-  else if (m.ctl.NoSizes > 1)
+  else
     layerSlideSweeps(m);
   return 0;
 }

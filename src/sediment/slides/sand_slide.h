@@ -40,7 +40,7 @@ void forEachSlideEdge(Model& m, Fn&& fn) {
 // Bed level of grid point p.
 inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
 
-// ---- layer-tracking slide (several grain sizes) ----
+// ---- layer-tracking slide of the sweeps (every size count) ----
 // The bed cells of a slide: a1 the cell of the edge and a2 the one across
 // it (both around both points), a3 and a4 the others around the higher
 // point, d3 and d4 the others around the lower point (0 or less: none).
@@ -63,7 +63,7 @@ double slideTake(Model& m, int b, double d);
 // the top layer go into the layer under the top, which mixes by solid
 // volume; the top is left empty with the deposit's fractions.
 void slideDeposit(Model& m, int b, double d, double solidFraction);
-// The sweeps of the layer-tracking slide (NoSizes above 1).
+// The sweeps of the layer-tracking slide.
 void layerSlideSweeps(Model& m);
 
 }  // namespace nivra

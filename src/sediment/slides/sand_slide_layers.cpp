@@ -1,8 +1,9 @@
-// The layer-tracking sand slide: with several grain sizes a slide takes
-// the material of the top layers around the higher point of a too steep
-// edge and lays it, with its composition, on the bed cells around the lower
-// point. The slide store holds the solid volume of every size taken by one
-// slide (entry 0 their sum); it is one buffer of the model, sized once.
+// The layer-tracking sand slide of the sweeps: a slide takes the material
+// of the top layers around the higher point of a too steep edge and lays
+// it, with its composition, on the bed cells around the lower point (with
+// one size as with several: a bed that runs out gives what it holds). The
+// slide store holds the solid volume of every size taken by one slide
+// (entry 0 their sum); it is one buffer of the model, sized once.
 // What the stacks give and take is what the grid's levels move by, so the
 // bed the grid holds and the bed the stacks hold stay the same sand.
 #include <algorithm>
@@ -91,15 +92,36 @@ SlideCells slideCells(const Model& m, const SlideEdge& e, GridPoint high, GridPo
   return s;
 }
 
+// The plan areas the two points of a slide stand for: the bed cells around
+// each (a1 and a2 around both).
+struct SlideAreas {
+  double high = 0.0, low = 0.0;
+};
+SlideAreas slideAreas(const Model& m, const SlideCells& cells) {
+  SlideAreas A{m.Barea[cells.a1], m.Barea[cells.a1]};
+  for (int b : {cells.a2, cells.a3, cells.a4})
+    if (b > 0) A.high += m.Barea[b];
+  for (int b : {cells.a2, cells.d3, cells.d4})
+    if (b > 0) A.low += m.Barea[b];
+  return A;
+}
+
+// Brings a too steep edge to the limit: the higher point goes down by h and
+// the lower one up by h Ahigh / Alow, so the excess is shared in the ratio
+// that keeps the bed volume; h is at most the sand over the higher point's
+// non-erodible level, and the stacks around it give what they hold.
 void slideEdge(Model& m, const SlideEdge& e) {
   const double zP = bedLevel(m, e.P), zQ = bedLevel(m, e.Q);
-  const double x = (std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length) * 0.5;
-  if (!(x > 0.0)) return;
+  const double excess = std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length;
+  if (!(excess > 0.0)) return;
   const GridPoint high = zP > zQ ? e.P : e.Q, low = zP > zQ ? e.Q : e.P;
-  const double h = std::min(x, bedLevel(m, high) - m.BedIJ(3, high.i, high.j));
-  if (!(h > LeastSlideHeight)) return;
   const SlideCells cells = slideCells(m, e, high, low);
-  if (cells.a1 > 0) slideMove(m, h, cells, high, low);
+  if (cells.a1 <= 0) return;
+  const SlideAreas A = slideAreas(m, cells);
+  if (!(A.high > 0.0 && A.low > 0.0)) return;
+  const double h = std::min(excess * A.low / (A.high + A.low), bedLevel(m, high) - m.BedIJ(3, high.i, high.j));
+  if (!(h > LeastSlideHeight)) return;
+  slideMove(m, h, cells, high, low);
 }
 
 }  // namespace
@@ -151,12 +173,8 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   const int sizes = m.ctl.NoSizes;
   for (int s = 0; s <= sizes; ++s) store[s] = 0.0;
 
-  double Ahigh = m.Barea[cells.a1], Alow = m.Barea[cells.a1];
-  for (int b : {cells.a2, cells.a3, cells.a4})
-    if (b > 0) Ahigh += m.Barea[b];
-  for (int b : {cells.a2, cells.d3, cells.d4})
-    if (b > 0) Alow += m.Barea[b];
-  if (!(Ahigh > 0.0 && Alow > 0.0)) return;
+  const SlideAreas A = slideAreas(m, cells);
+  if (!(A.high > 0.0 && A.low > 0.0)) return;
 
   // Each column around the higher point gives a quarter of the slide height
   // from its stack; the point goes down by what they gave, so the bed the
@@ -168,14 +186,14 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   if (!(taken > 0.0)) return;
   for (int s = 1; s <= sizes; ++s) store[0] += store[s];
   const double solids = store[0];
-  bedLevel(m, high) -= 4.0 * taken / Ahigh;
-  bedLevel(m, low) += 4.0 * taken / Alow;
+  bedLevel(m, high) -= 4.0 * taken / A.high;
+  bedLevel(m, low) += 4.0 * taken / A.low;
 
   // The deposit has the composition and the packing of what was taken, and
   // the thickness that lays the whole taken volume on the cells around the
   // lower point.
   for (int s = 1; s <= sizes; ++s) store[s] /= solids + StoreGuard;
-  const double d = taken / Alow, solidFraction = solids / taken;
+  const double d = taken / A.low, solidFraction = solids / taken;
   slideDeposit(m, cells.a1, d, solidFraction);
   for (int b : {cells.a2, cells.d3, cells.d4})
     if (b > 0) slideDeposit(m, b, d, solidFraction);
