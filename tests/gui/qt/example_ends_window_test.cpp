@@ -216,11 +216,18 @@ struct ExampleWindow {
   }
 };
 
-// The flow held before the row, to see it back after a computation that
-// was not whole.
-std::vector<double> flowOf(const Model& m) {
+// The flow and the bed held before the row, to see them back after a
+// command or a computation that was not whole: the velocities and the
+// pressure of every cell, the bed level of every grid point of the first
+// `blocks` blocks (those the case had before; a row's action may add one).
+std::vector<double> flowAndBedOf(const Model& m, int blocks) {
   std::vector<double> v;
   for (int c = 1; c <= m.grid.NoCells; ++c) v.insert(v.end(), {m.Cxvel[c], m.Cyvel[c], m.Czvel[c], m.Pres[c]});
+  for (int b = 1; b <= blocks; ++b) {
+    const Block& B = m.grid.blocks[b];
+    for (int i = B.istart - 1; i <= B.iend; ++i)
+      for (int j = B.jstart - 1; j <= B.jend; ++j) v.push_back(m.Zgrid(i, j, 1));
+  }
   return v;
 }
 
@@ -254,7 +261,6 @@ const EndRow EndRows[] = {
      ChannelDischarges,
      [](ExampleWindow& w) {
        Model& m = w.m();
-       const std::vector<double> flow = flowOf(m);
        w.choose(cmd::ComputeWaterflow);
        for (int halt = 1; halt <= 2; ++halt) {
          SCOPED_TRACE(halt);
@@ -277,7 +283,6 @@ const EndRow EndRows[] = {
        }
        w.choose(cmd::Stop);
        ASSERT_TRUE(w.serveUntil([&] { return m.flags.ComputeSlot.load() == 0 && !w.modal.messages.empty(); }));
-       EXPECT_EQ(flowOf(m), flow);  // the flow from before Compute is back
        EXPECT_EQ(m.flags.FaultHalted.load(), 0);
      },
      "Compute > Stop: Error 1 in Surface update, reference cell 9 19 is dry"},
@@ -373,6 +378,8 @@ TEST(ExampleEnds, EveryEndIsToldAndTheWindowGoesOnWithTheEditsWhichItWrites) {
     w.edit(edits);
     const int cells = w.m().grid.NoCells;
     ASSERT_GT(cells, 0);
+    const int blocks = w.m().grid.NoBlocks;
+    const std::vector<double> held = flowAndBedOf(w.m(), blocks);
     testing::internal::CaptureStderr();
     row.act(w);
     const std::string terminal = testing::internal::GetCapturedStderr();
@@ -387,6 +394,7 @@ TEST(ExampleEnds, EveryEndIsToldAndTheWindowGoesOnWithTheEditsWhichItWrites) {
     EXPECT_EQ(w.m().WarningText.get().find("have written result file"), std::string::npos) << w.m().WarningText.get();
     EXPECT_EQ(w.m().flags.ComputeSlot.load(), 0);
     EXPECT_EQ(w.m().grid.NoCells, cells);  // the grid of cells held before
+    EXPECT_TRUE(flowAndBedOf(w.m(), blocks) == held);  // and its flow and bed
     w.expectEditsKeptAndWritten(edits);
     EXPECT_TRUE(w.exits.empty());
   }
