@@ -6,7 +6,13 @@
 
 namespace nivra {
 
-KeptState::KeptState(const Model& m) : structured_(m), unstructured_(m), state_(m) {}
+// The case's state is assigned, not copy-constructed: the copy constructor
+// of the control values (one base of them holds relaxed fields, so it is
+// not trivial) takes its letter tables through a temporary on the stack of
+// 1.3 Mbyte, which a window whose address space is nearly used up cannot
+// grow into: the program would end on a segmentation fault instead of the
+// command being refused.
+KeptState::KeptState(const Model& m) : structured_(m), unstructured_(m) { state_ = m; }
 
 namespace {
 

@@ -35,16 +35,18 @@ TEST(CommandRouter, TheFirstTableInRoutingOrderAndItsFirstEntryWin) {
 TEST(CommandRouter, HandlersRunThroughTheRunner) {
   CommandRouter r;
   std::string ran;
-  r.setRunner([&](const CommandRouter::Handler& h) {
-    ran += "[";
+  r.setRunner([&](int id, bool keepsItself, const CommandRouter::Handler& h) {
+    ran += "[" + std::to_string(id) + (keepsItself ? " kept " : " ");
     h();
     ran += "]";
   });
   r.add(CommandTarget::Frame, 1, [&] { ran += "cmd"; });
   r.addNoOp(CommandTarget::Frame, 2);
+  r.addKept(CommandTarget::Document, 3, [&] { ran += "keeps"; });
   r.dispatch(1);
   r.dispatch(2);  // an empty entry runs nothing, not even the runner
-  EXPECT_EQ(ran, "[cmd]");
+  r.dispatch(3);
+  EXPECT_EQ(ran, "[1 cmd][3 kept keeps]");
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 // while a computation holds the compute slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "gui/commands/document_commands.h"
+#include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
+#include "gui/commands/document_commands.h"
 #include "model/c_locale.h"
+#include "model/log.h"
 #include "model/model.h"
 #include "support/reach_case.h"
 #include "support/recording_services.h"
@@ -523,6 +526,70 @@ TEST(FileWriteCommands, OpenFoamWritesTheCaseOrWithF354ReadsTheVolumeFractions) 
     ASSERT_EQ(w.modal.messages.size(), 1u);
     EXPECT_EQ(w.modal.messages[0].text, "Error: can not open alpha1 file");
   }
+}
+
+// ---- every command of the kept menus ----
+
+// Dialogs that meet a fatal end when a command opens them: a fault planted
+// where every command of a menu that asks the user something passes.
+struct FaultyDialogs : ScriptedModalRunner {
+  Model* m = nullptr;
+  bool met = false;
+  void plant() {
+    met = true;
+    fatalText(m->log, -7, "A fault planted in a dialog\n");
+  }
+  bool runDialog(Dialog&) override {
+    plant();
+    return false;
+  }
+  void runButtons(const ButtonDialog&, const std::function<bool(int)>&) override { plant(); }
+};
+
+// Each command of the File, Blocks, Define and Generate menus on the reach
+// with painted roughness, in the grid editor: one whose dialog meets a
+// fatal end tells it, the window goes on and the case is as it was, the
+// commands of the editor's modes and dialogs (kept by the window's runner)
+// as much as those of the tables that keep the case themselves. An item
+// added to these menus later is walked too.
+TEST(KeptMenus, EveryCommandWhoseDialogMeetsAFatalEndKeepsTheCase) {
+  const std::vector<int> ids = keptMenuCommands(startMenuBar());
+  std::vector<int> met;
+  for (int cmdId : ids) {
+    SCOPED_TRACE(cmdId);
+    std::unique_ptr<test::ReachRun> r = test::reachWithoutFlow();
+    Model& m = *r->m;
+    FaultyDialogs modal;
+    modal.m = &m;
+    test::RecordingHost host;
+    WindowApp app{m, modal};
+    app.setHost(&host);
+    std::vector<int> exits;
+    m.exitProcess = [&exits](int code) { exits.push_back(code); };
+    m.view.ViewMode = 4;
+    const Block& b = m.grid.blocks[1];
+    m.Broughness[m.Cbedcell[static_cast<int>(m.Zgrid(b.istart, b.jstart, 0))]] = 0.07;
+    const std::vector<double> roughness(m.Broughness.data(), m.Broughness.data() + m.Broughness.size());
+    const PlanPoints plan = planPoints(m);
+    const int cells = m.grid.NoCells, blocks = m.grid.NoBlocks, mode = m.view.EditorMode;
+    app.command(cmdId);
+    if (!modal.met) continue;
+    met.push_back(cmdId);
+    EXPECT_TRUE(exits.empty());
+    ASSERT_FALSE(modal.messages.empty());
+    EXPECT_EQ(modal.messages.back().text, "A fault planted in a dialog");
+    EXPECT_TRUE(m.log.lastFatal().message.empty());
+    EXPECT_EQ(m.grid.NoCells, cells);
+    EXPECT_EQ(m.grid.NoBlocks, blocks);
+    EXPECT_EQ(static_cast<int>(m.view.EditorMode), mode);
+    EXPECT_EQ(planPoints(m).x, plan.x);
+    EXPECT_EQ(planPoints(m).z, plan.z);
+    EXPECT_EQ(std::vector<double>(m.Broughness.data(), m.Broughness.data() + m.Broughness.size()), roughness);
+  }
+  // the walk reached commands outside the tables that keep the case
+  // themselves: Blocks > Size block and Define > Give coordinates
+  for (int outside : {32794, 32801})
+    EXPECT_NE(std::find(met.begin(), met.end(), outside), met.end()) << outside;
 }
 
 }  // namespace

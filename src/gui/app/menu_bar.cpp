@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/app/command_ids.h"
 #include "model/model.h"
 
 namespace nivra::gui {
@@ -277,6 +278,24 @@ MenuModel startMenuBar() {
                  roughnessMenu()});
   for (int id : UnhandledMenuCommands) bar.item(id)->enabled = false;
   return bar;
+}
+
+namespace {
+
+void collectCommands(const std::vector<MenuItem>& items, std::vector<int>& ids) {
+  for (const MenuItem& it : items) {
+    if (it.kind == MenuItem::Submenu) collectCommands(it.items, ids);
+    if (it.kind == MenuItem::Command && it.id != cmd::FileExit) ids.push_back(it.id);
+  }
+}
+
+}  // namespace
+
+std::vector<int> keptMenuCommands(const MenuModel& bar) {
+  std::vector<int> ids;
+  for (int slot : {menu_slot::File, menu_slot::Blocks, menu_slot::Define, menu_slot::Generate})
+    collectCommands(bar.menu(slot).items, ids);
+  return ids;
 }
 
 AcceleratorTable windowKeys() {

@@ -2,6 +2,8 @@
 // The window's menu bar and keys: the sixteen menus with their items as
 // the window starts, the key table, and the rewrite of the bar for the
 // view mode that every paint does.
+#include <vector>
+
 #include "gui/platform/accelerator_table.h"
 #include "gui/platform/menu_model.h"
 
@@ -20,6 +22,10 @@ inline constexpr int File = 0, View = 1, Compute = 2, Move = 3, Scale = 4, Level
 
 MenuModel startMenuBar();
 AcceleratorTable windowKeys();
+// The commands of the File, Blocks, Define and Generate menus, submenus
+// included, but File > Exit: the window keeps the case around every one of
+// them (a command whose table keeps it itself, or the window's runner).
+std::vector<int> keptMenuCommands(const MenuModel& bar);
 // Commands of the bar that nothing handles: shown disabled.
 inline constexpr int UnhandledMenuCommands[] = {32939, 32930, 32898};
 

@@ -36,13 +36,17 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
     : m_(m),
       modal_(modal),
       menus_(startMenuBar()),
+      keptCommands_([this] {
+        const std::vector<int> ids = keptMenuCommands(menus_);
+        return std::set<int>(ids.begin(), ids.end());
+      }()),
       keys_(windowKeys()),
       mouse_(m, {[this] {
                    if (host_) host_->repaintNow();
                  },
                  [this](const std::string& text) { showMessage(text); }}),
       editor_{m, modal, repaints_, [this](const std::string& text) { showMessage(text); }} {
-  router_.setRunner([this](const CommandRouter::Handler& h) { run(h); });
+  router_.setRunner([this](int id, bool keepsItself, const CommandRouter::Handler& h) { runCommand(id, keepsItself, h); });
   repaints_ = {[this] { repaint(); },
                [this] {
                  if (host_) host_->repaintNow();
@@ -84,6 +88,19 @@ void WindowApp::run(const CommandRouter::Handler& handler) {
     m_.WarningText.set(" Internal error, see the terminal ");
     m_.exitProcess(1);
   }
+}
+
+// The File, Blocks, Define and Generate menus keep the case around every
+// command (kept_command.h): most of their commands are in tables that keep
+// it themselves; the rest (the editor's modes and dialogs of these menus)
+// are kept here, so that an item added to these menus later is kept too.
+// While a computation holds the arrays no copy is made: those commands are
+// refused or only change a mode then.
+void WindowApp::runCommand(int id, bool keepsItself, const CommandRouter::Handler& handler) {
+  if (keepsItself || !keptCommands_.contains(id) || m_.flags.ComputeSlot.load() != 0) return run(handler);
+  run([&] {
+    if (!ranOrTold(m_, [this](const std::string& text) { showMessage(text); }, handler)) repaint();
+  });
 }
 
 void WindowApp::addFrameCommands() {

@@ -5,6 +5,7 @@
 // their paints, commands and close requests; tests drive it directly on a
 // RecordingCanvas with the scripted ModalRunner.
 #include <functional>
+#include <set>
 #include <string>
 
 #include "gui/app/editor_mouse.h"
@@ -90,6 +91,10 @@ class WindowApp : public WindowClient, public PictureSource {
   void withPrinter(void (PrintService::*what)());
   // Runs one command with the window thread marked.
   void run(const CommandRouter::Handler& handler);
+  // Runs command `id`: one of the kept menus whose entry does not keep the
+  // case itself runs through keptOrTold here, while no computation holds
+  // the arrays.
+  void runCommand(int id, bool keepsItself, const CommandRouter::Handler& handler);
   void editorGuard();
   void openExitDialog();
   void openAbout();
@@ -107,6 +112,7 @@ class WindowApp : public WindowClient, public PictureSource {
   ViewHost* host_ = nullptr;
   CommandRouter router_;
   MenuModel menus_;
+  std::set<int> keptCommands_;  // keptMenuCommands of the bar
   AcceleratorTable keys_;
   Repaint repaints_;
   DocumentHost documentHost_;

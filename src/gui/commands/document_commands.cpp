@@ -92,7 +92,7 @@ struct Commands {
   // may be regenerating, and is refused while a computation runs.
   void addStep(int cmdId, std::function<bool()> step, Changes changes, T target = T::Document,
                bool gridChange = false) const {
-    r.add(target, cmdId, [c = *this, step = std::move(step), changes, gridChange] {
+    r.addKept(target, cmdId, [c = *this, step = std::move(step), changes, gridChange] {
       if (gridChange && c.refused()) return;
       if (!keptOrTold(c.m, c.host.showMessage, step, changes)) c.redraw();
     });

@@ -241,9 +241,9 @@ void runFileReader(Model& m, const DocumentHost& host, const FileReader& r) {
 
 void addFileMenuCommands(CommandRouter& router, Model& m, const DocumentHost& host) {
   for (const FileReader& r : FileReaders)
-    router.add(CommandTarget::Document, r.cmdId, [&m, &host, &r] { runFileReader(m, host, r); });
+    router.addKept(CommandTarget::Document, r.cmdId, [&m, &host, &r] { runFileReader(m, host, r); });
   for (const FileWriter& w : FileWriters)
-    router.add(w.target, w.cmdId, [&m, &host, &w] { runFileWriter(m, host, w); });
+    router.addKept(w.target, w.cmdId, [&m, &host, &w] { runFileWriter(m, host, w); });
 }
 
 }  // namespace nivra::gui

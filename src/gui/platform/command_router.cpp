@@ -3,38 +3,33 @@
 namespace nivra::gui {
 
 void CommandRouter::add(CommandTarget target, int id, Handler handler) {
-  tables_[static_cast<size_t>(target)].emplace(id, std::move(handler));
+  tables_[static_cast<size_t>(target)].emplace(id, Entry{std::move(handler), false});
 }
 
-const CommandRouter::Handler* CommandRouter::find(int id, bool& found) const {
+void CommandRouter::addKept(CommandTarget target, int id, Handler handler) {
+  tables_[static_cast<size_t>(target)].emplace(id, Entry{std::move(handler), true});
+}
+
+const CommandRouter::Entry* CommandRouter::find(int id) const {
   for (const auto& table : tables_) {
     auto it = table.find(id);
-    if (it != table.end()) {
-      found = true;
-      return &it->second;
-    }
+    if (it != table.end()) return &it->second;
   }
-  found = false;
   return nullptr;
 }
 
 bool CommandRouter::dispatch(int id) const {
   if (filter_ && !filter_(id)) return true;
-  bool found = false;
-  const Handler* handler = find(id, found);
-  if (!found) return false;
-  if (!*handler) return true;
+  const Entry* entry = find(id);
+  if (!entry) return false;
+  if (!entry->handler) return true;
   if (runner_)
-    runner_(*handler);
+    runner_(id, entry->keepsItself, entry->handler);
   else
-    (*handler)();
+    entry->handler();
   return true;
 }
 
-bool CommandRouter::handles(int id) const {
-  bool found = false;
-  find(id, found);
-  return found;
-}
+bool CommandRouter::handles(int id) const { return find(id) != nullptr; }
 
 }  // namespace nivra::gui

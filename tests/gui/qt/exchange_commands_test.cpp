@@ -31,6 +31,7 @@
 #include "gui/commands/editor_messages.h"
 #include "gui/commands/file_commands.h"
 #include "gui/qt/main_window.h"
+#include "gui/qt/menu_choice.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "results/external_tool.h"
@@ -61,24 +62,7 @@ struct ReachWindow {
     frame.view()->repaint();
   }
   // Chooses the menu item of command `id`, wherever it sits in the bar.
-  void choose(int id) {
-    frame.view()->repaint();  // the bar as the present view mode has it
-    QAction* found = nullptr;
-    std::vector<QMenu*> menus;
-    for (QAction* a : frame.menuBar()->actions())
-      if (a->menu()) menus.push_back(a->menu());
-    while (!menus.empty() && !found) {
-      QMenu* menu = menus.back();
-      menus.pop_back();
-      for (QAction* a : menu->actions()) {
-        if (a->menu()) menus.push_back(a->menu());
-        if (!a->menu() && a->data().toInt() == id) found = a;
-      }
-    }
-    ASSERT_NE(found, nullptr) << id;
-    ASSERT_TRUE(found->isEnabled()) << id;
-    found->trigger();
-  }
+  void choose(int id) { chooseItem(frame, id); }
   std::string read(const char* name) const { return r->dir.read(name); }
   // Blocks > Add block in the grid editor and four clicks at `clicks`;
   // the world points of the clicks, by the editor's own transform.
