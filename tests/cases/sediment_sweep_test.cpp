@@ -1,7 +1,9 @@
 // A seeded sample of combinations of the sediment options, each computed
 // on the generated reach with a dredged trench across it (its flanks fall
-// 1 m over 10 m, steeper than the angle of repose of the slides), and the
-// bed weighed against the water, per size:
+// 1 m or 1.5 m over 10 m, steeper than the angle of repose of the slides,
+// and the slides of the deeper one lower the last column's inner corners
+// so far that the outflow corners are deepened), and the bed weighed
+// against the water, per size:
 //   - the solids of each size in the layer stacks, changed since the start,
 //     against what the water left of it (inflow - outflow - suspension);
 //   - the bulk volume of the grid's bed levels against the bulk volume of
@@ -16,7 +18,8 @@
 // shuffles of each row's values, so every value of every row is reached in
 // several combinations once the sample holds twice the longest row.
 // NIVRA_SWEEP_SEED and NIVRA_SWEEP_COUNT set the sample (e.g. 5000 runs
-// outside CI).
+// outside CI); NIVRA_SWEEP_ONLY=n computes combination [n] of it alone,
+// to look again at one the sample printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +48,6 @@ constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 deci
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
 constexpr double ThinBed = 0.01;     // a bed that runs out
 constexpr int Steps = 50;
-constexpr double Trench = 1.0;       // m deep across the reach at grid points i = 3
 
 // ---- the options ----
 
@@ -58,7 +60,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, RowCount };
+           Inflow, BedDepth, Trench, RowCount };
 
 struct Option {
   const char* name;
@@ -91,6 +93,7 @@ const std::vector<Option>& options() {
         {"F 236 2", "F 236 2 0 0 0.8\n"}}},
       {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
       {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
+      {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
   };
   return table;
 }
@@ -123,6 +126,8 @@ std::vector<Combination> sample(unsigned seed, int count) {
   return all;
 }
 
+constexpr unsigned long NoCombination = ~0ul;
+
 unsigned long fromEnvironment(const char* name, unsigned long fallback) {
   const char* text = std::getenv(name);
   return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
@@ -133,6 +138,8 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 Sand sandOf(const Combination& k) { return k[Sizes] == 0 ? Sand::One : k[Sizes] == 1 ? Sand::Two : Sand::Three; }
 bool fixedGrid(const Combination& k) { return k[GridPath] >= 2; }
 bool flowGiven(const Combination& k) { return k[GridPath] == 3; }
+// The depth of the trench across the reach at grid points i = TrenchI (m).
+double trenchDepth(const Combination& k) { return k[Trench] == 0 ? 1.0 : 1.5; }
 
 // The packing of the bed at the start: F 26, or with F 264 -1 the packing
 // of the grading (the stack keeps a packing per layer with F 37 3 only).
@@ -187,7 +194,8 @@ std::string logTail(const std::string& log) { return log.substr(log.size() > 150
 Outcome run(const Combination& k) {
   Outcome o;
   ReachRun r;
-  const std::string koosurf = trenchKoosurf(Trench);
+  const double trench = trenchDepth(k);
+  const std::string koosurf = trenchKoosurf(trench);
   const double depth = k[BedDepth] == 0 ? DeepBed : ThinBed;
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, depth));
@@ -216,7 +224,7 @@ Outcome run(const Combination& k) {
     weigh(o, ("size " + std::to_string(s) + ": layers").c_str(), layers, b.in - b.out - b.susp, b.in + b.out);
     in += b.in, out += b.out, water += b.in - b.out - b.susp;
   }
-  const double grid = bedVolume(m, !fixedGrid(k), Trench);
+  const double grid = bedVolume(m, !fixedGrid(k), trench);
   const double stack = layerSolids(m, 0, true) - columns * depth;
   weigh(o, "grid against layers (bulk)", grid * p0 * SolidKg, stack * p0 * SolidKg, in + out);
   if (onePacking(k)) weigh(o, "grid at the packing", grid * p0 * SolidKg, water, in + out);
@@ -228,6 +236,7 @@ Outcome run(const Combination& k) {
 TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   const unsigned seed = static_cast<unsigned>(fromEnvironment("NIVRA_SWEEP_SEED", DefaultSeed));
   const int count = static_cast<int>(fromEnvironment("NIVRA_SWEEP_COUNT", DefaultCount));
+  const unsigned long only = fromEnvironment("NIVRA_SWEEP_ONLY", NoCombination);
   ASSERT_EQ(options().size(), static_cast<size_t>(RowCount)) << "a row of the table without its name in Row";
   const std::vector<Combination> all = sample(seed, count);
   std::printf("sediment sweep: seed %u, %d combinations\n", seed, count);
@@ -236,12 +245,15 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   for (int r = 0; r < RowCount; ++r)
     for (int v = 0; v < static_cast<int>(options()[r].values.size()); ++v) {
       const auto reached = std::count_if(all.begin(), all.end(), [&](const Combination& k) { return k[r] == v; });
-      if (count >= DefaultCount) EXPECT_GE(reached, 2) << options()[r].values[v].label;
+      if (count >= DefaultCount) {
+        EXPECT_GE(reached, 2) << options()[r].values[v].label;
+      }
     }
 
   double worst = -1.0;
   int worstAt = -1, refused = 0;
   for (int n = 0; n < count; ++n) {
+    if (only != NoCombination && static_cast<unsigned long>(n) != only) continue;
     const Combination& k = all[n];
     SCOPED_TRACE(describe(k));
     const Outcome o = run(k);

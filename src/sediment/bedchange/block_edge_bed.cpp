@@ -2,7 +2,9 @@
 // border has no neighbour beyond it to balance its bed change, so its outer
 // corner points are treated on their own:
 //   1  at an outflow, the outer corners are lowered until their depth is the
-//      column's depth (the material removed is booked as outflow defect)
+//      column's depth; the corners of the opposite side take what they gave,
+//      so the bed keeps its volume (a bed that lost sand here would hold
+//      less than the layers and the water booked)
 //   2  at an inflow or outflow, the corners of an open side go back to the
 //      initial bed
 //   3  at an outflow, all four corners go back to the initial bed
@@ -20,7 +22,6 @@ namespace nivra {
 namespace {
 
 constexpr double NoFlow = 1e-10;          // a column flow (kg/s) within this carries no water
-constexpr double QuarterDensity = 250.0;  // water density (kg/m3) on a quarter of the column's area
 
 // The side neighbours of a bottom cell (0 = none).
 struct Sides {
@@ -40,12 +41,22 @@ CornerPair westCorners(int i, int j) { return {{i - 1, j}, {i - 1, j - 1}}; }
 CornerPair southCorners(int i, int j) { return {{i - 1, j - 1}, {i, j - 1}}; }
 CornerPair northCorners(int i, int j) { return {{i, j}, {i - 1, j}}; }
 
-// Mode 1: a corner shallower than the column is deepened to its depth.
-void deepenCorner(Model& m, Corner p, double depth, int b) {
+// Mode 1: a corner shallower than the column is deepened to its depth;
+// returns the bed volume it gave, times four (m3).
+double deepenCorner(Model& m, Corner p, double depth) {
   const double x = (m.Zgrid(p.i, p.j, m.ctl.MaxK) - m.Zgrid(p.i, p.j, 1)) - depth;
-  if (x >= 0.0) return;
+  if (x >= 0.0) return 0.0;
   m.Zgrid(p.i, p.j, 1) += x;
-  m.sed.BedOutflowMoveDefect += m.ctl.SedDensity * QuarterDensity * m.ctl.F26Value * m.Barea[b] * (-x);
+  return -x * pointArea(m, p.i, p.j);
+}
+
+// Mode 1: the pair of corners takes the bed volume v (times four), each
+// raised by the same height.
+void raiseCorners(Model& m, CornerPair q, double v) {
+  const double area = pointArea(m, q.a.i, q.a.j) + pointArea(m, q.b.i, q.b.j);
+  if (!(v > 0.0) || !(area > 0.0)) return;
+  m.Zgrid(q.a.i, q.a.j, 1) += v / area;
+  m.Zgrid(q.b.i, q.b.j, 1) += v / area;
 }
 
 void resetCorner(Model& m, Corner p) { m.Zgrid(p.i, p.j, 1) = m.BedIJ(0, p.i, p.j); }
@@ -64,9 +75,13 @@ void deepenOutflowSide(Model& m, const Block& blk, int i, int j, int c, const Si
                        : n.w == 0 ? westCorners(i, j)
                        : n.s == 0 ? southCorners(i, j)
                                   : northCorners(i, j);
+  const CornerPair q = n.e == 0   ? westCorners(i, j)
+                       : n.w == 0 ? eastCorners(i, j)
+                       : n.s == 0 ? northCorners(i, j)
+                                  : southCorners(i, j);
   const double depth = depthFrom(m, c);
-  deepenCorner(m, p.a, depth, b);
-  deepenCorner(m, p.b, depth, b);
+  const double given = deepenCorner(m, p.a, depth) + deepenCorner(m, p.b, depth);
+  raiseCorners(m, q, given);
 }
 
 // Mode 2: the open sides of an inflow or outflow column on the block border.
