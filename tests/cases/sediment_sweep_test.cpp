@@ -42,7 +42,7 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 35;     // five times the longest row
+constexpr int DefaultCount = 35;     // three times and more the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
@@ -90,7 +90,9 @@ const std::vector<Option>& options() {
         {"F 270 200", "F 270 200 0.05 0.05\n"},
         {"F 270 204", "F 270 204 0.05 0.05\n"},
         {"F 56 5", "F 56 5 0.05\n"},
-        {"F 236 2", "F 236 2 0 0 0.8\n"}}},
+        {"F 236 1 (block 1 slides)", "F 236 1 0 0 0.8\n"},
+        {"F 236 2 (slide block)", "F 236 2 0 0 0.8\n"},
+        {"F 236 3 (slide block)", "F 236 3 0 0 0.8\n"}}},
       {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
       {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
       {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
@@ -138,6 +140,18 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 Sand sandOf(const Combination& k) { return k[Sizes] == 0 ? Sand::One : k[Sizes] == 1 ? Sand::Two : Sand::Three; }
 bool fixedGrid(const Combination& k) { return k[GridPath] >= 2; }
 bool flowGiven(const Combination& k) { return k[GridPath] == 3; }
+// F 236 value 1 of the combination's slides, 0 without.
+int slideMode(const Combination& k) {
+  int mode = 0;
+  return std::sscanf(options()[Slides].values[k[Slides]].dataSets, "F 236 %d", &mode) == 1 ? mode : 0;
+}
+
+// The letters that make the grid: generated, written and read back with
+// its groups and "koomin". F 236 2 and 3 slide in a block under the bed
+// that the generator appends to the grid it makes, so such a run generates
+// its grid again once the groups are read.
+std::string gridLetters(const Combination& k) { return slideMode(k) >= 2 ? "YHUY" : "YHU"; }
+
 // The depth of the trench across the reach at grid points i = TrenchI (m).
 double trenchDepth(const Combination& k) { return k[Trench] == 0 ? 1.0 : 1.5; }
 
@@ -149,7 +163,7 @@ double startPacking(const Combination& k) { return k[Packing] == 1 && k[Mode] ==
 // or the stack keeps none of its own.
 bool onePacking(const Combination& k) { return k[Sizes] == 0 || !(k[Packing] == 1 && k[Mode] == 2); }
 
-std::string sedimentControl(const Combination& k, const char* letters) {
+std::string sedimentControl(const Combination& k, const std::string& letters) {
   std::ostringstream c;
   c << "T sediment sweep\nF 1 E\nF 2 " << letters << "\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 " << Steps
     << " 5\nF 33 20 100\nF 10 R\n"
@@ -164,8 +178,10 @@ std::string sedimentControl(const Combination& k, const char* letters) {
 void giveFlow(ReachRun& r, const Combination& k) {
   ReachRun flow;
   flow.dir.write("koosurf", r.dir.read("koosurf"));
-  std::string control = "T steady flow\nF 2 YHUWM\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 3000 5\n" +
+  if (slideMode(k) >= 2) flow.dir.write("koomin", r.dir.read("koomin"));  // the slide block stands on it
+  std::string control = "T steady flow\nF 2 " + gridLetters(k) + "WM\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 3000 5\n" +
                         sandDataSets(sandOf(k), false) + options()[Profile].values[k[Profile]].dataSets;
+  if (slideMode(k) >= 2) control += options()[Slides].values[k[Slides]].dataSets;  // the same grid
   runCase(flow, control);
   ASSERT_EQ(flow.code, 0) << flow.log.substr(flow.log.size() > 2000 ? flow.log.size() - 2000 : 0);
   r.dir.write("result", flow.dir.read("result"));
@@ -200,7 +216,7 @@ Outcome run(const Combination& k) {
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, depth));
   if (flowGiven(k)) giveFlow(r, k);
-  runCase(r, sedimentControl(k, flowGiven(k) ? "YHURS" : "YHUS"));
+  runCase(r, sedimentControl(k, gridLetters(k) + (flowGiven(k) ? "RS" : "S")));
   const int sizes = sizesOf(sandOf(k));
   const bool computed = r.log.find(TableHead) != std::string::npos;
   const std::string stop = r.m->log.lastFatal().message;  // a stop's reason, fatal or not

@@ -379,6 +379,25 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
           "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3\n"};
 }
 
+// F 236 1 makes block 1 itself the sliding block, which the bed change
+// leaves out like every extra block: the water would take and lay sand
+// that no bed level ever shows. F 236 3 moves the water surface with the
+// surface update of the slide block before each step's flow, outside the
+// sediment's balance: the suspended sand gains and loses up to half a per
+// cent of the throughput from step to step until the flow breaks down.
+StartFault slideBlockFault(const ControlVars& c) {
+  if (c.SlideMode == 1)
+    return {1,
+            "Error: F 236 1 computes block 1 as a sliding block, whose bed the bed change leaves out: the "
+            "sediment would not keep its mass. Use F 236 2 for a slide block under the bed\n"};
+  if (c.SlideMode == 3)
+    return {1,
+            "Error: F 236 3 moves the water surface with the slide block's surface before each time step's flow, "
+            "and the suspended sediment does not keep its mass. Use F 236 2 for a sediment run with a slide "
+            "block\n"};
+  return {};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
@@ -386,6 +405,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
+  if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
