@@ -60,7 +60,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, Trench, RowCount };
+           Inflow, BedDepth, Trench, BlockEdge, RowCount };
 
 struct Option {
   const char* name;
@@ -96,6 +96,8 @@ const std::vector<Option>& options() {
       {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
       {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
       {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
+      {"F 222",
+       {{"F 222 0", "F 222 0\n"}, {"F 222 1", ""}, {"F 222 2", "F 222 2\n"}, {"F 222 3", "F 222 3\n"}}},
   };
   return table;
 }

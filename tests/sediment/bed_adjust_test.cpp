@@ -294,8 +294,10 @@ TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepthKeepingTheBed)
 
 // Modes 2 and 3 put corners back on the initial bed (BedIJ row 0): mode 2
 // those of the open sides of an inflow or outflow column (a block corner
-// has two), mode 3 all four of an outflow column; columns without flow and
-// inflow columns in mode 3 are left.
+// has two), and the column's other corners take what they gave, each by
+// the same height, so the bed keeps its volume; mode 3 all four of an
+// outflow column. Columns without flow and inflow columns in mode 3 are
+// left, and no point outside the column moves.
 TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
   struct Case {
     const char* name;
@@ -314,15 +316,34 @@ TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
       {"mode 4 does nothing", 4, {5, 3}, -1.0, {}},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     BedChannel t(5, 5, flat, 1.0);
     t.m.ctl.F222Option = k.mode;
-    setFlow(t, k.column.first, k.column.second, k.flow);
+    const auto [ci, cj] = k.column;
+    setFlow(t, ci, cj, k.flow);
     for (int i = 1; i <= 5; ++i)
       for (int j = 1; j <= 5; ++j) t.m.Zgrid(i, j, 1) = 0.3;
     ASSERT_EQ(blockEdgeBedChange(t.m), 0);
+    const std::set<Point> column = {{ci, cj}, {ci, cj - 1}, {ci - 1, cj - 1}, {ci - 1, cj}};
+    const bool keeps = k.mode == 2 && !k.reset.empty();
+    double volume = 0.0, across = std::nan("");
     for (int i = 1; i <= 5; ++i)
-      for (int j = 1; j <= 5; ++j)
-        EXPECT_EQ(t.bed(i, j), k.reset.count({i, j}) ? 0.0 : 0.3) << k.name << " at " << i << "," << j;
+      for (int j = 1; j <= 5; ++j) {
+        volume += (t.bed(i, j) - 0.3) * tributaryArea(t, i, j);
+        if (k.reset.count({i, j})) {
+          EXPECT_EQ(t.bed(i, j), 0.0) << i << "," << j;
+        } else if (!keeps || !column.count({i, j})) {
+          EXPECT_EQ(t.bed(i, j), 0.3) << i << "," << j;
+        } else if (std::isnan(across)) {
+          across = t.bed(i, j);
+        } else {
+          EXPECT_NEAR(t.bed(i, j), across, 1e-15) << i << "," << j;
+        }
+      }
+    if (keeps) {
+      EXPECT_NEAR(volume, 0.0, 1e-12);
+      EXPECT_GT(across, 0.3);
+    }
   }
 }
 
