@@ -13,7 +13,8 @@
 // A combination fails beyond 0.1 % of its throughput (inflow + outflow);
 // the worst one is printed. A combination the program refuses at its start
 // (a non-zero exit before its first time step, the reason in "boogie") is
-// listed with the reason and weighs nothing.
+// listed with the reason and weighs nothing; one that stops later, in its
+// first step too, fails.
 // Every option is a row of one table: the sample cycles through seeded
 // shuffles of each row's values, so every value of every row is reached in
 // several combinations once the sample holds twice the longest row.
@@ -220,7 +221,9 @@ Outcome run(const Combination& k) {
   if (flowGiven(k)) giveFlow(r, k);
   runCase(r, sedimentControl(k, gridLetters(k) + (flowGiven(k) ? "RS" : "S")));
   const int sizes = sizesOf(sandOf(k));
-  const bool computed = r.log.find(TableHead) != std::string::npos;
+  // A refusal stops the run before its first time step; a run whose flow
+  // broke down in its first step computed no table either, but it failed.
+  const bool computed = r.log.find(TableHead) != std::string::npos || r.log.find("\nIter: ") != std::string::npos;
   const std::string stop = r.m->log.lastFatal().message;  // a stop's reason, fatal or not
   if (r.code != 0 || !stop.empty()) {
     o.refused = !computed;
