@@ -293,5 +293,31 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
     std::printf("worst: %.4f %% of the throughput, [%d] %s\n", 100.0 * worst, worstAt, describe(all[worstAt]).c_str());
 }
 
+// The combination of the values whose labels are given, the first value of
+// every other row.
+Combination named(const std::vector<std::pair<Row, std::string>>& labels) {
+  Combination k(RowCount, 0);
+  for (const auto& [r, label] : labels) {
+    const std::vector<Value>& values = options()[r].values;
+    const auto at = std::find_if(values.begin(), values.end(), [&](const Value& v) { return label == v.label; });
+    EXPECT_NE(at, values.end()) << label;
+    if (at != values.end()) k[r] = static_cast<int>(at - values.begin());
+  }
+  return k;
+}
+
+// The deep trench under the point slides, always: the slides lower the
+// inner corners of the outflow columns until F 222 1 deepens their outer
+// corners, and the bed must keep what those give.
+TEST(SedimentSweep, TheDeepTrenchUnderThePointSlidesKeepsTheBed) {
+  for (const char* slide : {"F 56 5", "F 270 1", "F 270 5"}) {
+    const Combination k = named({{Slides, slide}, {Trench, "trench 1.5 m"}, {BlockEdge, "F 222 1"}});
+    SCOPED_TRACE(describe(k));
+    const Outcome o = run(k);
+    EXPECT_FALSE(o.refused) << o.reason;
+    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+  }
+}
+
 }  // namespace
 }  // namespace nivra
