@@ -385,7 +385,14 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
 // surface update of the slide block before each step's flow, outside the
 // sediment's balance: the suspended sand gains and loses up to half a per
 // cent of the throughput from step to step until the flow breaks down.
+// F 236 2 computes the slide block's flow in every step, which a flow
+// given once (F 68 2) does not hold: the water keeps the sand it brings.
 StartFault slideBlockFault(const ControlVars& c) {
+  if (c.SlideMode == 2 && c.Hydrostatic == 2)
+    return {1,
+            "Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2 the water "
+            "flow is given, not computed: the sediment would not keep its mass. Use F 255 2 for a bed that does "
+            "not move the grid\n"};
   if (c.SlideMode == 1)
     return {1,
             "Error: F 236 1 computes block 1 as a sliding block, whose bed the bed change leaves out: the "
@@ -398,6 +405,17 @@ StartFault slideBlockFault(const ControlVars& c) {
   return {};
 }
 
+// F 222 3 puts every corner of an outflow column back on the initial bed:
+// what the water took or laid there is in no bed level, for the column has
+// no corner left to take it (F 222 1 and 2 lay it on the column's other
+// corners).
+StartFault blockEdgeFault(const ControlVars& c) {
+  if (c.F222Option != 3) return {};
+  return {1,
+          "Error: F 222 3 puts every corner of an outflow column back on the initial bed, so the bed there holds "
+          "nothing of what the water took or laid: the sediment would not keep its mass. Use F 222 1 or 2\n"};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
@@ -406,6 +424,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
+  if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
