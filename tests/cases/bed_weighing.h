@@ -124,17 +124,22 @@ inline double bedVolume(const Model& m, bool gridMoves, double trench) {
   return v;
 }
 
-// The layer stacks of all columns (m3): the solids of size s or of all
-// sizes (s = 0), or with `bulk` their bulk volume. With F 37 3 every layer
-// has its own packing; the two layers of F 37 1 and 2 are packed by F 26.
+// The layer stacks of the columns of the reach (m3), the slide block's
+// columns under its bed left out: the solids of size s or of all sizes
+// (s = 0), or with `bulk` their bulk volume. With F 37 3 every layer has
+// its own packing; the two layers of F 37 1 and 2 are packed by F 26.
 inline double layerSolids(const Model& m, int s = 0, bool bulk = false) {
   const bool ownPacking = m.ctl.TransientSediment == 3 && !m.Bsolidfraction.null();
   double v = 0.0, area = 0.0;
-  for (int b = 1; b <= m.grid.NoColumns; ++b) {
-    area += m.Barea[b];
-    for (int l = 0; l <= m.Bnolayers[b]; ++l) {
-      const double packing = bulk ? 1.0 : ownPacking ? m.Bsolidfraction(l, b) : m.ctl.F26Value;
-      v += m.Barea[b] * m.BSedDistrib(l, 0, b) * packing * (s > 0 ? m.BSedDistrib(l, s, b) : 1.0);
+  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+    const Block& blk = m.grid.blocks[k];
+    if (blk.extra != 0) continue;
+    for (int b = blk.bedstart; b <= blk.bedend; ++b) {
+      area += m.Barea[b];
+      for (int l = 0; l <= m.Bnolayers[b]; ++l) {
+        const double packing = bulk ? 1.0 : ownPacking ? m.Bsolidfraction(l, b) : m.ctl.F26Value;
+        v += m.Barea[b] * m.BSedDistrib(l, 0, b) * packing * (s > 0 ? m.BSedDistrib(l, s, b) : 1.0);
+      }
     }
   }
   EXPECT_NEAR(area, 12 * ColumnArea, 1e-9);

@@ -284,18 +284,6 @@ Edit bareF2() {
     return true;
   };
 }
-// The flow of the grid with the slide block of F 236 3, 500 iterations of
-// W written as "result" (letter M), for a sediment run to read with R.
-Edit flowOfTheSlideGrid() {
-  return [](const CaseDir& d) {
-    const std::string control = d.read("control");
-    d.write("control", baseControl(Base::Flow, "YHUWMX", "F 236 3 0 0 0.8\nK 1 500 5\n"));
-    const Ended r = test::runBatch(d.path(), asFromAShell(0));
-    EXPECT_EQ(r.code, 0) << r.err;
-    d.write("control", control);
-    return true;
-  };
-}
 std::string nineDischarges(const std::string& lead) { return lead + " 10 10 0 0 0 0 0 0 0\n"; }
 
 struct Row {
@@ -610,10 +598,9 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
       {"an infinite inflow, F 68 2", Base::Sediment, unchanged(), "YHURSX", "M 1 1 1e308\nF 68 2\n", Stopped,
        {"Error: the bed-level change of column ", " after time step 1"}, gridFiles},
-      {"an infinite inflow, slides and F 255 2", Base::Sediment, unchanged(), "YHUSX",
-       "M 1 1 1e308\nF 236 3 0 0 0.8\nF 255 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
-      {"an infinite inflow, slides and F 68 2", Base::Sediment, flowOfTheSlideGrid(), "YHURSX",
-       "M 1 1 1e308\nF 236 3 0 0 0.8\nF 68 2\n", Stopped, {"Error: the bed-level change of column "}, gridFiles},
+      // The slides of F 236 3 keep no sediment mass: refused at the start.
+      {"the slides of F 236 3", Base::Sediment, unchanged(), "YHUSX", "F 236 3 0 0 0.8\n", Stopped,
+       {"Error: F 236 3 moves the water surface"}, gridFiles},
       // A value that is not a number reaches no file: the sediment run that
       // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and
       // the water quality of an infinite inflow end before their files.

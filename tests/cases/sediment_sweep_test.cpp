@@ -1,7 +1,9 @@
 // A seeded sample of combinations of the sediment options, each computed
 // on the generated reach with a dredged trench across it (its flanks fall
-// 1 m over 10 m, steeper than the angle of repose of the slides), and the
-// bed weighed against the water, per size:
+// 1 m or 1.5 m over 10 m, steeper than the angle of repose of the slides,
+// and the slides of the deeper one lower the last column's inner corners
+// so far that the outflow corners are deepened), and the bed weighed
+// against the water, per size:
 //   - the solids of each size in the layer stacks, changed since the start,
 //     against what the water left of it (inflow - outflow - suspension);
 //   - the bulk volume of the grid's bed levels against the bulk volume of
@@ -11,12 +13,14 @@
 // A combination fails beyond 0.1 % of its throughput (inflow + outflow);
 // the worst one is printed. A combination the program refuses at its start
 // (a non-zero exit before its first time step, the reason in "boogie") is
-// listed with the reason and weighs nothing.
+// listed with the reason and weighs nothing; one that stops later, in its
+// first step too, fails.
 // Every option is a row of one table: the sample cycles through seeded
 // shuffles of each row's values, so every value of every row is reached in
 // several combinations once the sample holds twice the longest row.
 // NIVRA_SWEEP_SEED and NIVRA_SWEEP_COUNT set the sample (e.g. 5000 runs
-// outside CI).
+// outside CI); NIVRA_SWEEP_ONLY=n computes combination [n] of it alone,
+// to look again at one the sample printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,13 +43,12 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 35;     // five times the longest row
+constexpr int DefaultCount = 35;     // three times and more the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
 constexpr double ThinBed = 0.01;     // a bed that runs out
 constexpr int Steps = 50;
-constexpr double Trench = 1.0;       // m deep across the reach at grid points i = 3
 
 // ---- the options ----
 
@@ -58,7 +61,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, RowCount };
+           Inflow, BedDepth, Trench, BlockEdge, RowCount };
 
 struct Option {
   const char* name;
@@ -88,9 +91,14 @@ const std::vector<Option>& options() {
         {"F 270 200", "F 270 200 0.05 0.05\n"},
         {"F 270 204", "F 270 204 0.05 0.05\n"},
         {"F 56 5", "F 56 5 0.05\n"},
-        {"F 236 2", "F 236 2 0 0 0.8\n"}}},
+        {"F 236 1 (block 1 slides)", "F 236 1 0 0 0.8\n"},
+        {"F 236 2 (slide block)", "F 236 2 0 0 0.8\n"},
+        {"F 236 3 (slide block)", "F 236 3 0 0 0.8\n"}}},
       {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
       {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
+      {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
+      {"F 222",
+       {{"F 222 0", "F 222 0\n"}, {"F 222 1", ""}, {"F 222 2", "F 222 2\n"}, {"F 222 3", "F 222 3\n"}}},
   };
   return table;
 }
@@ -123,6 +131,8 @@ std::vector<Combination> sample(unsigned seed, int count) {
   return all;
 }
 
+constexpr unsigned long NoCombination = ~0ul;
+
 unsigned long fromEnvironment(const char* name, unsigned long fallback) {
   const char* text = std::getenv(name);
   return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
@@ -133,6 +143,20 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 Sand sandOf(const Combination& k) { return k[Sizes] == 0 ? Sand::One : k[Sizes] == 1 ? Sand::Two : Sand::Three; }
 bool fixedGrid(const Combination& k) { return k[GridPath] >= 2; }
 bool flowGiven(const Combination& k) { return k[GridPath] == 3; }
+// F 236 value 1 of the combination's slides, 0 without.
+int slideMode(const Combination& k) {
+  int mode = 0;
+  return std::sscanf(options()[Slides].values[k[Slides]].dataSets, "F 236 %d", &mode) == 1 ? mode : 0;
+}
+
+// The letters that make the grid: generated, written and read back with
+// its groups and "koomin". F 236 2 and 3 slide in a block under the bed
+// that the generator appends to the grid it makes, so such a run generates
+// its grid again once the groups are read.
+std::string gridLetters(const Combination& k) { return slideMode(k) >= 2 ? "YHUY" : "YHU"; }
+
+// The depth of the trench across the reach at grid points i = TrenchI (m).
+double trenchDepth(const Combination& k) { return k[Trench] == 0 ? 1.0 : 1.5; }
 
 // The packing of the bed at the start: F 26, or with F 264 -1 the packing
 // of the grading (the stack keeps a packing per layer with F 37 3 only).
@@ -142,7 +166,7 @@ double startPacking(const Combination& k) { return k[Packing] == 1 && k[Mode] ==
 // or the stack keeps none of its own.
 bool onePacking(const Combination& k) { return k[Sizes] == 0 || !(k[Packing] == 1 && k[Mode] == 2); }
 
-std::string sedimentControl(const Combination& k, const char* letters) {
+std::string sedimentControl(const Combination& k, const std::string& letters) {
   std::ostringstream c;
   c << "T sediment sweep\nF 1 E\nF 2 " << letters << "\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 " << Steps
     << " 5\nF 33 20 100\nF 10 R\n"
@@ -157,8 +181,10 @@ std::string sedimentControl(const Combination& k, const char* letters) {
 void giveFlow(ReachRun& r, const Combination& k) {
   ReachRun flow;
   flow.dir.write("koosurf", r.dir.read("koosurf"));
-  std::string control = "T steady flow\nF 2 YHUWM\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 3000 5\n" +
+  if (slideMode(k) >= 2) flow.dir.write("koomin", r.dir.read("koomin"));  // the slide block stands on it
+  std::string control = "T steady flow\nF 2 " + gridLetters(k) + "WM\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 3000 5\n" +
                         sandDataSets(sandOf(k), false) + options()[Profile].values[k[Profile]].dataSets;
+  if (slideMode(k) >= 2) control += options()[Slides].values[k[Slides]].dataSets;  // the same grid
   runCase(flow, control);
   ASSERT_EQ(flow.code, 0) << flow.log.substr(flow.log.size() > 2000 ? flow.log.size() - 2000 : 0);
   r.dir.write("result", flow.dir.read("result"));
@@ -187,14 +213,17 @@ std::string logTail(const std::string& log) { return log.substr(log.size() > 150
 Outcome run(const Combination& k) {
   Outcome o;
   ReachRun r;
-  const std::string koosurf = trenchKoosurf(Trench);
+  const double trench = trenchDepth(k);
+  const std::string koosurf = trenchKoosurf(trench);
   const double depth = k[BedDepth] == 0 ? DeepBed : ThinBed;
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, depth));
   if (flowGiven(k)) giveFlow(r, k);
-  runCase(r, sedimentControl(k, flowGiven(k) ? "YHURS" : "YHUS"));
+  runCase(r, sedimentControl(k, gridLetters(k) + (flowGiven(k) ? "RS" : "S")));
   const int sizes = sizesOf(sandOf(k));
-  const bool computed = r.log.find(TableHead) != std::string::npos;
+  // A refusal stops the run before its first time step; a run whose flow
+  // broke down in its first step computed no table either, but it failed.
+  const bool computed = r.log.find(TableHead) != std::string::npos || r.log.find("\nIter: ") != std::string::npos;
   const std::string stop = r.m->log.lastFatal().message;  // a stop's reason, fatal or not
   if (r.code != 0 || !stop.empty()) {
     o.refused = !computed;
@@ -216,7 +245,7 @@ Outcome run(const Combination& k) {
     weigh(o, ("size " + std::to_string(s) + ": layers").c_str(), layers, b.in - b.out - b.susp, b.in + b.out);
     in += b.in, out += b.out, water += b.in - b.out - b.susp;
   }
-  const double grid = bedVolume(m, !fixedGrid(k), Trench);
+  const double grid = bedVolume(m, !fixedGrid(k), trench);
   const double stack = layerSolids(m, 0, true) - columns * depth;
   weigh(o, "grid against layers (bulk)", grid * p0 * SolidKg, stack * p0 * SolidKg, in + out);
   if (onePacking(k)) weigh(o, "grid at the packing", grid * p0 * SolidKg, water, in + out);
@@ -228,6 +257,7 @@ Outcome run(const Combination& k) {
 TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   const unsigned seed = static_cast<unsigned>(fromEnvironment("NIVRA_SWEEP_SEED", DefaultSeed));
   const int count = static_cast<int>(fromEnvironment("NIVRA_SWEEP_COUNT", DefaultCount));
+  const unsigned long only = fromEnvironment("NIVRA_SWEEP_ONLY", NoCombination);
   ASSERT_EQ(options().size(), static_cast<size_t>(RowCount)) << "a row of the table without its name in Row";
   const std::vector<Combination> all = sample(seed, count);
   std::printf("sediment sweep: seed %u, %d combinations\n", seed, count);
@@ -236,12 +266,15 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   for (int r = 0; r < RowCount; ++r)
     for (int v = 0; v < static_cast<int>(options()[r].values.size()); ++v) {
       const auto reached = std::count_if(all.begin(), all.end(), [&](const Combination& k) { return k[r] == v; });
-      if (count >= DefaultCount) EXPECT_GE(reached, 2) << options()[r].values[v].label;
+      if (count >= DefaultCount) {
+        EXPECT_GE(reached, 2) << options()[r].values[v].label;
+      }
     }
 
   double worst = -1.0;
   int worstAt = -1, refused = 0;
   for (int n = 0; n < count; ++n) {
+    if (only != NoCombination && static_cast<unsigned long>(n) != only) continue;
     const Combination& k = all[n];
     SCOPED_TRACE(describe(k));
     const Outcome o = run(k);
@@ -258,6 +291,32 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
   std::printf("sediment sweep: seed %u, %d combinations, %d refused at their start\n", seed, count, refused);
   if (worstAt >= 0)
     std::printf("worst: %.4f %% of the throughput, [%d] %s\n", 100.0 * worst, worstAt, describe(all[worstAt]).c_str());
+}
+
+// The combination of the values whose labels are given, the first value of
+// every other row.
+Combination named(const std::vector<std::pair<Row, std::string>>& labels) {
+  Combination k(RowCount, 0);
+  for (const auto& [r, label] : labels) {
+    const std::vector<Value>& values = options()[r].values;
+    const auto at = std::find_if(values.begin(), values.end(), [&](const Value& v) { return label == v.label; });
+    EXPECT_NE(at, values.end()) << label;
+    if (at != values.end()) k[r] = static_cast<int>(at - values.begin());
+  }
+  return k;
+}
+
+// The deep trench under the point slides, always: the slides lower the
+// inner corners of the outflow columns until F 222 1 deepens their outer
+// corners, and the bed must keep what those give.
+TEST(SedimentSweep, TheDeepTrenchUnderThePointSlidesKeepsTheBed) {
+  for (const char* slide : {"F 56 5", "F 270 1", "F 270 5"}) {
+    const Combination k = named({{Slides, slide}, {Trench, "trench 1.5 m"}, {BlockEdge, "F 222 1"}});
+    SCOPED_TRACE(describe(k));
+    const Outcome o = run(k);
+    EXPECT_FALSE(o.refused) << o.reason;
+    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+  }
 }
 
 }  // namespace

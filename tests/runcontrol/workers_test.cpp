@@ -111,26 +111,35 @@ TEST(Workers, SedimentGivenTwiceIsAStartFaultOfTheSedimentRun) {
 //   size, F 84 10) on a flow that no step computes anew (F 68 2); F 78 3,
 //   several sizes or a computed flow start;
 // - the layer slide (204) over the two-layer bed of F 37 1 and 2, which
-//   holds no stack for it to move (F 37 3, or the sweeps, start).
+//   holds no stack for it to move (F 37 3, or the sweeps, start);
+// - block 1 as the sliding block (F 236 1), whose bed the bed change leaves
+//   out, the slide block's surface moving the water before each step's
+//   flow (F 236 3), and the slide block's flow on a flow given (F 236 2
+//   with F 68 2); the slide block under the bed (F 236 2) starts;
+// - every corner of an outflow column put back on the initial bed
+//   (F 222 3); F 222 0, 1 and 2 start.
 TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
   struct Case {
-    int mode, sizes, layers, transfer, bedLoad, hydrostatic;
+    int mode, sizes, layers, transfer, bedLoad, hydrostatic, slideBlock, edge;
     const char* named;  // in the message; nullptr: the run starts
-    int slide = 0;      // F 270 value 1
+    int sandSlide = 0;  // F 270 value 1
   };
   const Case cases[] = {
-      {1, 2, 3, 0, 0, 0, "F 134"}, {2, 3, 5, 0, 0, 0, "F 134"}, {1, 2, 2, 0, 0, 0, nullptr},
-      {2, 1, 5, 0, 0, 0, nullptr}, {3, 2, 5, 0, 0, 0, nullptr},  {3, 3, 3, 0, 0, 0, nullptr},
-      {2, 1, 2, 1, 0, 2, "F 78"},  {3, 1, 2, 1, 0, 2, "F 78"},   {1, 2, 2, 0, 10, 2, "F 78"},
-      {2, 1, 2, 3, 0, 2, nullptr}, {2, 2, 2, 1, 0, 2, nullptr},  {2, 1, 2, 1, 0, 0, nullptr},
-      {1, 1, 2, 0, 0, 0, "F 270 204", 204}, {2, 2, 2, 0, 0, 0, "F 270 204", 204},
-      {3, 1, 2, 0, 0, 0, nullptr, 204},     {1, 1, 2, 0, 0, 0, nullptr, 5},
-      {1, 2, 2, 0, 0, 0, nullptr, 200},
+      {1, 2, 3, 0, 0, 0, 0, 1, "F 134"}, {2, 3, 5, 0, 0, 0, 0, 1, "F 134"}, {1, 2, 2, 0, 0, 0, 0, 1, nullptr},
+      {2, 1, 5, 0, 0, 0, 0, 1, nullptr}, {3, 2, 5, 0, 0, 0, 0, 1, nullptr},  {3, 3, 3, 0, 0, 0, 0, 1, nullptr},
+      {2, 1, 2, 1, 0, 2, 0, 1, "F 78"},  {3, 1, 2, 1, 0, 2, 0, 1, "F 78"},   {1, 2, 2, 0, 10, 2, 0, 1, "F 78"},
+      {2, 1, 2, 3, 0, 2, 0, 1, nullptr}, {2, 2, 2, 1, 0, 2, 0, 1, nullptr},  {2, 1, 2, 1, 0, 0, 0, 1, nullptr},
+      {1, 1, 2, 0, 0, 0, 1, 1, "F 236 1"}, {3, 2, 5, 0, 0, 0, 3, 1, "F 236 3"}, {1, 1, 2, 0, 0, 0, 2, 1, nullptr},
+      {1, 1, 2, 0, 0, 2, 2, 1, "F 68 2"},  {3, 2, 5, 0, 0, 0, 0, 3, "F 222 3"}, {3, 2, 5, 0, 0, 0, 0, 2, nullptr},
+      {1, 1, 2, 0, 0, 0, 0, 0, nullptr},
+      {1, 1, 2, 0, 0, 0, 0, 1, "F 270 204", 204}, {2, 2, 2, 0, 0, 0, 0, 1, "F 270 204", 204},
+      {3, 1, 2, 0, 0, 0, 0, 1, nullptr, 204},     {1, 1, 2, 0, 0, 0, 0, 1, nullptr, 5},
+      {1, 2, 2, 0, 0, 0, 0, 1, nullptr, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F 37 " << c.mode << ", " << c.sizes << " sizes, F 134 " << c.layers
                                     << ", F 78 " << c.transfer << ", F 84 " << c.bedLoad << ", F 68 " << c.hydrostatic
-                                    << ", F 270 " << c.slide);
+                                    << ", F 236 " << c.slideBlock << ", F 222 " << c.edge << ", F 270 " << c.sandSlide);
     test::CaseDir dir;
     Model m(dir.path());
     m.ctl.NoNDataSets = 1;
@@ -142,7 +151,9 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
     m.ctl.BedSlopeTransferMode = c.transfer;
     m.ctl.F84Option = c.bedLoad;
     m.ctl.Hydrostatic = c.hydrostatic;
-    m.ctl.SandSlideMode = c.slide;
+    m.ctl.SandSlideMode = c.sandSlide;
+    m.ctl.SlideMode = c.slideBlock;
+    m.ctl.F222Option = c.edge;
     const StartFault f = sedimentStartFault(m);
     EXPECT_EQ(f.code, c.named ? 1 : 0) << f.message;
     if (c.named) {

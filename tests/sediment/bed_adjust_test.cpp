@@ -262,28 +262,42 @@ void setFlow(BedChannel& t, int i, int j, double q) { t.m.BgroupFlow[t.column(i,
 
 // Mode 1 at an outflow on the east border of a flat channel whose east edge
 // was raised 0.2 m after the grid was made: the corners on the open side
-// are lowered to the column depth again; the block corners (two sides open)
-// and interior outflow columns are left; the removed bed is booked.
-TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepth) {
+// are lowered to the column depth again and the corners across the column
+// take what they gave, so the bed keeps its volume (level change x the
+// plan area around each point); the block corners (two sides open) and
+// interior outflow columns are left, and nothing is booked as lost.
+TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepthKeepingTheBed) {
   BedChannel t(5, 5, flat, 1.0);
   t.m.ctl.F222Option = 1;
   for (int j = 2; j <= 5; ++j) setFlow(t, 5, j, -1.0);
   setFlow(t, 3, 3, -1.0);  // not on the border
   for (int j = 1; j <= 5; ++j) t.m.Zgrid(5, j, 1) = 0.2;
   t.m.Zgrid(3, 3, 1) = 0.2;
+  const std::vector<double> before = bedLevels(t);
   const double record = t.m.BedIJ(1, 5, 3);
   ASSERT_EQ(blockEdgeBedChange(t.m), 0);
   for (int j = 1; j <= 5; ++j) EXPECT_NEAR(t.bed(5, j), j == 1 || j == 5 ? 0.2 : 0.0, 1e-12) << j;
   EXPECT_EQ(t.bed(3, 3), 0.2);
   EXPECT_EQ(t.m.BedIJ(1, 5, 3), record);
-  // three corners lowered 0.2 m under a quarter of a 1 m2 column each
-  EXPECT_NEAR(t.m.sed.BedOutflowMoveDefect, 3 * 2.65 * 1000.0 * 0.5 * 0.25 * 0.2, 1e-9);
+  // Corners (5,2) .. (5,4) gave 0.2 m over two columns of 1 m2 each; the
+  // column (5,3) gave those of (5,2) and (5,3) to (4,2) and (4,3), the
+  // column (5,4) that of (5,4) to (4,3) and (4,4), over four columns each.
+  EXPECT_NEAR(t.bed(4, 2), 0.2 * 4 / 8, 1e-12);
+  EXPECT_NEAR(t.bed(4, 3), 0.2 * 4 / 8 + 0.2 * 2 / 8, 1e-12);
+  EXPECT_NEAR(t.bed(4, 4), 0.2 * 2 / 8, 1e-12);
+  double volume = 0.0;
+  for (int i = 1, n = 0; i <= t.ni; ++i)
+    for (int j = 1; j <= t.nj; ++j, ++n) volume += (t.bed(i, j) - before[n]) * tributaryArea(t, i, j);
+  EXPECT_NEAR(volume, 0.0, 1e-12);
+  EXPECT_EQ(t.m.sed.BedOutflowMoveDefect, 0.0);
 }
 
 // Modes 2 and 3 put corners back on the initial bed (BedIJ row 0): mode 2
 // those of the open sides of an inflow or outflow column (a block corner
-// has two), mode 3 all four of an outflow column; columns without flow and
-// inflow columns in mode 3 are left.
+// has two), and the column's other corners take what they gave, each by
+// the same height, so the bed keeps its volume; mode 3 all four of an
+// outflow column. Columns without flow and inflow columns in mode 3 are
+// left, and no point outside the column moves.
 TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
   struct Case {
     const char* name;
@@ -302,15 +316,34 @@ TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
       {"mode 4 does nothing", 4, {5, 3}, -1.0, {}},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     BedChannel t(5, 5, flat, 1.0);
     t.m.ctl.F222Option = k.mode;
-    setFlow(t, k.column.first, k.column.second, k.flow);
+    const auto [ci, cj] = k.column;
+    setFlow(t, ci, cj, k.flow);
     for (int i = 1; i <= 5; ++i)
       for (int j = 1; j <= 5; ++j) t.m.Zgrid(i, j, 1) = 0.3;
     ASSERT_EQ(blockEdgeBedChange(t.m), 0);
+    const std::set<Point> column = {{ci, cj}, {ci, cj - 1}, {ci - 1, cj - 1}, {ci - 1, cj}};
+    const bool keeps = k.mode == 2 && !k.reset.empty();
+    double volume = 0.0, across = std::nan("");
     for (int i = 1; i <= 5; ++i)
-      for (int j = 1; j <= 5; ++j)
-        EXPECT_EQ(t.bed(i, j), k.reset.count({i, j}) ? 0.0 : 0.3) << k.name << " at " << i << "," << j;
+      for (int j = 1; j <= 5; ++j) {
+        volume += (t.bed(i, j) - 0.3) * tributaryArea(t, i, j);
+        if (k.reset.count({i, j})) {
+          EXPECT_EQ(t.bed(i, j), 0.0) << i << "," << j;
+        } else if (!keeps || !column.count({i, j})) {
+          EXPECT_EQ(t.bed(i, j), 0.3) << i << "," << j;
+        } else if (std::isnan(across)) {
+          across = t.bed(i, j);
+        } else {
+          EXPECT_NEAR(t.bed(i, j), across, 1e-15) << i << "," << j;
+        }
+      }
+    if (keeps) {
+      EXPECT_NEAR(volume, 0.0, 1e-12);
+      EXPECT_GT(across, 0.3);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // their grid cells, the cell column under a grid position and the
 // neighbours of a cell seen from the bed.
 #include <algorithm>
+#include <utility>
 
 #include "grid/structured_grid.h"
 #include "model/mesh_view.h"
@@ -27,6 +28,16 @@ inline bool onGrid(const Model& m, int i, int j) {
 inline int bottomCellAt(const Model& m, int i, int j) {
   const int c = bottomCell(m, i, j);
   return m.mesh.isCell(c) ? c : 0;
+}
+
+// Plan area of the wet columns among the four grid cells around point
+// (i, j): four times the area the point's level stands for, so a point
+// moved by dz moves the bed by dz times a quarter of it.
+inline double pointArea(const Model& m, int i, int j) {
+  double a = 0.0;
+  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
+    if (const int c = bottomCellAt(m, ci, cj); c > 0) a += m.Careaz[c];
+  return a;
 }
 
 // The neighbour of cell c on side d (MeshView::South .. West); 0 when c is

@@ -37,14 +37,6 @@ double& bed(Model& m, int i, int j) { return m.Zgrid(i, j, 1); }
 
 double planSpeed(const Model& m, int c) { return std::hypot(m.Cxvel[c], m.Cyvel[c]); }
 
-// Plan area of the wet columns among the four grid cells around point (i, j).
-double pointArea(const Model& m, int i, int j) {
-  double a = 0.0;
-  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
-    if (const int c = bottomCell(m, ci, cj); c > 0) a += m.Careaz[c];
-  return a;
-}
-
 // ---- modes 1 and 3: exchange across the edges between columns ----
 
 // One edge between the bottom cells c1 and c2, running from P to Q.

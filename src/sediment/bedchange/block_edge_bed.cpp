@@ -2,11 +2,15 @@
 // border has no neighbour beyond it to balance its bed change, so its outer
 // corner points are treated on their own:
 //   1  at an outflow, the outer corners are lowered until their depth is the
-//      column's depth (the material removed is booked as outflow defect)
+//      column's depth
 //   2  at an inflow or outflow, the corners of an open side go back to the
 //      initial bed
 //   3  at an outflow, all four corners go back to the initial bed
+// In modes 1 and 2 the corners across the column take the bed volume the
+// open side gave or took, so the bed keeps its volume (a bed that lost or
+// gained sand here would not hold what the layers and the water booked).
 // The record of the bed change (BedIJ row 1) is left as it is.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/structured_grid.h"
@@ -20,7 +24,6 @@ namespace nivra {
 namespace {
 
 constexpr double NoFlow = 1e-10;          // a column flow (kg/s) within this carries no water
-constexpr double QuarterDensity = 250.0;  // water density (kg/m3) on a quarter of the column's area
 
 // The side neighbours of a bottom cell (0 = none).
 struct Sides {
@@ -32,57 +35,72 @@ struct Sides {
 struct Corner {
   int i, j;
 };
-struct CornerPair {
-  Corner a, b;
+
+// The four corners of grid cell (i, j), NE, SE, SW, NW, and those of them
+// on the column's open sides.
+struct ColumnCorners {
+  Corner at[4];
+  bool open[4] = {false, false, false, false};
 };
-CornerPair eastCorners(int i, int j) { return {{i, j}, {i, j - 1}}; }
-CornerPair westCorners(int i, int j) { return {{i - 1, j}, {i - 1, j - 1}}; }
-CornerPair southCorners(int i, int j) { return {{i - 1, j - 1}, {i, j - 1}}; }
-CornerPair northCorners(int i, int j) { return {{i, j}, {i - 1, j}}; }
+enum Side { EastSide, SouthSide, WestSide, NorthSide };
 
-// Mode 1: a corner shallower than the column is deepened to its depth.
-void deepenCorner(Model& m, Corner p, double depth, int b) {
-  const double x = (m.Zgrid(p.i, p.j, m.ctl.MaxK) - m.Zgrid(p.i, p.j, 1)) - depth;
-  if (x >= 0.0) return;
-  m.Zgrid(p.i, p.j, 1) += x;
-  m.sed.BedOutflowMoveDefect += m.ctl.SedDensity * QuarterDensity * m.ctl.F26Value * m.Barea[b] * (-x);
+ColumnCorners cornersOf(int i, int j) { return {{{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}}}; }
+
+// Side s holds corners s and s + 1 (NE, SE on the east, and so on round).
+void openSide(ColumnCorners& k, Side s) { k.open[s] = k.open[(s + 1) % 4] = true; }
+
+// Moves the open corners to the levels level(corner) and lays the bed
+// volume this gives (or takes) on the other corners of the column, each
+// raised (or lowered) by the same height, so the bed keeps its volume.
+template <class Level>
+void moveOpenCornersKeepingBed(Model& m, const ColumnCorners& k, Level level) {
+  double given = 0.0, area = 0.0;  // times four (m3, m2)
+  for (int n = 0; n < 4; ++n) {
+    const Corner p = k.at[n];
+    double& bed = m.Zgrid(p.i, p.j, 1);
+    if (!k.open[n]) {
+      area += pointArea(m, p.i, p.j);
+      continue;
+    }
+    const double z = level(p);
+    given += (bed - z) * pointArea(m, p.i, p.j);
+    bed = z;
+  }
+  if (given == 0.0 || !(area > 0.0)) return;
+  for (int n = 0; n < 4; ++n)
+    if (!k.open[n]) m.Zgrid(k.at[n].i, k.at[n].j, 1) += given / area;
 }
 
-void resetCorner(Model& m, Corner p) { m.Zgrid(p.i, p.j, 1) = m.BedIJ(0, p.i, p.j); }
-
-void resetCorners(Model& m, CornerPair p) {
-  resetCorner(m, p.a);
-  resetCorner(m, p.b);
-}
-
-// Mode 1: an outflow column on its block's border with exactly one side open.
+// Mode 1: an outflow column on its block's border with exactly one side
+// open; a corner of it shallower than the column's depth is deepened to it.
 void deepenOutflowSide(Model& m, const Block& blk, int i, int j, int c, const Sides& n) {
   const int b = m.Cbedcell[c];
   const bool border = i == blk.istart || i == blk.iend || j == blk.jstart || j == blk.jend;
   if (!(m.BgroupFlow[b] < -NoFlow) || !border || n.missing() != 1) return;
-  const CornerPair p = n.e == 0   ? eastCorners(i, j)
-                       : n.w == 0 ? westCorners(i, j)
-                       : n.s == 0 ? southCorners(i, j)
-                                  : northCorners(i, j);
+  ColumnCorners k = cornersOf(i, j);
+  openSide(k, n.e == 0 ? EastSide : n.w == 0 ? WestSide : n.s == 0 ? SouthSide : NorthSide);
   const double depth = depthFrom(m, c);
-  deepenCorner(m, p.a, depth, b);
-  deepenCorner(m, p.b, depth, b);
+  moveOpenCornersKeepingBed(m, k, [&](Corner x) {
+    return std::min(m.Zgrid(x.i, x.j, 1), m.Zgrid(x.i, x.j, m.ctl.MaxK) - depth);
+  });
 }
 
-// Mode 2: the open sides of an inflow or outflow column on the block border.
+// Mode 2: the open sides of an inflow or outflow column on the block
+// border go back to the initial bed.
 void resetOpenSides(Model& m, const Block& blk, int i, int j, int c, const Sides& n) {
   if (!(std::fabs(m.BgroupFlow[m.Cbedcell[c]]) > NoFlow)) return;
-  if (i == blk.iend && n.e == 0 && n.w != 0) resetCorners(m, eastCorners(i, j));
-  if (i == blk.istart && n.w == 0 && n.e != 0) resetCorners(m, westCorners(i, j));
-  if (j == blk.jstart && n.s == 0 && n.n != 0) resetCorners(m, southCorners(i, j));
-  if (j == blk.jend && n.n == 0 && n.s != 0) resetCorners(m, northCorners(i, j));
+  ColumnCorners k = cornersOf(i, j);
+  if (i == blk.iend && n.e == 0 && n.w != 0) openSide(k, EastSide);
+  if (i == blk.istart && n.w == 0 && n.e != 0) openSide(k, WestSide);
+  if (j == blk.jstart && n.s == 0 && n.n != 0) openSide(k, SouthSide);
+  if (j == blk.jend && n.n == 0 && n.s != 0) openSide(k, NorthSide);
+  moveOpenCornersKeepingBed(m, k, [&](Corner x) { return m.BedIJ(0, x.i, x.j); });
 }
 
-// Mode 3: every corner of an outflow column.
+// Mode 3: every corner of an outflow column goes back to the initial bed.
 void resetOutflowColumn(Model& m, int i, int j, int c) {
   if (!(m.BgroupFlow[m.Cbedcell[c]] < -NoFlow)) return;
-  resetCorners(m, eastCorners(i, j));
-  resetCorners(m, westCorners(i, j));
+  for (const Corner p : cornersOf(i, j).at) m.Zgrid(p.i, p.j, 1) = m.BedIJ(0, p.i, p.j);
 }
 
 }  // namespace

@@ -391,6 +391,43 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
           "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3\n"};
 }
 
+// F 236 1 makes block 1 itself the sliding block, which the bed change
+// leaves out like every extra block: the water would take and lay sand
+// that no bed level ever shows. F 236 3 moves the water surface with the
+// surface update of the slide block before each step's flow, outside the
+// sediment's balance: the suspended sand gains and loses up to half a per
+// cent of the throughput from step to step until the flow breaks down.
+// F 236 2 computes the slide block's flow in every step, which a flow
+// given once (F 68 2) does not hold: the water keeps the sand it brings.
+StartFault slideBlockFault(const ControlVars& c) {
+  if (c.SlideMode == 2 && c.Hydrostatic == 2)
+    return {1,
+            "Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2 the water "
+            "flow is given, not computed: the sediment would not keep its mass. Use F 255 2 for a bed that does "
+            "not move the grid\n"};
+  if (c.SlideMode == 1)
+    return {1,
+            "Error: F 236 1 computes block 1 as a sliding block, whose bed the bed change leaves out: the "
+            "sediment would not keep its mass. Use F 236 2 for a slide block under the bed\n"};
+  if (c.SlideMode == 3)
+    return {1,
+            "Error: F 236 3 moves the water surface with the slide block's surface before each time step's flow, "
+            "and the suspended sediment does not keep its mass. Use F 236 2 for a sediment run with a slide "
+            "block\n"};
+  return {};
+}
+
+// F 222 3 puts every corner of an outflow column back on the initial bed:
+// what the water took or laid there is in no bed level, for the column has
+// no corner left to take it (F 222 1 and 2 lay it on the column's other
+// corners).
+StartFault blockEdgeFault(const ControlVars& c) {
+  if (c.F222Option != 3) return {};
+  return {1,
+          "Error: F 222 3 puts every corner of an outflow column back on the initial bed, so the bed there holds "
+          "nothing of what the water took or laid: the sediment would not keep its mass. Use F 222 1 or 2\n"};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
@@ -399,6 +436,8 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault slide = layerSlideFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
+  if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
+  if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
