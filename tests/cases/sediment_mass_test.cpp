@@ -9,7 +9,9 @@
 // same sand as one size and as two identical halves; in every row the
 // layers' solids hold the same mass, each size's the mass of that size the
 // water left. A sibling table runs the sand slides over a dredged
-// trench, a third the slides with one size over a thin bed that runs out.
+// trench, a third the slides with one size over a thin bed that runs out,
+// a fourth the two-layer exchanges of one size over that bed with the
+// iterations of every step converged.
 // A graded bed at rest stays at rest.
 // On a longer reach with a steady suspended load over a fixed bed, the
 // outflow booked in the log is what the concentrations carried out, with
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -216,8 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr double ThinBed = 0.01;
 // The two-layer exchange of F 37 1 with one size loses 1.4 to 1.7 % of the
 // throughput on the water's side alone on this bed, with or without slides
-// (the log's Defect2); its bed still holds what the layers and the exchange
-// booked, to BedClosureKg.
+// (the log's Defect2), while its bed holds what the layers and the exchange
+// booked, to BedClosureKg. Clear water eroding at 20 s steps leaves the
+// bottom cell's imposed concentration far from its neighbours' after the
+// table's 10 rounds (F 4 1 10) and 20 flow iterations (F 33 20 20): the
+// same share is lost over a bed 0.5 m deep that never runs out, and the
+// converged rows below close to 0.1 %.
 constexpr double OneSizeThinWater = 0.02;
 MassCase thinBedSlide(const char* name, int mode, const char* slide, double share = 0.001) {
   return {name, Sand::One, mode, true, slide, 0.5, share, Trench, BedClosureKg, ThinBed, false};
@@ -231,6 +238,31 @@ INSTANTIATE_TEST_SUITE_P(
                       thinBedSlide("OneSize_F37_3_F270_204", 3, "F 270 204 0.05 0.05\n"),
                       thinBedSlide("OneSize_F37_1_F56_5", 1, "F 56 5 0.05\n", OneSizeThinWater)),
     caseName);
+
+// The two-layer exchanges of one size (F 37 1 and 2) on the thin bed with
+// the concentrations and the flow iterated to convergence in every step
+// (50 rounds, F 4, and 100 flow iterations, F 33): where a column has given
+// its last centimetre the water takes no more, without slides and under
+// the sweep slides of F 270 and F 56, so bed, layers and water keep the
+// same sand to 0.1 % of the throughput.
+struct SlideForm {
+  const char* name;
+  const char* dataSet;
+};
+constexpr SlideForm TwoLayerSlideForms[] = {
+    {"", ""}, {"_F270_1", "F 270 1 0.05 0.05\n"}, {"_F270_5", "F 270 5 0.05 0.05\n"}, {"_F56_5", "F 56 5 0.05\n"}};
+std::vector<MassCase> convergedThinBeds() {
+  static std::deque<std::string> texts;  // the cases' names and data sets live as long as the cases
+  std::vector<MassCase> cases;
+  for (const int mode : {1, 2})
+    for (const SlideForm& f : TwoLayerSlideForms) {
+      const std::string& name = texts.emplace_back("OneSize_F37_" + std::to_string(mode) + f.name);
+      const std::string& extra = texts.emplace_back(std::string(f.dataSet) + "F 33 20 100\nF 4 1 50\n");
+      cases.push_back(thinBedSlide(name.c_str(), mode, extra.c_str()));
+    }
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(SedimentThinBedConverged, BedMass, ::testing::ValuesIn(convergedThinBeds()), caseName);
 
 // A graded bed of two sizes at rest under clear water too slow to move it,
 // with the packing from the grading (F 264 -1) and stacks of two to five
