@@ -72,6 +72,13 @@ struct RunFlags {
   // when the control file is read). The run goes on with its letters, whose
   // files help find the cause; nivra2-batch then ends with 1, not 0.
   std::atomic<int> FlowFailed{0};
+  // 1 once the grid holds a flow field that a letter giving one made or
+  // read (its row in the initial run's table of letters: W, L, R, B), in
+  // the initial run or in the window (Compute > Waterflow, File > Read
+  // result, File > Read alldata). A sediment or water-quality computation
+  // that computes no flow itself needs it (reset when the initial run
+  // starts; a computation of the window that is put back puts it back).
+  std::atomic<int> FlowGiven{0};
   // The record of what the run has computed: per kind, the steps of it
   // completed. A letter that computes compares the count of its kind before
   // and after its work: unchanged, the letter computed nothing, whichever
@@ -127,6 +134,7 @@ constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
   visit("NoWindow", f.NoWindow, false);
   visit("ServicesMissing", f.ServicesMissing, true);
   visit("FlowFailed", f.FlowFailed, false);
+  visit("FlowGiven", f.FlowGiven, false);
   for (std::atomic<int>& kind : f.StepsComputed) visit("StepsComputed", kind, true);
   visit("FaultHalted", f.FaultHalted, false);
   visit("FaultHalts", f.FaultHalts, true);

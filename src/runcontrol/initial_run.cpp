@@ -30,8 +30,6 @@ struct RunMemory {
   // in F 2, or Y in a later pass of F 20) starts from it again, so its
   // koosurf block replaces the first one's instead of lying beside it.
   std::optional<BlockTable> blocksBeforeKoosurf;
-  // A letter of this run has computed or read a flow field.
-  bool flowGiven = false;
 };
 
 // Letters C, G, S and W read "timei" first in a transient run.
@@ -150,6 +148,19 @@ std::string stressesLacked(const Model& m) {
                  m.ctl.StressMode);
 }
 
+// Letter W computes with the driver it chooses (model/flow_drivers.h); for
+// an F 68 it has none for, the reason names the letter that computes with
+// it, if any.
+std::string waterFlowDriverLacked(const Model& m) {
+  const ControlVars& c = m.ctl;
+  if (chooseFlowDriver(c, FlowRoad::LetterW) != FlowDriver::None) return "";
+  const char* other = c.Hydrostatic == 2 ? "letter S computes the sediment transport with it, on the flow it is given"
+                      : c.Hydrostatic == 4 ? "letter S computes the depth-averaged flow and then the three-dimensional one with it"
+                                           : "no letter computes a water flow with it";
+  return cformat("Error: letter W computes no water flow with F 68 %d: %s. Letter W computes with F 68 0, 1 or 3\n",
+                 c.Hydrostatic, other);
+}
+
 // The sediment computation computes the flow of each time step itself,
 // unless its driver gives none or it has no inner iteration to compute.
 std::string sedimentComputesNoFlow(const Model& m) {
@@ -192,8 +203,8 @@ constexpr RunLetter RunLetters[] = {
      nullptr, Flow::Needs, sedimentComputesNoFlow},
     {'U', Needs::Nothing, nullptr},
     {'V', Needs::CellsToWork, "the bed levels cannot be interpolated", {Computed::BedLevels, "bed levels"}},
-    {'W', Needs::CellsToWork, "the water flow cannot be computed", {Computed::WaterFlow, "water flow"}, nullptr,
-     Flow::Gives},
+    {'W', Needs::CellsToWork, "the water flow cannot be computed", {Computed::WaterFlow, "water flow"},
+     waterFlowDriverLacked, Flow::Gives},
     {'X', Needs::Nothing, nullptr},
     {'Y', Needs::Nothing, nullptr},
 };
@@ -204,20 +215,18 @@ const RunLetter* findRunLetter(char letter) {
   return nullptr;
 }
 
-// A letter that needs a grid of cells and finds none stops the run before
-// it starts: a writer would write empty files over the user's, and a
+// A letter that needs a grid of cells and finds none stops before it
+// starts: a writer would write empty files over the user's, and a
 // computation would end having done nothing.
-Step needGrid(Model& m, const RunLetter& row) {
-  if (row.needs == Needs::Nothing || hasCells(m)) return Step::Go;
+std::string gridLacked(const Model& m, const RunLetter& row) {
+  if (row.needs == Needs::Nothing || hasCells(m)) return "";
   if (row.needs == Needs::CellsToWrite)
-    m.log.write(
+    return cformat(
         "Error: letter %c of F 2 has no grid of cells to write; generate one from koosurf (Y) or read one from "
         "unstruc (U) before it\n",
         row.letter);
-  else
-    m.log.write("Error: the grid has no cells, %s.\nWas the grid generated (letter Y) or read (letter U)?\n",
-                row.withoutCells);
-  return stopAtLetter(m);
+  return cformat("Error: the grid has no cells, %s.\nWas the grid generated (letter Y) or read (letter U)?\n",
+                 row.withoutCells);
 }
 
 // Letter U: the grid file, which must be there, be read and hold cells.
@@ -317,33 +326,13 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
   return Step::Go;
 }
 
-// Letter W has no driver for this F 68: the log names the letter that
-// computes with it, if any.
-void noLetterWDriver(Model& m) {
-  const ControlVars& c = m.ctl;
-  const char* other = c.Hydrostatic == 2 ? "letter S computes the sediment transport with it, on the flow it is given"
-                      : c.Hydrostatic == 4 ? "letter S computes the depth-averaged flow and then the three-dimensional one with it"
-                                           : "no letter computes a water flow with it";
-  m.log.write("Error: letter W computes no water flow with F 68 %d: %s. Letter W computes with F 68 0, 1 or 3\n",
-              c.Hydrostatic, other);
-}
-
 Step computeWaterFlow(Model& m, const Services& s) {
   if (transientRead(m, s) == Step::Stop) return Step::Stop;
   if (m.ctl.TransientSediment > 0)
     fatal(m.log, -5,
           "Error in control file. The F 37 data set should not be used\n"
           "when computing only water flow (F 2 W)\n\n");
-  s.ComputeRange(m);
-  if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
-  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::LetterW); driver != FlowDriver::None) {
-    m.flags.ComputeRunning = 1;
-    m.flags.WaterFlowActive = 1;
-    runFlowDriver(m, driver);
-  } else {
-    noLetterWDriver(m);
-  }
-  m.flags.ComputeRunning = 0;
+  computeFlowAsLetterW(m);
   return Step::Go;
 }
 
@@ -437,35 +426,33 @@ Step computedNothing(Model& m, const RunLetter& row, const Log::Appended& before
 }
 
 // A letter that computes on a flow field and computes none itself needs one
-// that a letter before it, in this pass or an earlier one, computed or read:
-// on the water at rest of a grid just made it would compute a sediment
-// transport or a water quality of no flow.
-Step needFlow(Model& m, const RunMemory& run, const RunLetter& row) {
-  if (row.flow != Flow::Needs || run.flowGiven) return Step::Go;
+// that a letter before it (in this pass or an earlier one, or a command of
+// the window) computed or read: on the water at rest of a grid just made
+// it would compute a sediment transport or a water quality of no flow.
+std::string flowLacked(const Model& m, const RunLetter& row) {
+  if (row.flow != Flow::Needs || m.flags.FlowGiven.load() != 0) return "";
   const std::string own = row.noOwnFlow ? row.noOwnFlow(m) : "";
-  if (row.noOwnFlow && own.empty()) return Step::Go;
-  m.log.write("Error: letter %c of F 2 computes the %s on a flow field, and no letter of this run gave one%s; "
-              "compute it with W or L, or read it with R (the result file) or B (alldata), before %c\n",
-              row.letter, row.computes.what, own.c_str(), row.letter);
-  return stopAtLetter(m);
+  if (row.noOwnFlow && own.empty()) return "";
+  return cformat("Error: letter %c of F 2 computes the %s on a flow field, and no letter of this run gave one%s; "
+                 "compute it with W or L, or read it with R (the result file) or B (alldata), before %c\n",
+                 row.letter, row.computes.what, own.c_str(), row.letter);
 }
 
-// What a letter needs before it starts: the grid, the data sets and the
-// grid it computes with, and a flow field.
-Step ready(Model& m, const RunMemory& run, const RunLetter& row) {
-  if (needGrid(m, row) == Step::Stop) return Step::Stop;
-  if (row.lacks) {
-    if (const std::string lacked = row.lacks(m); !lacked.empty()) {
-      m.log.text(lacked);
-      return stopAtLetter(m);
-    }
-  }
-  return needFlow(m, run, row);
+// What a letter needs before it starts, the first it lacks: the grid, the
+// data sets, the grid and the driver it computes with, and a flow field.
+std::string refusal(const Model& m, const RunLetter& row) {
+  if (std::string lacked = gridLacked(m, row); !lacked.empty()) return lacked;
+  if (row.lacks)
+    if (std::string lacked = row.lacks(m); !lacked.empty()) return lacked;
+  return flowLacked(m, row);
 }
 
 // One letter, and for a letter that computes, the record read after it.
 Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
-  if (ready(m, run, row) == Step::Stop) return Step::Stop;
+  if (const std::string why = refusal(m, row); !why.empty()) {
+    m.log.text(why);
+    return stopAtLetter(m);
+  }
   if (row.computes.what == nullptr) return performLetter(m, s, run, row, pass);
   const int steps = m.flags.stepsComputed(row.computes.kind);
   const Log::Appended before = m.log.appended();
@@ -477,6 +464,32 @@ Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter
 }  // namespace
 
 bool isRunLetter(char letter) { return findRunLetter(letter) != nullptr; }
+
+const char* letterComputes(char letter) {
+  const RunLetter* row = findRunLetter(letter);
+  return row ? row->computes.what : nullptr;
+}
+
+std::string letterRefusal(const Model& m, char letter) {
+  const RunLetter* row = findRunLetter(letter);
+  return row ? refusal(m, *row) : "";
+}
+
+void noteLetterDone(Model& m, char letter) {
+  const RunLetter* row = findRunLetter(letter);
+  if (row && row->flow == Flow::Gives) m.flags.FlowGiven = 1;
+}
+
+void computeFlowAsLetterW(Model& m) {
+  m.services.ComputeRange(m);
+  if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
+  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::LetterW); driver != FlowDriver::None) {
+    m.flags.ComputeRunning = 1;
+    m.flags.WaterFlowActive = 1;
+    runFlowDriver(m, driver);
+  }
+  m.flags.ComputeRunning = 0;
+}
 
 InitialRunEnd initialRun(Model& m) {
   const Services& s = m.services;
@@ -492,13 +505,14 @@ InitialRunEnd initialRun(Model& m) {
   }
   m.flags.MpiPartitionRun = anyLetterA(m) ? 1 : 0;
   RunMemory run;
+  m.flags.FlowGiven = 0;
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       const RunLetter* row = findRunLetter(m.ctl.RunChoice[pos]);
       if (row == nullptr) continue;
       const Step step = performCounted(m, s, run, *row, pass);
       if (step == Step::Stop) return InitialRunEnd::Stopped;
-      if (step == Step::Go && row->flow == Flow::Gives) run.flowGiven = true;
+      if (step == Step::Go) noteLetterDone(m, row->letter);
     }
   }
   m.WarningText.set(" Initial run finished       ");

@@ -3,6 +3,7 @@
 // workers, the initial run, the control-file reader and the model arrays.
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "model/services.h"
 #include "model/start_fault.h"
@@ -35,8 +36,8 @@ void sedimentThread(Model& m);
 void waterQualityThread(Model& m);
 // Why Compute > Waterflow ends at its start on the control data, code 0
 // when it can start: F 37 given (-7; its flow belongs to a sediment run),
-// or F 1 Q (-5, driverStartFault of model/flow_drivers.h) for a driver that
-// refuses it.
+// or F 1 Q (-5, driverStartFault of model/flow_drivers.h) for the driver of
+// letter W when it refuses it.
 // waterFlowThread ends the run with it; the window refuses the command.
 StartFault waterFlowStartFault(const Model& m);
 
@@ -54,6 +55,27 @@ inline constexpr int LettersPerPass = 10;
 // its table of run letters: A to Y but P, Q and T); every other byte is
 // skipped.
 bool isRunLetter(char letter);
+// What the letter computes ("water flow", "sediment transport", ...), as its
+// stop names it; nullptr for a letter that computes nothing or no letter.
+const char* letterComputes(char letter);
+// Why the letter cannot start on the case as it stands, the first of: no
+// grid of cells where it needs one, a data set, grid or driver it lacks to
+// compute at all, or no flow field given (RunFlags::FlowGiven) where it
+// computes on one and computes none itself. "" when it can start (or for
+// a byte that is no run letter). The initial run stops at the letter with
+// this reason in "boogie"; the window's Compute commands, each computing
+// as a letter, refuse with it.
+std::string letterRefusal(const Model& m, char letter);
+// The letter's work was done whole: a letter that gives a flow field (W, L,
+// R, B) marks it given. The initial run notes each letter; the window its
+// commands that do a letter's work (Compute > Waterflow, File > Read
+// result, File > Read alldata).
+void noteLetterDone(Model& m, char letter);
+// Letter W's water flow, Compute > Waterflow's too: the range of the
+// flow computation (ComputeRange), the slide block of F 236, and the driver
+// letter W chooses (chooseFlowDriver, FlowRoad::LetterW), counted on the
+// record of computed steps. Its start checks are the caller's.
+void computeFlowAsLetterW(Model& m);
 // The worker body: initialRun, with a fatal exit ending the process; records
 // the outcome in m.flags.InitialRunFinished before InitialRunEnded.
 void initialRunThread(Model& m);

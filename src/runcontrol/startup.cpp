@@ -132,7 +132,7 @@ void initialRunThread(Model& m) {
 StartFault waterFlowStartFault(const Model& m) {
   if (m.ctl.TransientSediment != 0)
     return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
-  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu));
+  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::LetterW));
 }
 
 // A transient computation reads "timei" first; one that cannot be read
@@ -145,11 +145,11 @@ void readTimeiOrStop(Model& m) {
 void waterFlowThread(Model& m) {
   readTimeiOrStop(m);
   if (const StartFault fault = waterFlowStartFault(m); fault.code != 0) fatalText(m.log, fault.code, fault.message);
-  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu); driver != FlowDriver::None) {
-    m.flags.ComputeRunning = 1;
-    runFlowDriver(m, driver);
-  }
-  m.flags.ComputeRunning = 0;
+  // A flow of at least one step is given; one that did not end whole the
+  // window puts back, this flag with it.
+  const int steps = m.flags.stepsComputed(Computed::WaterFlow);
+  computeFlowAsLetterW(m);
+  if (m.flags.stepsComputed(Computed::WaterFlow) != steps) noteLetterDone(m, 'W');
 }
 
 void sedimentThread(Model& m) {

@@ -21,17 +21,11 @@ namespace {
 // The edit and pane keys, which nothing in the window handles.
 const std::set<int> KeysWithoutCommand = {57634, 57635, 57637, 57643, 57680, 57681};
 
-void collect(const std::vector<MenuItem>& items, std::set<int>& ids) {
-  for (const MenuItem& it : items) {
-    if (it.kind == MenuItem::Command) ids.insert(it.id);
-    if (it.kind == MenuItem::Submenu) collect(it.items, ids);
-  }
-}
-
 std::set<int> everyCommand() {
   std::set<int> ids;
   const MenuModel bar = startMenuBar();
-  for (int p = 0; p < bar.size(); ++p) collect(bar.menu(p).items, ids);
+  for (int p = 0; p < bar.size(); ++p)
+    for (int id : commandsIn(bar.menu(p).items)) ids.insert(id);
   const AcceleratorTable keys = windowKeys();
   for (const Accelerator& a : keys.entries()) ids.insert(a.id);
   return ids;

@@ -303,6 +303,12 @@ TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
       w.m->ctl.TransientSediment = 1;
       w.m->ctl.TimeStep = 1.0;
     }
+    if (c.command == cmd::ComputeWaterquality) {
+      // what letter C needs: cells, a component, a flow field given
+      w.m->grid.NoCells = 1;
+      w.m->ctl.NoComponents = 1;
+      w.m->flags.FlowGiven = 1;
+    }
     w.app->dispatch(c.command);
     if (c.service) {
       EXPECT_TRUE(test::waitUntil([&] {

@@ -537,18 +537,14 @@ TEST(InitialRun, ASedimentRunThatComputedNoStepStopsTheRun) {
   EXPECT_EQ(r.m->flags.SedimentRunning.load(), 0);
 }
 
-// W with an F 68 for which it has no driver, and L whose solver refuses the
-// grid, compute nothing: each stops the run with the reason it gave.
-TEST(InitialRun, WWithoutADriverAndLWithoutItsBlockStopTheRun) {
+// L whose solver refuses the grid computes nothing: it stops the run with
+// the reason it gave.
+TEST(InitialRun, LWithoutItsBlockStopsTheRun) {
   struct Case {
     const char* control;
     Calls calls;
     const char* reason;  // a piece of the stop's reason
   } cases[] = {
-      {"F 68 2\nF 2 WM\n", {"ComputeRange"},
-       "Error: letter W computes no water flow with F 68 2: letter S computes the sediment transport"},
-      {"F 68 4\nF 2 WM\n", {"ComputeRange"}, "letter S computes the depth-averaged flow and then the three-dimensional"},
-      {"F 68 5\nF 2 WM\n", {"ComputeRange"}, "F 68 5: no letter computes a water flow with it"},
       {"F 2 LM\n", {}, "The F 311 data set has to be used"},
       {"F 311 1\nF 2 LM\n", {}, "Error in computation of Shallow Water Equations: 2D block not correctly made"},
   };
@@ -673,6 +669,14 @@ TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
                           "F 248 2; the control file gives F 248 0"},
       {"F 248 2\nF 2 UNM\n", false, "Error: letter N of F 2 computes the slide locations of F 248 2 in the slide "
                                      "block, and the grid has none"},
+      // W with an F 68 for which it has no driver
+      {"F 68 2\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 2: letter S computes the "
+                                   "sediment transport with it"},
+      {"F 68 4\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 4: letter S computes the "
+                                   "depth-averaged flow and then the three-dimensional"},
+      {"F 68 5\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 5: no letter computes a water "
+                                   "flow with it"},
+      {"F 37 1\nF 68 2\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);

@@ -43,7 +43,8 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
       {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
       {0, 0, 3, 0, 0, 0},    // MbFlow2D alone
       {0, 0, 4, 0, 0, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
-      {0, 0, 0, 1, -5, -5},  // F 328: the sediment pass runs MbFlowNew, through WaterSolve's frame
+      {0, 0, 0, 1, -5, -5},  // F 328: letter W and the sediment pass run MbFlowNew, through WaterSolve's frame
+      {0, 0, 3, 1, -5, -5},  // F 328 before F 68
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);
@@ -162,6 +163,8 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
   }
 }
 
+// The window refuses Compute > Waterflow without a driver (letter W's
+// row); the worker itself runs none and sets only the range.
 TEST(Workers, NoMatchingDriverComputesNothingAndLeavesTheFlagAtZero) {
   test::CaseDir dir;
   Model m(dir.path());
@@ -169,7 +172,8 @@ TEST(Workers, NoMatchingDriverComputesNothingAndLeavesTheFlagAtZero) {
   test::RecordingServices rec;
   m.services = rec.services();
   waterFlowThread(m);
-  EXPECT_TRUE(rec.calls().empty());
+  EXPECT_EQ(rec.calls(), std::vector<std::string>{"ComputeRange"});
+  EXPECT_EQ(m.flags.FlowGiven.load(), 0);  // no step computed, no flow given
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
 }
 
@@ -179,7 +183,9 @@ TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
   test::RecordingServices rec;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  rec.onCall = [released](const std::string&, Model&) { released.wait(); };
+  rec.onCall = [released](const std::string& name, Model&) {
+    if (name == "WaterSolve") released.wait();
+  };
   m.services = rec.services();
   startWaterFlowThread(m);
   startWaterFlowThread(m);  // before the first worker set ComputeRunning
@@ -189,7 +195,7 @@ TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
   startWaterQualityThread(m);
   release.set_value();
   ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
-  EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
   EXPECT_FALSE(m.WarningText.get().empty());  // the refused commands say so
 }
@@ -236,7 +242,8 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> driverEntered{0};
-  rec.onCall = [&, released](const std::string&, Model&) {
+  rec.onCall = [&, released](const std::string& name, Model&) {
+    if (name != "WaterSolve") return;
     driverEntered = 1;
     released.wait();
   };
@@ -254,8 +261,9 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
   release.set_value();
   ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(unstructuredArraysMade(m), made);
-  // The first run's letter W, then the worker's driver; no second run.
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "WaterSolve"}));
+  // The first run's letter W, then the worker's, which is letter W's; no
+  // second run.
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "ComputeRange", "WaterSolve"}));
 }
 
 TEST(Workers, InitialRunRecordsWhetherItReachedItsEnd) {
@@ -326,7 +334,7 @@ TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothingAndSaysW
   m.ctl.TimeStep = 1e-8;  // steady
   m.services = rec.services();
   waterFlowThread(m);
-  EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
 
   test::RecordingServices rec2;
   rec2.setResult("readTimei", 3);

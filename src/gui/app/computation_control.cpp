@@ -5,7 +5,6 @@
 #include "gui/app/command_ids.h"
 #include "gui/app/window_app.h"
 #include "model/model.h"
-#include "flow/drivers/drivers.h"
 #include "model/pause_point.h"
 #include "runcontrol/runcontrol.h"
 #include "gui/commands/editor_messages.h"
@@ -21,28 +20,38 @@ namespace {
 constexpr const char* NothingToStop =
     "Compute > Stop ends a computation that waits at a pause point or is halted on a fault; none waits now";
 
-// A Compute command: what would end its worker at its start, whether it
-// needs cells, and the starter of the worker.
+// A Compute command: the run letter it computes as, whose row of the
+// initial run's letters says what it needs (letterRefusal: the grid, the
+// data sets and the driver, a flow field), what else would end its worker
+// at its start, and the starter of the worker.
 struct ComputeCommand {
   int cmdId;
+  char letter;
   StartFault (*startFault)(const Model&);
-  bool needsCells;
   void (*start)(Model&);
 };
 
 constexpr ComputeCommand ComputeCommands[] = {
-    {cmd::ComputeWaterflow, waterFlowStartFault, true, startWaterFlowThread},
-    {cmd::ComputeSediments, sedimentStartFault, true, startSedimentThread},
-    {cmd::ComputeWaterquality, waterQualityStartFault, false, startWaterQualityThread},
+    {cmd::ComputeWaterflow, 'W', waterFlowStartFault, startWaterFlowThread},
+    {cmd::ComputeSediments, 'S', sedimentStartFault, startSedimentThread},
+    {cmd::ComputeWaterquality, 'C', waterQualityStartFault, startWaterQualityThread},
 };
 
 bool computationRuns(const Model& m) { return m.flags.ComputeSlot.load() != 0 || m.flags.ComputeRunning.load() != 0; }
 
 }  // namespace
 
+char computeCommandLetter(int cmdId) {
+  for (const ComputeCommand& c : ComputeCommands)
+    if (c.cmdId == cmdId) return c.letter;
+  return 0;
+}
+
 // One computation at a time: a second Compute is refused in the message
-// dialog. A run whose input the start checks refuse is told at once and
-// nothing starts, and so is one whose case cannot be kept; every other end
+// dialog. A run its letter could not start in the initial run is refused
+// with the letter's reason, as the initial run stops with it; a run whose
+// input the start checks refuse is told at once and nothing starts, and
+// so is one whose case cannot be kept; every other end
 // of the worker that is not whole (a fatal end, an error break, no step
 // computed) is told once the worker has ended, and the state from before
 // the command is put back (kept_computation.h), so the window and its
@@ -51,8 +60,8 @@ void WindowApp::addComputeCommands() {
   for (const ComputeCommand& c : ComputeCommands)
     router_.add(T::Application, c.cmdId, [this, &c] {
       if (computationRuns(m_)) return tell(CommandRefused);
+      if (const std::string why = letterRefusal(m_, c.letter); !why.empty()) return refuseRun(why);
       if (const StartFault fault = c.startFault(m_); fault.code != 0) return refuseRun(fault.message);
-      if (c.needsCells && m_.grid.NoCells <= 0) return refuseRun(NoCellsForFlow);
       if (!computation_.arm()) return tell(NotEnoughMemoryToKeep);
       c.start(m_);
     });

@@ -33,6 +33,11 @@ inline constexpr const char* AboutCaption = "About nivra2w";
 inline constexpr const char* EditorGuardText =
     "Remove the F 112 1 option in the control file before editing the grid or adding discharges";
 
+// The run letter a Compute command computes as ('W', 'S', 'C'): the
+// command asks the letter's row what it needs before it starts
+// (letterRefusal, runcontrol.h). 0 for any other command.
+char computeCommandLetter(int cmdId);
+
 class WindowApp : public WindowClient, public PictureSource {
  public:
   WindowApp(Model& m, ModalRunner& modal);

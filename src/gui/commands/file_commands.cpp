@@ -88,17 +88,19 @@ bool readStateFiles(Model& m, const Tell& tell) {
 
 // One reader of the File menu, refused while a computation holds the slot:
 // the worker computes on the arrays it fills. The views are drawn anew
-// after it.
+// after it. It reads what a run letter reads, and a read done whole is
+// noted as that letter's work (a flow field given by R and B).
 struct FileReader {
   int cmdId;
+  char letter;
   bool (*read)(Model&, const Tell&);  // false: not whole, put back
 };
 
 constexpr FileReader FileReaders[] = {
-    {cmd::ReadUnstruc, readUnstrucFile},
-    {cmd::ReadAlldata, readAlldataFile},
-    {cmd::ReadResult, readResultFile},
-    {cmd::ReadCompresCon2res, readStateFiles},
+    {cmd::ReadUnstruc, 'U', readUnstrucFile},
+    {cmd::ReadAlldata, 'B', readAlldataFile},
+    {cmd::ReadResult, 'R', readResultFile},
+    {cmd::ReadCompresCon2res, 'O', readStateFiles},
 };
 
 // ---- the writers, each run at once on the window thread ----
@@ -233,7 +235,7 @@ void runFileWriter(Model& m, const DocumentHost& host, const FileWriter& w) {
 
 void runFileReader(Model& m, const DocumentHost& host, const FileReader& r) {
   if (refusedWhileComputing(m.flags, host.showMessage)) return;
-  keptOrTold(m, host.showMessage, [&] { return r.read(m, host.showMessage); });
+  if (keptOrTold(m, host.showMessage, [&] { return r.read(m, host.showMessage); })) noteLetterDone(m, r.letter);
   host.repaint.soon();
 }
 

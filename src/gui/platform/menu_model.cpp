@@ -34,4 +34,16 @@ MenuItem* MenuModel::item(int id) {
 
 const MenuItem* MenuModel::item(int id) const { return const_cast<MenuModel*>(this)->item(id); }
 
+std::vector<int> commandsIn(const std::vector<MenuItem>& items) {
+  std::vector<int> ids;
+  for (const MenuItem& it : items) {
+    if (it.kind == MenuItem::Command && it.id != 0) ids.push_back(it.id);
+    if (it.kind == MenuItem::Submenu) {
+      const std::vector<int> nested = commandsIn(it.items);
+      ids.insert(ids.end(), nested.begin(), nested.end());
+    }
+  }
+  return ids;
+}
+
 }  // namespace nivra::gui

@@ -47,6 +47,9 @@ class MenuModel {
   std::vector<Menu> menus_;
 };
 
+// The command numbers of `items` in menu order, their submenus' included.
+std::vector<int> commandsIn(const std::vector<MenuItem>& items);
+
 // Item builders for the menu tables.
 inline MenuItem command(const std::string& text, int id) { return {MenuItem::Command, id, text, true, {}}; }
 inline MenuItem separator() { return {MenuItem::Separator, 0, {}, true, {}}; }

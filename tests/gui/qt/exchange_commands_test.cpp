@@ -1011,6 +1011,8 @@ TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComp
     const bool sediments = row.id == cmd::ComputeSediments;
     ReachWindow w(std::string(sediments ? SedimentData : "") + row.extra);
     Model& m = w.m;
+    // The water quality is computed on a flow field: the window's own.
+    if (row.id == cmd::ComputeWaterquality) computeAndWait(w, cmd::ComputeWaterflow);
     if (row.startsWorker) addWork(w);
     row.spoil(m.ctl);
     const ModelSnapshot before(m);
