@@ -10,17 +10,18 @@ namespace {
 using D = FlowDriver;
 using S = Services;
 
-// driver, name, services, through WaterSolve's frame, letter W, sediment pass
+// driver, name, services, through WaterSolve's frame, menu, letter W, sediment pass
 constexpr FlowDriverRow Rows[] = {
-    {D::WaterSolve, "WaterSolve", &S::WaterSolve, nullptr, true, true, true},
-    {D::GridLevels, "WaterSolveGridLevels", &S::WaterSolveGridLevels, nullptr, true, true, true},
-    {D::Fast, "WaterSolveFast", &S::WaterSolveFast, nullptr, false, true, true},
-    {D::MbFlowNew, "MbFlowNew", &S::MbFlowNew, nullptr, true, true, true},
-    {D::Hydrostatic2d, "MbFlow2DHystat", &S::MbFlow2DHystat, nullptr, false, true, true},
-    {D::DepthAveraged, "MbFlow2D", &S::MbFlow2D, nullptr, false, true, true},
-    {D::DepthAveragedThenWaterSolve, "MbFlow2D, then WaterSolve", &S::MbFlow2D, &S::WaterSolve, true, false, true},
-    {D::GroupAreas, "the areas of the discharge groups", nullptr, nullptr, false, false, true},
-    {D::None, "no driver", nullptr, nullptr, false, true, true},
+    {D::WaterSolve, "WaterSolve", &S::WaterSolve, nullptr, true, true, true, true},
+    {D::GridLevels, "WaterSolveGridLevels", &S::WaterSolveGridLevels, nullptr, true, true, true, true},
+    {D::Fast, "WaterSolveFast", &S::WaterSolveFast, nullptr, false, true, true, true},
+    {D::MbFlowNew, "MbFlowNew", &S::MbFlowNew, nullptr, true, false, true, true},
+    {D::Hydrostatic2d, "MbFlow2DHystat", &S::MbFlow2DHystat, nullptr, false, true, true, true},
+    {D::DepthAveraged, "MbFlow2D", &S::MbFlow2D, nullptr, false, false, true, true},
+    {D::DepthAveragedThenWaterSolve, "MbFlow2D, then WaterSolve", &S::MbFlow2D, &S::WaterSolve, true, false, false,
+     true},
+    {D::GroupAreas, "the areas of the discharge groups", nullptr, nullptr, false, false, false, true},
+    {D::None, "no driver", nullptr, nullptr, false, true, true, true},
 };
 
 constexpr bool rowsInEnumOrder() {
@@ -32,8 +33,8 @@ constexpr bool rowsInEnumOrder() {
 static_assert(rowsInEnumOrder(), "one row per driver, in the order of FlowDriver");
 
 // The driver the control values name, before the road has its say.
-FlowDriver namedDriver(const ControlVars& c) {
-  if (c.UseMbFlowNew == 1) return D::MbFlowNew;
+FlowDriver namedDriver(const ControlVars& c, bool asksF328) {
+  if (asksF328 && c.UseMbFlowNew == 1) return D::MbFlowNew;
   if (c.FastSolver > 0) return D::Fast;
   if (c.GridLevels > 0) return D::GridLevels;
   switch (c.Hydrostatic) {
@@ -48,6 +49,7 @@ FlowDriver namedDriver(const ControlVars& c) {
 
 bool runs(const FlowDriverRow& r, FlowRoad road) {
   switch (road) {
+    case FlowRoad::WaterFlowMenu: return r.menu;
     case FlowRoad::LetterW: return r.letterW;
     case FlowRoad::SedimentPass: return r.sedimentPass;
   }
@@ -61,7 +63,7 @@ std::span<const FlowDriverRow> flowDriverRows() { return Rows; }
 const FlowDriverRow& flowDriverRow(FlowDriver d) { return Rows[static_cast<int>(d)]; }
 
 FlowDriver chooseFlowDriver(const ControlVars& c, FlowRoad road) {
-  const FlowDriver d = namedDriver(c);
+  const FlowDriver d = namedDriver(c, road != FlowRoad::WaterFlowMenu);
   return runs(flowDriverRow(d), road) ? d : D::None;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Which flow driver a computation runs, as the control values choose it,
-// and what the chosen driver refuses at its start. Two roads run a water
-// flow: letter W (the initial run's, and Compute > Waterflow, which
-// computes as letter W) and each pass of a sediment time step. One
-// function chooses the driver for both, and
+// and what the chosen driver refuses at its start. Three roads run a water
+// flow: Compute > Waterflow, the initial run's letter W and each pass of a
+// sediment time step. One function chooses the driver for all three, and
 // one table says for every driver the services it runs, whether it sets up
 // its run through WaterSolve's frame (and so refuses F 1 Q there) and which
 // roads run it. The workers, the window's start checks, letter W and the
@@ -33,8 +32,9 @@ enum class FlowDriver {
 
 // The roads of a water-flow computation.
 enum class FlowRoad {
-  LetterW,       // letter W: the initial run's, and Compute > Waterflow
-  SedimentPass,  // a pass of a sediment time step
+  WaterFlowMenu,  // Compute > Waterflow: does not ask F 328
+  LetterW,        // the initial run's letter W
+  SedimentPass,   // a pass of a sediment time step
 };
 
 // A driver's row of the table.
@@ -44,16 +44,17 @@ struct FlowDriverRow {
   ServiceFn Services::*first;  // the service it runs; nullptr: none of the table
   ServiceFn Services::*then;   // a second service after the first; nullptr: none
   bool throughWaterSolve;      // sets up its run through WaterSolve's frame (setUpRun)
-  bool letterW, sedimentPass;  // the roads that run it
+  bool menu, letterW, sedimentPass;  // the roads that run it
 };
 
 // Every driver, None included, in the order of the enum.
 std::span<const FlowDriverRow> flowDriverRows();
 const FlowDriverRow& flowDriverRow(FlowDriver d);
 
-// The driver `road` runs for these control values: F 328 first, then F
-// 170, F 152 and F 68; None when the chosen driver is not one the road runs
-// (letter W runs neither F 68 2 nor F 68 4).
+// The driver `road` runs for these control values: F 328 first (not asked
+// by the menu), then F 170, F 152 and F 68; None when the chosen driver is
+// not one the road runs (the menu runs no depth-averaged driver but the
+// hydrostatic one, letter W neither F 68 2 nor F 68 4).
 FlowDriver chooseFlowDriver(const ControlVars& c, FlowRoad road);
 
 // Runs the driver's services from m.services; the result of the last, 0

@@ -36,8 +36,9 @@ void sedimentThread(Model& m);
 void waterQualityThread(Model& m);
 // Why Compute > Waterflow ends at its start on the control data, code 0
 // when it can start: F 37 given (-7; its flow belongs to a sediment run),
-// or F 1 Q (-5, driverStartFault of model/flow_drivers.h) for the driver of
-// letter W when it refuses it.
+// F 1 Q (-5, driverStartFault of model/flow_drivers.h) for the driver the
+// menu chooses when it refuses it, or no driver the menu runs for these
+// control values (1: F 68 2 to 4, or an F 152 it has none for).
 // waterFlowThread ends the run with it; the window refuses the command.
 StartFault waterFlowStartFault(const Model& m);
 
@@ -71,10 +72,10 @@ std::string letterRefusal(const Model& m, char letter);
 // commands that do a letter's work (Compute > Waterflow, File > Read
 // result, File > Read alldata).
 void noteLetterDone(Model& m, char letter);
-// Letter W's water flow, Compute > Waterflow's too: the range of the
-// flow computation (ComputeRange), the slide block of F 236, and the driver
-// letter W chooses (chooseFlowDriver, FlowRoad::LetterW), counted on the
-// record of computed steps. Its start checks are the caller's.
+// Letter W's water flow: the range of the flow computation (ComputeRange),
+// the slide block of F 236, and the driver letter W chooses
+// (chooseFlowDriver, FlowRoad::LetterW), counted on the record of computed
+// steps. Its start checks are the caller's.
 void computeFlowAsLetterW(Model& m);
 // The worker body: initialRun, with a fatal exit ending the process; records
 // the outcome in m.flags.InitialRunFinished before InitialRunEnded.

@@ -132,7 +132,12 @@ void initialRunThread(Model& m) {
 StartFault waterFlowStartFault(const Model& m) {
   if (m.ctl.TransientSediment != 0)
     return {-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n"};
-  return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::LetterW));
+  const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu);
+  if (driver == FlowDriver::None)
+    return {1,
+            "Error: Compute > Waterflow has no water-flow driver for these control values: it computes with F 68 0 "
+            "or 1, F 152 above 0 or F 170. Letter W of F 2 computes the depth-averaged flow of F 68 3\n"};
+  return driverStartFault(m.ctl, driver);
 }
 
 // A transient computation reads "timei" first; one that cannot be read
@@ -148,7 +153,9 @@ void waterFlowThread(Model& m) {
   // A flow of at least one step is given; one that did not end whole the
   // window puts back, this flag with it.
   const int steps = m.flags.stepsComputed(Computed::WaterFlow);
-  computeFlowAsLetterW(m);
+  m.flags.ComputeRunning = 1;
+  runFlowDriver(m, chooseFlowDriver(m.ctl, FlowRoad::WaterFlowMenu));
+  m.flags.ComputeRunning = 0;
   if (m.flags.stepsComputed(Computed::WaterFlow) != steps) noteLetterDone(m, 'W');
 }
 

@@ -126,7 +126,10 @@ const Refusal Refusals[] = {
      [](Model& m) { m.ctl.Hydrostatic = 0; }},
     {"Waterflow with F 68 4", cmd::ComputeWaterflow, [](Model& m) { m.ctl.Hydrostatic = 4; },
      "Error: letter W computes no water flow with F 68 4: letter S computes the depth-averaged flow",
-     [](Model& m) { m.ctl.Hydrostatic = 3; }},
+     [](Model& m) { m.ctl.Hydrostatic = 1; }},
+    {"Waterflow with F 68 3", cmd::ComputeWaterflow, [](Model& m) { m.ctl.Hydrostatic = 3; },
+     "Error: Compute > Waterflow has no water-flow driver for these control values",
+     [](Model& m) { m.ctl.Hydrostatic = 0; }},
     {"Waterflow with F 68 5", cmd::ComputeWaterflow, [](Model& m) { m.ctl.Hydrostatic = 5; },
      "Error: letter W computes no water flow with F 68 5: no letter computes a water flow with it",
      [](Model& m) { m.ctl.Hydrostatic = 1; }},
@@ -171,8 +174,7 @@ TEST(ComputeRules, ARefusedComputeTellsTheLettersReasonAndTheWindowGoesOn) {
     RulesWindow r(sediments ? readyForSediments : readyForFlow);
     Model& m = r.m;
     row.spoil(m);
-    const char letter = computeCommandLetter(row.id);
-    const std::string reason = letterRefusal(m, letter);
+    const std::string reason = computeRefusal(m, row.id);
     const int cells = m.grid.NoCells, given = m.flags.FlowGiven.load();
     r.choose(row.id);
     EXPECT_FALSE(r.started());

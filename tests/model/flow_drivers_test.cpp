@@ -1,5 +1,5 @@
 // The flow drivers the control values choose on each road of a water-flow
-// computation (letter W and Compute > Waterflow, a sediment pass), and the
+// computation (Compute > Waterflow, letter W, a sediment pass), and the
 // table every road reads: one row per driver, its services run in order.
 #include "model/flow_drivers.h"
 
@@ -20,24 +20,24 @@ using D = FlowDriver;
 TEST(FlowDrivers, TheControlValuesChooseTheDriverOfEachRoad) {
   struct Row {
     int fast, levels, hydrostatic, mbFlowNew;
-    D letterW, sedimentPass;  // Compute > Waterflow computes as letter W
+    D menu, letterW, sedimentPass;
   };
   const Row rows[] = {
-      {0, 0, 0, 0, D::WaterSolve, D::WaterSolve},
-      {1, 1, 1, 0, D::Fast, D::Fast},
-      {1, 0, 0, 0, D::Fast, D::Fast},
-      {0, 2, 0, 0, D::GridLevels, D::GridLevels},
-      {0, 1, 1, 0, D::GridLevels, D::GridLevels},  // F 152 before F 68
-      {0, 0, 1, 0, D::Hydrostatic2d, D::Hydrostatic2d},
-      {0, -1, 1, 0, D::Hydrostatic2d, D::Hydrostatic2d},
-      {0, 0, 2, 0, D::None, D::GroupAreas},
-      {0, 0, 3, 0, D::DepthAveraged, D::DepthAveraged},
-      {0, 0, 4, 0, D::None, D::DepthAveragedThenWaterSolve},
-      {0, 0, 5, 0, D::None, D::None},
-      {0, -1, 0, 0, D::None, D::None},
-      {0, 0, 0, 1, D::MbFlowNew, D::MbFlowNew},
-      {1, 0, 0, 1, D::MbFlowNew, D::MbFlowNew},
-      {0, 0, 3, 1, D::MbFlowNew, D::MbFlowNew},
+      {0, 0, 0, 0, D::WaterSolve, D::WaterSolve, D::WaterSolve},
+      {1, 1, 1, 0, D::Fast, D::Fast, D::Fast},
+      {1, 0, 0, 0, D::Fast, D::Fast, D::Fast},
+      {0, 2, 0, 0, D::GridLevels, D::GridLevels, D::GridLevels},
+      {0, 1, 1, 0, D::GridLevels, D::GridLevels, D::GridLevels},  // F 152 before F 68
+      {0, 0, 1, 0, D::Hydrostatic2d, D::Hydrostatic2d, D::Hydrostatic2d},
+      {0, -1, 1, 0, D::Hydrostatic2d, D::Hydrostatic2d, D::Hydrostatic2d},
+      {0, 0, 2, 0, D::None, D::None, D::GroupAreas},
+      {0, 0, 3, 0, D::None, D::DepthAveraged, D::DepthAveraged},
+      {0, 0, 4, 0, D::None, D::None, D::DepthAveragedThenWaterSolve},
+      {0, 0, 5, 0, D::None, D::None, D::None},
+      {0, -1, 0, 0, D::None, D::None, D::None},
+      {0, 0, 0, 1, D::WaterSolve, D::MbFlowNew, D::MbFlowNew},  // the menu does not ask F 328
+      {1, 0, 0, 1, D::Fast, D::MbFlowNew, D::MbFlowNew},
+      {0, 0, 3, 1, D::None, D::MbFlowNew, D::MbFlowNew},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "F 170 " << row.fast << ", F 152 " << row.levels << ", F 68 "
@@ -47,6 +47,7 @@ TEST(FlowDrivers, TheControlValuesChooseTheDriverOfEachRoad) {
     c.GridLevels = row.levels;
     c.Hydrostatic = row.hydrostatic;
     c.UseMbFlowNew = row.mbFlowNew;
+    EXPECT_EQ(chooseFlowDriver(c, FlowRoad::WaterFlowMenu), row.menu);
     EXPECT_EQ(chooseFlowDriver(c, FlowRoad::LetterW), row.letterW);
     EXPECT_EQ(chooseFlowDriver(c, FlowRoad::SedimentPass), row.sedimentPass);
   }

@@ -28,7 +28,9 @@ using test::waitUntil;
 // F 1 Q ends every flow that sets up its run through WaterSolve (-5): the
 // check the window asks before Compute > Waterflow and Sediments start
 // their workers must name each such driver, the grid-levels driver of
-// F 152 among them, and no other.
+// F 152 among them, and no other. Compute > Waterflow without a driver of
+// its own (F 68 3 and 4, which letters W and S compute) ends at its start
+// with 1 whatever F 1 says.
 TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
   struct Case {
     int fast, levels, hydrostatic, mbFlowNew;
@@ -41,10 +43,10 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
       {1, 0, 0, 0, 0, 0},    // WaterSolveFast
       {1, 2, 0, 0, 0, 0},
       {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
-      {0, 0, 3, 0, 0, 0},    // MbFlow2D alone
-      {0, 0, 4, 0, 0, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
-      {0, 0, 0, 1, -5, -5},  // F 328: letter W and the sediment pass run MbFlowNew, through WaterSolve's frame
-      {0, 0, 3, 1, -5, -5},  // F 328 before F 68
+      {0, 0, 3, 0, 1, 0},    // MbFlow2D alone, which the menu does not run
+      {0, 0, 4, 0, 1, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
+      {0, 0, 0, 1, -5, -5},  // F 328: the menu runs WaterSolve, the sediment pass MbFlowNew, both through its frame
+      {0, 0, 3, 1, 1, -5},   // the menu does not ask F 328
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fast << " " << c.levels << " " << c.hydrostatic << " " << c.mbFlowNew);
@@ -66,7 +68,7 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
     m.ctl.RunLetter = 'N';
     EXPECT_EQ(sedimentStartFault(m).code, 0);
     m.ctl.TransientSediment = 0;
-    EXPECT_EQ(waterFlowStartFault(m).code, 0);
+    EXPECT_EQ(waterFlowStartFault(m).code, c.waterflow == -5 ? 0 : c.waterflow);
   }
 }
 
@@ -163,18 +165,28 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
   }
 }
 
-// The window refuses Compute > Waterflow without a driver (letter W's
-// row); the worker itself runs none and sets only the range.
-TEST(Workers, NoMatchingDriverComputesNothingAndLeavesTheFlagAtZero) {
-  test::CaseDir dir;
-  Model m(dir.path());
-  m.ctl.Hydrostatic = 2;
-  test::RecordingServices rec;
-  m.services = rec.services();
-  waterFlowThread(m);
-  EXPECT_EQ(rec.calls(), std::vector<std::string>{"ComputeRange"});
-  EXPECT_EQ(m.flags.FlowGiven.load(), 0);  // no step computed, no flow given
-  EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
+// Compute > Waterflow with no driver of its own (F 68 2 to 5; F 68 3 is
+// letter W's) ends at its start with its reason, computes nothing and gives
+// no flow; the window refuses the command with the same reason.
+TEST(Workers, NoMatchingDriverEndsAtTheStartAndComputesNothing) {
+  for (const int hydrostatic : {2, 3, 4, 5}) {
+    SCOPED_TRACE(hydrostatic);
+    test::CaseDir dir;
+    Model m(dir.path());
+    m.ctl.Hydrostatic = hydrostatic;
+    test::RecordingServices rec;
+    m.services = rec.services();
+    try {
+      waterFlowThread(m);
+      ADD_FAILURE() << "no end";
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_NE(dir.read("boogie").find("Compute > Waterflow has no water-flow driver"), std::string::npos);
+    EXPECT_TRUE(rec.calls().empty());
+    EXPECT_EQ(m.flags.FlowGiven.load(), 0);
+    EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
+  }
 }
 
 TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
@@ -195,7 +207,7 @@ TEST(Workers, TwoWaterflowStartsInARowRunOneDriver) {
   startWaterQualityThread(m);
   release.set_value();
   ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+  EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
   EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
   EXPECT_FALSE(m.WarningText.get().empty());  // the refused commands say so
 }
@@ -261,9 +273,8 @@ TEST(Workers, ASecondInitialRunWhileAComputationRunsIsRefusedAndFreesNothing) {
   release.set_value();
   ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }));
   EXPECT_EQ(unstructuredArraysMade(m), made);
-  // The first run's letter W, then the worker's, which is letter W's; no
-  // second run.
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "ComputeRange", "WaterSolve"}));
+  // The first run's letter W, then the worker's driver; no second run.
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve", "WaterSolve"}));
 }
 
 TEST(Workers, InitialRunRecordsWhetherItReachedItsEnd) {
@@ -334,7 +345,7 @@ TEST(Workers, SteadyRunNeverReadsTimeiAndTransientFailureComputesNothingAndSaysW
   m.ctl.TimeStep = 1e-8;  // steady
   m.services = rec.services();
   waterFlowThread(m);
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+  EXPECT_EQ(rec.calls(), std::vector<std::string>{"WaterSolve"});
 
   test::RecordingServices rec2;
   rec2.setResult("readTimei", 3);

@@ -47,6 +47,15 @@ char computeCommandLetter(int cmdId) {
   return 0;
 }
 
+std::string computeRefusal(const Model& m, int cmdId) {
+  for (const ComputeCommand& c : ComputeCommands) {
+    if (c.cmdId != cmdId) continue;
+    if (std::string why = letterRefusal(m, c.letter); !why.empty()) return why;
+    return c.startFault(m).message;
+  }
+  return "";
+}
+
 // One computation at a time: a second Compute is refused in the message
 // dialog. A run its letter could not start in the initial run is refused
 // with the letter's reason, as the initial run stops with it; a run whose
@@ -60,8 +69,7 @@ void WindowApp::addComputeCommands() {
   for (const ComputeCommand& c : ComputeCommands)
     router_.add(T::Application, c.cmdId, [this, &c] {
       if (computationRuns(m_)) return tell(CommandRefused);
-      if (const std::string why = letterRefusal(m_, c.letter); !why.empty()) return refuseRun(why);
-      if (const StartFault fault = c.startFault(m_); fault.code != 0) return refuseRun(fault.message);
+      if (const std::string why = computeRefusal(m_, c.cmdId); !why.empty()) return refuseRun(why);
       if (!computation_.arm()) return tell(NotEnoughMemoryToKeep);
       c.start(m_);
     });

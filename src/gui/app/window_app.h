@@ -37,6 +37,9 @@ inline constexpr const char* EditorGuardText =
 // command asks the letter's row what it needs before it starts
 // (letterRefusal, runcontrol.h). 0 for any other command.
 char computeCommandLetter(int cmdId);
+// Why Compute command `cmdId` does not start on this case: its letter's
+// refusal (letterRefusal), else its worker's start fault; "" when it starts.
+std::string computeRefusal(const Model& m, int cmdId);
 
 class WindowApp : public WindowClient, public PictureSource {
  public:
