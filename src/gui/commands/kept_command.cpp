@@ -19,7 +19,7 @@ namespace {
 // Runs the step; the reason it was not whole, or nullopt when it was. An
 // empty reason: the step returned false and has told why itself. A service
 // that returned its failure value makes the step not whole, whatever the
-// step made of the value.
+// step made of the value, and is told unless the step told it.
 std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
   RunFlags& f = m.flags;
   const int breakBefore = f.ErrorBreak.load(), failedBefore = f.FlowFailed.load();
@@ -31,8 +31,8 @@ std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
     if (!step()) why = "";
     if (f.ErrorBreak.load() != 0)
       why = failures.addedTo(errorBreakReason(m));
-    else if (failures.any())
-      why = failures.reason();  // told even when the step told its own part
+    else if (failures.any() && !why)
+      why = failures.reason();  // a step that returned false has told it
   } catch (const FatalExit& e) {
     if (e.code == 0) throw;  // an end asked for, not a fault
     why = failures.addedTo(endReason(m));
