@@ -14,6 +14,14 @@ class MessageLine {
     std::lock_guard<std::mutex> lock(mu_);
     text_.assign(text.substr(0, Capacity - 1));
   }
+  // Sets the text only when the line is empty: the first of several
+  // writers is kept. False when it held a text already.
+  bool setIfEmpty(std::string_view text) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!text_.empty()) return false;
+    text_.assign(text.substr(0, Capacity - 1));
+    return true;
+  }
   std::string get() const {
     std::lock_guard<std::mutex> lock(mu_);
     return text_;

@@ -162,6 +162,9 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // The reason of the fault a worker is halted on (haltOnFault), while
   // RunFlags::FaultHalted says so.
   MessageLine HaltReason;
+  // The first service failure noted since the watch in hand began
+  // (ServiceFailures, stop_reason.h).
+  MessageLine ServiceFailure;
   Log log;
 
   MeshView mesh;               // addressing of the present grid (refreshMeshView)

@@ -67,6 +67,9 @@ struct RunFlags {
   std::atomic<int> NoWindow{0};
   // Services asked for that this build does not have (see not_available.h).
   std::atomic<int> ServicesMissing{0};
+  // Calls of a service of the table that returned its failure value
+  // (noteServiceFailure, stop_reason.h), whatever the caller made of it.
+  std::atomic<int> ServicesFailed{0};
   // 1 once a water-flow computation of the run has failed: it diverged, or
   // it stopped on a continuity error (set where a driver stops so, reset
   // when the control file is read). The run goes on with its letters, whose
@@ -111,7 +114,7 @@ struct RunFlags {
 };
 
 // Visits every flag as visit(name, flag, record): `record` for the counts
-// that only grow (StepsComputed, ServicesMissing, FaultHalts), which no
+// that only grow (StepsComputed, ServicesMissing, ServicesFailed, FaultHalts), which no
 // put-back takes back. The assertion below keeps it complete.
 template <class Visit>
 constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
@@ -133,6 +136,7 @@ constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
   visit("ArraysReady", f.ArraysReady, false);
   visit("NoWindow", f.NoWindow, false);
   visit("ServicesMissing", f.ServicesMissing, true);
+  visit("ServicesFailed", f.ServicesFailed, true);
   visit("FlowFailed", f.FlowFailed, false);
   visit("FlowGiven", f.FlowGiven, false);
   for (std::atomic<int>& kind : f.StepsComputed) visit("StepsComputed", kind, true);

@@ -9,18 +9,12 @@
 // workers read it without a lock).
 #include <cstddef>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace nivra {
 
 struct Model;
-
-// Every service takes the model and returns a result; services whose result
-// the caller does not use return 0 on success, negative on failure.
-using ServiceFn = std::function<int(Model&)>;
-// A service over a range of surfaces (first..last).
-using SurfaceRangeFn = std::function<int(Model&, int, int)>;
-// A service for one equation (its number, as in m.eq.Equation).
-using EquationServiceFn = std::function<int(Model&, int)>;
 
 // ---- the grid regeneration sequence (filled by the wiring layer) ----
 // What moved before a regeneration.
@@ -37,9 +31,71 @@ struct RegenerationResult {
   Regenerated status;
   int grid;  // the result of the grid generator: 1 for a grid
 };
-using RegenerationFn = std::function<RegenerationResult(Model&, GridChange)>;
+
+// ---- a service's failure value, noted wherever it is called ----
+// A service returns its failure value when it did not do its work: a
+// negative result (the table's rule; a service this build lacks included),
+// a regeneration that made no grid. Its caller may drop the value; the
+// call through the table notes it on the model all the same
+// (noteServiceFailure, model/stop_reason.h): the window tells it and puts
+// back what the command or computation held, and the initial run stops at
+// the letter, so that a step that was not done never passes for done.
+inline bool isFailureValue(int result) { return result < 0; }
+inline bool isFailureValue(const RegenerationResult& r) { return r.status == Regenerated::NoGrid; }
+inline int failureCode(int result) { return result; }
+inline int failureCode(const RegenerationResult& r) { return r.grid; }
+// Called by every call through the table (services.cpp): the count of
+// services this build lacks before the call, and the noting after it (a
+// service that is missing has said so already and is not noted again).
+int servicesMissingNow(const Model& m);
+void serviceReturned(Model& m, const char* name, int missingBefore, bool failed, int code);
+
+// A service of the table: the function put in and the name the table gives
+// it (forEachService). A copy keeps the name; putting another function into
+// the table's slot keeps the slot's name.
+template <class Signature>
+class Service;
+template <class R, class... Args>
+class Service<R(Model&, Args...)> {
+ public:
+  using Function = std::function<R(Model&, Args...)>;
+  Service() = default;
+  template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, Service> && std::is_invocable_r_v<R, F&, Model&, Args...>)
+  Service(F f) : fn_(std::move(f)) {}
+  Service(const Service&) = default;
+  Service& operator=(const Service& other) {
+    fn_ = other.fn_;
+    if (name_ == nullptr) name_ = other.name_;
+    return *this;
+  }
+  R operator()(Model& m, Args... args) const {
+    const int missing = servicesMissingNow(m);
+    R r = fn_(m, args...);
+    serviceReturned(m, name_, missing, isFailureValue(r), failureCode(r));
+    return r;
+  }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  const char* name() const { return name_; }
+  void setName(const char* name) { name_ = name; }
+
+ private:
+  Function fn_;
+  const char* name_ = nullptr;  // null: a function outside the table, not noted
+};
+
+// Every service takes the model and returns a result; services whose result
+// the caller does not use return 0 on success, negative on failure.
+using ServiceFn = Service<int(Model&)>;
+// A service over a range of surfaces (first..last).
+using SurfaceRangeFn = Service<int(Model&, int, int)>;
+// A service for one equation (its number, as in m.eq.Equation).
+using EquationServiceFn = Service<int(Model&, int)>;
+using RegenerationFn = Service<RegenerationResult(Model&, GridChange)>;
 
 struct Services {
+  // Every service named as forEachService names it.
+  Services();
   // water flow
   ServiceFn ComputeRange, InitFlow, SolveShallowWater2D, MbFlowNew, WaterSolveFast,
       WaterSolveGridLevels, WaterSolve, MbFlow2DHystat, MbFlow2D, InterpolateBoundary, SetupMultigrid;
@@ -128,6 +184,10 @@ void forEachService(Services& s, Visit&& visit) {
   visit("Unstructure", s.Unstructure);
   visit("checkGrid", s.checkGrid);
   visit("regenerateGrid", s.regenerateGrid);
+}
+
+inline Services::Services() {
+  forEachService(*this, [](const char* name, auto& fn) { fn.setName(name); });
 }
 
 namespace detail {

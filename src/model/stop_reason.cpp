@@ -1,5 +1,6 @@
 #include "model/stop_reason.h"
 
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"
 
@@ -23,6 +24,26 @@ std::string errorBreakReason(const Model& m) {
   if (m.flags.ErrorBreak.load() == 0) return {};
   const std::string text = trimmed(m.BreakReason.get());
   return text.empty() ? "the computation broke off; see 'boogie'" : text;
+}
+
+void noteServiceFailure(Model& m, const char* name, int code) {
+  m.flags.ServicesFailed.fetch_add(1);
+  m.ServiceFailure.setIfEmpty(
+      cformat("Error: %s returned its failure value %d; the step that called it is not complete", name, code));
+}
+
+ServiceFailures::ServiceFailures(Model& m) : m_(m), before_(m.flags.ServicesFailed.load()) { m.ServiceFailure.set(""); }
+
+bool ServiceFailures::any() const { return m_.flags.ServicesFailed.load() != before_; }
+
+std::string ServiceFailures::reason() const {
+  const std::string text = trimmed(m_.ServiceFailure.get());
+  return text.empty() ? "Error: a service returned its failure value; see 'boogie'" : text;
+}
+
+std::string ServiceFailures::addedTo(const std::string& why) const {
+  if (!any()) return why;
+  return why.empty() ? reason() : why + "\n" + reason();
 }
 
 std::string endReason(const Model& m) {

@@ -23,6 +23,32 @@ void errorBreak(Model& m, std::string_view text);
 // flow in "boogie" when it left one, else the text of its first error
 // break; empty when it did not break.
 std::string errorBreakReason(const Model& m);
+// A service of the table returned its failure value (services.h): counted
+// in RunFlags::ServicesFailed, and the first since the watch in hand began
+// kept as its reason, naming the service. Safe on any thread, inside a
+// parallel region too (it writes no file).
+void noteServiceFailure(Model& m, const char* name, int code);
+
+// The service failures from its making on: a window command or computation
+// and a letter of the initial run watch their step with it, and a step
+// during which a service failed is not whole, whatever its callers made
+// of the failure value.
+class ServiceFailures {
+ public:
+  explicit ServiceFailures(Model& m);
+  bool any() const;
+  // The first failure's reason ("Error: writeResultFiles returned its
+  // failure value -1; ...").
+  std::string reason() const;
+  // `why` a step ended (a break, a fatal end its caller made of the
+  // failure value) with the failure's reason after it, when there was one.
+  std::string addedTo(const std::string& why) const;
+
+ private:
+  const Model& m_;
+  int before_;
+};
+
 // Why a step that met a fatal end ended: the error break it met first, if
 // any, over the fatal end's own reason (stopReason) it led to.
 std::string endReason(const Model& m);

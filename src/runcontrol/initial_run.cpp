@@ -12,6 +12,7 @@
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
+#include "model/stop_reason.h"
 #include "model/text_file.h"
 #include "model/transient.h"
 #include "runcontrol/runcontrol.h"
@@ -22,7 +23,9 @@ namespace {
 
 // How a letter ended: the run goes on, or stops there. FromRest: it went
 // on, but gave no flow field of what it reads (R without a result file).
-enum class Step { Go, Stop, FromRest };
+// NotDone: a service it called returned its failure value and the letter
+// went no further (the record of service failures tells it after the letter).
+enum class Step { Go, Stop, FromRest, NotDone };
 
 // What the letters of one run remember between them.
 struct RunMemory {
@@ -32,10 +35,13 @@ struct RunMemory {
   std::optional<BlockTable> blocksBeforeKoosurf;
 };
 
-// Letters C, G, S and W read "timei" first in a transient run.
+// Letters C, G, S and W read "timei" first in a transient run: a file that
+// cannot be read stops the run; a reader that returned its failure value
+// leaves the letter's work undone (told after the letter).
 Step transientRead(Model& m, const Services& s) {
-  if (isTransient(m.ctl) && s.readTimei(m) > 0) return Step::Stop;
-  return Step::Go;
+  if (!isTransient(m.ctl)) return Step::Go;
+  const int r = s.readTimei(m);
+  return r > 0 ? Step::Stop : r < 0 ? Step::NotDone : Step::Go;
 }
 
 template <class Fn>
@@ -327,12 +333,18 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
-  if (transientRead(m, s) == Step::Stop) return Step::Stop;
+  if (const Step read = transientRead(m, s); read != Step::Go) return read;
   if (m.ctl.TransientSediment > 0)
     fatal(m.log, -5,
           "Error in control file. The F 37 data set should not be used\n"
           "when computing only water flow (F 2 W)\n\n");
-  computeFlowAsLetterW(m);
+  if (s.ComputeRange(m) < 0) return Step::NotDone;
+  if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
+  // letter W's row lacks no driver here (waterFlowDriverLacked)
+  m.flags.ComputeRunning = 1;
+  m.flags.WaterFlowActive = 1;
+  runFlowDriver(m, chooseFlowDriver(m.ctl, FlowRoad::LetterW));
+  m.flags.ComputeRunning = 0;
   return Step::Go;
 }
 
@@ -353,7 +365,7 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
       if (s.readAlldata(m) != 0) fatalText(m.log, 1, "");
       break;
     case 'C':
-      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      if (const Step read = transientRead(m, s); read != Step::Go) return read;
       m.flags.WaterQualityRunning = 1;
       s.solveComponents(m);
       m.flags.WaterQualityRunning = 0;
@@ -362,7 +374,7 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
     case 'E': writing(m, [&] { s.writeCompres(m); }); break;
     case 'F': writing(m, [&] { s.writeCon2res(m); }); break;
     case 'G':
-      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      if (const Step read = transientRead(m, s); read != Step::Go) return read;
       if (m.ctl.GroundwaterMode == 1) s.computeGroundwater(m);
       break;
     case 'H': writing(m, [&] { s.writeUnstruc(m); }); break;
@@ -391,7 +403,7 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
     case 'O': return readStateFiles(m, s);
     case 'R': return readResult(m, s);
     case 'S':
-      if (transientRead(m, s) == Step::Stop) return Step::Stop;
+      if (const Step read = transientRead(m, s); read != Step::Go) return read;
       m.flags.SedimentRunning = 1;
       m.flags.ComputeRunning = 2;
       s.morphology_tsc(m);
@@ -410,19 +422,41 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
   return Step::Go;
 }
 
-// A letter that computes and left the record of computed steps as it found
-// it computed nothing, whichever way its computation ended: the run stops
-// there, before a later letter writes the start field over the user's
-// results. The reason told is what the computation last gave "boogie", if
-// anything, and this stop.
-Step computedNothing(Model& m, const RunLetter& row, const Log::Appended& before) {
+// A letter that did not do its work stops the run there, before a later
+// letter writes a start field over the user's results. The reason told is
+// what the letter last gave "boogie", if anything, and `line`.
+Step stopAfter(Model& m, const Log::Appended& before, const std::string& line) {
   const Log::Appended after = m.log.appended();
-  const std::string line = cformat(
-      "Error: letter %c of F 2 computed no %s; the run stops here and no later letter is performed\n", row.letter,
-      row.computes.what);
   m.log.text(line);
   m.log.noteFatal(after.groups != before.groups ? trimmed(after.last) + "\n" + line : line);
   return Step::Stop;
+}
+
+// A letter that computes and left the record of computed steps as it found
+// it computed nothing, whichever way its computation ended.
+// A service failure met on the way is named before it.
+Step computedNothing(Model& m, const RunLetter& row, const Log::Appended& before, const ServiceFailures& failures) {
+  const std::string line = cformat(
+      "Error: letter %c of F 2 computed no %s; the run stops here and no later letter is performed\n", row.letter,
+      row.computes.what);
+  return stopAfter(m, before, failures.any() ? failures.reason() + "\n" + line : line);
+}
+
+// A letter during which a service of the table returned its failure value
+// did not do its whole work, whatever its callers made of the value. A
+// computation that broke off or whose water flow failed has its own way on
+// (the break is its reason; the letters after a failed flow are performed
+// and the run ends with 1), but for a letter that went no further (NotDone).
+Step serviceFailed(Model& m, const RunLetter& row, Step step, const ServiceFailures& failures,
+                   const Log::Appended& before) {
+  if (!failures.any()) return step;
+  const bool ownWayOn = m.flags.ErrorBreak.load() != 0 || m.flags.FlowFailed.load() != 0;
+  if (ownWayOn && step != Step::NotDone) return step;
+  return stopAfter(m, before,
+                   failures.reason() + "\n" +
+                       cformat("Error: letter %c of F 2 did not complete; the run stops here and no later letter "
+                               "is performed\n",
+                               row.letter));
 }
 
 // A letter that computes on a flow field and computes none itself needs one
@@ -453,12 +487,14 @@ Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter
     m.log.text(why);
     return stopAtLetter(m);
   }
-  if (row.computes.what == nullptr) return performLetter(m, s, run, row, pass);
-  const int steps = m.flags.stepsComputed(row.computes.kind);
+  const ServiceFailures failures(m);
+  const int steps = row.computes.what ? m.flags.stepsComputed(row.computes.kind) : 0;
   const Log::Appended before = m.log.appended();
   const Step step = performLetter(m, s, run, row, pass);
-  if (step == Step::Stop || m.flags.stepsComputed(row.computes.kind) != steps) return step;
-  return computedNothing(m, row, before);
+  if (step == Step::Stop) return step;
+  if (row.computes.what != nullptr && m.flags.stepsComputed(row.computes.kind) == steps)
+    return computedNothing(m, row, before, failures);
+  return serviceFailed(m, row, step, failures, before);
 }
 
 }  // namespace
@@ -478,17 +514,6 @@ std::string letterRefusal(const Model& m, char letter) {
 void noteLetterDone(Model& m, char letter) {
   const RunLetter* row = findRunLetter(letter);
   if (row && row->flow == Flow::Gives) m.flags.FlowGiven = 1;
-}
-
-void computeFlowAsLetterW(Model& m) {
-  m.services.ComputeRange(m);
-  if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
-  if (const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::LetterW); driver != FlowDriver::None) {
-    m.flags.ComputeRunning = 1;
-    m.flags.WaterFlowActive = 1;
-    runFlowDriver(m, driver);
-  }
-  m.flags.ComputeRunning = 0;
 }
 
 InitialRunEnd initialRun(Model& m) {

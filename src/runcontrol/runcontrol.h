@@ -72,11 +72,6 @@ std::string letterRefusal(const Model& m, char letter);
 // commands that do a letter's work (Compute > Waterflow, File > Read
 // result, File > Read alldata).
 void noteLetterDone(Model& m, char letter);
-// Letter W's water flow: the range of the flow computation (ComputeRange),
-// the slide block of F 236, and the driver letter W chooses
-// (chooseFlowDriver, FlowRoad::LetterW), counted on the record of computed
-// steps. Its start checks are the caller's.
-void computeFlowAsLetterW(Model& m);
 // The worker body: initialRun, with a fatal exit ending the process; records
 // the outcome in m.flags.InitialRunFinished before InitialRunEnded.
 void initialRunThread(Model& m);

@@ -434,7 +434,7 @@ TEST(WaterSolveServices, ComeFromTheModelsServiceTable) {
   };
   m.services.writeTimeo = record("writeTimeo", 0);
   m.services.writeResultFiles = record("writeResultFiles", 0);
-  m.services.writeCompres = record("writeCompres", -1);  // no components: not a failure
+  m.services.writeCompres = record("writeCompres", -1);  // a failure value: the flow goes on past it
   m.services.computeGroundwater = record("computeGroundwater", 0);
   m.services.computeSlideLocation = record("computeSlideLocation", 0);
   m.services.limitTimeStepForBlock = record("limitTimeStepForBlock", 0);

@@ -415,7 +415,7 @@ TEST(GenerateCommands, TheGeneratorsResultDecidesTheStepsAfterIt) {
     if (!k.made) {
       EXPECT_EQ(w.m.grid.NoCells, cells) << k.result;
     }
-    EXPECT_EQ(w.modal.messages.size(), k.logLine.empty() ? 0u : 1u) << k.result;
+    EXPECT_EQ(w.modal.messages.size(), k.made ? 0u : 1u) << k.result;  // a grid not made is told, once
     EXPECT_TRUE(w.exits.empty());
   }
 }

@@ -6,12 +6,10 @@
 // service watched: a command or a service added later is walked without a
 // list.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <cstdint>
 #include <map>
@@ -31,6 +29,7 @@
 #include "model/pause_point.h"
 #include "model/services.h"
 #include "model/stop_reason.h"
+#include "support/planted_services.h"
 #include "support/reach_case.h"
 #include "support/wait_until.h"
 #include "window_fixture.h"
@@ -77,25 +76,6 @@ int meet(Model& m, End e) {
     case End::NothingComputed: return -1;
   }
   return -1;
-}
-
-// The failure value of a service of type Fn.
-template <class Fn>
-auto failed(int r) {
-  if constexpr (std::is_same_v<Fn, RegenerationFn>)
-    return RegenerationResult{Regenerated::NoGrid, r};
-  else
-    return r;
-}
-
-// A service that runs `before` (which may end the step) and then, unless it
-// says so, the real one.
-template <class Fn>
-Fn wrapped(Fn real, std::function<std::optional<int>(Model&)> before) {
-  return [real, before](Model& m, auto... args) {
-    if (const std::optional<int> r = before(m)) return failed<Fn>(*r);
-    return real(m, args...);
-  };
 }
 
 // The reach in the window with a sediment run's data (so that each Compute
@@ -175,25 +155,14 @@ std::uint64_t caseDigest(Model& m) {
   return h;
 }
 
-// The services a command calls, and whether on a worker inside a parallel
-// region (where a step ends through the region's own record instead).
-struct Called {
-  std::set<std::string> services, inRegion;
-};
-Called servicesCalledBy(int id, const char* extra) {
+// The services a command calls (but those of a parallel region).
+std::set<std::string> servicesCalledBy(int id, const char* extra) {
   PlantedWindow w(extra);
-  Called called;
-  std::mutex mu;
-  forEachService(w.m.services, [&](const char* name, auto& fn) {
-    fn = wrapped(fn, [&called, &mu, name](Model&) -> std::optional<int> {
-      std::lock_guard<std::mutex> lock(mu);
-      (omp_get_level() > 0 ? called.inRegion : called.services).insert(name);
-      return std::nullopt;
-    });
-  });
+  test::CalledServices called;
+  test::watchServices(w.m.services, called);
   w.choose(id);
-  for (const std::string& s : called.inRegion) called.services.erase(s);
-  return called;
+  called.settle();
+  return called.services;
 }
 
 bool told(const PlantedWindow& w, const std::string& what) {
@@ -207,10 +176,7 @@ void expectToldAndHeld(int id, const std::string& service, End end, const char* 
   PlantedWindow w(extra);
   Model& m = w.m;
   const std::uint64_t before = caseDigest(m);
-  const int stepsBefore = m.flags.stepsComputedInAll();
-  forEachService(m.services, [&](const char* name, auto& fn) {
-    if (service == name) fn = wrapped(fn, [end](Model& mm) -> std::optional<int> { return meet(mm, end); });
-  });
+  test::plantAt(m.services, service, [end](Model& mm) -> std::optional<int> { return meet(mm, end); });
   w.choose(id);
   if (m.flags.FaultHalted.load() != 0) {
     // told while it waits, with the ways on; the File writers write
@@ -229,19 +195,10 @@ void expectToldAndHeld(int id, const std::string& service, End end, const char* 
   EXPECT_EQ(m.flags.ComputeSlot.load(), 0);
   EXPECT_EQ(m.flags.ErrorBreak.load(), 0);
   EXPECT_TRUE(m.log.lastFatal().message.empty());
-  const bool computedNothing = m.flags.stepsComputedInAll() == stepsBefore;
-  if (end == End::NothingComputed) {
-    // What the command or its computation makes of a step not done is its
-    // own; a computation that computed no step at all says so.
-    const bool computation =
-        id == cmd::ComputeWaterflow || id == cmd::ComputeSediments || id == cmd::ComputeWaterquality;
-    if (computation && computedNothing) {
-      EXPECT_FALSE(w.modal.messages.empty()) << "a computation that computed nothing is not told";
-      EXPECT_EQ(caseDigest(m), before) << "the case held before the command is not back";
-    }
-    return;
-  }
-  EXPECT_TRUE(told(w, Planted)) << (w.modal.messages.empty() ? "nothing told" : w.modal.messages.back().text);
+  // A return without computing leaves nothing of its own to tell: what is
+  // told names the service (or the break its caller made of the value).
+  const std::string said = end == End::NothingComputed ? service : Planted;
+  EXPECT_TRUE(told(w, said)) << (w.modal.messages.empty() ? "nothing told" : w.modal.messages.back().text);
   EXPECT_EQ(m.WarningText.get().find("have written result file"), std::string::npos);  // no success shown
   EXPECT_EQ(caseDigest(m), before) << "the case held before the command is not back";
 }
@@ -251,7 +208,7 @@ TEST(PlantedEnds, EveryEndAtEveryServiceACommandCallsIsToldAndTheCaseHeld) {
   for (const char* extra : Cases)
     for (const int id : menuCommands()) {
       if (id == cmd::ExitNow) continue;  // ends the program by design
-      for (const std::string& service : servicesCalledBy(id, extra).services) {
+      for (const std::string& service : servicesCalledBy(id, extra)) {
         if (!walked.insert({id, service}).second) continue;
         for (const End end : Ends) {
           SCOPED_TRACE(std::to_string(id) + " at " + service + ": " + nameOf(end) + (*extra ? " (sediment data)" : ""));

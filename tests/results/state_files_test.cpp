@@ -577,7 +577,7 @@ TEST(StateFiles, ShortOrUnreadableFilesKeepTheRestAndSaySo) {
 TEST(StateFiles, WithoutComponentsCompresWritesNothing) {
   StateCase r(1, 2, 0);
   r.m.WarningText.set("before");
-  EXPECT_EQ(writeCompres(r.m), -1);
+  EXPECT_EQ(writeCompres(r.m), 0);  // nothing to write is no failure
   EXPECT_FALSE(r.dir.exists("compres"));
   EXPECT_EQ(r.m.WarningText.get(), "before");
   EXPECT_TRUE(noTemporaryFiles(r.dir));

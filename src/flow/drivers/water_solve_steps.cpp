@@ -64,8 +64,9 @@ WaterSolveSteps waterSolveSteps() {
   // ---- services of the subsystems above ----
   t.writeTimeo = [](Model& m) { return m.services.writeTimeo(m); };
   t.writeResultFiles = [](Model& m) { return m.services.writeResultFiles(m); };
-  // The result of the component file is not looked at (-1 only says there
-  // are no components); a writer this build lacks still stops the run.
+  // The flow goes on past the component file: its writer's failure value
+  // is noted by the table's call (the letter or the window's computation is
+  // then not whole), and a writer this build lacks still stops the run.
   t.writeCompres = [](Model& m) {
     m.services.writeCompres(m);
     return StepDone;

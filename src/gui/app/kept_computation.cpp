@@ -25,6 +25,7 @@ bool KeptComputation::arm() {
   flagsBefore_.clear();
   forEachFlag(f, [&](const char*, std::atomic<int>& flag, bool) { flagsBefore_.push_back(flag.load()); });
   stepsBefore_ = f.stepsComputedInAll();
+  failures_.emplace(m_);
   haltsTold_ = f.FaultHalts.load();
   windowThread_ = std::this_thread::get_id();
   code_.store(0);
@@ -45,14 +46,16 @@ void KeptComputation::workerEnded(int code) {
 }
 
 void KeptComputation::disarm() {
+  failures_.reset();
   m_.exitProcess = std::move(ending_);
   ending_ = nullptr;
   kept_.reset();
 }
 
 std::optional<std::string> KeptComputation::endReason() const {
-  if (code_.load() != 0) return why_;
-  if (m_.flags.ErrorBreak.load() != 0) return errorBreakReason(m_);
+  if (code_.load() != 0) return failures_->addedTo(why_);
+  if (m_.flags.ErrorBreak.load() != 0) return failures_->addedTo(errorBreakReason(m_));
+  if (failures_->any()) return failures_->reason();
   if (m_.flags.stepsComputedInAll() == stepsBefore_) {
     const std::string line = trimmed(m_.WarningText.get());
     return "The computation computed nothing" + (line.empty() ? std::string(" (see 'boogie')") : ": " + line);

@@ -12,6 +12,8 @@
 //     at a pause point or a halt): its reason, as "boogie" got it;
 //   * an error break (a divergence, a continuity error, a step it could not
 //     do): the break's reason (errorBreakReason);
+//   * a service of the table that returned its failure value, whatever
+//     its caller made of it (ServiceFailures): the service and its value;
 //   * no step computed (RunFlags::StepsComputed as the start left it);
 //   the state from before the Compute is put back (the display settings
 //   stay as the user left them) and so are the run flags, but for the
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "model/kept_state.h"
+#include "model/stop_reason.h"
 
 namespace nivra {
 struct Model;
@@ -69,6 +72,7 @@ class KeptComputation {
   std::unique_ptr<KeptState> kept_;
   std::vector<int> flagsBefore_;  // every flag's value when armed
   int stepsBefore_ = 0;
+  std::optional<ServiceFailures> failures_;  // from the arming on
   int haltsTold_ = 0;
   std::function<void(int)> ending_;  // the program's exitProcess while armed
   std::thread::id windowThread_;

@@ -54,7 +54,7 @@ constexpr int AddGeodataMode = 22;
 constexpr int GeodataInfoMode = 24;
 
 // Results of the grid generator that stop Generate > 3D Grid.
-constexpr int NoArrays = -1;             // its arrays could not be had (it said so itself)
+constexpr int NoArrays = -1;             // its arrays could not be had (said in the message line)
 constexpr int NestedElementsFull = -46;  // the nested-block elements do not fit F 65
 
 }  // namespace
@@ -198,7 +198,12 @@ bool generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;
   if (!c.serve(m.services.Unstructure, "Unstructure", &r)) return false;
-  if (r == NoArrays) return false;
+  if (r == NoArrays) {
+    // the generator's own line names it only in the message line and "boogie"
+    const std::string line = trimmed(m.WarningText.get());
+    c.host.showMessage("Generate > 3D Grid: Unstructure made no grid" + (line.empty() ? "" : ": " + line));
+    return false;
+  }
   if (r == NestedElementsFull || r < NoArrays) {
     const std::string line = r == NestedElementsFull
                                  ? std::string("Error: increase nested elements on the F 65 data set\n")
@@ -225,10 +230,16 @@ std::string textOf(const std::filesystem::path& file) {
 
 // Generate > Bed levels: the bed of the blocks from the geodata points. A
 // geodata file of which not one point could be read leaves the bed as it
-// was, and what "boogie.bed" says of it is told.
+// was, and what "boogie.bed" says of it is told; so does an interpolation
+// that returned its failure value.
 bool generateBedLevels(const Commands& c) {
   Model& m = c.m;
-  if (!c.serve(m.services.bedinter, "bedinter")) return false;
+  int r = 0;
+  if (!c.serve(m.services.bedinter, "bedinter", &r)) return false;
+  if (r < 0) {
+    c.host.showMessage(cformat("Generate > Bed levels: bedinter returned its failure value %d; the bed is as it was", r));
+    return false;
+  }
   if (m.geo.NoGeodataPoints > 0) {
     c.redraw();
     return true;

@@ -17,19 +17,25 @@ namespace nivra::gui {
 namespace {
 
 // Runs the step; the reason it was not whole, or nullopt when it was. An
-// empty reason: the step returned false and has told why itself.
+// empty reason: the step returned false and has told why itself. A service
+// that returned its failure value makes the step not whole, whatever the
+// step made of the value, and is told unless the step told it.
 std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
   RunFlags& f = m.flags;
   const int breakBefore = f.ErrorBreak.load(), failedBefore = f.FlowFailed.load();
   f.ErrorBreak.store(0);
   f.FlowFailed.store(0);
   std::optional<std::string> why;
+  const ServiceFailures failures(m);
   try {
     if (!step()) why = "";
-    if (f.ErrorBreak.load() != 0) why = errorBreakReason(m);
+    if (f.ErrorBreak.load() != 0)
+      why = failures.addedTo(errorBreakReason(m));
+    else if (failures.any() && !why)
+      why = failures.reason();  // a step that returned false has told it
   } catch (const FatalExit& e) {
     if (e.code == 0) throw;  // an end asked for, not a fault
-    why = endReason(m);
+    why = failures.addedTo(endReason(m));
     m.log.forgetFatal();
   } catch (const FaultHalt& halt) {
     const std::string reason = trimmed(halt.reason);

@@ -10,7 +10,11 @@
 // - an error break the step raised (RunFlags::ErrorBreak, a divergence
 //   among them): the step stopped on its own failure;
 // - a step that returns false: it did not do its whole step and has told
-//   why itself.
+//   why itself;
+// - a service of the table that returned its failure value during the step
+//   (ServiceFailures, model/stop_reason.h), whatever the step made of it:
+//   told with the service's name, unless the step returned false (then it
+//   told the failure itself).
 // The dialog gives the whole reason as "boogie" got it (not cut to the
 // message line), the terminal gets it too (endOnTheTerminal), the fatal note is forgotten so that a later end does not
 // name it, and the window goes on. The routines keep their exit codes,

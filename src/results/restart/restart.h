@@ -19,8 +19,8 @@ struct Model;
 // temporary name and put the file in place when complete; the names follow
 // the output-name rule (numbered compres.NNN, con2res.NNN with P 9).
 
-// Writes "compres": -1 without components (F 50 = 0; nothing written), else
-// 0. A file that cannot be written ends the run with -3 (cannotWrite).
+// Writes "compres": 0, also without components (F 50 = 0: nothing to
+// write, nothing written). A file that cannot be written ends the run with -3 (cannotWrite).
 int writeCompres(Model& m);
 // Writes "con2res.new" after forming the total of every cell, the sum over
 // the sizes (kept in Cconc row 0; a file that cannot be written leaves it as

@@ -53,7 +53,7 @@ void writeFracresRecord(const Model& m, FILE* f, const std::vector<int>& layers,
 
 int writeCompres(Model& m) {
   const int components = m.ctl.NoComponents;
-  if (components == 0) return -1;
+  if (components == 0) return 0;  // nothing to write: no component is computed
   const std::string name = outputFileName(m, OutputFamily::Compres);
   ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::Compres));
   requireCreated(m, f, "compres");

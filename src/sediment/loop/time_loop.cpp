@@ -227,12 +227,15 @@ int flowOfPass(Model& m) {
 
 enum class StepEnd { Next, Stop, Return };
 
-StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run) {
+// A flow that returned its failure value without a break computed no flow
+// for the step: the run returns with it before the bed moves on it.
+StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
   run.stimeBeforeFlow = m.flow.stime;
   for (int p = 1; p <= run.passes; ++p) {
     selectBlockRanges(m, p);
     if (m.grid.FirstCell == 0) continue;
-    flowOfPass(m);
+    const int flow = flowOfPass(m);
+    if (flow < 0 && m.flags.ErrorBreak == 0) return failure = flow, StepEnd::Return;
     if (m.flags.ErrorBreak == 1) {
       m.log.write("Written from morphology due to ErrorBreak %d in a WaterSolve function\n", m.flags.ErrorBreak.load());
       m.ResultLabel = "Written from morphology due to error";
@@ -257,7 +260,7 @@ StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int&
     const int r = c.SlideMode == 3 ? steps.regridAfterSlide(m) : steps.computeSlideBlockFlow(m);
     if (r < 0) return failure = r, StepEnd::Return;
   }
-  if (flowPassesOfStep(m, steps, run) == StepEnd::Return) return StepEnd::Return;
+  if (flowPassesOfStep(m, steps, run, failure) == StepEnd::Return) return StepEnd::Return;
   if (c.F128Option == 1) {
     m.Pres[0] = 0.0;
     for (int cell = std::max(m.grid.FirstCell, 1); cell <= m.grid.LastCell; ++cell) m.Pres[cell] = 0.0;
@@ -293,15 +296,20 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
   return afterStage(m, steps, run, failure);
 }
 
-void endOfRun(Model& m, const SedimentSteps& steps) {
+// The files of the run's end; a con2res not written (its writer's failure
+// value) is the run's failure, and the result files are not written after it.
+int endOfRun(Model& m, const SedimentSteps& steps) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
-  steps.writeCon2res(m);  // a file that cannot be written ends the run
+  const int con2res = steps.writeCon2res(m);  // a file that cannot be written ends the run
+  m.flags.SedimentRunning = 0;
+  if (con2res < 0) return con2res;
   m.log.text("Have written con2res file \n");
   bedChangeTotals(m);
   m.ResultLabel = "Written from end of morphology";
   steps.writeResultFiles(m);
   m.flags.SedimentRunning = 0;
+  return 0;
 }
 
 }  // namespace
@@ -324,8 +332,7 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
     if (e == StepEnd::Stop || m.flow.stime > m.ctl.F335Limit || m.flow.Iter + 1 > m.ctl.iterGlobalMax) break;
     ++m.flow.Iter;
   }
-  endOfRun(m, steps);
-  return 0;
+  return endOfRun(m, steps);
 }
 
 int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
