@@ -111,8 +111,10 @@ bool Log::tryWrite(const char* format, ...) {
   return tryText(s);
 }
 
-std::string Log::contents() const {
-  std::ifstream in(path_, std::ios::binary);
+std::string Log::contents() const { return logText(path_); }
+
+std::string logText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();

@@ -61,7 +61,7 @@ class Log {
   // user who never opens the log hears of it); nullptr: none.
   void echoWarnings(FILE* to) { echo_ = to; }
 
-  // The whole log, for tests and the text view.
+  // The whole log, for tests and the text view (logText).
   std::string contents() const;
 
   // ---- what was appended ----
@@ -102,6 +102,10 @@ class Log {
   FILE* echo_ = nullptr;          // see echoWarnings
   FatalNote fatal_;
 };
+
+// What a log file of the case holds ("boogie", "boogie.bed"), byte for
+// byte; empty when it cannot be read.
+std::string logText(const std::filesystem::path& file);
 
 // Appends the message to the log and ends the process with the error site's
 // code (throws FatalExit{code}).
