@@ -206,6 +206,7 @@ int ReadUnstructure(Model& m) {
     case UnstrucRead::Read:
       break;
   }
+  f->recordsRead(grid->header.cells);
   f.reset();
   const PlanExtent extent = storeUnstruc(m, *grid);
   grid.reset();
