@@ -283,7 +283,6 @@ int readAlldata(Model& m) {
   if (!gridArraysReady(m)) return -1;
   auto file = std::make_unique<AlldataFile>();
   parseAlldata(m, *f, *file);
-  f->recordsRead(file->grid.header.cells);
   f.reset();
   storeAlldata(m, *file);
   file.reset();

@@ -59,9 +59,6 @@ KoosurfPoints readKoosurfPoints(Model& m, TextFile& f, const KoosurfSource& src)
     s.largestI = std::max(s.largestI, p.i);
     s.largestJ = std::max(s.largestJ, p.j);
   }
-  // Where reading stopped is told; a file of no point is refused by the
-  // checks that follow, with the file's own code.
-  if (!s.points.empty()) f.recordsRead(static_cast<long long>(s.points.size()));
   return s;
 }
 

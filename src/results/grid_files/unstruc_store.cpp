@@ -206,7 +206,6 @@ int ReadUnstructure(Model& m) {
     case UnstrucRead::Read:
       break;
   }
-  f->recordsRead(grid->header.cells);
   f.reset();
   const PlanExtent extent = storeUnstruc(m, *grid);
   grid.reset();

@@ -305,7 +305,6 @@ bool readBedResult(Model& m) {
   file.layerOrder = layerOrder(m, file.header.letter);
   readPointLines(m, *f, file);
   readColumnLines(m, *f, file);
-  f->recordsRead(static_cast<long long>(file.columns.size()));
   checkAgainstTheCaseGrid(m, file);
 
   storePoints(m, file);

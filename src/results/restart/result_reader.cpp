@@ -250,7 +250,6 @@ int readTextResult(Model& m, const std::string& name, std::string& told) {
     m.WarningText.set(" Error reading result file        ");
     return Refused;
   }
-  f->recordsRead(static_cast<long long>(records.cells.size()));
   storeTextResult(m, records);
   m.flow.ResultFileRead = 1;
   return static_cast<int>(records.cells.size());

@@ -194,7 +194,7 @@ void readCellLines(Model& m, TextFile& f, const CellShape& shape, StateValues& v
                              "grid",
                              shape.cells));
   v.whole = cells == shape.cells;
-  if (v.whole) return f.recordsRead(cells);
+  if (v.whole) return;
   if (cells > 0) {
     logShortFile(m, v.name, cells, shape.cells, "cells", told);
     return;
@@ -419,7 +419,6 @@ FracresRead parseFracresFile(Model& m, std::string& told) {
   if (m.grid.NoColumns == 0) rebuildColumnTables(m);
   r.file.expected = fracresRecordCount(m);
   parseFracres(m, name, *f, r.file);
-  if (r.file.read >= r.file.expected && r.file.read > 0) f->recordsRead(r.file.read);
   if (r.file.read < r.file.expected) logShortFile(m, name, r.file.read, r.file.expected, "records", told);
   if (r.file.read == 0 && r.file.expected > 0) {
     // Not one record (a header line, decimal commas, another layout): the
