@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/text_file.h"
+#include "runcontrol/geodata_records.h"
 
 namespace nivra {
 
@@ -41,132 +42,8 @@ class BedLog {
   FILE* f_;
 };
 
-enum class Format { Geodata, Geodatk, Geodatm };
-
-// What one step of a pass found.
-enum class Record {
-  Point,       // a complete point record
-  Window,      // an S record (geodata format only)
-  End,         // Z, end of file
-  Incomplete,  // a record that did not give all its values, or a value that is no number
-  Limit,       // the read limit was reached with text left
-};
-
-// Reads the records of a geodata file in order. Both passes use the same
-// scanner on the same bytes, so the second pass meets exactly the records
-// the first one counted.
-class GeodataScanner {
- public:
-  GeodataScanner(TextFile& in, Format format, const Model& m)
-      : in_(in), format_(format), limit_(m.geo.GeodataReadLimit),
-        factor_(m.ctl.F225Value1), offset_(m.ctl.F225Value2) {}
-
-  // Point records give x, y, z (F 225 applied for the geodata format) and,
-  // for "geodatk", the point number; S records fill s[0..3] and sCount.
-  Record next() {
-    if (format_ == Format::Geodata) return nextGeodata();
-    if (used_ >= limit_) return textLeft() ? Record::Limit : Record::End;
-    ++used_;
-    int n;
-    if (format_ == Format::Geodatk) {
-      n = in_.scan("%ld,%lf,%lf,%lf,\n", &number, &x, &y, &z);
-    } else {
-      n = in_.scan("%lf,%lf,%lf\n", &x, &y, &z);
-    }
-    lastChar = n;  // these formats report the scan result as the last "character"
-    lastCount = n;
-    if (n == EOF) return Record::End;
-    const int wanted = format_ == Format::Geodatk ? 4 : 3;
-    if (n != wanted) return Record::Incomplete;
-    return finite() ? Record::Point : refused();
-  }
-
-  void rewind() {
-    in_.rewind();
-    used_ = 0;
-    lastChar = EOF;
-    lastCount = -1;
-  }
-
-  long number = 0;
-  double x = 0.0, y = 0.0, z = 0.0;
-  double s[4] = {0.0, 0.0, 0.0, 0.0};
-  int sCount = 0;
-  int lastChar = EOF;  // last character read (or scan result), for the diagnostics
-  int lastCount = -1;  // values of the last point scan, -1 when none was made
-
- private:
-  Record nextGeodata() {
-    for (;;) {
-      if (used_ >= limit_) return textLeft() ? Record::Limit : Record::End;
-      const int c = in_.get();
-      ++used_;
-      lastChar = c;
-      if (c == EOF || c == 'Z') return Record::End;
-      if (c == 'E') {
-        const long letterAt = in_.offset() - 1;
-        const int n = in_.scan(" %lf %lf %lf", &x, &y, &z);
-        lastCount = n;
-        if (n != 3) {
-          in_.recordRefused(letterAt);
-          return Record::Incomplete;
-        }
-        x = x * factor_ + offset_;
-        y = y * factor_ + offset_;
-        z = z * factor_ + offset_;
-        return finite() ? Record::Point : refused(letterAt);
-      }
-      if (c == 'S') {
-        sCount = in_.scan("%lf %lf %lf %lf\n", &s[0], &s[1], &s[2], &s[3]);
-        return Record::Window;
-      }
-      // every other character stands between records, and is told
-      in_.skipped();
-    }
-  }
-  // A record whose values read whole but are no numbers (nan, inf), from
-  // byte `at` (-1: the start of its scan).
-  Record refused(long at = -1) {
-    in_.recordRefused(at);
-    return Record::Incomplete;
-  }
-  // Whether anything but white space follows (the limit cut the file short).
-  bool textLeft() {
-    int c;
-    do {
-      c = in_.get();
-    } while (c != EOF && std::isspace(c));
-    if (c == EOF) return false;
-    in_.unget(c);
-    return true;
-  }
-  bool finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
-
-  TextFile& in_;
-  Format format_;
-  long long limit_;
-  double factor_, offset_;
-  long long used_ = 0;  // characters (geodata) or records (geodatk, geodatm)
-};
-
-struct Count {
-  long long points = 0;
-  Record end = Record::End;  // what ended the pass
-};
-
-Count countPoints(GeodataScanner& scan) {
-  Count c;
-  for (;;) {
-    const Record r = scan.next();
-    if (r == Record::Point) {
-      ++c.points;
-      continue;
-    }
-    if (r == Record::Window) continue;
-    c.end = r;
-    return c;
-  }
-}
+using Format = GeodataFormat;
+using Record = GeodataRecord;
 
 // Creates the four point arrays afresh; the bytes of those that could not be
 // had (0.0 when all could). After a failure all four are null.
@@ -228,7 +105,7 @@ double readGeodata(Model& m) {
   // First pass: count the point records.
   g.NoGeodataPoints = 0;
   GeodataScanner scan(*in, format, m);
-  const Count counted = countPoints(scan);
+  const GeodataCount counted = passGeodataPoints(scan);
   // The arrays hold the points and the spare room with int point numbers.
   const long long maxPoints = 2147483647LL - GeodataState::SparePoints;
   const long long count = counted.points < maxPoints ? counted.points : maxPoints;

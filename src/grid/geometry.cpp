@@ -39,8 +39,8 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
-#include "model/text_file.h"
 #include "model/write_failure.h"
+#include "runcontrol/geodata_records.h"
 
 namespace nivra {
 
@@ -676,19 +676,14 @@ void levelHistograms(Model& m, const GeometryView& g) {
   std::string text;
   for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
 
-  std::unique_ptr<TextFile> geodata = TextFile::open(m.path("geodata"), m.log);
-  if (!geodata) return replaceOrEnd(m, "cellvol", text);
   std::fill(std::begin(count), std::end(count), 0.0);
-  long points = 0;
-  double x, y, z;
-  // A point whose level lies outside the range of the cell levels has no bin
-  // and is left out of the table.
-  while (geodata->scan("E %lf %lf %lf\n", &x, &y, &z) == 3) {
-    ++points;
+  // The points as the bed interpolation reads them; one whose level lies
+  // outside the range of the cell levels has no bin and is left out.
+  const long long points = scanGeodataPoints(m, [&](double, double, double z) {
     if (const int n = bin(z - zmin); n >= 0) count[n] += 1.0;
-  }
-  geodata.reset();
-  appendf(text, "No. points used in geodata file: %ld\n", points);
+  });
+  if (points < 0) return replaceOrEnd(m, "cellvol", text);
+  appendf(text, "No. points used in geodata file: %ld\n", static_cast<long>(points));
   for (int n = 0; n <= 100; ++n) appendf(text, "%lf %lf\n", zmin + n * step, count[n]);
   replaceOrEnd(m, "cellvol", text);
 }

@@ -111,8 +111,23 @@ bool Log::tryWrite(const char* format, ...) {
   return tryText(s);
 }
 
-std::string Log::contents() const {
-  std::ifstream in(path_, std::ios::binary);
+std::string Log::contents() const { return logText(path_); }
+
+void Log::noteRead(const std::string& name, bool counted) {
+  std::lock_guard<std::mutex> lock(mu_);
+  (counted ? countedReads_ : uncountedReads_).insert(name);
+}
+
+std::set<std::string> Log::partlyCountedReads() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::set<std::string> both;
+  for (const std::string& name : countedReads_)
+    if (uncountedReads_.contains(name)) both.insert(name);
+  return both;
+}
+
+std::string logText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();

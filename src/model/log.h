@@ -61,7 +61,7 @@ class Log {
   // user who never opens the log hears of it); nullptr: none.
   void echoWarnings(FILE* to) { echo_ = to; }
 
-  // The whole log, for tests and the text view.
+  // The whole log, for tests and the text view (logText).
   std::string contents() const;
 
   // ---- what was appended ----
@@ -91,6 +91,16 @@ class Log {
   void forgetFatal();
   const std::filesystem::path& path() const { return path_; }
 
+  // ---- reads and the record count ----
+  // Each read of a file (TextFile::open, read from and let go), by name:
+  // whether it ended on the record count (TextFile::recordsRead). Kept,
+  // not told.
+  void noteRead(const std::string& name, bool counted);
+  // The files that one read ended on the count and another did not: a
+  // second scan that could take the file in part without a word, a fault
+  // of the program that the walk over the input files asks for.
+  std::set<std::string> partlyCountedReads() const;
+
  private:
   bool append(const std::string& s);
   std::filesystem::path path_;
@@ -99,9 +109,14 @@ class Log {
   std::string last_;    // the last group appended
   unsigned long groups_ = 0;  // the groups holding text appended since create()
   std::set<std::string> warned_;  // the warnings given since create()
+  std::set<std::string> countedReads_, uncountedReads_;  // see noteRead
   FILE* echo_ = nullptr;          // see echoWarnings
   FatalNote fatal_;
 };
+
+// What a log file of the case holds ("boogie", "boogie.bed"), byte for
+// byte; empty when it cannot be read.
+std::string logText(const std::filesystem::path& file);
 
 // Appends the message to the log and ends the process with the error site's
 // code (throws FatalExit{code}).

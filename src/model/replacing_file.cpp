@@ -129,7 +129,7 @@ bool ReplacingFile::giveName() {
 }
 
 void ReplacingFile::refuseNotANumber() {
-  if (std::optional<NotANumber> found = firstNotANumber(temporary_, content_)) {
+  if (std::optional<NotANumber> found = firstNotANumber(temporary_, content_, titleText(m_.ctl))) {
     discard();
     notANumberWritten(m_, target_.filename().string(), *found);
   }

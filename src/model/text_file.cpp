@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -49,7 +50,10 @@ std::string shownBytes(std::string_view bytes) {
   return out;
 }
 
-TextFile::~TextFile() = default;
+TextFile::~TextFile() {
+  // A read that a fatal end cut short was told by that end.
+  if (opened_ && log_ && pos_ > 0 && std::uncaught_exceptions() == 0) log_->noteRead(name_, counted_);
+}
 
 std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log& log) {
   std::ifstream in(path, std::ios::binary);
@@ -62,6 +66,7 @@ std::unique_ptr<TextFile> TextFile::open(const std::filesystem::path& path, Log&
   std::unique_ptr<TextFile> f = fromText(ss.str());
   f->log_ = &log;
   f->name_ = path.filename().string();
+  f->opened_ = true;
   return f;
 }
 
@@ -184,6 +189,7 @@ size_t textFrom(const std::string& buf, size_t at) {
 }  // namespace
 
 void TextFile::recordsRead(long long records, long long expected) {
+  counted_ = true;
   if (!log_) return;
   size_t at = textFrom(buf_, static_cast<size_t>(lastWhole_ || lastScan_ < 0 ? offset() : lastScan_));
   std::string stopped = "reading stopped";

@@ -24,6 +24,8 @@ class TextFile {
  public:
   // Opens and loads a file; nullptr when it cannot be opened for reading.
   // Its warnings go to `log`, naming the file by its name in the folder.
+  // Each read of it is noted in `log` (Log::noteRead) with whether it
+  // ended on recordsRead.
   static std::unique_ptr<TextFile> open(const std::filesystem::path& path, Log& log);
   // A text held in memory, read exactly like a file (tests, fuzzing); no
   // warnings are given.
@@ -171,6 +173,8 @@ class TextFile {
   bool lastWhole_ = true;   // whether it met its whole format
   long skipped_ = -1;       // the first text a letter-led reader skipped (see skipped)
   long warnedTo_ = -1;      // the end of the last text warned about (warnRunOn): no skipped text
+  bool opened_ = false;     // made by open: read from, it ends on recordsRead
+  bool counted_ = false;    // recordsRead was asked
   // The line of byte `at` (1 for the first).
   long lineAt(long at) const;
   // Lines are counted on from the last byte asked for (readers ask in order).

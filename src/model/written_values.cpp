@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class TextWalk {
   }
   // At the end of the file.
   bool finish() { return tokenLength_ > 0 && endToken(); }
+  // Whether the line that ended last held values and not one word: the
+  // head of the file (its title and headings) lies before the first such line.
+  bool lastLineOfValues() const { return lastLineOfValues_; }
 
   NotANumber found;
   long long lineStart = 0;
@@ -100,6 +104,7 @@ class TextWalk {
     } else if (words_ + values_ > 0) {
       lastWasHeading_ = false;
     }
+    lastLineOfValues_ = words_ == 0 && values_ > 0;
     words_ = values_ = 0;
     ++line_;
     lineStart = next;
@@ -109,15 +114,44 @@ class TextWalk {
   size_t tokenLength_ = 0;
   long long line_ = 1, words_ = 0, values_ = 0, underHeading_ = 0;
   bool lastWasHeading_ = false;
+  bool lastLineOfValues_ = false;
 };
 
-std::optional<NotANumber> firstInText(FILE* f) {
+// The user's text among the writer's: the title without the blanks around
+// it; empty when it holds nothing but blanks.
+std::string_view usersText(std::string_view title) {
+  while (!title.empty() && separator(static_cast<unsigned char>(title.front()))) title.remove_prefix(1);
+  while (!title.empty() && separator(static_cast<unsigned char>(title.back()))) title.remove_suffix(1);
+  return title;
+}
+
+// Walks the lines of a text file. In the head (the lines before the first
+// line of values), the first place where the whole title stands is read as
+// one of the writer's words: its letters are the user's, not values.
+std::optional<NotANumber> firstInText(FILE* f, std::string_view title) {
   TextWalk walk;
-  std::vector<unsigned char> buf(ChunkBytes);
+  const std::string_view users = usersText(title);
+  bool inHead = true, titleMet = users.empty();
+  char* line = nullptr;
+  size_t capacity = 0;
   long long offset = 0;
   bool hit = false;
-  for (size_t n; !hit && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;)
-    for (size_t k = 0; k < n && !hit; ++k, ++offset) hit = walk.take(buf[k], offset);
+  for (ssize_t n; !hit && (n = getline(&line, &capacity, f)) > 0;) {
+    const std::string_view text(line, static_cast<size_t>(n));
+    size_t from = text.size(), to = text.size();
+    if (inHead && !titleMet)
+      if (const size_t at = text.find(users); at != std::string_view::npos) {
+        from = at;
+        to = at + users.size();
+        titleMet = true;
+      }
+    for (size_t k = 0; k < text.size() && !hit; ++k, ++offset) {
+      const auto ch = static_cast<unsigned char>(text[k]);
+      hit = walk.take(k >= from && k < to && !separator(ch) ? 'x' : ch, offset);
+    }
+    if (walk.lastLineOfValues()) inHead = false;
+  }
+  std::free(line);
   if (!hit) hit = walk.finish();
   if (!hit) return std::nullopt;
   NotANumber found = walk.found;
@@ -144,10 +178,11 @@ std::optional<NotANumber> firstInDoubles(FILE* f) {
 
 }  // namespace
 
-std::optional<NotANumber> firstNotANumber(const std::filesystem::path& path, FileContent content) {
+std::optional<NotANumber> firstNotANumber(const std::filesystem::path& path, FileContent content,
+                                          std::string_view title) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
-  std::optional<NotANumber> found = content == FileContent::Doubles ? firstInDoubles(f) : firstInText(f);
+  std::optional<NotANumber> found = content == FileContent::Doubles ? firstInDoubles(f) : firstInText(f, title);
   std::fclose(f);
   return found;
 }

@@ -11,6 +11,13 @@
 // "nan", "inf" or "infinity", lower or upper case, with or without a sign.
 // A file of 8-byte numbers (the binary result file) is read as such.
 //
+// Only the values are asked, never the text around them: the writers' own
+// words and headings, and the user's title, which a file prints in its
+// head (the lines before its first line of values and no words): there
+// the first place where the whole title stands is text, so a case titled
+// "nan and inf in the weir pool" writes its files like any other, while a
+// value below the head that merely looks like the title is still a value.
+//
 // What was found is named by the file's own labels: the line and the
 // place of the value on it (a cell's line, "C 17", a column's "i j"), and
 // the heading it stands under (a line of words without a number: the
@@ -20,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nivra {
 
@@ -40,8 +48,10 @@ struct NotANumber {
 };
 
 // The first value of the file at `path` that is not a number; none when
-// every value is one (or the file cannot be read).
-std::optional<NotANumber> firstNotANumber(const std::filesystem::path& path, FileContent content);
+// every value is one (or the file cannot be read). `title`: the case title
+// (titleText), the user's text the file may print in its head.
+std::optional<NotANumber> firstNotANumber(const std::filesystem::path& path, FileContent content,
+                                          std::string_view title = {});
 
 // "Error: 'NAME' would hold a value that is not a number: ...; the run
 // stops and 'NAME' keeps what it held\n".

@@ -16,6 +16,7 @@
 #include "model/text_file.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/control_second_pass.h"
+#include "runcontrol/geodata_records.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -23,7 +24,6 @@ namespace nivra {
 namespace {
 
 constexpr int FirstPassCycleLimit = 30000;
-constexpr long GeodataRecordLimit = 10000000;
 
 bool numbered(int ch) { return ch != EOF && ch != 0 && std::strchr(NumberedLetters, ch) != nullptr; }
 bool startsDataSet(int ch) {
@@ -112,18 +112,15 @@ void firstPass(ControlReader& r) {
   }
 }
 
-// Without W 1 the vertical range comes from the "geodata" points.
+// Without W 1 the vertical range comes from the "geodata" points, as the
+// bed interpolation reads them (runcontrol/geodata_records.h).
 void verticalRangeFromGeodata(Model& m) {
-  auto in = TextFile::open(m.path("geodata"), m.log);
-  if (!in) return;
-  double lo = 1e20, hi = -1e20, x, y, z;
-  long records = 0;
-  while (records < GeodataRecordLimit && in->scan("E %lf %lf %lf\n", &x, &y, &z) == 3) {
+  double lo = 1e20, hi = -1e20;
+  const long long points = scanGeodataPoints(m, [&](double, double, double z) {
     lo = std::min(lo, z);
     hi = std::max(hi, z);
-    ++records;
-  }
-  if (records == 0) return;  // no points: keep the defaults rather than a range of +-1e20
+  });
+  if (points <= 0) return;  // no file: keep the defaults rather than a range of +-1e20
   m.ctl.W1Value3 = hi + 1.0;
   for (int k = 1; k <= 11; ++k) m.ctl.zdistrib[k] = lo + (k - 1) * (hi - lo) / 10.0;
 }

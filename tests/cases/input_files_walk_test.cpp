@@ -5,6 +5,10 @@
 // naming the file, or warn on stderr naming it: a reader that takes such a
 // file in silence (a run that goes on as if the file were not there, or
 // with half of it) fails here. A file added to the inventory needs its row.
+// Every scan of a file in a read is on the one record count when one of
+// them is (Log::noteRead): a second scan that is not (a later reader of the
+// same file, which could take it in part while the first tells) fails here
+// wherever it stands, without a list of the scans.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,8 +112,13 @@ std::vector<Row> rows() {
       {"koosurf", grid12, seed("koosurf/channel"), [](Model& m) { return readKoosurf(m); }},
       {"koosurf.nes", grid12, seed("koosurf_nes/seed-0"), [](Model& m) { return addNestedBlockFromKoosurf(m); }},
       {"koosurf.ne2", grid12, seed("koosurf_nes/seed-0"), [](Model& m) { return addNestedBlock2FromKoosurf(m); }},
-      {"geodata", "G 1 10 10 5 1\nW 1 50 1 10\n", "E 0 0 100\nE 5 5 120\nE 2 3 110\nE 4 4 115\n",
+      // Without W 1 the control reader takes the vertical range from the
+      // file before the bed interpolation reads it; with F 212 12 the
+      // geometry counts its levels into "cellvol".
+      {"geodata", "G 1 10 10 5 1\n", "E 0 0 100\nE 5 5 120\nE 2 3 110\nE 4 4 115\n",
        [](Model& m) { return static_cast<int>(readGeodata(m)); }},
+      {"geodata", channel + "W 1 50 1 10\nF 212 12\n", "E 0 0 100\nE 5 5 120\nE 2 3 110\nE 4 4 115\n",
+       onChannel([](Model&) { return 0; })},
       {"geodatk", "G 1 10 10 5 1\nW 1 50 1 10\n", "0,0,0,100,\n1,5,5,120,\n2,2,3,110,\n3,4,4,115,\n",
        [](Model& m) { return static_cast<int>(readGeodata(m)); }},
       {"geodatm", "G 1 10 10 5 1\nW 1 50 1 10\n", "0,0,100\n5,5,120\n2,3,110\n4,4,115\n",
@@ -196,6 +206,7 @@ struct Outcome {
   std::string reason;    // the fatal end's message
   std::string boogie;    // the log
   std::string echoed;    // the warnings on the terminal
+  std::set<std::string> partlyCounted;  // files one scan read on the count and another not
 };
 
 std::string fileName(const Row& row) {
@@ -220,6 +231,7 @@ Outcome readRow(const Row& row, const std::string& text) {
     o.code = e.code;
   }
   o.reason = m->log.lastFatal().message;
+  o.partlyCounted = m->log.partlyCountedReads();
   o.boogie = dir.read("boogie");
   std::rewind(echo);
   for (int ch = std::fgetc(echo); ch != EOF; ch = std::fgetc(echo)) o.echoed.push_back(static_cast<char>(ch));
@@ -266,6 +278,7 @@ TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
     const Outcome good = readRow(row, row.good);
     EXPECT_EQ(good.code, 0) << good.reason;
     EXPECT_FALSE(names(good.echoed, row.file)) << good.echoed;
+    EXPECT_TRUE(good.partlyCounted.empty()) << "a scan off the record count: " << *good.partlyCounted.begin();
     const std::pair<const char*, std::string> variants[] = {
         {"empty", ""},
         {"header", "The file of the reach, as measured\n" + row.good},
@@ -274,6 +287,7 @@ TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
     for (const auto& [variant, text] : variants) {
       SCOPED_TRACE(variant);
       const Outcome o = readRow(row, text);
+      EXPECT_TRUE(o.partlyCounted.empty()) << "a scan off the record count: " << *o.partlyCounted.begin();
       if (row.emptyIsNone && std::string(variant) == "empty") {
         EXPECT_EQ(o.code, 0) << o.reason;
         EXPECT_EQ(o.echoed, "");

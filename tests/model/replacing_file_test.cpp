@@ -15,6 +15,7 @@
 
 #include "model/model.h"
 #include "model/own_names.h"
+#include "support/control_fixture.h"
 #include "support/fatal_exit.h"
 #include "support/test_case_dir.h"
 
@@ -249,6 +250,55 @@ TEST(ReplacingFile, ValuesThatAreNotNumbersAsTheWritersPrintThem) {
       EXPECT_NE(m.log.lastFatal().message.find(std::string("not a number: ") + k.where + "; the run stops"),
                 std::string::npos)
           << m.log.lastFatal().message;
+  }
+}
+
+// Only the values of a file are asked, never the user's title it prints in
+// its head, however the writer places it (first or second line, alone, glued
+// to a word, in quotes, after comment lines that hold numbers), for every
+// name the program writes: the file is put in place. A value that is not a
+// number below the head is refused, also where it merely reads like the
+// title, and so is a file that does not print the title but holds its words
+// as values.
+TEST(ReplacingFile, TheTitleIsTextAndOnlyTheValuesAreAsked) {
+  const std::string title = test::TitleOfNumberWords;
+  const std::string t = title + " ";  // as the writers print it (titleText)
+  struct Case {
+    std::string text;
+    std::string refused;  // the message from the value on; empty when put in place
+  };
+  const Case cases[] = {
+      {t + " 0.000000 seconds\nResults, iter = 3\n i u v\nC 1 0.5 -1.5e-03\n", ""},
+      {"# vtk DataFile Version 2.0\nNIVRA 2 " + t + " 0.000000 seconds\nASCII\nPOINTS 2 float\n1 2 3\n4 5 6\n",
+        ""},
+      {t + "\n  i  j  depth\n1 1 0.5\n", ""},
+      {"TITLE = \"FE_" + t + " 0.000000 sec. \"\nZONE N=2\n1.0 2.0\n", ""},
+      {"/* Inlet area_x: 12.500000 m2 */\n/* OpenFOAM U file from NIVRA 2 " + t + " */\n\ninternalField uniform 0;\n",
+        ""},
+      {"T" + title + "\nF 2 YHUWX        run choice\n", ""},
+      {t + " 0.000000 seconds\nC 1 0.5 nan\n", "nan, value 3 of line 2 \"C 1 0.5 nan\""},
+      {"NIVRA 2 " + t + "\n1.5\n" + t + "\n", "nan, value 1 of line 3 \"" + t + "\""},
+      {"1 2 3\n" + t + "\n", "nan, value 1 of line 2 \"" + t + "\""},
+  };
+  for (std::string_view pattern : OwnOutputNames) {
+    std::string name;
+    for (char ch : pattern) name += ch == '#' ? std::string("7") : std::string(1, ch);
+    test::CaseDir dir;
+    const auto model = std::make_unique<Model>(dir.path());
+    Model& m = *model;
+    test::storeTitle(m.ctl, title);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(name + ": " + k.text);
+      dir.write(name, "the user's file\n");
+      const int code = test::exitCodeOf([&] { EXPECT_TRUE(replaceFile(m, OwnName::made(name), k.text)); });
+      const bool refused = !k.refused.empty();
+      EXPECT_EQ(code, refused ? 1 : 0);
+      EXPECT_EQ(dir.read(name), refused ? std::string("the user's file\n") : k.text);
+      if (refused) {
+        EXPECT_NE(m.log.lastFatal().message.find("not a number: " + k.refused + "; the run stops"), std::string::npos)
+            << m.log.lastFatal().message;
+      }
+    }
   }
 }
 

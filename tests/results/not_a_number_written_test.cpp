@@ -4,7 +4,9 @@
 // transported quantities, the ParaView and Tecplot exports), given a
 // channel on which it writes its file, writes it; with a value that is not
 // a number planted in a quantity it writes, it ends the run with 1 naming
-// the file, and the user's file of that name keeps what it held.
+// the file, and the user's file of that name keeps what it held. The case
+// title holds the words "nan" and "inf" throughout: the files that print
+// it are written all the same, and the planted value is still refused.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include "results/exports/exports.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/control_fixture.h"
 
 namespace nivra {
 namespace {
@@ -36,6 +39,7 @@ struct WrittenChannel : test::BoxChannel {
           c.TimeStep = 10.0;
         })) {
     test::fillDistinctValues(m);
+    test::storeTitle(m.ctl, test::TitleOfNumberWords);
     for (int c = 1; c <= m.grid.NoCells; ++c) {
       for (int k = 0; k < m.ctl.NoComponents; ++k) m.Cquality(k, c) = 0.5 * (k + 1) + 0.01 * c;
       m.Cconc(1, c) = 1e-3 * c;

@@ -168,7 +168,11 @@ TEST(ControlFrame, AControlTakenAwayBetweenTheTwoReadsEndsAsAtTheFirst) {
   // Returns once the reader has the pipe open: it has read "control" once.
   const int pipe = ::open((dir / "geodata").c_str(), O_WRONLY);
   std::filesystem::remove(dir / "control");
-  if (pipe >= 0) ::close(pipe);  // "geodata" ends without a point
+  if (pipe >= 0) {  // "geodata" gives one point and ends
+    const std::string point = "E 0 0 1\n";
+    EXPECT_EQ(::write(pipe, point.data(), point.size()), static_cast<ssize_t>(point.size()));
+    ::close(pipe);
+  }
   reader.join();
   if (held >= 0) ::close(held);
   ASSERT_GE(pipe, 0);
@@ -199,10 +203,21 @@ TEST(ControlFrame, VerticalRangeComesFromGeodataWithoutW1) {
   ASSERT_FALSE(r.exited) << r.log;
   EXPECT_DOUBLE_EQ(r.model->ctl.W1Value3, 121.0);
   for (int k = 1; k <= 11; ++k) EXPECT_NEAR(r.model->ctl.zdistrib[k], 100.0 + 2.0 * (k - 1), 1e-12) << k;
-  // A geodata file without points leaves the defaults.
+  // The points the bed interpolation takes, no other: past a window (S)
+  // and text between the records (told), scaled and shifted by F 225, up
+  // to the end record.
+  auto taken = readControl("F 225 2 1\n", {{"geodata", "S 0 0 10 10\nE 0 0 50\nsurveyed 2024\nE 5 5 60\nZ\n"}});
+  ASSERT_FALSE(taken.exited) << taken.log;
+  EXPECT_DOUBLE_EQ(taken.model->ctl.W1Value3, 2.0 * 60 + 1 + 1.0);
+  EXPECT_DOUBLE_EQ(taken.model->ctl.zdistrib[1], 2.0 * 50 + 1);
+  EXPECT_NE(taken.log.find("geodata after 2 records, text that is no record skipped at line 3"), std::string::npos)
+      << taken.log;
+  // A geodata file without points would leave the defaults in silence:
+  // the run stops, naming the file.
   auto none = readControl("F 20 1\n", {{"geodata", "nothing here\n"}});
-  EXPECT_DOUBLE_EQ(none.model->ctl.W1Value3, 1.0);
-  EXPECT_DOUBLE_EQ(none.model->ctl.zdistrib[11], 1.0);
+  EXPECT_TRUE(none.exited);
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.log.find("Error: no record can be read from geodata"), std::string::npos) << none.log;
 }
 
 TEST(ControlFrame, DefaultGridSpansThePlanAndTheVerticalRange) {

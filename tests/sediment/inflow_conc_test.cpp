@@ -18,40 +18,15 @@
 namespace nivra {
 namespace {
 
-// A row of three columns of two cells (0.5 m high, 1 m wide): group 1
-// comes in through the west faces of column 1 (surfaces 51, 52), group 2
-// leaves through the east faces of column 3 (surfaces 61, 62).
-struct Boundaries : test::BedGrid {
+// The row of three columns between inflow group 1 and outflow group 2.
+struct Boundaries : test::BoundaryRow {
   static constexpr double Q = 300.0, Dt = 10.0;  // l/s, s
   explicit Boundaries(const std::function<void(Model&)>& setup = {})
-      : BedGrid(3, 1, 2, 1.0, [&setup](Model& m) {
+      : BoundaryRow(Q, [&setup](Model& m) {
           m.ctl.TimeStep = Dt;
           m.ctl.MaxNestedElements = 4;
           if (setup) setup(m);
-        }) {
-    addGroup(1, 1, 51, 0, MeshView::West);
-    addGroup(2, 0, 61, 2, MeshView::East);
-  }
-  // Group k of the two cells of column 1 + `columnOffset` through the faces
-  // first, first + 1, seen from the cells on side `side`.
-  void addGroup(int k, int inflow, int first, int columnOffset, int side) {
-    DischargeGroup& g = m.flow.groups[k];
-    g.inflow = inflow;
-    g.discharge = Q;
-    g.surfaces = 2;
-    g.surfaceList = {0, first, first + 1};
-    g.area = 1.0;
-    for (int level = 1; level <= 2; ++level) {
-      const int f = first + level - 1, c = cell(1 + columnOffset, level);
-      m.Farea[f] = 0.5;
-      if (side == MeshView::West) {
-        m.Fcell2[f] = c, m.Ftype2[f] = side, m.Fsign[f] = 1, m.Fareax[f] = -0.5;
-      } else {
-        m.Fcell1[f] = c, m.Ftype1[f] = side, m.Fsign[f] = -1, m.Fareax[f] = 0.5;
-      }
-      m.Pz[m.Fpoint3[f] = f - 40] = 1.0;  // the top of the faces: the water surface
-    }
-  }
+        }) {}
   double inflowConc(int level) const { return m.Csource[cell(1, level)] / m.Cap[cell(1, level)]; }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "discretisation/equation/equation.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "sediment/loop/time_loop.h"

@@ -138,14 +138,13 @@ double expectedStep(const std::vector<Rec>& recs, double t) {
   return step;
 }
 
-// Three columns of two cells: group 1 comes in through the west faces of
-// column 1, group 2 leaves through the east faces of column 3. A transient
-// sediment run of one size with a wind, one M data set for group 1, a
-// water-quality record that takes the irradiance and one that takes the
+// The row of three columns between inflow group 1 and outflow group 2. A
+// transient sediment run of one size with a wind, one M data set for group
+// 1, a water-quality record that takes the irradiance and one that takes the
 // component inflow (Q 1060), and a reference cell group.
-struct SeriesRun : test::BedGrid {
+struct SeriesRun : test::BoundaryRow {
   SeriesRun()
-      : BedGrid(3, 1, 2, 1.0, [](Model& m) {
+      : BoundaryRow(OwnDischarge, [](Model& m) {
           m.ctl.TimeStep = OwnTimeStep;
           m.ctl.TransientSediment = 1;
           m.ctl.NoSizes = 1;
@@ -157,27 +156,7 @@ struct SeriesRun : test::BedGrid {
           m.ctl.QRecord[0].type = 151;
           m.ctl.QRecord[1].type = 1060;
           m.ctl.RefCellGroup = 1;
-        }) {
-    addGroup(1, 1, 51, 0, MeshView::West);
-    addGroup(2, 0, 61, 2, MeshView::East);
-  }
-  void addGroup(int k, int inflow, int first, int columnOffset, int side) {
-    DischargeGroup& g = m.flow.groups[k];
-    g.inflow = inflow;
-    g.discharge = OwnDischarge;
-    g.surfaces = 2;
-    g.surfaceList = {0, first, first + 1};
-    g.area = 1.0;
-    for (int level = 1; level <= 2; ++level) {
-      const int f = first + level - 1, c = cell(1 + columnOffset, level);
-      m.Farea[f] = 0.5;
-      if (side == MeshView::West) {
-        m.Fcell2[f] = c, m.Ftype2[f] = side, m.Fsign[f] = 1, m.Fareax[f] = -0.5;
-      } else {
-        m.Fcell1[f] = c, m.Ftype1[f] = side, m.Fsign[f] = -1, m.Fareax[f] = 0.5;
-      }
-    }
-  }
+        }) {}
   // The concentration the sediment inflow gives the inflow cells now.
   double sedimentInflow() {
     const int c = cell(1, 1);

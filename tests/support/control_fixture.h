@@ -1,6 +1,7 @@
 #pragma once
 // Reads a control text through the real reader in a fresh case folder and
 // reports how the read ended, without ending the test process.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,18 @@ inline std::string repeat(const std::string& line, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += line;
   return out;
+}
+
+// A title of the words that print like values that are not numbers, as a
+// user may type it after the T: the files that print it are written.
+inline const std::string TitleOfNumberWords = " nan inf NaN -inf infinity";
+
+// Stores `text` as the T data set stores a title: the text after the
+// letter, a blank, a zero.
+inline void storeTitle(ControlVars& c, const std::string& text) {
+  c.Title.fill('\0');
+  text.copy(c.Title.data() + 1, c.Title.size() - 3);
+  c.Title[std::min(text.size(), c.Title.size() - 3) + 1] = ' ';
 }
 
 // Writes `control` (and any further files as name/text pairs) and runs kread.

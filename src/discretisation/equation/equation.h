@@ -52,6 +52,12 @@ SeriesPlace seriesPlace(const Model& m, TimeiQuantity q, long long records,
 // The place of the discharges of groups 1..9 (`TimeiDischarge` columns
 // 1..9), which the D, N and Q records give.
 SeriesPlace dischargePlace(const Model& m, BeforeFirst rule = BeforeFirst::Extend);
+// The discharges in force of groups 1..9 (`GroupDischarge`, l/s), as the
+// flow's boundaries, the continuity defect and the sediment stage take them:
+// the groups' own, or, when the series gives them, their values at the
+// simulated time (m3/s in the series) for groups 1 and 2 and every group
+// with surfaces. Whether the series gave them.
+bool groupDischarges(Model& m);
 // Column `column` of a per-record table of the series (wind, discharges)
 // for quantity q at the simulated time; `otherwise` when no record gave it,
 // or without table or column.

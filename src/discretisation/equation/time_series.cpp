@@ -47,6 +47,19 @@ SeriesPlace dischargePlace(const Model& m, BeforeFirst rule) {
   return seriesPlace(m, TimeiQuantity::GroupDischarges, static_cast<long long>(m.TimeiDischarge.rows()), rule);
 }
 
+bool groupDischarges(Model& m) {
+  FlowState& f = m.flow;
+  const SeriesPlace p = dischargePlace(m);
+  if (!p.given()) {
+    for (int k = 1; k <= 9; ++k) f.GroupDischarge[k] = f.groups[k].discharge;
+    return false;
+  }
+  for (int k = 1; k <= 9; ++k)
+    if (k <= 2 || f.groups[k].surfaces > 0)
+      f.GroupDischarge[k] = CubicMetresToLitres * p.of([&](int r) { return m.TimeiDischarge(r, k); });
+  return true;
+}
+
 double timeSeriesValue(const Model& m, TimeiQuantity q, const Array2<double>& table, int column, double otherwise) {
   if (column < 0 || static_cast<size_t>(column) >= table.cols()) return otherwise;
   const SeriesPlace p = seriesPlace(m, q, static_cast<long long>(table.rows()));

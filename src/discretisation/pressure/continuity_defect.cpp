@@ -70,18 +70,9 @@ void bedFieldSources(Model& m) {
 }
 
 // The discharge of every group now (l/s), and the water level of
-// the time series (0 without one).
-double groupDischarges(Model& m) {
-  FlowState& f = m.flow;
-  const SeriesPlace p = dischargePlace(m);
-  if (!p.given()) {
-    for (int k = 1; k <= Groups; ++k) f.GroupDischarge[k] = f.groups[k].discharge;
-    return 0.0;
-  }
-  for (int k = 1; k <= Groups; ++k)
-    if (k <= 2 || f.groups[k].surfaces > 0)
-      f.GroupDischarge[k] = CubicMetresToLitres * p.of([&](int r) { return m.TimeiDischarge(r, k); });
-  return timeSeriesValue(m, TimeiQuantity::Level2, m.TimeiLevel2, 0.0);
+// the time series (0 without the series' discharges).
+double dischargesAndLevel(Model& m) {
+  return groupDischarges(m) ? timeSeriesValue(m, TimeiQuantity::Level2, m.TimeiLevel2, 0.0) : 0.0;
 }
 
 // What the groups bring in less what they take out (l/s), for the
@@ -151,7 +142,7 @@ void pressure_fluxes(Model& m) {
   cellDefects(m, first, last);
   if (c.InflowZoneMode > 0) storageSources(m);
   if (c.FreeSurfaceAlgorithm > 0 && c.F287Option == 7) bedFieldSources(m);
-  const double level = groupDischarges(m);
+  const double level = dischargesAndLevel(m);
   m.eq.PressureFluxDefect = netBoundaryDischarge(m);
   const bool layer = first <= last && !m.C2Dlayer.null() && m.C2Dlayer[first] == 1;
   if (layer)

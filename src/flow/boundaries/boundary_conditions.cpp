@@ -134,25 +134,16 @@ void markOutflowCells(Boundary& b, const DischargeGroup& g, int k) {
 
 // ---- discharges in force ----
 
-// From the stored discharges, or when "timei" gives them from its records
-// at the simulated time (groups 1 and 2 always, the others when they have
-// surfaces). With the trace (F 1 H at the U equation) each value from the
-// series is logged.
-void groupDischarges(Model& m) {
-  FlowState& f = m.flow;
-  const SeriesPlace p = dischargePlace(m);
-  if (!p.given()) {
-    for (int k = 1; k <= 9; ++k) f.GroupDischarge[k] = f.groups[k].discharge;
-    return;
-  }
-  const bool trace = m.ctl.RunLetter == 'H' && m.eq.Equation == 1;
+// The discharges in force (groupDischarges); with the trace (F 1 H at
+// the U equation) each value from the series is logged.
+void tracedGroupDischarges(Model& m) {
+  if (!groupDischarges(m) || m.ctl.RunLetter != 'H' || m.eq.Equation != 1) return;
+  const FlowState& f = m.flow;
   std::string log;
-  for (int k = 1; k <= 9; ++k) {
-    if (k > 2 && f.groups[k].surfaces <= 0) continue;
-    f.GroupDischarge[k] = CubicMetresToLitres * p.of([&](int r) { return m.TimeiDischarge(r, k); });
-    if (trace) appendf(log, "Discharge for group %d = %lf, stime = %lf\n", k, f.GroupDischarge[k], f.stime);
-  }
-  if (trace) m.log.text(log);
+  for (int k = 1; k <= 9; ++k)
+    if (k <= 2 || f.groups[k].surfaces > 0)
+      appendf(log, "Discharge for group %d = %lf, stime = %lf\n", k, f.GroupDischarge[k], f.stime);
+  m.log.text(log);
 }
 
 // The discharge of outflow group k after the balance rule of F 287, from
@@ -449,7 +440,7 @@ void bottomSourceW(Boundary& b) {
 }  // namespace
 
 int setBoundaryConditions(Model& m) {
-  groupDischarges(m);
+  tracedGroupDischarges(m);
   outflowBalance(m);
   Boundary b(m);
   const long long cells = std::min<long long>(m.grid.NoCells, static_cast<long long>(m.Cgroup.size()) - 1);

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include "grid/columns.h"
 #include "grid/bed.h"
@@ -220,14 +218,6 @@ bool generate3dGrid(const Commands& c) {
   return true;
 }
 
-// What a log file of the case holds, empty when it cannot be read.
-std::string textOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Generate > Bed levels: the bed of the blocks from the geodata points. A
 // geodata file of which not one point could be read leaves the bed as it
 // was, and what "boogie.bed" says of it is told; so does an interpolation
@@ -244,7 +234,7 @@ bool generateBedLevels(const Commands& c) {
     c.redraw();
     return true;
   }
-  const std::string said = trimmed(textOf(m.path(BedLogName)));
+  const std::string said = trimmed(logText(m.path(BedLogName)));
   c.host.showMessage("Generate > Bed levels: no geodata point was read" + (said.empty() ? "" : ":\n" + said));
   return false;
 }

@@ -14,13 +14,6 @@
 
 namespace nivra {
 
-// The case title as the files print it: the text of the T data set
-// (bounded by its buffer even when no zero ends it).
-inline std::string titleText(const ControlVars& c) {
-  const char* t = c.Title.data() + 1;
-  return std::string(t, strnlen(t, c.Title.size() - 1));
-}
-
 // Entry i of an array, 0 outside it (or for a null array); entry (r, i) of
 // a table and entry (r, s, i) of a three-way table likewise.
 template <class A, class... I>

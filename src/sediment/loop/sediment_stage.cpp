@@ -481,19 +481,6 @@ int changeBed(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
 
 }  // namespace
 
-void groupDischarges(Model& m) {
-  FlowState& f = m.flow;
-  const SeriesPlace p = dischargePlace(m);
-  if (!p.given()) {
-    for (int g = 1; g <= 9; ++g) f.GroupDischarge[g] = f.groups[g].discharge;
-    return;
-  }
-  for (int g = 1; g <= 9; ++g) {
-    if (g > 2 && f.groups[g].surfaces <= 0) continue;
-    f.GroupDischarge[g] = p.of([&](int r) { return m.TimeiDischarge(r, g); }) * 1000.0;
-  }
-}
-
 int sedimentStage(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   if (const int r = assemble(m, steps); r != 0) return r;
   if (const int r = solve(m, steps, run); r != 0) return r;

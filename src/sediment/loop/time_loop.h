@@ -87,9 +87,6 @@ int sedimentStage(Model& m, const SedimentSteps& steps, SedimentRun& run);
 // The stage turns the velocities at the bed down the cross slope before
 // the concentrations (F 78 1 with one size, or the bed load of F 84 10).
 bool deflectsBedVelocities(const ControlVars& c);
-// The discharge of groups 1..9 for this step (l/s): the groups' own, or
-// from the time series at stime (a single record holds).
-void groupDischarges(Model& m);
 // The time step of the series' J, M and N records (time_loop.cpp): that of
 // the first of them at or after stime, or of the last; without them the
 // time step stays as it is.
