@@ -12,8 +12,12 @@
 
 #include "flow/drivers/drivers.h"
 #include "gui/app/command_ids.h"
+#include "gui/app/kept_computation.h"
 #include "gui/app/window_app.h"
 #include "model/model.h"
+#include "model/pause_point.h"
+#include "runcontrol/runcontrol.h"
+#include "support/recording_services.h"
 #include "support/reach_case.h"
 #include "support/wait_until.h"
 
@@ -74,6 +78,45 @@ struct LiveReach {
 };
 
 std::string reach() { return test::reachControl("YHU", 1); }
+
+// The start run of the letters halts on a fault while the window is open
+// (a dry reference column met by letter W): the window tells the fault and
+// the ways on, the File writers write meanwhile, Stop has no case to go
+// back to, and Go lets the run go on.
+TEST(LiveComputation, AHaltOfTheStartRunIsToldWithItsWaysOn) {
+  test::CaseDir dir;
+  dir.write("control", "F 2 W\n");
+  Model m(dir.path());
+  m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
+  m.flags.NoWindow = 0;
+  std::vector<int> exits;
+  m.exitProcess = [&exits](int code) { exits.push_back(code); };
+  constexpr const char* Dry = "Error 1 in Surface update, reference cell 9 19 is dry";
+  test::RecordingServices rec;
+  rec.onCall = [Dry](const std::string& name, Model& mm) {
+    if (name == "WaterSolve") haltOnFault(mm, 11, "PauseFlag = 11", std::string(Dry) + "\n");
+  };
+  m.services = rec.services();
+  ScriptedModalRunner modal;
+  WindowApp app(m, modal);
+  ASSERT_TRUE(startInitialRunThread(m));
+  ASSERT_TRUE(waitUntil([&] {
+    app.serve();
+    return !modal.messages.empty();
+  }));
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(modal.messages[0].text, std::string(Dry) + "\n\n" + StartRunHaltWaysOn);
+  EXPECT_EQ(m.flags.FaultHalted.load(), 1);
+  modal.messages.clear();
+  app.command(cmd::Stop);  // nothing to put back: told, and the run still waits
+  ASSERT_EQ(modal.messages.size(), 1u);
+  EXPECT_EQ(m.flags.FaultHalted.load(), 1);
+  app.command(cmd::Go);
+  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s));
+  app.serve();
+  EXPECT_EQ(m.flags.FaultHalted.load(), 0);
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+}
 
 TEST(LiveComputation, WaterflowGivenTwiceInARowStartsOneComputation) {
   LiveReach w(test::reachKoosurf(), reach());

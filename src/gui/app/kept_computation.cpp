@@ -74,15 +74,17 @@ void KeptComputation::putBackFlags() {
 }
 
 std::optional<std::string> KeptComputation::serve() {
-  if (!kept_) return std::nullopt;
   const RunFlags& f = m_.flags;
-  // The worker frees the slot after its last touch of the model.
+  // The worker frees the slot after its last touch of the model. A halt is
+  // told whichever computation holds the slot: one of the window's, or the
+  // start run of the letters, which has no kept case to stop back to.
   if (f.ComputeSlot.load() != 0) {
     const int halts = f.FaultHalts.load();
     if (f.FaultHalted.load() == 0 || halts == haltsTold_) return std::nullopt;
     haltsTold_ = halts;
-    return trimmed(m_.HaltReason.get()) + "\n\n" + HaltWaysOn;
+    return trimmed(m_.HaltReason.get()) + "\n\n" + (kept_ ? HaltWaysOn : StartRunHaltWaysOn);
   }
+  if (!kept_) return std::nullopt;
   std::optional<std::string> why;
   {
     std::lock_guard<std::mutex> lock(mu_);

@@ -43,6 +43,11 @@ inline constexpr const char* HaltWaysOn =
     "The computation is halted on this fault. Compute > Go lets it go on (the fault is not repaired); "
     "Compute > Stop ends it and puts back the case as it was before it. Meanwhile the File menu's "
     "writers write, so that you can save.";
+// The same for a halt of the start run of the letters of F 2, which has no
+// case from before it to put back.
+inline constexpr const char* StartRunHaltWaysOn =
+    "The start run is halted on this fault. Compute > Go lets it go on (the fault is not repaired). Meanwhile "
+    "the File menu's writers write, so that you can save.";
 
 class KeptComputation {
  public:
