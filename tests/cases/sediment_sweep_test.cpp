@@ -319,5 +319,26 @@ TEST(SedimentSweep, TheDeepTrenchUnderThePointSlidesKeepsTheBed) {
   }
 }
 
+// The velocities at the bed turned along its slope (F 78 1, one size) under
+// the point slides, with the open sides of the inflow and outflow columns put
+// back on the initial bed (F 222 2), in clear water: the steep cross slopes
+// this leaves turn the flow most, and the concentrations must keep what the
+// turned fluxes carry between the cells.
+TEST(SedimentSweep, TheTurnedFlowAtTheOpenSidesPutBackKeepsTheWater) {
+  const std::vector<std::vector<std::pair<Row, std::string>>> rows = {
+      {{Mode, "F 37 3"}, {Removal, "F 412 2"}, {MixingDepth, "F 106 0.02"}, {Slides, "F 56 5"}},
+      {{Mode, "F 37 2"}, {Layers, "F 134 3"}, {Removal, "F 412 2"}, {GridPath, "F 255 1 (grid moves)"},
+       {Slides, "F 270 5"}, {BedDepth, "bed 1 cm, runs out"}},
+  };
+  for (auto labels : rows) {
+    labels.insert(labels.end(), {{SlopeTransfer, "F 78 1"}, {Inflow, "clear inflow"}, {BlockEdge, "F 222 2"}});
+    const Combination k = named(labels);
+    SCOPED_TRACE(describe(k));
+    const Outcome o = run(k);
+    EXPECT_FALSE(o.refused) << o.reason;
+    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+  }
+}
+
 }  // namespace
 }  // namespace nivra

@@ -79,9 +79,28 @@ void keepOldConcentrations(Model& m) {
   });
 }
 
+// The water each cell sends out through its faces between cells (kg/s), of
+// the horizontal faces, those whose coefficients the turned velocities remake.
+std::vector<double> horizontalOutflow(const Model& m) {
+  const MeshView& v = m.mesh;
+  std::vector<double> out(static_cast<size_t>(std::max(v.cellSlots, 1)), 0.0);
+  for (int s : interiorFaces(v)) {
+    if (v.ftype1[s] == MeshView::Top || v.ftype2[s] == MeshView::Top) continue;
+    out[v.fcell1[s]] += m.Fflux[s];
+    out[v.fcell2[s]] -= m.Fflux[s];
+  }
+  return out;
+}
+
 // Bottom velocities turned along the bed slope (F 78 1 with one size, F 84 10),
 // the face fluxes and horizontal coefficients made on them, the velocities back.
-int deflectBottomVelocities(Model& m, const SedimentSteps& steps) {
+// The turned fluxes no longer balance the water of a cell; what each cell
+// sends out beyond the flow's own fluxes goes to extraOutflow, for the centre
+// coefficient, so the concentrations keep the sediment's mass (where the bed
+// slopes steeply across the flow, as on a trench flank next to an open side
+// put back on its initial bed, this reached 0.5 % of the sediment throughput).
+int deflectBottomVelocities(Model& m, const SedimentSteps& steps, std::vector<double>& extraOutflow) {
+  extraOutflow = horizontalOutflow(m);
   const ControlVars& ctl = m.ctl;
   const double d1 = ctl.SedDiameter[1];
   const double dFinest = ctl.SedDiameter[ctl.NoSizes];
@@ -112,15 +131,20 @@ int deflectBottomVelocities(Model& m, const SedimentSteps& steps) {
     const int c = m.Bcellt[b];
     if (c > 0) m.Cxvel[c] = m.Cxvel_old[c], m.Cyvel[c] = m.Cyvel_old[c];
   });
+  const std::vector<double> turned = horizontalOutflow(m);
+  for (size_t c = 0; c < turned.size(); ++c) extraOutflow[c] = turned[c] - extraOutflow[c];
   return r;
 }
 
-void transientTerms(Model& m) {
+// The transient terms and the centre coefficients; extraOutflow (kg/s per
+// cell, empty when the flow's fluxes are used as they are) joins the centre.
+void transientTerms(Model& m, const std::vector<double>& extraOutflow) {
   const double dt = m.ctl.TimeStep;
+  const auto extra = [&](int c) { return c < static_cast<int>(extraOutflow.size()) ? extraOutflow[c] : 0.0; };
   if (oneSizeForm(m)) {
     forCells(m, [&](int c) {
       const double a = m.Cvol[c] * WaterDensity / dt;
-      m.Cap[c] = a + m.Cae[c] + m.Caw[c] + m.Cab[c] + m.Cat[c] + m.Can[c] + m.Cas[c];
+      m.Cap[c] = a + m.Cae[c] + m.Caw[c] + m.Cab[c] + m.Cat[c] + m.Can[c] + m.Cas[c] + extra(c);
       m.Csource[c] = a * m.Cconc_old(1, c);
     });
     return;
@@ -128,7 +152,8 @@ void transientTerms(Model& m) {
   for (int s = 1; s <= m.ctl.NoSizes; ++s)
     forCells(m, [&](int c) {
       const double a = m.Cvol[c] * WaterDensity / dt;
-      m.Cap_size(s, c) = a + m.Cae[c] + m.Caw[c] + m.Can[c] + m.Cas[c] + m.Cab_size(s, c) + m.Cat_size(s, c);
+      m.Cap_size(s, c) =
+          a + m.Cae[c] + m.Caw[c] + m.Can[c] + m.Cas[c] + m.Cab_size(s, c) + m.Cat_size(s, c) + extra(c);
       m.Csource_size(s, c) = a * m.Cconc_old(s, c);
     });
 }
@@ -436,9 +461,10 @@ int assemble(Model& m, const SedimentSteps& steps) {
     m.log.write("Sediment time loop stopped: error break in the sediment face coefficients\n");
     return StageErrorBreak;
   }
+  std::vector<double> extraOutflow;
   if (deflectsBedVelocities(m.ctl) && !m.Cxvel_old.null())
-    if (const int r = deflectBottomVelocities(m, steps); r < 0) return r;
-  transientTerms(m);
+    if (const int r = deflectBottomVelocities(m, steps, extraOutflow); r < 0) return r;
+  transientTerms(m, extraOutflow);
   if (m.ctl.F417Option == 1) risingSizes(m);
   forBedCells(m, [&](int b) { m.BgroupFlow[b] = 0.0; });
   if (const int r = oneSizeForm(m) ? inflowOneSize(m, steps) : inflowSizes(m, steps); r < 0) return r;
