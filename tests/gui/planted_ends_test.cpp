@@ -121,14 +121,9 @@ struct PlantedWindow {
 // Every command of the menu bar, submenus included.
 std::vector<int> menuCommands() {
   std::vector<int> ids;
-  std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
-    for (const MenuItem& item : items) {
-      if (item.kind == MenuItem::Command && item.id != 0) ids.push_back(item.id);
-      if (item.kind == MenuItem::Submenu) walk(item.items);
-    }
-  };
   const MenuModel bar = startMenuBar();
-  for (int p = 0; p < bar.size(); ++p) walk(bar.menu(p).items);
+  for (int p = 0; p < bar.size(); ++p)
+    for (int id : commandsIn(bar.menu(p).items)) ids.push_back(id);
   return ids;
 }
 

@@ -280,21 +280,11 @@ MenuModel startMenuBar() {
   return bar;
 }
 
-namespace {
-
-void collectCommands(const std::vector<MenuItem>& items, std::vector<int>& ids) {
-  for (const MenuItem& it : items) {
-    if (it.kind == MenuItem::Submenu) collectCommands(it.items, ids);
-    if (it.kind == MenuItem::Command && it.id != cmd::FileExit) ids.push_back(it.id);
-  }
-}
-
-}  // namespace
-
 std::vector<int> keptMenuCommands(const MenuModel& bar) {
   std::vector<int> ids;
   for (int slot : {menu_slot::File, menu_slot::Blocks, menu_slot::Define, menu_slot::Generate})
-    collectCommands(bar.menu(slot).items, ids);
+    for (int id : commandsIn(bar.menu(slot).items))
+      if (id != cmd::FileExit) ids.push_back(id);
   return ids;
 }
 
