@@ -68,9 +68,10 @@ struct LiveReach {
     EXPECT_EQ(r->code, 0) << r->log;
     return *r->m;
   }
+  // The worker waits at `point`. Asked of the worker's own flag, not of the
+  // message line: a command refused meanwhile writes its reason there.
   bool waitsAt(int point) {
-    const std::string text = "PauseFlag = " + std::to_string(point);
-    return waitUntil([&] { return m.flags.PauseFlag.load() == point && m.WarningText.get() == text; });
+    return waitUntil([&] { return m.flags.PauseFlag.load() == point && workerWaits(m); });
   }
   bool finished() {
     return waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s);
@@ -137,6 +138,7 @@ TEST(LiveComputation, F3LetsOneInnerIterationRunAndGoReleasesTheRun) {
   w.app->dispatch(cmd::PauseBeforeSimpleCorrections);
   w.app->dispatch(cmd::ComputeWaterflow);
   ASSERT_TRUE(w.waitsAt(3));
+  EXPECT_EQ(w.m.WarningText.get(), "PauseFlag = 3");
   for (int press = 0; press < 2; ++press) {
     const int n = w.inner;
     const int repaints = w.host.repaints;
