@@ -303,7 +303,7 @@ size_t TextFile::readReal(double& v) {
     }
   }
   const size_t read = pos_ - start;
-  if (hex && read == 2 + (buf_[start] == '-' || buf_[start] == '+')) return 0;  // "0x" alone is no number
+  if (hex && read == 2u + (buf_[start] == '-' || buf_[start] == '+')) return 0;  // "0x" alone is no number
   return leadingNumber(std::string_view(buf_).substr(start, read), v, hex);
 }
 

@@ -135,7 +135,9 @@ TEST(PlantedServiceFailure, EveryServiceALetterCallsStopsTheRunAndKeepsTheFilesI
       // A computation that broke off, or whose flow failed, writes its state
       // at the break to help find the cause; every other run leaves the
       // files as they were when the service failed.
-      if (!e.flowFailed && !e.broke) EXPECT_EQ(changedFiles(*e.atFailure, test::folderFiles(dir)), "") << "changed after the failure";
+      if (!e.flowFailed && !e.broke) {
+        EXPECT_EQ(changedFiles(*e.atFailure, test::folderFiles(dir)), "") << "changed after the failure";
+      }
     }
   // the walk reached the writers, the readers and the computations
   for (const char* service : {"writeResultFiles", "readres", "morphology_tsc", "solveComponents"})

@@ -107,7 +107,9 @@ Weighed runReach(const MassCase& k, Sand sand) {
     SCOPED_TRACE("size " + std::to_string(s));
     const SizeBalance b = lastBalance(r.log, s);
     EXPECT_TRUE(b.found) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-    if (k.loaded) EXPECT_GT(b.in, 0.0);
+    if (k.loaded) {
+      EXPECT_GT(b.in, 0.0);
+    }
     w.in += b.in;
     w.out += b.out;
     // Clear water at the start: what is suspended now is what the water stores.
@@ -153,7 +155,9 @@ TEST_P(BedMass, TheBedHoldsWhatTheWaterLeft) {
   EXPECT_NEAR(w.bed, w.booked, k.gridClosure) << "bed " << w.bed << " booked " << w.booked << " of " << through;
   EXPECT_NEAR(w.bed, w.left, k.share * through) << "bed " << w.bed << " water " << w.left << " of " << through;
   EXPECT_NEAR(w.layers, w.bed, k.gridClosure) << "layers " << w.layers << " bed " << w.bed << " of " << through;
-  if (k.mode == 3) EXPECT_NEAR(w.layers, w.booked, BedClosureKg) << "layers " << w.layers << " booked " << w.booked;
+  if (k.mode == 3) {
+    EXPECT_NEAR(w.layers, w.booked, BedClosureKg) << "layers " << w.layers << " booked " << w.booked;
+  }
   for (size_t s = 1; s < w.sizeLeft.size(); ++s)
     EXPECT_NEAR(w.sizeLayers[s], w.sizeLeft[s], k.share * through)
         << "size " << s << ": layers " << w.sizeLayers[s] << " water " << w.sizeLeft[s] << " of " << through;

@@ -164,7 +164,9 @@ TEST(TypedNumbers, APointFileOfWhichNoRecordReadsStopsTheRunAndChangesNothing) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(occurrences(r.err, "nivra2-batch: stopped with code 1: " + std::string(row.reason)), 1u) << r.err;
     EXPECT_EQ(occurrences(dir.read("boogie"), row.reason), 1u);
-    if (*row.warning) EXPECT_EQ(occurrences(r.err, row.warning), 1u) << r.err;
+    if (*row.warning) {
+      EXPECT_EQ(occurrences(r.err, row.warning), 1u) << r.err;
+    }
     EXPECT_EQ(occurrences(r.err, "Warning: "), *row.warning ? 1u : 0u) << r.err;
     EXPECT_TRUE(test::folderFiles(dir.path()) == before) << "a file of the good run was changed";
   }

@@ -110,7 +110,9 @@ TEST(UnreadFiles, AFileReadInPartOrNotAtAllIsToldOnStderr) {
       EXPECT_EQ(occurrences(r.err, row.told), 1u) << r.err;
       EXPECT_EQ(occurrences(log, row.told), 1u) << log;
     }
-    if (!row.logged.empty()) EXPECT_EQ(occurrences(log, row.logged), 1u) << log;
+    if (!row.logged.empty()) {
+      EXPECT_EQ(occurrences(log, row.logged), 1u) << log;
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST(WindShear, TakesTheWindOfTheSeriesOnlyWhenItGivesOne) {
     ASSERT_EQ(WindDrag(m, 1), 0);
     const double force = 1.2 * 1.1e-3 * k.speed * k.speed * 2.0;  // tau times the top area of 2 m2
     for (int c = 1; c <= m.grid.NoCells; ++c)
-      if (isTop(m, c)) EXPECT_NEAR(m.Csource[c], force, 1e-9 * force) << k.speed << " cell " << c;
+      if (isTop(m, c)) {
+        EXPECT_NEAR(m.Csource[c], force, 1e-9 * force) << k.speed << " cell " << c;
+      }
   }
 }
 

@@ -246,10 +246,11 @@ TEST(ReplacingFile, ValuesThatAreNotNumbersAsTheWritersPrintThem) {
     const int code = test::exitCodeOf([&] { EXPECT_TRUE(replaceFile(m, "habitat", k.text)); });
     EXPECT_EQ(code, k.refused ? 1 : 0);
     EXPECT_EQ(dir.read("habitat"), k.refused ? std::string("before\n") : std::string(k.text));
-    if (k.refused)
+    if (k.refused) {
       EXPECT_NE(m.log.lastFatal().message.find(std::string("not a number: ") + k.where + "; the run stops"),
                 std::string::npos)
           << m.log.lastFatal().message;
+    }
   }
 }
 
