@@ -43,7 +43,7 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 35;     // three times and more the longest row
+constexpr int DefaultCount = 60;     // six times and more the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
@@ -61,7 +61,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, Trench, BlockEdge, RowCount };
+           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, RowCount };
 
 struct Option {
   const char* name;
@@ -99,6 +99,10 @@ const std::vector<Option>& options() {
       {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
       {"F 222",
        {{"F 222 0", "F 222 0\n"}, {"F 222 1", ""}, {"F 222 2", "F 222 2\n"}, {"F 222 3", "F 222 3\n"}}},
+      {"F 144",
+       {{"F 144 0", ""}, {"F 144 1", "F 144 1 0.5\n"}, {"F 144 3", "F 144 3 0.5\n"}, {"F 144 5", "F 144 5 0.5\n"},
+        {"F 144 6", "F 144 6 0\n"}, {"F 144 9", "F 144 9 0.5\n"}, {"F 144 10", "F 144 10 0.5\n"},
+        {"F 144 11", "F 144 11 0.2\n"}, {"F 144 12", "F 144 12 0.0001\n"}}},
   };
   return table;
 }
@@ -297,11 +301,12 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
 // every other row.
 Combination named(const std::vector<std::pair<Row, std::string>>& labels) {
   Combination k(RowCount, 0);
-  for (const auto& [r, label] : labels) {
-    const std::vector<Value>& values = options()[r].values;
+  for (const auto& named : labels) {
+    const std::string& label = named.second;
+    const std::vector<Value>& values = options()[named.first].values;
     const auto at = std::find_if(values.begin(), values.end(), [&](const Value& v) { return label == v.label; });
     EXPECT_NE(at, values.end()) << label;
-    if (at != values.end()) k[r] = static_cast<int>(at - values.begin());
+    if (at != values.end()) k[named.first] = static_cast<int>(at - values.begin());
   }
   return k;
 }

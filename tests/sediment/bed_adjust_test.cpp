@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,43 +60,155 @@ TEST(BedAdjust, ModesWithoutAnAdjustmentChangeNothing) {
   }
 }
 
-// Mode 1 moves P and Q in proportion to the other point's tributary area,
-// so the volume (level change x tributary area) stays; mode 3 moves each in
-// proportion to its own, which loses or gains volume where the areas differ
-// (on the channel's edges).
-TEST(BedAdjust, ExchangeAcrossEdgesKeepsTheVolumeInModeOneOnly) {
+// Two grain sizes in the layer tables.
+void twoSizes(ControlVars& c) {
+  c.NoSizes = 2;
+  c.F26Value = 0.6;
+}
+
+// A stack in every column: layer 1 of `top` m over layer 0 of 1 m, two
+// sizes graded differently from column to column, packed at F 26.
+void giveStacks(BedChannel& t, double top = 0.1) {
+  ASSERT_GE(t.m.BSedDistrib.extent(0), 2u);
+  ASSERT_GE(t.m.BSedDistrib.extent(1), 3u);
+  for (int i = 2; i <= t.ni; ++i)
+    for (int j = 2; j <= t.nj; ++j) {
+      const int b = t.column(i, j);
+      const double f = 0.2 + 0.2 * ((i * 3 + j) % 4);
+      t.m.Bnolayers[b] = 1;
+      t.m.BSedDistrib(1, 0, b) = top, t.m.BSedDistrib(1, 1, b) = f, t.m.BSedDistrib(1, 2, b) = 1.0 - f;
+      t.m.BSedDistrib(0, 0, b) = 1.0, t.m.BSedDistrib(0, 1, b) = 1.0 - f, t.m.BSedDistrib(0, 2, b) = f;
+    }
+}
+
+// Bulk thickness of the stack of column b.
+double stackThickness(const BedChannel& t, int b) {
+  double d = 0.0;
+  for (int l = 0; l <= t.m.Bnolayers[b]; ++l) d += t.m.BSedDistrib(l, 0, b);
+  return d;
+}
+
+// Solid volume of size s in every stack (m3).
+double sizeSolids(const BedChannel& t, int s) {
+  double v = 0.0;
+  for (int i = 2; i <= t.ni; ++i)
+    for (int j = 2; j <= t.nj; ++j) {
+      const int b = t.column(i, j);
+      for (int l = 0; l <= t.m.Bnolayers[b]; ++l)
+        v += t.m.Barea[b] * t.m.BSedDistrib(l, 0, b) * t.m.ctl.F26Value * t.m.BSedDistrib(l, s, b);
+    }
+  return v;
+}
+
+// What the grid and the stacks hold before an adjustment.
+struct BedRecord {
+  std::vector<double> levels, stacks, moves;
+  double size1 = 0.0, size2 = 0.0;
+};
+BedRecord record(const BedChannel& t) {
+  BedRecord r{bedLevels(t), {}, {}, sizeSolids(t, 1), sizeSolids(t, 2)};
+  for (int b = 0; b <= t.m.grid.NoColumns; ++b) {
+    r.stacks.push_back(b > 0 ? stackThickness(t, b) : 0.0);
+    r.moves.push_back(t.m.Bedmove[b]);
+  }
+  return r;
+}
+
+// The bed the grid's levels moved over column (i, j): the mean of its
+// four corners' change.
+double columnChange(const BedChannel& t, const BedRecord& before, int i, int j) {
+  const auto at = [&](int p, int q) { return t.bed(p, q) - before.levels[(p - 1) * t.nj + (q - 1)]; };
+  return 0.25 * (at(i, j) + at(i - 1, j) + at(i, j - 1) + at(i - 1, j - 1));
+}
+
+// Volume the grid's levels moved in all (level change x the area each
+// point stands for) and the volume moved either way.
+std::pair<double, double> gridVolume(const BedChannel& t, const BedRecord& before) {
+  double volume = 0.0, moved = 0.0;
+  for (int i = 1, n = 0; i <= t.ni; ++i)
+    for (int j = 1; j <= t.nj; ++j, ++n) {
+      const double v = 0.25 * (t.bed(i, j) - before.levels[n]) * tributaryArea(t, i, j);
+      volume += v;
+      moved += std::fabs(v);
+    }
+  return {volume, moved};
+}
+
+// Every mode moves bed and never makes or loses it, on a rough bed under
+// water flowing over bed forms with two sizes in the stacks: each size's
+// solids stay, and each column's stack changes by what its corners moved
+// (mode 5, which moves the columns before the bed change, by the change of
+// its movement). A mode added later is weighed as well.
+TEST(BedAdjust, EveryModeMovesTheBedItsStacksHold) {
+  const std::set<int> acting = {1, 3, 5, 6, 10, 11, 12};
+  for (int mode = 0; mode <= 13; ++mode) {
+    SCOPED_TRACE("F 144 " + std::to_string(mode));
+    BedChannel t(7, 6, [](int i, int j) { return 0.1 * ((i * 5 + j * 3) % 4) + (i == 4 && j == 4 ? 0.3 : 0.0); },
+                 2.0, twoSizes);
+    ControlVars& c = t.m.ctl;
+    c.BedAdjustMode = mode;
+    c.BedAdjustValue = 0.5;
+    c.TimeStep = 50.0;
+    c.SedDiameter[1] = 0.001, c.SedDiameter[2] = 0.0005;
+    flowOverBedForms(t);
+    giveStacks(t);
+    for (int i = 2; i <= t.ni; ++i)
+      for (int j = 2; j <= t.nj; ++j) {
+        const int b = t.column(i, j);
+        for (int cell : cellsUp(t.m.mesh, t.cell(i, j))) t.m.Cconc(1, cell) = t.m.Cconc(2, cell) = 0.005;
+        t.m.Ckinen[t.cell(i, j)] = 0.01;
+        t.m.Bdebug[b] = 1.0;
+        t.m.Bedmove[b] = 0.001 * ((i + 2 * j) % 3 + 1);
+      }
+    const BedRecord before = record(t);
+    ASSERT_EQ(bedAdjust(t.m), 0);
+    EXPECT_NEAR(sizeSolids(t, 1), before.size1, 1e-12 * before.size1);
+    EXPECT_NEAR(sizeSolids(t, 2), before.size2, 1e-12 * before.size2);
+    double moved = 0.0;
+    for (int i = 2; i <= t.ni; ++i)
+      for (int j = 2; j <= t.nj; ++j) {
+        const int b = t.column(i, j);
+        const double stack = stackThickness(t, b) - before.stacks[b];
+        const double expected = mode == 5 ? t.m.Bedmove[b] - before.moves[b] : columnChange(t, before, i, j);
+        EXPECT_NEAR(stack, expected, 1e-12) << "column " << i << "," << j;
+        moved += std::fabs(stack);
+      }
+    EXPECT_NEAR(gridVolume(t, before).first, 0.0, 1e-12);
+    if (acting.count(mode)) {
+      EXPECT_GT(moved, 1e-6) << "the mode moved nothing";
+    }
+  }
+}
+
+// Modes 1 and 3 move P and Q in proportion to the other point's tributary
+// area, so the volume (level change x tributary area) stays, on the
+// channel's edges too, where the areas differ.
+TEST(BedAdjust, ExchangeAcrossEdgesKeepsTheVolume) {
   for (int mode : {1, 3}) {
-    BedChannel t(6, 5, [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.9 * j); }, 2.0);
+    BedChannel t(6, 5, [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.9 * j); }, 2.0, twoSizes);
     t.m.ctl.BedAdjustMode = mode;
     t.m.ctl.BedAdjustValue = 0.8;
     t.m.ctl.TimeStep = 5.0;
     flowOverBedForms(t);
-    const std::vector<double> before = bedLevels(t);
-    const double record = t.m.BedIJ(1, 3, 3);
+    giveStacks(t);
+    const BedRecord before = record(t);
+    const double bedChange = t.m.BedIJ(1, 3, 3);
     ASSERT_EQ(bedAdjust(t.m), 0);
-    double volume = 0.0, moved = 0.0;
-    for (int i = 1, n = 0; i <= t.ni; ++i)
-      for (int j = 1; j <= t.nj; ++j, ++n) {
-        const double v = (t.bed(i, j) - before[n]) * tributaryArea(t, i, j);
-        volume += v;
-        moved += std::fabs(v);
-      }
+    const auto [volume, moved] = gridVolume(t, before);
     ASSERT_GT(moved, 1e-6) << mode;
-    if (mode == 1)
-      EXPECT_LT(std::fabs(volume), 1e-12 * moved);
-    else
-      EXPECT_GT(std::fabs(volume), 1e-3 * moved);
-    EXPECT_EQ(t.m.BedIJ(1, 3, 3), record) << "the exchange is not recorded as bed change";
+    EXPECT_LT(std::fabs(volume), 1e-12 * moved);
+    EXPECT_EQ(t.m.BedIJ(1, 3, 3), bedChange) << "the exchange is not recorded as bed change";
   }
 }
 
 // Without bed forms the time scale is its floor of 20 time steps: the edge
 // between the two columns evens out (zP - zQ) v / 20, half at each end.
 TEST(BedAdjust, ModeOneTakesTwentyStepsAsShortestTimeScale) {
-  BedChannel t(3, 2, [](int, int j) { return j == 2 ? 0.4 : 0.0; }, 2.0);
+  BedChannel t(3, 2, [](int, int j) { return j == 2 ? 0.4 : 0.0; }, 2.0, twoSizes);
   t.m.ctl.BedAdjustMode = 1;
   t.m.ctl.BedAdjustValue = 0.5;
   t.m.ctl.TimeStep = 2.0;
+  giveStacks(t);
   const std::vector<double> before = bedLevels(t);
   ASSERT_EQ(bedAdjust(t.m), 0);
   const double delta = 0.4 * 0.5 / 20.0;  // = 0.01
@@ -106,67 +219,97 @@ TEST(BedAdjust, ModeOneTakesTwentyStepsAsShortestTimeScale) {
     }
 }
 
-// Mode 5 adds v/8 of the neighbours' movement in a forward and a backward
-// pass, in place; a column moving 1e-12 or less stays as it is, and a
-// missing neighbour counts as still.
-TEST(BedAdjust, SmoothingTheBedMovementLeavesStillColumns) {
+// A bed with nothing left to give above its non-erodible level moves
+// nothing, whatever the mode asks.
+TEST(BedAdjust, AnEmptyBedGivesNothing) {
+  for (int mode : {1, 6, 10, 11}) {
+    BedChannel t(7, 7, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : 0.01 * i; }, 1.0, twoSizes);
+    t.m.ctl.BedAdjustMode = mode;
+    t.m.ctl.BedAdjustValue = 0.5;
+    t.m.ctl.TimeStep = 5.0;
+    flowOverBedForms(t);
+    giveStacks(t, 0.0);
+    for (int b = 1; b <= t.m.grid.NoColumns; ++b) t.m.BSedDistrib(0, 0, b) = 0.0;
+    const std::vector<double> before = bedLevels(t);
+    ASSERT_EQ(bedAdjust(t.m), 0);
+    EXPECT_EQ(bedLevels(t), before) << mode;
+  }
+}
+
+// Mode 5 evens out the movements of neighbouring moving columns, v/8 of
+// each difference in a forward and a backward pass, in place: what one
+// column gains its neighbour gives, from its stack. A column moving 1e-12
+// or less takes no part, and a missing neighbour none either.
+TEST(BedAdjust, SmoothingTheBedMovementMovesBedBetweenMovingColumns) {
   struct Case {
     double a, b, c;     // the three columns along i
     double A, B, C;     // after the two passes (worked by hand, v = 1)
   };
   const Case cases[] = {
-      // forward: a' = a + b/8, c' = c + b/8; backward: c'' = c' + b/8, a'' = a' + b/8
-      {1e-3, 1e-12, 2e-3, 1e-3 + 2.5e-13, 1e-12, 2e-3 + 2.5e-13},
-      // forward: a' = 1.25e-3, b' = 2e-3 + a'/8; backward: b'' = b' + a'/8, a'' = a' + b''/8
-      {1e-3, 2e-3, 0.0, 1.5390625e-3, 2.3125e-3, 0.0},
+      // b is still: a and c are no neighbours of each other
+      {1e-3, 1e-12, 2e-3, 1e-3, 1e-12, 2e-3},
+      // forward: a takes (b - a)/8 from b, then b gives (b - a)/8 again to a;
+      // backward: the same twice more (c is still)
+      {1e-3, 2e-3, 0.0, 1.341796875e-3, 1.658203125e-3, 0.0},
       {0.0, -1e-12, 0.0, 0.0, -1e-12, 0.0},
   };
   for (const Case& k : cases) {
-    BedChannel t(4, 2, flat, 1.0);
+    BedChannel t(4, 2, flat, 1.0, twoSizes);
     t.m.ctl.BedAdjustMode = 5;
     t.m.ctl.BedAdjustValue = 1.0;
+    giveStacks(t);
     t.m.Bedmove[0] = 1.0;  // whatever stands in slot 0 is no neighbour
-    t.m.Bedmove[t.column(2, 2)] = k.a;
-    t.m.Bedmove[t.column(3, 2)] = k.b;
-    t.m.Bedmove[t.column(4, 2)] = k.c;
+    const int a = t.column(2, 2), b = t.column(3, 2), c = t.column(4, 2);
+    t.m.Bedmove[a] = k.a, t.m.Bedmove[b] = k.b, t.m.Bedmove[c] = k.c;
+    const BedRecord before = record(t);
     ASSERT_EQ(bedAdjust(t.m), 0);
-    EXPECT_NEAR(t.m.Bedmove[t.column(2, 2)], k.A, 1e-18);
-    EXPECT_NEAR(t.m.Bedmove[t.column(3, 2)], k.B, 1e-18);
-    EXPECT_NEAR(t.m.Bedmove[t.column(4, 2)], k.C, 1e-18);
+    EXPECT_NEAR(t.m.Bedmove[a], k.A, 1e-18);
+    EXPECT_NEAR(t.m.Bedmove[b], k.B, 1e-18);
+    EXPECT_NEAR(t.m.Bedmove[c], k.C, 1e-18);
+    for (int col : {a, b, c}) EXPECT_NEAR(stackThickness(t, col) - before.stacks[col], t.m.Bedmove[col] - before.moves[col], 1e-15);
   }
 }
 
-// Mode 6 on a bed of uniform slope down along x: every grid cell moves the
-// same layer down its slope, so the points inside lose to one cell what
-// they gain from the next; the upper edge is lowered, the lower edge raised
-// by 1/sqrt(2) of the layer per cell (square cells). Still water moves none.
+// Mode 6 on a bed of uniform slope down along x: every grid cell moves bed
+// down its slope, so the upper edge is lowered by 1/sqrt(2) of the layer
+// per cell (square cells), the bed moves downhill and keeps its volume.
+// Still water moves none.
 TEST(BedAdjust, SlopeTransportMovesTheBedDownhillOnlyUnderShear) {
   for (double k : {1.0, 0.0, -0.5}) {
-    BedChannel t(6, 5, [](int i, int) { return 1.0 - 0.01 * i; }, 3.0, [](ControlVars& c) { c.NoSizes = 1; });
+    BedChannel t(6, 5, [](int i, int) { return 1.0 - 0.01 * i; }, 3.0, twoSizes);
     t.m.ctl.BedAdjustMode = 6;
     t.m.ctl.TimeStep = 1e6;  // enough to move the whole layer
     t.m.ctl.SedDiameter[1] = 0.001;
     const double layer = 0.05;
+    giveStacks(t, layer);
     for (int i = 2; i <= t.ni; ++i)
       for (int j = 2; j <= t.nj; ++j) {
         const int c = t.cell(i, j);
         t.setVelocity(i, j, 1.0, 0.0);
         t.m.Ckinen[c] = k;
         t.m.Cconc(1, c) = 0.01;
-        t.m.BSedDistrib(1, 0, t.column(i, j)) = layer;
       }
-    const std::vector<double> before = bedLevels(t);
+    const BedRecord before = record(t);
     ASSERT_EQ(bedAdjust(t.m), 0);
+    double downhill = 0.0;
     for (int i = 1, n = 0; i <= t.ni; ++i)
       for (int j = 1; j <= t.nj; ++j, ++n) {
-        const double change = t.bed(i, j) - before[n];
+        const double change = t.bed(i, j) - before.levels[n];
         ASSERT_TRUE(std::isfinite(change));
         EXPECT_NEAR(t.m.BedIJ(1, i, j), change, 1e-15);
+        downhill += change * tributaryArea(t, i, j) * i;
         const int cells = (j == 1 || j == t.nj) ? 1 : 2;  // along the edge line
-        const double edge = cells * layer / std::sqrt(2.0);
-        const double expected = k <= 0.0 ? 0.0 : i == 1 ? -edge : i == t.ni ? edge : 0.0;
-        EXPECT_NEAR(change, expected, 2e-3 * layer) << "k " << k << " point " << i << "," << j;
+        if (i == 1) {
+          EXPECT_NEAR(change, k <= 0.0 ? 0.0 : -cells * layer / std::sqrt(2.0), 2e-3 * layer) << "k " << k << " point " << j;
+        }
+        if (k <= 0.0) {
+          EXPECT_EQ(change, 0.0) << "k " << k << " point " << i << "," << j;
+        }
       }
+    EXPECT_NEAR(gridVolume(t, before).first, 0.0, 1e-12);
+    if (k > 0.0) {
+      EXPECT_GT(downhill, 0.01);
+    }
   }
 }
 
@@ -193,9 +336,10 @@ TEST(BedAdjust, PeaksAreCutWhereTheirNeighboursLieLower) {
         if (p == Point{i, j}) return z;
       return 0.0;
     };
-    BedChannel t(7, 7, bed, 1.0);
+    BedChannel t(7, 7, bed, 1.0, twoSizes);
     t.m.ctl.BedAdjustMode = k.mode;
     t.m.ctl.BedAdjustValue = 0.5;
+    giveStacks(t);
     ASSERT_EQ(bedAdjust(t.m), 0);
     const double d = k.cut ? 0.5 * h : 0.0;  // the neighbours of the spike lie at 0
     for (int i = 1; i <= t.ni; ++i)
@@ -211,7 +355,7 @@ TEST(BedAdjust, PeaksAreCutWhereTheirNeighboursLieLower) {
 // Modes 11 and 12 smooth forward and then backward; mode 12 only where the
 // diagnostic value of all four columns around a point exceeds v, on the
 // backward pass by its sign.
-TEST(BedAdjust, SmoothingModesKeepTheSumOfLevels) {
+TEST(BedAdjust, SmoothingModesKeepTheVolume) {
   struct Case {
     int mode;
     double mark;                 // Bdebug of the four columns around (4, 4)
@@ -224,35 +368,38 @@ TEST(BedAdjust, SmoothingModesKeepTheSumOfLevels) {
       {12, 0.3, 0.2, 0.0},     // below v: untouched
   };
   for (const Case& k : cases) {
-    BedChannel t(7, 7, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : 0.0; }, 1.0);
+    BedChannel t(7, 7, [](int i, int j) { return i == 4 && j == 4 ? 0.2 : 0.0; }, 1.0, twoSizes);
     t.m.ctl.BedAdjustMode = k.mode;
     t.m.ctl.BedAdjustValue = 0.5;
+    giveStacks(t);
     for (auto [i, j] : {Point{4, 4}, {5, 4}, {4, 5}, {5, 5}}) t.m.Bdebug[t.column(i, j)] = k.mark;
     ASSERT_EQ(bedAdjust(t.m), 0);
     EXPECT_NEAR(t.bed(4, 4), k.spike, 1e-15) << k.mark;
     for (auto [i, j] : {Point{3, 4}, {5, 4}, {4, 3}, {4, 5}}) EXPECT_NEAR(t.bed(i, j), k.neighbours, 1e-15) << k.mark;
   }
-  // Mode 11 everywhere on a rough bed: the sum of the levels stays, the
-  // roughness goes down.
-  BedChannel t(7, 6, [](int i, int j) { return 0.1 * ((i * 5 + j * 3) % 4); }, 2.0);
+  // Mode 11 everywhere on a rough bed: the volume stays (on the edges of
+  // the channel too, where the points stand for less area), the roughness
+  // goes down.
+  BedChannel t(7, 6, [](int i, int j) { return 0.1 * ((i * 5 + j * 3) % 4); }, 2.0, twoSizes);
   t.m.ctl.BedAdjustMode = 11;
   t.m.ctl.BedAdjustValue = 0.5;
-  auto sums = [&t] {
-    double s = 0.0, r = 0.0;
+  giveStacks(t);
+  auto roughness = [&t] {
+    double r = 0.0;
     for (int i = 2; i < t.ni; ++i)
       for (int j = 2; j < t.nj; ++j) {
         const double around = t.bed(i + 1, j) + t.bed(i - 1, j) + t.bed(i, j + 1) + t.bed(i, j - 1);
         r += std::pow(t.bed(i, j) - 0.25 * around, 2);
       }
-    for (int i = 1; i <= t.ni; ++i)
-      for (int j = 1; j <= t.nj; ++j) s += t.bed(i, j);
-    return std::pair{s, r};
+    return r;
   };
-  const auto [s0, r0] = sums();
+  const BedRecord before = record(t);
+  const double r0 = roughness();
   ASSERT_EQ(bedAdjust(t.m), 0);
-  const auto [s1, r1] = sums();
-  EXPECT_NEAR(s1, s0, 1e-12);
-  EXPECT_LT(r1, 0.5 * r0);
+  const auto [volume, moved] = gridVolume(t, before);
+  EXPECT_GT(moved, 1e-3);
+  EXPECT_NEAR(volume, 0.0, 1e-12);
+  EXPECT_LT(roughness(), 0.5 * r0);
 }
 
 // ---- the block borders ----

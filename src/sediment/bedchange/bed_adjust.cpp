@@ -3,15 +3,29 @@
 // the bed change.
 //
 //   1, 3     exchange of bed material across every edge between two wet
-//            columns, at a rate set by the bed forms (1 keeps the volume)
+//            columns, at a rate set by the bed forms
 //   5        smoothing of the column bed movement Bedmove before the change
 //   6        slope transport inside every grid cell, towards its low corners
 //   9 .. 12  removal of isolated peaks (9, 10) and Laplacian smoothing (11, 12)
 //
 // The points move in place in the visiting order (i outer, j inner), so a
 // later point sees the levels an earlier one left.
+//
+// Every adjustment moves bed, never makes or loses it: a point gives to a
+// neighbour what the stacks around it hold (pointMove, the layer-tracking
+// move of the slides), and the neighbour rises by the same volume over its
+// own area; mode 5 moves bed between columns (columnMove). So the grid, the
+// layer stacks and the water keep the same sand, with several sizes too.
+// Where the points' areas are equal this is the rule of each mode as it
+// stands; on the edges of the grid, where a point stands for less area,
+// the receiving point rises by the volume given, not by the level given
+// (mode 3 takes mode 1's weights, and mode 5 smooths the differences of
+// the movements instead of adding the neighbours' movements).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "grid/structured_grid.h"
 #include "model/mesh_view.h"
@@ -20,6 +34,7 @@
 #include "sediment/bed/bed_columns.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
+#include "sediment/slides/sand_slide.h"
 
 namespace nivra {
 
@@ -58,21 +73,23 @@ double formRate(const Model& m, int c) {
   return m.Bformheight[m.Cbedcell[c]] * 4.0 * carried / (bedFace + Tiny);
 }
 
-void exchangeAcross(Model& m, int mode, const Edge& e) {
+// The level difference the edge evens out in a step: P goes down by
+// delta AQ / (AP + AQ) and Q up by delta AP / (AP + AQ), the higher point
+// giving to the lower one, so the volume stays.
+void exchangeAcross(Model& m, const Block& blk, int mode, const Edge& e) {
   const double v = m.ctl.BedAdjustValue, dt = m.ctl.TimeStep;
   const double zP = bed(m, e.pi, e.pj), zQ = bed(m, e.qi, e.qj);
-  const double AP = pointArea(m, e.pi, e.pj), AQ = pointArea(m, e.qi, e.qj);
+  double delta = 0.0;
   if (mode == 1) {
     const double T = std::max(0.5 * (formTimeScale(m, e.c1) + formTimeScale(m, e.c2)), ShortestTimeSteps * dt);
-    const double delta = (zP - zQ) * v * dt / T;
-    // Each point gives or takes in proportion to the other's area: the volume stays.
-    bed(m, e.pi, e.pj) -= delta * AQ / (AP + AQ);
-    bed(m, e.qi, e.qj) += delta * AP / (AP + AQ);
+    delta = (zP - zQ) * v * dt / T;
   } else {
-    const double delta = v * 0.5 * (zP - zQ) * (formRate(m, e.c1) + formRate(m, e.c2));
-    bed(m, e.pi, e.pj) -= delta * AP / (AP + AQ);
-    bed(m, e.qi, e.qj) += delta * AQ / (AP + AQ);
+    delta = v * 0.5 * (zP - zQ) * (formRate(m, e.c1) + formRate(m, e.c2));
   }
+  const GridPoint P{e.pi, e.pj}, Q{e.qi, e.qj};
+  const double AP = pointArea(m, P.i, P.j), AQ = pointArea(m, Q.i, Q.j);
+  if (delta > 0.0) pointMove(m, blk, P, Q, delta * AQ / (AP + AQ));
+  if (delta < 0.0) pointMove(m, blk, Q, P, -delta * AP / (AP + AQ));
 }
 
 // Loop A: the edges between columns (i, j) and (i + 1, j) on grid line i;
@@ -88,21 +105,47 @@ void exchangeAlongGridLines(Model& m, int mode) {
           const int c2 = lineI ? bottomCell(m, i + 1, j) : bottomCell(m, i, j + 1);
           if (c1 <= 0 || c2 <= 0) continue;
           if (lineI)
-            exchangeAcross(m, mode, {c1, c2, i, j, i, j - 1});
+            exchangeAcross(m, blk, mode, {c1, c2, i, j, i, j - 1});
           else
-            exchangeAcross(m, mode, {c1, c2, i, j, i - 1, j});
+            exchangeAcross(m, blk, mode, {c1, c2, i, j, i - 1, j});
         }
     }
 }
 
+// A move of the points that is recorded as bed change (BedIJ row 1), as
+// the modes that smooth the bed itself record theirs.
+void recordedMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h) {
+  const double zFrom = bed(m, from.i, from.j), zTo = bed(m, to.i, to.j);
+  pointMove(m, blk, from, to, h);
+  m.BedIJ(1, from.i, from.j) += bed(m, from.i, from.j) - zFrom;
+  m.BedIJ(1, to.i, to.j) += bed(m, to.i, to.j) - zTo;
+}
+
 // ---- mode 5: smoothing of the column bed movement ----
 
+// A column that moves in this step (a still one, or a missing one, takes
+// no part in the smoothing).
+bool movingColumn(const Model& m, int b) {
+  return b > 0 && m.Bcellt[b] > 0 && m.Barea[b] > 0.0 && std::fabs(m.Bedmove[b]) > StillMovement;
+}
+
+// Column b takes v/8 of the difference of each moving neighbour's movement
+// from its own: the bed it gains the neighbour gives (or the other way
+// round), stacks and movements alike, so the smoothing moves bed and makes
+// none.
 void smoothColumnMove(Model& m, int i, int j) {
   const int b = columnAt(m, i, j);
-  if (b <= 0 || m.Bcellt[b] <= 0 || std::fabs(m.Bedmove[b]) <= StillMovement) return;
-  const double around = m.Bedmove[columnAt(m, i + 1, j)] + m.Bedmove[columnAt(m, i - 1, j)] +
-                        m.Bedmove[columnAt(m, i, j + 1)] + m.Bedmove[columnAt(m, i, j - 1)];
-  m.Bedmove[b] += m.ctl.BedAdjustValue * 0.125 * around;
+  if (!movingColumn(m, b)) return;
+  for (auto [ni, nj] : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+    const int n = columnAt(m, ni, nj);
+    if (n == b || !movingColumn(m, n)) continue;
+    const double d = m.ctl.BedAdjustValue * 0.125 * (m.Bedmove[n] - m.Bedmove[b]);
+    const int giver = d > 0.0 ? n : b, taker = d > 0.0 ? b : n;
+    const double thickness = d > 0.0 ? d * m.Barea[b] / m.Barea[n] : -d;
+    const double moved = columnMove(m, giver, taker, thickness);
+    m.Bedmove[giver] -= moved / m.Barea[giver];
+    m.Bedmove[taker] += moved / m.Barea[taker];
+  }
 }
 
 void smoothBedMovement(Model& m) {
@@ -142,14 +185,55 @@ double slopeShift(const Model& m, int c) {
   return std::min(M, layerOneThickness(m, c));
 }
 
+// The volumes the corners of the cell of bottom cell c at (i, j) take
+// (negative: give) when each moves by its cosine towards the slope times
+// M, the side that would move more cut to what the other moves, so that
+// the corners give what they take.
+std::array<double, 4> cornerVolumes(const Model& m, const std::array<GridPoint, 4>& corner, int c, double M) {
+  const int s = m.Csurfb[c];
+  std::array<double, 4> V{};
+  double gives = 0.0, takes = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    const GridPoint p = corner[k];
+    const double a = vectorCosine(m.Fvec_x[s], m.Fvec_y[s], m.Xgrid(p.i, p.j) - m.Cxcenter[c],
+                                  m.Ygrid(p.i, p.j) - m.Cycenter[c]);
+    V[k] = a * M * 0.25 * pointArea(m, p.i, p.j);
+    (V[k] < 0.0 ? gives : takes) += std::fabs(V[k]);
+  }
+  if (!(gives > 0.0 && takes > 0.0)) return {};
+  for (double& v : V) v *= v < 0.0 ? std::min(1.0, takes / gives) : std::min(1.0, gives / takes);
+  return V;
+}
+
+// The volumes go round the cell's edges, corner k to corner k + 1: the
+// flows that leave every corner its volume, the least of them all (the
+// circulation at the median of the partial sums).
+std::array<double, 4> edgeFlows(const std::array<double, 4>& V) {
+  std::array<double, 4> S{0.0, V[1], V[1] + V[2], V[1] + V[2] + V[3]};
+  std::array<double, 4> sorted = S;
+  std::sort(sorted.begin(), sorted.end());
+  const double t = 0.5 * (sorted[1] + sorted[2]);
+  std::array<double, 4> f{};
+  for (int k = 0; k < 4; ++k) f[k] = t - S[k];
+  return f;
+}
+
+// The shifts are those of the bed the step left, all taken before any
+// moves: a column that received bed from a neighbour holds it under its
+// top layer, which would otherwise stop its own shift.
 void slopeTransport(Model& m) {
-  forEachMovingColumn(m, true, [&m](const Block&, int i, int j, int c) {
-    const double M = slopeShift(m, c);
-    const int s = m.Csurfb[c];
-    for (auto [pi, pj] : {std::pair{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}}) {
-      const double a = vectorCosine(m.Fvec_x[s], m.Fvec_y[s], m.Xgrid(pi, pj) - m.Cxcenter[c],
-                                    m.Ygrid(pi, pj) - m.Cycenter[c]);
-      moveBedPoint(m, pi, pj, a * M);
+  std::vector<double> shift(static_cast<size_t>(std::max(m.grid.NoColumns, 0)) + 1, 0.0);
+  const auto column = [&m, &shift](int c) { return std::clamp(m.Cbedcell[c], 0, static_cast<int>(shift.size()) - 1); };
+  forEachMovingColumn(m, true, [&](const Block&, int, int, int c) { shift[column(c)] = slopeShift(m, c); });
+  forEachMovingColumn(m, true, [&](const Block& blk, int i, int j, int c) {
+    const double M = shift[column(c)];
+    if (!(M > 0.0)) return;
+    const std::array<GridPoint, 4> corner{GridPoint{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}};
+    const std::array<double, 4> f = edgeFlows(cornerVolumes(m, corner, c, M));
+    for (int k = 0; k < 4; ++k) {
+      const GridPoint p = corner[k], q = corner[(k + 1) % 4];
+      if (f[k] > 0.0) recordedMove(m, blk, p, q, 4.0 * f[k] / pointArea(m, p.i, p.j));
+      if (f[k] < 0.0) recordedMove(m, blk, q, p, -4.0 * f[k] / pointArea(m, q.i, q.j));
     }
   });
 }
@@ -163,12 +247,18 @@ bool wetAllAround(const Model& m, int i, int j) {
 }
 
 // Lowers point (i, j) by v times its height above the mean of its four
-// neighbours on the grid lines and gives each of them a quarter of it.
-void levelPoint(Model& m, int i, int j) {
+// neighbours on the grid lines, a quarter to each of them (a point below
+// the mean is raised by what they give it).
+void levelPoint(Model& m, const Block& blk, int i, int j) {
   const double mean = 0.25 * (bed(m, i + 1, j) + bed(m, i - 1, j) + bed(m, i, j + 1) + bed(m, i, j - 1));
   const double d = (bed(m, i, j) - mean) * m.ctl.BedAdjustValue;
-  moveBedPoint(m, i, j, -d);
-  for (auto [ni, nj] : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) moveBedPoint(m, ni, nj, 0.25 * d);
+  const GridPoint p{i, j};
+  const double Ap = pointArea(m, i, j);
+  for (auto [ni, nj] : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+    const GridPoint n{ni, nj};
+    if (d > 0.0) recordedMove(m, blk, p, n, 0.25 * d);
+    if (d < 0.0) recordedMove(m, blk, n, p, -0.25 * d * Ap / pointArea(m, ni, nj));
+  }
 }
 
 // Mode 10: every neighbour lies below the point; mode 9 besides: every
@@ -210,11 +300,11 @@ void levelPoints(Model& m, int mode) {
     const int i0 = blk.istart + 1, i1 = blk.iend - inset, j0 = blk.jstart + 1, j1 = blk.jend - inset;
     for (int i = i0; i <= i1; ++i)
       for (int j = j0; j <= j1; ++j)
-        if (wetAllAround(m, i, j) && treatPoint(m, mode, true, i, j)) levelPoint(m, i, j);
+        if (wetAllAround(m, i, j) && treatPoint(m, mode, true, i, j)) levelPoint(m, blk, i, j);
     if (!backward) continue;
     for (int i = i1; i >= i0; --i)
       for (int j = j1; j >= j0; --j)
-        if (wetAllAround(m, i, j) && treatPoint(m, mode, false, i, j)) levelPoint(m, i, j);
+        if (wetAllAround(m, i, j) && treatPoint(m, mode, false, i, j)) levelPoint(m, blk, i, j);
   }
 }
 

@@ -66,4 +66,17 @@ void slideDeposit(Model& m, int b, double d, double solidFraction);
 // The sweeps of the layer-tracking slide.
 void layerSlideSweeps(Model& m);
 
+// ---- bed moved between neighbours, the stacks following ----
+// Moves bed from grid point `from` to its neighbour `to` on a grid line as
+// a slide over their edge does (slideMove, h the lowering of `from` where
+// the stacks hold it), through a grid cell of block blk both are corners
+// of. Without layer tables to follow, the levels alone move: `from` by h
+// and `to` by the same volume over its area. Nothing moves without a
+// column along the edge.
+void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h);
+// Moves the top d (bulk thickness) of column `from`'s stack onto column
+// `to`, with its grain sizes and packing, as far as the stack holds it.
+// Returns the bulk volume moved (m3); without layer tables d Barea[from].
+double columnMove(Model& m, int from, int to, double d);
+
 }  // namespace nivra

@@ -204,4 +204,45 @@ void layerSlideSweeps(Model& m) {
   forEachSlideEdge(m, [&m](const SlideEdge& e) { slideEdge(m, e); });
 }
 
+namespace {
+
+// The edge between the neighbouring grid points p and q as an edge of one
+// of the two grid cells along it that has a column; c is 0 when neither has.
+SlideEdge edgeBetween(const Model& m, const Block& blk, GridPoint p, GridPoint q) {
+  const bool alongI = p.j == q.j;
+  const int i = alongI ? std::max(p.i, q.i) : p.i, j = alongI ? p.j : std::max(p.j, q.j);
+  for (auto [ci, cj] : {std::pair{i, j}, alongI ? std::pair{i, j + 1} : std::pair{i + 1, j}}) {
+    const int c = bottomCellAt(m, ci, cj);
+    if (c > 0 && onGrid(m, ci - 1, cj - 1) && onGrid(m, ci, cj)) return SlideEdge{blk, ci, cj, c, p, q, 0.0};
+  }
+  return SlideEdge{blk, 0, 0, 0, p, q, 0.0};
+}
+
+}  // namespace
+
+void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h) {
+  if (!(h > LeastSlideHeight)) return;
+  const SlideEdge e = edgeBetween(m, blk, from, to);
+  if (e.c <= 0) return;
+  if (prepareStore(m)) return slideMove(m, h, slideCells(m, e, from, to), from, to);
+  const double Afrom = pointArea(m, from.i, from.j), Ato = pointArea(m, to.i, to.j);
+  if (!(Afrom > 0.0 && Ato > 0.0)) return;
+  bedLevel(m, from) -= h;
+  bedLevel(m, to) += h * Afrom / Ato;
+}
+
+double columnMove(Model& m, int from, int to, double d) {
+  if (!(d > LeastSlideHeight) || from <= 0 || to <= 0 || !(m.Barea[to] > 0.0)) return 0.0;
+  if (!prepareStore(m)) return d * m.Barea[from];
+  std::vector<double>& store = m.slides.SlideStore;
+  for (int s = 0; s <= m.ctl.NoSizes; ++s) store[s] = 0.0;
+  const double taken = slideTake(m, from, d);
+  if (!(taken > 0.0)) return 0.0;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[0] += store[s];
+  const double solids = store[0];
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] /= solids + StoreGuard;
+  slideDeposit(m, to, taken / m.Barea[to], solids / taken);
+  return taken;
+}
+
 }  // namespace nivra
