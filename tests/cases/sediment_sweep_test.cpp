@@ -43,7 +43,7 @@ namespace {
 using namespace test;
 
 constexpr unsigned DefaultSeed = 20261216;
-constexpr int DefaultCount = 60;     // six times and more the longest row
+constexpr int DefaultCount = 80;     // six times and more the longest row
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 decimals of koomin
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
@@ -61,7 +61,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, RowCount };
+           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, Corners, Bank, Regeneration, RowCount };
 
 struct Option {
   const char* name;
@@ -80,7 +80,9 @@ const std::vector<Option>& options() {
        {{"F 255 0 (grid moves)", "F 255 0\n"},
         {"F 255 1 (grid moves)", "F 255 1\n"},
         {"F 255 2 (fixed grid)", "F 255 2\n"},
-        {"F 68 2 (fixed grid, flow given)", "F 68 2\n"}}},
+        {"F 68 2 (fixed grid, flow given)", "F 68 2\n"},
+        {"F 255 3 (grid moves)", "F 255 3\n"},
+        {"F 255 4 (grid moves)", "F 255 4\n"}}},
       {"F 160", {{"F 160 0", ""}, {"F 160 1", "F 160 1\n"}}},
       {"F 106", {{"F 106 -1", ""}, {"F 106 0.02", "F 106 0.02\n"}}},
       {"F 78", {{"F 78 0", ""}, {"F 78 1", "F 78 1 0.6\n"}}},
@@ -103,6 +105,13 @@ const std::vector<Option>& options() {
        {{"F 144 0", ""}, {"F 144 1", "F 144 1 0.5\n"}, {"F 144 3", "F 144 3 0.5\n"}, {"F 144 5", "F 144 5 0.5\n"},
         {"F 144 6", "F 144 6 0\n"}, {"F 144 9", "F 144 9 0.5\n"}, {"F 144 10", "F 144 10 0.5\n"},
         {"F 144 11", "F 144 11 0.2\n"}, {"F 144 12", "F 144 12 0.0001\n"}}},
+      {"corners",
+       {{"F 205 0", ""}, {"F 205 1", "F 205 1 2\n"}, {"F 205 2", "F 205 2 2\n"}, {"F 205 3", "F 205 3 2\n"},
+        {"F 205 4", "F 205 4 2\n"}, {"F 205 5", "F 205 5 2\n"}, {"F 205 6", "F 205 6 2\n"}, {"F 205 9", "F 205 9 2\n"},
+        {"F 205 11", "F 205 11 2\n"}, {"F 396 1", "F 396 1\n"}, {"F 163 1", "F 163 1\n"}, {"F 163 2", "F 163 2\n"},
+        {"F 242 1", "F 242 1\n"}}},
+      {"F 266", {{"F 266 0", ""}, {"F 266 1", "F 266 1 0.65 0\n"}}},
+      {"F 99", {{"F 99 1", ""}, {"F 99 3", "F 99 3\n"}}},
   };
   return table;
 }
@@ -145,7 +154,7 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
 // ---- one combination ----
 
 Sand sandOf(const Combination& k) { return k[Sizes] == 0 ? Sand::One : k[Sizes] == 1 ? Sand::Two : Sand::Three; }
-bool fixedGrid(const Combination& k) { return k[GridPath] >= 2; }
+bool fixedGrid(const Combination& k) { return k[GridPath] == 2 || k[GridPath] == 3; }
 bool flowGiven(const Combination& k) { return k[GridPath] == 3; }
 // F 236 value 1 of the combination's slides, 0 without.
 int slideMode(const Combination& k) {
@@ -337,6 +346,43 @@ TEST(SedimentSweep, TheTurnedFlowAtTheOpenSidesPutBackKeepsTheWater) {
   };
   for (auto labels : rows) {
     labels.insert(labels.end(), {{SlopeTransfer, "F 78 1"}, {Inflow, "clear inflow"}, {BlockEdge, "F 222 2"}});
+    const Combination k = named(labels);
+    SCOPED_TRACE(describe(k));
+    const Outcome o = run(k);
+    EXPECT_FALSE(o.refused) << o.reason;
+    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+  }
+}
+
+// The bed-change options that moved the grid's bed away from the stacks
+// before (the share of the throughput each lost or made, measured on the
+// old rules), always weighed: corner weights that changed the column's
+// volume (F 205, F 396), one distribution round (F 242 1) booking what the
+// corners with room would still take, the simple driver's corners on the non-erodible
+// level under the slides (F 255 3), the rebuilt grid's edge lines (F 255 4)
+// and the slide block taking its surface for the bed between regenerations
+// (F 236 2 with F 99 3).
+TEST(SedimentSweep, TheBedChangeDriversAndTheirOptionsKeepTheBed) {
+  const std::vector<std::vector<std::pair<Row, std::string>>> rows = {
+      {{Corners, "F 205 5"}},                                               // 1.6 %
+      {{Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 5"}, {Inflow, "clear inflow"}, {Corners, "F 396 1"}},  // 47 %
+      {{Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 5"}, {Inflow, "clear inflow"}, {Corners, "F 205 6"}},  // 11 %
+      {{GridPath, "F 255 3 (grid moves)"}, {Slides, "F 270 5"}, {Inflow, "clear inflow"},
+       {BedDepth, "bed 1 cm, runs out"}},                                   // 46 %
+      {{GridPath, "F 255 3 (grid moves)"}, {Slides, "F 270 1"}, {BedDepth, "bed 1 cm, runs out"},
+       {BlockEdge, "F 222 2"}},                                             // 68 %
+      {{GridPath, "F 255 4 (grid moves)"}, {BlockEdge, "F 222 2"}},         // 4.2 %
+      {{GridPath, "F 255 4 (grid moves)"}, {Slides, "F 270 200"}},          // 3.2 %
+      {{GridPath, "F 255 4 (grid moves)"}, {BedAdjust, "F 144 1"}},         // 0.14 %
+      {{Slides, "F 236 2 (slide block)"}, {Regeneration, "F 99 3"}},        // 9.7 %
+      {{Slides, "F 270 5"}, {Inflow, "clear inflow"}, {BedDepth, "bed 1 cm, runs out"}, {Trench, "trench 1.5 m"},
+       {Corners, "F 242 1"}},                                               // 55 %
+      {{BedAdjust, "F 144 10"}, {Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 200"}, {Layers, "F 134 4"},
+       {Inflow, "clear inflow"}, {Trench, "trench 1.5 m"}},                 // 78 %
+      {{BedAdjust, "F 144 5"}, {Mode, "F 37 2"}, {Layers, "F 134 4"}, {GridPath, "F 255 0 (grid moves)"},
+       {Slides, "F 270 200"}, {BedDepth, "bed 1 cm, runs out"}, {Trench, "trench 1.5 m"}},  // 8.1 %
+  };
+  for (const auto& labels : rows) {
     const Combination k = named(labels);
     SCOPED_TRACE(describe(k));
     const Outcome o = run(k);

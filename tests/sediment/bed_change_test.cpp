@@ -72,7 +72,8 @@ double moveOf(int i, int j) { return 0.001 * (i + 7 * j) * (i % 2 == 0 ? 1.0 : 0
 
 // Every point moves by the mean of the moves of the columns around it
 // (interior four, outer edge two, grid corner one); with F 396 each column
-// gives each of its corners a quarter of its move instead.
+// gives its four corners the same move, which takes the column's volume
+// (a quarter of its move inside, more where corners stand for less area).
 TEST(BedChange, ColumnMovesReachThePointsByTheirShares) {
   for (int uniform : {0, 1})
     for (double sign : {1.0, -1.0}) {
@@ -84,10 +85,17 @@ TEST(BedChange, ColumnMovesReachThePointsByTheirShares) {
       ASSERT_EQ(bedchange(m), 0) << t.log();
       for (int pi = 1; pi <= t.ni; ++pi)
         for (int pj = 1; pj <= t.nj; ++pj) {
-          double sum = 0.0;
+          double sum = 0.0, even = 0.0;
           int n = 0;
-          t.columnsAt(pi, pj, [&](int i, int j) { sum += sign * moveOf(i, j), ++n; });
-          const double expected = uniform ? 0.25 * sum : sum / n;
+          t.columnsAt(pi, pj, [&](int i, int j) {
+            sum += sign * moveOf(i, j), ++n;
+            // column (i, j)'s corners stand for sum(T_k) / 4 together
+            double corners = 0.0;
+            for (int ci : {i - 1, i})
+              for (int cj : {j - 1, j}) corners += t.tributaryArea(ci, cj);
+            even += sign * moveOf(i, j) * t.planArea(i, j) / corners;
+          });
+          const double expected = uniform ? even : sum / n;
           EXPECT_NEAR(m.Zgrid(pi, pj, 1), expected, 1e-15) << pi << " " << pj;
           EXPECT_EQ(m.BedIJ(1, pi, pj), m.Zgrid(pi, pj, 1)) << pi << " " << pj;
         }
@@ -187,12 +195,16 @@ TEST(BedChange, LevelWeightingErodesHighAndFillsLowCorners) {
     t.setMoves([&](int i, int j) { return i == 4 && j == 3 ? d : 0.0; });
     ASSERT_EQ(bedchange(m), 0) << t.log();
     // f = (0.3 - z) / 0.3 + 2 for erosion, z / 0.3 + 2 for deposition; the
-    // weights 4A f are rescaled to the sum 16A, so corner k takes
-    // |d| A / (16 A f_k / sum f) = |d| sum f / (16 f_k).
-    double f[4], sum = 0.0;
-    for (int q = 0; q < 4; ++q) sum += f[q] = (d < 0 ? 0.3 - z[q] : z[q]) / 0.3 + 2.0;
-    for (int q = 0; q < 4; ++q)
-      EXPECT_NEAR(m.Zgrid(corners[q][0], corners[q][1], 1) - z[q], d * sum / (16.0 * f[q]), 1e-14) << q;
+    // weights 4A f shape the shares and the four corners (each standing for
+    // 4A) take the column's volume |d| A: corner k |d| (1 / f_k) / sum(1 / f).
+    double f[4], sum = 0.0, volume = 0.0;
+    for (int q = 0; q < 4; ++q) sum += 1.0 / (f[q] = (d < 0 ? 0.3 - z[q] : z[q]) / 0.3 + 2.0);
+    for (int q = 0; q < 4; ++q) {
+      const double moved = m.Zgrid(corners[q][0], corners[q][1], 1) - z[q];
+      EXPECT_NEAR(moved, d / f[q] / sum, 1e-14) << q;
+      volume += moved * t.tributaryArea(corners[q][0], corners[q][1]);
+    }
+    EXPECT_NEAR(volume, d * t.planArea(4, 3), 1e-14);
   }
 }
 
@@ -201,15 +213,15 @@ TEST(BedChange, LevelWeightingErodesHighAndFillsLowCorners) {
 // hand. Seen from the column centre the corners lie at (+1, +0.5) NE,
 // (+1, -0.5) SE, (-1, -0.5) SW and (-1, +0.5) NW, all at the cosine
 // q = 1 / sqrt(1.25) to the x axis. Where the weights 4A are scaled by
-// factors f_k and brought back to their sum, corner k takes
-// |d| sum(f) / (16 f_k); where multipliers w_k scale the shares it takes
-// |d| w_k / 4.
+// factors f_k, they shape the shares and the corners take the column's
+// volume: corner k |d| (1 / f_k) / sum(1 / f); where multipliers w_k scale
+// the shares it takes |d| w_k / 4.
 TEST(BedChange, WeightingsAndLimitsShiftTheSharesBetweenCorners) {
   const double q = 1.0 / std::sqrt(1.25);
   const auto weighted = [](double d, std::array<double, 4> f) {
-    const double sum = f[0] + f[1] + f[2] + f[3];
+    const double sum = 1 / f[0] + 1 / f[1] + 1 / f[2] + 1 / f[3];
     std::array<double, 4> mv;
-    for (int k = 0; k < 4; ++k) mv[k] = d * sum / (16.0 * f[k]);
+    for (int k = 0; k < 4; ++k) mv[k] = d / f[k] / sum;
     return mv;
   };
   const auto multiplied = [](double d, std::array<double, 4> w) {

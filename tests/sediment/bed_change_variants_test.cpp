@@ -161,10 +161,12 @@ TEST(BedchangeTimed, AColumnWithoutPlanAreaIsSkipped) {
 TEST(BedchangeTimed, TheColumnStepWeightsByItsOwnModes) {
   const double z[4] = {0.3, 0.2, 0.0, 0.1};
   const int corners[4][2] = {{2, 2}, {2, 1}, {1, 1}, {1, 2}};
+  // Weights 4A f_k shape the shares only: the corners (each standing for
+  // 4A) take the column's volume, corner k |d| (1 / f_k) / sum(1 / f).
   const auto weighted = [](double d, std::array<double, 4> f) {
-    const double sum = f[0] + f[1] + f[2] + f[3];
+    const double sum = 1 / f[0] + 1 / f[1] + 1 / f[2] + 1 / f[3];
     std::array<double, 4> mv;
-    for (int k = 0; k < 4; ++k) mv[k] = d * sum / (16.0 * f[k]);
+    for (int k = 0; k < 4; ++k) mv[k] = d / f[k] / sum;
     return mv;
   };
   // Level factors with constant c: erosion by height below the top corner,
@@ -299,23 +301,36 @@ struct RegridPlan : BedPlan {
   double stackLevel(int i, int j) const { return -1.0 + 1.0 + 0.1 * column(i, j); }
 };
 
-TEST(BedchangeRegrid, InnerPointsComeFromTheStackAndEdgeLinesFromTheMoves) {
+// Every point, on the edge lines as inside, comes from the stacks of the
+// columns around it, each weighing its plan area: the grid's bed then holds
+// what the stacks hold (each point standing for a quarter of every column
+// around it), also where the columns differ in area.
+TEST(BedchangeRegrid, EveryPointComesFromTheStacksAroundItAndTheGridHoldsTheirVolume) {
   for (const int later : {0, 1}) {
     SCOPED_TRACE(later);
     RegridPlan g(2);
+    g.m.Barea[g.column(2, 1)] = 3.0;  // one column three times the others
     ClosingRecorder rec;
     bedchangeRegridWith(g.m, later, rec.closing());
-    // Inner row j = 1: the mean stack level of the columns around each point.
+    const auto A = [&g](int i, int j) { return g.m.Barea[g.column(i, j)]; };
     EXPECT_NEAR(g.z(0, 1), 0.5 * (g.stackLevel(1, 1) + g.stackLevel(1, 2)), 1e-15);
     EXPECT_NEAR(g.z(1, 1),
-                0.25 * (g.stackLevel(1, 1) + g.stackLevel(2, 1) + g.stackLevel(1, 2) + g.stackLevel(2, 2)), 1e-15);
-    // South line: (0, 0) and (3, 0) take their column's move, (1, 0) the mean of two.
-    EXPECT_NEAR(g.z(0, 0), 0.5 + 0.01, 1e-15);
-    EXPECT_NEAR(g.z(1, 0), 0.5 + 0.5 * (0.01 + 0.02), 1e-15);
-    EXPECT_NEAR(g.z(3, 0), 0.5 + 0.03, 1e-15);
-    EXPECT_NEAR(g.z(2, 2), 0.5 + 0.5 * (0.05 + 0.06), 1e-15);
+                (g.stackLevel(1, 1) + 3.0 * g.stackLevel(2, 1) + g.stackLevel(1, 2) + g.stackLevel(2, 2)) / 6.0, 1e-15);
+    EXPECT_NEAR(g.z(0, 0), g.stackLevel(1, 1), 1e-15);
+    EXPECT_NEAR(g.z(1, 0), (g.stackLevel(1, 1) + 3.0 * g.stackLevel(2, 1)) / 4.0, 1e-15);
+    EXPECT_NEAR(g.z(3, 2), g.stackLevel(3, 2), 1e-15);
+    double grid = 0.0, stacks = 0.0;
     for (int i = 0; i <= 3; ++i)
-      for (int j = 0; j <= 2; ++j) EXPECT_NEAR(g.m.BedIJ(1, i, j), later ? g.z(i, j) - 0.5 : 0.0, 1e-15);
+      for (int j = 0; j <= 2; ++j) {
+        double around = 0.0;
+        for (int ci = std::max(i, 1); ci <= std::min(i + 1, 3); ++ci)
+          for (int cj = std::max(j, 1); cj <= std::min(j + 1, 2); ++cj) around += A(ci, cj);
+        grid += 0.25 * around * g.z(i, j);
+        EXPECT_NEAR(g.m.BedIJ(1, i, j), later ? g.z(i, j) - 0.5 : 0.0, 1e-15);
+      }
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) stacks += A(i, j) * g.stackLevel(i, j);
+    EXPECT_NEAR(grid, stacks, 1e-12);
     ASSERT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(rec.calls[0].recordNested, later == 1);
   }

@@ -7,6 +7,7 @@
 // surface.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "flow/free_surface/free_surface.h"
 #include "flow/free_surface/surface_corners.h"
@@ -313,15 +314,31 @@ void columnLoop(Model& m, int k) {
     }
 }
 
-// The slide block's surface becomes the bed of the matching points
-// of the block before it.
-void slideSurfaceToBed(Model& m, int k) {
+// The surface levels of block k's points (i outer, j inner), as they stand
+// before an update.
+std::vector<double> blockSurface(const Model& m, int k) {
+  const Block& b = m.grid.blocks[k];
+  std::vector<double> z;
+  z.reserve(static_cast<size_t>(b.iend - b.istart + 2) * static_cast<size_t>(b.jend - b.jstart + 2));
+  for (int i = b.istart - 1; i <= b.iend; ++i)
+    for (int j = b.jstart - 1; j <= b.jend; ++j) z.push_back(m.Zgrid(i, j, m.ctl.MaxK));
+  return z;
+}
+
+// The bed of the matching points of the block before the slide block
+// moves with the slide block's surface, by what the surface moved in this
+// update (`before`, of blockSurface). The slide block is built on that bed
+// only when the grid is regenerated (every F 99 steps in a sediment run);
+// the bed changes of the steps between are the bed's own, and taking the
+// surface's level for the bed would undo them.
+void slideSurfaceToBed(Model& m, int k, const std::vector<double>& before) {
   int dJ = 0;
   if (!precedingShift(m, k, dJ)) return;
   const Block& b = m.grid.blocks[k];
+  size_t n = 0;
   for (int i = b.istart - 1; i <= b.iend; ++i)
-    for (int j = b.jstart - 1; j <= b.jend; ++j)
-      if (pointInZgrid(m, i, j - dJ)) m.Zgrid(i, j - dJ, 1) = m.Zgrid(i, j, m.ctl.MaxK);
+    for (int j = b.jstart - 1; j <= b.jend; ++j, ++n)
+      if (pointInZgrid(m, i, j - dJ) && n < before.size()) m.Zgrid(i, j - dJ, 1) += m.Zgrid(i, j, m.ctl.MaxK) - before[n];
 }
 
 // The slide block: the highest block with the extra flag; 0 without one.
@@ -386,6 +403,8 @@ int surface_tfs(Model& m, int k) {
   if (c.F325Mode > 0)
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j) m.Zgrid(i, j, c.MaxK + 1) = m.Zgrid(i, j, c.MaxK);
+  const bool slideToBed = !ordinary && c.SlideMode >= 2;
+  const std::vector<double> surfaceBefore = slideToBed ? blockSurface(m, k) : std::vector<double>{};
   if (c.SlideMode == 3) tfsBlockSurface(m);
   columnLoop(m, k);
   if (ordinary) {
@@ -399,7 +418,7 @@ int surface_tfs(Model& m, int k) {
     m.services.writeResultFiles(m);
   }
   if (ordinary) tfsMinimumOutflowDepth(m);
-  if (!ordinary && c.SlideMode >= 2) slideSurfaceToBed(m, k);
+  if (slideToBed) slideSurfaceToBed(m, k, surfaceBefore);
   // A sediment run regenerates the grid in its own loop.
   if (c.TransientSediment != 0 && c.F166Option != 1) return 0;
   return regenerateUnderSurface(m);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "model/c_locale.h"
@@ -107,6 +108,7 @@ void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n,
   cm.W[SE] = A + e + s + se;
   cm.W[SW] = A + w + s + sw;
   cm.W[NW] = A + w + no + nw;
+  for (int k = 0; k < 4; ++k) cm.T[k] = cm.W[k];
 }
 
 void levelWeighting(const Model& m, ColumnMove& cm, double c) {
@@ -140,22 +142,59 @@ void cornerLimits(const Model& m, ColumnMove& cm) {
   }
 }
 
+namespace {
+
+// The volume a unit of the column's move puts into the corners when each
+// takes its multiplier over its weight: 1 while the weights are the plan
+// areas around the corners (and the multipliers sum to 4); a weighting
+// that changed the weights makes it another, and each share is divided by
+// it. Only the weights are asked: those of a column without a weighting
+// are its areas bit for bit.
+double sharedVolume(const ColumnMove& cm) {
+  if (std::equal(std::begin(cm.W), std::end(cm.W), std::begin(cm.T))) return 1.0;
+  double v = 0.0;
+  for (int k = 0; k < 4; ++k) v += 0.25 * cm.w[k] / cm.W[k] * cm.T[k];
+  return v > 0.0 ? v : 1.0;
+}
+
+// What the rounds left while corners still have room goes to those corners
+// in proportion to their room: F 242 ends the spreading, not the column's
+// move. Only what no corner can take stays as the remainder.
+void placeRest(ColumnMove& cm) {
+  double room[4], capacity = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    room[k] = std::max(cm.L[k] - cm.mv[k], 0.0);
+    capacity += 0.25 * cm.T[k] * room[k];
+  }
+  if (!(capacity > 0.0)) return;
+  const double part = std::min(1.0, cm.rest * cm.A / capacity);
+  for (int k = 0; k < 4; ++k) cm.mv[k] += part * room[k];
+  cm.rest = std::max(cm.rest - part * capacity / cm.A, 0.0);
+}
+
+}  // namespace
+
 void distributeMove(const Model& m, ColumnMove& cm, double enough) {
   const int most = std::max(m.ctl.F242Option, 1);
+  const double shared = sharedVolume(cm);
   cm.rest = std::fabs(cm.d);
   cm.code = cm.c % 2 != 0 ? 3 : 5;
   for (cm.rounds = 0; cm.rounds < most;) {
     const double V = cm.rest * cm.A;
-    for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k];
+    if (shared == 1.0)
+      for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k];
+    else
+      for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k] / shared;
     cm.rest = 0.0;
     for (int k = 0; k < 4; ++k)
       if (cm.mv[k] > cm.L[k]) {
-        cm.rest += 0.25 * cm.W[k] * (cm.mv[k] - cm.L[k]) / cm.A;
+        cm.rest += 0.25 * cm.T[k] * (cm.mv[k] - cm.L[k]) / cm.A;
         cm.mv[k] = cm.L[k];
       }
     ++cm.rounds;
     if (cm.rest < enough) break;
   }
+  if (cm.rest >= enough) placeRest(cm);
 }
 
 void bookRemainder(Model& m, const ColumnMove& cm) {

@@ -38,6 +38,7 @@ struct ColumnMove {
   double d = 0.0;                  // Bedmove (m)
   double A = 0.0;                  // plan area (m2)
   double W[4]{}, w[4]{1.0, 1.0, 1.0, 1.0}, L[4]{}, mv[4]{};  // weights, multipliers, limits, moves
+  double T[4]{};                   // plan area of the columns around each corner, as areaWeights made W
   double rest = 0.0;               // undistributed remainder (m over A)
   int rounds = 0, code = 0;        // completed rounds; 3 odd, 5 even reference cell
   bool erosion() const { return d < 0.0; }
@@ -65,7 +66,11 @@ void cornerLimits(const Model& m, ColumnMove& cm);
 // The distribution rounds, until the remainder is below `enough` or F 242
 // rounds are done: each round spreads the remainder over the corners by
 // their multipliers over their weights; what a corner takes beyond its
-// limit comes back as the remainder of the next round.
+// limit comes back as the remainder of the next round; what is left after
+// the last round goes to the corners that still have room. Weights that a
+// weighting (F 205) or F 396 changed shape the shares only: the corners
+// together take the column's volume, each weighing the plan area around
+// it, so the grid's bed gains what the column's bed gained.
 void distributeMove(const Model& m, ColumnMove& cm, double enough);
 // Books the remainder as defect mass and, for a run of letter S, writes
 // the warning block of a remainder above 1e-6.

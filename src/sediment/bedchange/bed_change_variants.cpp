@@ -86,42 +86,67 @@ std::array<std::array<int, 2>, 2> columnsAroundPoint(const Model& m, const Block
   return col;
 }
 
-void simplePoint(Model& m, const Block& blk, int i, int j) {
-  int n = 0;
-  double sum = 0.0;
+// Point (i, j) moves by the mean move of the columns around it, each
+// weighing its plan area, so that the points together move the volume the
+// columns moved; erosion never below its non-erodible level. Returns the erosion
+// the non-erodible level stopped there (m).
+double simplePoint(Model& m, const Block& blk, int i, int j) {
+  double area = 0.0, sum = 0.0;
   for (const auto& row : columnsAroundPoint(m, blk, i, j))
     for (int c : row)
       if (c > 0) {
-        ++n;
-        sum += m.Bedmove[bedCellOf(m, c)];
+        const int b = bedCellOf(m, c);
+        area += m.Barea[b], sum += m.Barea[b] * m.Bedmove[b];
       }
-  if (n == 0) return;
+  if (!(area > 0.0)) return 0.0;
   double& z = m.Zgrid(i, j, 1);
-  const double moved = std::max(m.BedIJ(3, i, j), z + sum / n);
+  // A point already below that level (where another step left it) is not
+  // raised to it: it takes no more erosion.
+  const double wanted = z + sum / area, moved = std::max(std::min(m.BedIJ(3, i, j), z), wanted);
   m.BedIJ(1, i, j) += moved - z;
   z = moved;
+  return moved - wanted;
+}
+
+// The erosion a corner on the non-erodible level could not take goes to the
+// other corners of each column of the block around it, as far as they
+// stand above theirs: the columns gave it from their stacks, and the grid
+// loses it. What none of them can take is booked as the bed-change defect.
+void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped) {
+  for (int ci : {i, i + 1})
+    for (int cj : {j, j + 1}) {
+      if (ci < blk.istart || ci > blk.iend || cj < blk.jstart || cj > blk.jend) continue;
+      const int c = bottomCellAt(m, ci, cj);
+      if (c <= 0) continue;
+      const int b = bedCellOf(m, c);
+      double volume = 0.25 * stopped * m.Barea[b], room = 0.0;
+      const auto others = [&](auto&& fn) {
+        for (int pi : {ci - 1, ci})
+          for (int pj : {cj - 1, cj})
+            if ((pi != i || pj != j) && onGrid(m, pi, pj)) fn(pi, pj, std::max(m.Zgrid(pi, pj, 1) - m.BedIJ(3, pi, pj), 0.0));
+      };
+      others([&](int pi, int pj, double above) { room += above * 0.25 * pointArea(m, pi, pj); });
+      const double part = room > 0.0 ? std::min(1.0, volume / room) : 0.0;
+      others([&](int pi, int pj, double above) { moveBedPoint(m, pi, pj, -part * above); });
+      volume -= part * room;
+      const double mass = WaterDensity * volume * m.ctl.SedDensity * m.ctl.F26Value;
+      m.sed.BedMoveMass -= mass;
+      m.sed.BedMoveDefAbs += mass;
+    }
+}
+
+void simpleBlock(Model& m, const Block& blk) {
+  for (int i = blk.istart - 1; i <= blk.iend; ++i)
+    for (int j = blk.jstart - 1; j <= blk.jend; ++j)
+      if (onGrid(m, i, j))
+        if (const double stopped = simplePoint(m, blk, i, j); stopped > 0.0) passStoppedErosion(m, blk, i, j, stopped);
 }
 
 // ---- regrid driver ----
 
-double columnMove(const Model& m, int i, int j) { return onGrid(m, i, j) ? m.Bedmove[m.BcellIJ(i, j)] : 0.0; }
-
 void growPoint(Model& m, int i, int j, double dz, int later) {
   m.Zgrid(i, j, 1) += dz;
   if (later == 1) m.BedIJ(1, i, j) += dz;
-}
-
-// The south and north edge lines: each point takes the mean move of the
-// (one or two) columns of the edge row beside it.
-void regridEdgeLines(Model& m, const Block& blk, int later) {
-  // {point row, column row} of the south and of the north line
-  const std::array<std::array<int, 2>, 2> lines = {{{blk.jstart - 1, blk.jstart}, {blk.jend, blk.jend}}};
-  for (int i = blk.istart; i <= blk.iend; ++i)
-    for (const auto& [j0, row] : lines) {
-      const double here = columnMove(m, i, row);
-      if (i == blk.istart) growPoint(m, i - 1, j0, here, later);
-      growPoint(m, i, j0, i == blk.iend ? here : 0.5 * (here + columnMove(m, i + 1, row)), later);
-    }
 }
 
 // Bed level of column (i, j): the mean non-erodible level of its corners
@@ -135,22 +160,25 @@ bool stackBedLevel(const Model& m, int i, int j, double& z) {
   return true;
 }
 
+// Grid point (i, j) on the bed of the columns around it: the mean of their
+// bed levels, each weighing its plan area, so that the grid's bed holds
+// the volume the stacks hold (every point stands for a quarter of each
+// column around it, on the edges of the block as inside).
 void regridPoint(Model& m, int i, int j, int later) {
-  int n = 0;
-  double sum = 0.0, z = 0.0;
+  double area = 0.0, sum = 0.0, z = 0.0;
   for (int di = 0; di < 2; ++di)
     for (int dj = 0; dj < 2; ++dj)
-      if (stackBedLevel(m, i + di, j + dj, z)) ++n, sum += z;
-  if (n == 0) return;
-  growPoint(m, i, j, sum / n - m.Zgrid(i, j, 1), later);
+      if (stackBedLevel(m, i + di, j + dj, z)) {
+        const double a = m.Barea[m.BcellIJ(i + di, j + dj)];
+        area += a, sum += a * z;
+      }
+  if (!(area > 0.0)) return;
+  growPoint(m, i, j, sum / area - m.Zgrid(i, j, 1), later);
 }
 
 void regridBlock(Model& m, const Block& blk, int later) {
-  const bool edgeLines = blk.jstart != blk.jend;
-  if (edgeLines) regridEdgeLines(m, blk, later);
-  const int first = edgeLines ? blk.jstart : blk.jstart - 1, last = edgeLines ? blk.jend - 1 : blk.jend;
   for (int i = blk.istart - 1; i <= blk.iend; ++i)
-    for (int j = first; j <= last; ++j)
+    for (int j = blk.jstart - 1; j <= blk.jend; ++j)
       if (onGrid(m, i, j)) regridPoint(m, i, j, later);
 }
 
@@ -167,11 +195,7 @@ int bedchangeTimedWith(Model& m, const BedChangeClosing& close) {
 int bedchangeSimpleWith(Model& m, const BedChangeClosing& close) {
   StepOutcome out;
   beginDriver(m, out);
-  forEachMovingBlock(m, true, [&m](const Block& blk) {
-    for (int i = blk.istart - 1; i <= blk.iend; ++i)
-      for (int j = blk.jstart - 1; j <= blk.jend; ++j)
-        if (onGrid(m, i, j)) simplePoint(m, blk, i, j);
-  });
+  forEachMovingBlock(m, true, [&m](const Block& blk) { simpleBlock(m, blk); });
   return endDriver(m, out, true, {.defaultDriver = false, .stamps = false, .recordNested = true}, close);
 }
 
