@@ -131,37 +131,48 @@ TEST(BedChange, PointsMoveTheColumnVolumeLessTheDefect) {
 
 // One eroding column of area A among columns that stay: a corner on the
 // non-erodible level keeps its level and the other three take the move;
-// with all four on it nothing moves and the whole move is defect. Either
-// way the points moved the column's volume less the defect.
+// with all four on it the ring of points around them (the corners of the
+// neighbouring columns) gives the erosion, and only where they stand on it
+// too is the whole move defect. Either way the points moved the column's
+// volume less the defect.
 TEST(BedChange, CornersOnTheNonErodibleLevelPassTheirShareOn) {
   struct Case {
     const char* name;
     int onRock;  // corners (NE, SE, SW, NW) on the rock, first ones of the list
-  } cases[] = {{"none", 0}, {"one", 1}, {"three", 3}, {"all four", 4}};
+    bool ringOnRock;
+  } cases[] = {{"none", 0, false}, {"one", 1, false}, {"three", 3, false}, {"all four", 4, false},
+               {"all four and the ring", 4, true}};
   const int corners[4][2] = {{4, 3}, {4, 2}, {3, 2}, {3, 3}};  // column (4, 3)
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     BedChannel t(6, 5);
     Model& m = t.m;
+    if (k.ringOnRock)
+      for (int i = 2; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) m.BedIJ(3, i, j) = 0.0;
     for (int q = 0; q < k.onRock; ++q) m.BedIJ(3, corners[q][0], corners[q][1]) = 0.0;
     const double d = -0.01;
     t.setMoves([&](int i, int j) { return i == 4 && j == 3 ? d : 0.0; });
     ASSERT_EQ(bedchange(m), 0) << t.log();
     const double A = t.planArea(4, 3);
-    double volume = 0.0;
     for (int q = 0; q < 4; ++q) {
       const double z = m.Zgrid(corners[q][0], corners[q][1], 1);
       if (q < k.onRock) EXPECT_EQ(z, 0.0) << "corner " << q + 1;
       else EXPECT_LT(z, 0.0) << "corner " << q + 1;
-      volume += z * t.tributaryArea(corners[q][0], corners[q][1]);
     }
+    double volume = 0.0;
+    for (int pi = 1; pi <= t.ni; ++pi)
+      for (int pj = 1; pj <= t.nj; ++pj) volume += m.Zgrid(pi, pj, 1) * t.tributaryArea(pi, pj);
     // The rounds stop once less than 1e-9 m is left over the column, and
     // that rest is booked too.
     const double defect = m.sed.BedMoveMass / t.bulkDensity();
-    EXPECT_NEAR(defect, k.onRock == 4 ? d * A : 0.0, 1e-9 * A);
+    EXPECT_NEAR(defect, k.ringOnRock ? d * A : 0.0, 1e-9 * A);
     EXPECT_NEAR(m.sed.BedMoveDefAbs, -m.sed.BedMoveMass, 1e-15);
     EXPECT_NEAR(volume, d * A - defect, 1e-12 * A * std::fabs(d));
-    // the columns that did not move left their other points alone
+    if (k.onRock == 4 && !k.ringOnRock) {
+      EXPECT_LT(m.Zgrid(2, 1, 1), 0.0) << "the ring gives";
+    }
+    // points beyond the ring are left alone
     EXPECT_EQ(m.Zgrid(1, 1, 1), 0.0);
     EXPECT_EQ(m.Zgrid(6, 5, 1), 0.0);
   }
@@ -285,8 +296,8 @@ TEST(BedChange, WeightingsAndLimitsShiftTheSharesBetweenCorners) {
 TEST(BedChange, RemaindersAndBrokenMovesAreReported) {
   BedChannel t(6, 5);
   Model& m = t.m;
-  const int corners[4][2] = {{4, 3}, {4, 2}, {3, 2}, {3, 3}};
-  for (const auto& p : corners) m.BedIJ(3, p[0], p[1]) = 0.0;
+  for (int i = 1; i <= t.ni; ++i)
+    for (int j = 1; j <= t.nj; ++j) m.BedIJ(3, i, j) = 0.0;  // no point around can give either
   t.setMoves([&](int i, int j) { return i == 4 && j == 3 ? -0.01 : 0.0; });
   m.ctl.RunLetter = 'N';
   ASSERT_EQ(bedchange(m), 0);

@@ -146,6 +146,7 @@ void moveColumn(Model& m, const Block& blk, ColumnMove& cm) {
   weighting(m, n, cm);
   cornerLimits(m, cm);
   distributeMove(m, cm, RoundsDone);
+  erodeAroundColumn(m, cm, RoundsDone);
   bookRemainder(m, cm);
   signMoves(cm);
   if (m.ctl.F369Option == 1) reportNotANumber(m, cm);

@@ -80,7 +80,9 @@ void bedchangeCell(Model& m, int i, int j, int b, int istart, int iend, int jsta
   areaWeights(m, BlockRange{istart, iend, jstart, jend}, neighbourColumns(m.mesh, cm.c), cm);
   weightCorners(m, cm);
   cornerLimits(m, cm);
-  distributeMove(m, cm, cm.c % 2 == 1 ? RoundsDoneOdd : RoundsDoneEven);
+  const double enough = cm.c % 2 == 1 ? RoundsDoneOdd : RoundsDoneEven;
+  distributeMove(m, cm, enough);
+  erodeAroundColumn(m, cm, enough);
   bookRemainder(m, cm);
   signMoves(cm);
   applyMoves(m, cm);

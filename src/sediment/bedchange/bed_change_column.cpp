@@ -197,6 +197,33 @@ void distributeMove(const Model& m, ColumnMove& cm, double enough) {
   if (cm.rest >= enough) placeRest(cm);
 }
 
+double erodePoints(Model& m, const GridPoint* pts, int n, double volume) {
+  double capacity = 0.0;
+  for (int q = 0; q < n; ++q) {
+    const GridPoint p = pts[q];
+    if (onGrid(m, p.i, p.j))
+      capacity += std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0) * 0.25 * pointArea(m, p.i, p.j);
+  }
+  if (!(capacity > 0.0) || !(volume > 0.0)) return std::max(volume, 0.0);
+  const double part = std::min(1.0, volume / capacity);
+  for (int q = 0; q < n; ++q) {
+    const GridPoint p = pts[q];
+    if (!onGrid(m, p.i, p.j) || !(pointArea(m, p.i, p.j) > 0.0)) continue;
+    moveBedPoint(m, p.i, p.j, -part * std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0));
+  }
+  return volume - part * capacity;
+}
+
+void erodeAroundColumn(Model& m, ColumnMove& cm, double enough) {
+  if (!cm.erosion() || !(cm.rest >= enough)) return;
+  GridPoint ring[12];
+  int n = 0;
+  for (int pi = cm.i - 2; pi <= cm.i + 1; ++pi)
+    for (int pj = cm.j - 2; pj <= cm.j + 1; ++pj)
+      if (pi < cm.i - 1 || pi > cm.i || pj < cm.j - 1 || pj > cm.j) ring[n++] = GridPoint{pi, pj};
+  cm.rest = erodePoints(m, ring, n, cm.rest * cm.A) / cm.A;
+}
+
 void bookRemainder(Model& m, const ColumnMove& cm) {
   const double mass = WaterDensity * cm.A * cm.rest * m.ctl.SedDensity * m.ctl.F26Value;
   m.sed.BedMoveMass += cm.d / std::fabs(cm.d + Tiny) * mass;

@@ -72,6 +72,18 @@ void cornerLimits(const Model& m, ColumnMove& cm);
 // together take the column's volume, each weighing the plan area around
 // it, so the grid's bed gains what the column's bed gained.
 void distributeMove(const Model& m, ColumnMove& cm, double enough);
+// Erosion that no corner of the column could take comes from the ring of
+// points around its corners (those of its neighbours), as far as they stand
+// above their non-erodible levels: the column's stack gave it, and where
+// the slides and the weights have put the column's bed beside it, the grid
+// holds it there. What the ring cannot give stays as the remainder; a
+// remainder below `enough`, where the rounds stopped, is left as it is.
+void erodeAroundColumn(Model& m, ColumnMove& cm, double enough);
+// Lowers the n points `pts`, each by the same share of its height above its
+// non-erodible level, until they have given `volume` (m3; a point moves the
+// bed by a quarter of the plan area of the columns around it), as far as
+// they hold it. Returns the volume they could not give.
+double erodePoints(Model& m, const GridPoint* pts, int n, double volume);
 // Books the remainder as defect mass and, for a run of letter S, writes
 // the warning block of a remainder above 1e-6.
 void bookRemainder(Model& m, const ColumnMove& cm);

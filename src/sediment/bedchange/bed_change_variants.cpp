@@ -11,6 +11,7 @@
 #include "model/run_file.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
+#include "sediment/bedchange/bed_change_column.h"
 #include "sediment/bedchange/bed_change_variants.h"
 
 namespace nivra {
@@ -118,18 +119,13 @@ void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped
       if (ci < blk.istart || ci > blk.iend || cj < blk.jstart || cj > blk.jend) continue;
       const int c = bottomCellAt(m, ci, cj);
       if (c <= 0) continue;
-      const int b = bedCellOf(m, c);
-      double volume = 0.25 * stopped * m.Barea[b], room = 0.0;
-      const auto others = [&](auto&& fn) {
-        for (int pi : {ci - 1, ci})
-          for (int pj : {cj - 1, cj})
-            if ((pi != i || pj != j) && onGrid(m, pi, pj)) fn(pi, pj, std::max(m.Zgrid(pi, pj, 1) - m.BedIJ(3, pi, pj), 0.0));
-      };
-      others([&](int pi, int pj, double above) { room += above * 0.25 * pointArea(m, pi, pj); });
-      const double part = room > 0.0 ? std::min(1.0, volume / room) : 0.0;
-      others([&](int pi, int pj, double above) { moveBedPoint(m, pi, pj, -part * above); });
-      volume -= part * room;
-      const double mass = WaterDensity * volume * m.ctl.SedDensity * m.ctl.F26Value;
+      GridPoint others[3];
+      int n = 0;
+      for (int pi : {ci - 1, ci})
+        for (int pj : {cj - 1, cj})
+          if (pi != i || pj != j) others[n++] = GridPoint{pi, pj};
+      const double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
+      const double mass = WaterDensity * left * m.ctl.SedDensity * m.ctl.F26Value;
       m.sed.BedMoveMass -= mass;
       m.sed.BedMoveDefAbs += mass;
     }
