@@ -285,6 +285,30 @@ TEST(BedchangeSimple, APointAveragesTheColumnsAroundIt) {
   EXPECT_EQ(g.z(2, 2), 0.0);  // no column around it
 }
 
+// A corner on its non-erodible level stops its share of the erosion, and
+// the other corners of the columns around it take it as far as they stand
+// above theirs: the points move the columns' volume. A point the slides
+// left below its non-erodible level is not raised to it, and passes its
+// share on as well.
+TEST(BedchangeSimple, TheErosionARockCornerStopsGoesToTheOtherCorners) {
+  BedPlan g(3, 3, 1.0, 1.0);
+  for (int b = 1; b <= 9; ++b) g.m.Bedmove[b] = -0.1;
+  for (int i = 0; i <= 3; ++i)
+    for (int j = 0; j <= 3; ++j) g.m.BedIJ(3, i, j) = -1.0;
+  g.m.BedIJ(3, 1, 1) = 0.0;  // on the rock
+  g.z(2, 2) = -1.2;          // below its rock level of -1
+  ClosingRecorder rec;
+  bedchangeSimpleWith(g.m, rec.closing());
+  EXPECT_EQ(g.z(1, 1), 0.0);
+  EXPECT_EQ(g.z(2, 2), -1.2) << "below its rock level: neither lifted nor eroded, its share goes on";
+  double volume = 0.0;
+  for (int i = 0; i <= 3; ++i)
+    for (int j = 0; j <= 3; ++j) volume += 0.25 * g.tributary(i, j) * (g.z(i, j) - (i == 2 && j == 2 ? -1.2 : 0.0));
+  EXPECT_NEAR(volume, -0.1 * 9, 1e-12);
+  EXPECT_LT(g.z(0, 0), -0.1) << "a corner of the column (1, 1) took more";
+  EXPECT_NEAR(g.m.sed.BedMoveDefAbs, 0.0, 1e-9);
+}
+
 // ---- regrid driver (F 255 = 4) ----
 
 // Three columns along i in `rows` rows, non-erodible level -1 and layer

@@ -95,6 +95,7 @@ struct BedPlan : SizedModel {
     m.BcellIJ(i, j) = b;
     m.Bcellt[b] = c, m.Bkooi[b] = i, m.Bkooj[b] = j;
     m.Barea[b] = dx * dy;
+    m.Careaz[c] = dx * dy;
     m.m_armap(i, j) = dx * dy;
     m.Bnolayers[b] = 1;
     for (int l = 0; l < 2; ++l) {
