@@ -100,10 +100,17 @@ TEST(BankStability, ACellBesideADryColumnIsABankCell) {
     g.z(2, 1) = g.z(2, 2) = 1.0;
     g.m.Fvec_z[g.column(2, 2)] = std::cos(std::atan(1.0));
     g.syncPoints();
-    if (dry) g.removeColumn(1, 2);
+    if (dry) g.removeColumn(1, 2), g.m.m_armap(1, 2) = 0.0;  // no area for the weighing below either
     bankStability(g.m);
-    EXPECT_NEAR(g.z(2, 2), dry ? 1.0 - 0.002 : 1.0, 1e-12);
+    // The low corners (1, 1) and (1, 2) stand for three columns now, the
+    // high ones for four: they rise by 0.002 and the high ones give that
+    // volume, 0.002 x 3 / 4 each.
+    EXPECT_NEAR(g.z(2, 2), dry ? 1.0 - 0.0015 : 1.0, 1e-12);
     EXPECT_NEAR(g.z(1, 1), dry ? 0.002 : 0.0, 1e-12);
+    double volume = 0.0;
+    for (int i = 0; i <= 3; ++i)
+      for (int j = 0; j <= 3; ++j) volume += g.tributary(i, j) * (g.z(i, j) - (i == 2 && j >= 1 && j <= 2 ? 1.0 : 0.0));
+    EXPECT_NEAR(volume, 0.0, 1e-12);
   }
 }
 

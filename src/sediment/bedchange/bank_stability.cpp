@@ -81,14 +81,19 @@ void flattenBankCell(Model& m, int i, int j, int c) {
   const double zm = 0.25 * (z[0] + z[1] + z[2] + z[3]);
   double spread = 0.0;
   for (int k = 0; k < 4; ++k) spread += std::fabs(zm - z[k]);
+  // The high corners give what the low ones take: a corner goes down no
+  // further than its non-erodible level, and the corners that rise take the
+  // volume the others gave, each point weighing the plan area around it.
+  double d[4], area[4], gives = 0.0, takes = 0.0;
   for (int k = 0; k < 4; ++k) {
-    double& bed = m.Zgrid(I[k], J[k], 1);
-    const double moved = std::max(bed + (zm - z[k]) * lowering / (spread + Tiny), m.BedIJ(3, I[k], J[k]));
-    // The bed-change record follows the bed, also where the non-erodible
-    // level stopped the corner.
-    m.BedIJ(1, I[k], J[k]) += moved - bed;
-    bed = moved;
+    d[k] = (zm - z[k]) * lowering / (spread + Tiny);
+    if (d[k] < 0.0) d[k] = -std::min(-d[k], std::max(m.Zgrid(I[k], J[k], 1) - m.BedIJ(3, I[k], J[k]), 0.0));
+    area[k] = pointArea(m, I[k], J[k]);
+    (d[k] < 0.0 ? gives : takes) += std::fabs(d[k]) * area[k];
   }
+  if (!(gives > 0.0 && takes > 0.0)) return;
+  for (double& x : d) x *= x < 0.0 ? std::min(1.0, takes / gives) : std::min(1.0, gives / takes);
+  for (int k = 0; k < 4; ++k) moveBedPoint(m, I[k], J[k], d[k]);
 }
 
 }  // namespace

@@ -214,14 +214,18 @@ double erodePoints(Model& m, const GridPoint* pts, int n, double volume) {
   return volume - part * capacity;
 }
 
-void erodeAroundColumn(Model& m, ColumnMove& cm, double enough) {
-  if (!cm.erosion() || !(cm.rest >= enough)) return;
+double erodeRing(Model& m, int i, int j, double volume) {
   GridPoint ring[12];
   int n = 0;
-  for (int pi = cm.i - 2; pi <= cm.i + 1; ++pi)
-    for (int pj = cm.j - 2; pj <= cm.j + 1; ++pj)
-      if (pi < cm.i - 1 || pi > cm.i || pj < cm.j - 1 || pj > cm.j) ring[n++] = GridPoint{pi, pj};
-  cm.rest = erodePoints(m, ring, n, cm.rest * cm.A) / cm.A;
+  for (int pi = i - 2; pi <= i + 1; ++pi)
+    for (int pj = j - 2; pj <= j + 1; ++pj)
+      if (pi < i - 1 || pi > i || pj < j - 1 || pj > j) ring[n++] = GridPoint{pi, pj};
+  return erodePoints(m, ring, n, volume);
+}
+
+void erodeAroundColumn(Model& m, ColumnMove& cm, double enough) {
+  if (!cm.erosion() || !(cm.rest >= enough)) return;
+  cm.rest = erodeRing(m, cm.i, cm.j, cm.rest * cm.A) / cm.A;
 }
 
 void bookRemainder(Model& m, const ColumnMove& cm) {

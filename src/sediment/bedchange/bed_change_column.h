@@ -79,6 +79,9 @@ void distributeMove(const Model& m, ColumnMove& cm, double enough);
 // holds it there. What the ring cannot give stays as the remainder; a
 // remainder below `enough`, where the rounds stopped, is left as it is.
 void erodeAroundColumn(Model& m, ColumnMove& cm, double enough);
+// The same for `volume` (m3) of column (i, j): the ring of twelve points
+// around its corners gives it as far as it can; returns what it could not.
+double erodeRing(Model& m, int i, int j, double volume);
 // Lowers the n points `pts`, each by the same share of its height above its
 // non-erodible level, until they have given `volume` (m3; a point moves the
 // bed by a quarter of the plan area of the columns around it), as far as

@@ -111,8 +111,9 @@ double simplePoint(Model& m, const Block& blk, int i, int j) {
 
 // The erosion a corner on the non-erodible level could not take goes to the
 // other corners of each column of the block around it, as far as they
-// stand above theirs: the columns gave it from their stacks, and the grid
-// loses it. What none of them can take is booked as the bed-change defect.
+// stand above theirs, then to the ring of points around that column: the
+// columns gave it from their stacks, and the grid loses it. What none of
+// them can take is booked as the bed-change defect.
 void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped) {
   for (int ci : {i, i + 1})
     for (int cj : {j, j + 1}) {
@@ -124,7 +125,8 @@ void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped
       for (int pi : {ci - 1, ci})
         for (int pj : {cj - 1, cj})
           if (pi != i || pj != j) others[n++] = GridPoint{pi, pj};
-      const double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
+      double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
+      if (left > 0.0) left = erodeRing(m, ci, cj, left);
       const double mass = WaterDensity * left * m.ctl.SedDensity * m.ctl.F26Value;
       m.sed.BedMoveMass -= mass;
       m.sed.BedMoveDefAbs += mass;

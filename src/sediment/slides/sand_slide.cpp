@@ -72,16 +72,19 @@ void tiltCell(Model& m, int i, int j, double cA) {
   const double xc = 0.25 * (X[0] + X[1] + X[2] + X[3]), yc = 0.25 * (Y[0] + Y[1] + Y[2] + Y[3]);
   const double zc = 0.25 * (z[0] + z[1] + z[2] + z[3]);
   const double D = a * xc + b * yc + cA * zc;
-  double mean = 0.0;
+  // The plane keeps the bed's volume, each corner weighing the plan area
+  // around it; the clamp at the non-erodible level may have lifted a corner
+  // too: the whole plane shifts back to the volume it had.
+  double volume = 0.0, area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double zNew = std::max((D - a * X[k] - b * Y[k]) / cA, m.BedIJ(3, P[k].i, P[k].j));
     bedLevel(m, P[k]) = zNew;
     m.BedIJ(1, P[k].i, P[k].j) += zNew - z[k];
-    mean += 0.25 * zNew;
+    const double A = pointArea(m, P[k].i, P[k].j);
+    volume += A * (zNew - z[k]), area += A;
   }
-  // The clamp at the non-erodible level may have lifted a corner: the whole
-  // plane shifts back to the old mean level.
-  const double shift = zc - mean;
+  if (!(area > 0.0)) return;
+  const double shift = -volume / area;
   for (int k = 0; k < 4; ++k) moveBedPoint(m, P[k].i, P[k].j, shift);
 }
 
