@@ -211,7 +211,7 @@ double erodePoints(Model& m, const GridPoint* pts, int n, double volume) {
     if (!onGrid(m, p.i, p.j) || !(pointArea(m, p.i, p.j) > 0.0)) continue;
     moveBedPoint(m, p.i, p.j, -part * std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0));
   }
-  return volume - part * capacity;
+  return std::max(volume - part * capacity, 0.0);
 }
 
 double erodeRing(Model& m, int i, int j, double volume) {
