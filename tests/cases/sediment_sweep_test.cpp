@@ -361,7 +361,9 @@ TEST(SedimentSweep, TheTurnedFlowAtTheOpenSidesPutBackKeepsTheWater) {
 // before (the share of the throughput each lost or made, measured on the
 // old rules), always weighed: corner weights that changed the column's
 // volume (F 205, F 396), one distribution round (F 242 1) booking what the
-// corners with room would still take, the simple driver's corners on the non-erodible
+// corners with room would still take, columns whose four corners stand on
+// the non-erodible level beside their own sand, the plane tilt keeping the
+// mean level at the grid's edges, the simple driver's corners on the non-erodible
 // level under the slides (F 255 3), the rebuilt grid's edge lines (F 255 4)
 // and the slide block taking its surface for the bed between regenerations
 // (F 236 2 with F 99 3).
@@ -380,6 +382,12 @@ TEST(SedimentSweep, TheBedChangeDriversAndTheirOptionsKeepTheBed) {
       {{Slides, "F 236 2 (slide block)"}, {Regeneration, "F 99 3"}},        // 9.7 %
       {{Slides, "F 270 5"}, {Inflow, "clear inflow"}, {BedDepth, "bed 1 cm, runs out"}, {Trench, "trench 1.5 m"},
        {Corners, "F 242 1"}},                                               // 55 %
+      {{Slides, "F 56 5"}, {Corners, "F 396 1"}, {Inflow, "clear inflow"},
+       {BedDepth, "bed 1 cm, runs out"}},                                   // 2.0 %, every corner on the rock
+      {{GridPath, "F 255 3 (grid moves)"}, {BedAdjust, "F 144 1"}, {Sizes, "3 sizes"}, {Mode, "F 37 3"},
+       {Packing, "F 264 -1"}, {Inflow, "clear inflow"}, {BedDepth, "bed 1 cm, runs out"}},  // 1.2 %, the same
+      {{GridPath, "F 255 4 (grid moves)"}, {Slides, "F 270 200"}, {BlockEdge, "F 222 2"},
+       {Regeneration, "F 99 3"}},                                           // 4.5 %, the tilt at the edges
       {{BedAdjust, "F 144 10"}, {Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 200"}, {Layers, "F 134 4"},
        {Inflow, "clear inflow"}, {Trench, "trench 1.5 m"}},                 // 78 %
       {{BedAdjust, "F 144 5"}, {Mode, "F 37 2"}, {Layers, "F 134 4"}, {GridPath, "F 255 0 (grid moves)"},
