@@ -309,9 +309,12 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
     std::printf("worst: %.4f %% of the throughput, [%d] %s\n", 100.0 * worst, worstAt, describe(all[worstAt]).c_str());
 }
 
+// Values of some rows by their labels.
+using Labels = std::vector<std::pair<Row, std::string>>;
+
 // The combination of the values whose labels are given, the first value of
 // every other row.
-Combination named(const std::vector<std::pair<Row, std::string>>& labels) {
+Combination named(const Labels& labels) {
   Combination k(RowCount, 0);
   for (const auto& named : labels) {
     const std::string& label = named.second;
@@ -323,17 +326,21 @@ Combination named(const std::vector<std::pair<Row, std::string>>& labels) {
   return k;
 }
 
+// The combination of `labels` starts and keeps the bed.
+void expectKept(const Labels& labels) {
+  const Combination k = named(labels);
+  SCOPED_TRACE(describe(k));
+  const Outcome o = run(k);
+  EXPECT_FALSE(o.refused) << o.reason;
+  EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+}
+
 // The deep trench under the point slides, always: the slides lower the
 // inner corners of the outflow columns until F 222 1 deepens their outer
 // corners, and the bed must keep what those give.
 TEST(SedimentSweep, TheDeepTrenchUnderThePointSlidesKeepsTheBed) {
-  for (const char* slide : {"F 56 5", "F 270 1", "F 270 5"}) {
-    const Combination k = named({{Slides, slide}, {Trench, "trench 1.5 m"}, {BlockEdge, "F 222 1"}});
-    SCOPED_TRACE(describe(k));
-    const Outcome o = run(k);
-    EXPECT_FALSE(o.refused) << o.reason;
-    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
-  }
+  for (const char* slide : {"F 56 5", "F 270 1", "F 270 5"})
+    expectKept({{Slides, slide}, {Trench, "trench 1.5 m"}, {BlockEdge, "F 222 1"}});
 }
 
 // The velocities at the bed turned along its slope (F 78 1, one size) under
@@ -342,18 +349,14 @@ TEST(SedimentSweep, TheDeepTrenchUnderThePointSlidesKeepsTheBed) {
 // this leaves turn the flow most, and the concentrations must keep what the
 // turned fluxes carry between the cells.
 TEST(SedimentSweep, TheTurnedFlowAtTheOpenSidesPutBackKeepsTheWater) {
-  const std::vector<std::vector<std::pair<Row, std::string>>> rows = {
+  const std::vector<Labels> rows = {
       {{Mode, "F 37 3"}, {Removal, "F 412 2"}, {MixingDepth, "F 106 0.02"}, {Slides, "F 56 5"}},
       {{Mode, "F 37 2"}, {Layers, "F 134 3"}, {Removal, "F 412 2"}, {GridPath, "F 255 1 (grid moves)"},
        {Slides, "F 270 5"}, {BedDepth, "bed 1 cm, runs out"}},
   };
-  for (auto labels : rows) {
+  for (Labels labels : rows) {
     labels.insert(labels.end(), {{SlopeTransfer, "F 78 1"}, {Inflow, "clear inflow"}, {BlockEdge, "F 222 2"}});
-    const Combination k = named(labels);
-    SCOPED_TRACE(describe(k));
-    const Outcome o = run(k);
-    EXPECT_FALSE(o.refused) << o.reason;
-    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
+    expectKept(labels);
   }
 }
 
@@ -368,7 +371,7 @@ TEST(SedimentSweep, TheTurnedFlowAtTheOpenSidesPutBackKeepsTheWater) {
 // and the slide block taking its surface for the bed between regenerations
 // (F 236 2 with F 99 3).
 TEST(SedimentSweep, TheBedChangeDriversAndTheirOptionsKeepTheBed) {
-  const std::vector<std::vector<std::pair<Row, std::string>>> rows = {
+  const std::vector<Labels> rows = {
       {{Corners, "F 205 5"}},                                               // 1.6 %
       {{Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 5"}, {Inflow, "clear inflow"}, {Corners, "F 396 1"}},  // 47 %
       {{Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Slides, "F 270 5"}, {Inflow, "clear inflow"}, {Corners, "F 205 6"}},  // 11 %
@@ -393,13 +396,7 @@ TEST(SedimentSweep, TheBedChangeDriversAndTheirOptionsKeepTheBed) {
       {{BedAdjust, "F 144 5"}, {Mode, "F 37 2"}, {Layers, "F 134 4"}, {GridPath, "F 255 0 (grid moves)"},
        {Slides, "F 270 200"}, {BedDepth, "bed 1 cm, runs out"}, {Trench, "trench 1.5 m"}},  // 8.1 %
   };
-  for (const auto& labels : rows) {
-    const Combination k = named(labels);
-    SCOPED_TRACE(describe(k));
-    const Outcome o = run(k);
-    EXPECT_FALSE(o.refused) << o.reason;
-    EXPECT_LE(o.worst, Share) << o.figures << o.reason;
-  }
+  for (const Labels& labels : rows) expectKept(labels);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/sediment_inflow_source.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/loop/input_gap.h"
+#include "support/fatal_exit.h"
 #include "support/recording_services.h"
 #include "support/test_case_dir.h"
 #include "support/wait_until.h"
@@ -176,12 +177,7 @@ TEST(Workers, NoMatchingDriverEndsAtTheStartAndComputesNothing) {
     m.ctl.Hydrostatic = hydrostatic;
     test::RecordingServices rec;
     m.services = rec.services();
-    try {
-      waterFlowThread(m);
-      ADD_FAILURE() << "no end";
-    } catch (const FatalExit& e) {
-      EXPECT_EQ(e.code, 1);
-    }
+    EXPECT_EQ(test::exitCodeOf([&m] { waterFlowThread(m); }), 1);
     EXPECT_NE(dir.read("boogie").find("Compute > Waterflow has no water-flow driver"), std::string::npos);
     EXPECT_TRUE(rec.calls().empty());
     EXPECT_EQ(m.flags.FlowGiven.load(), 0);

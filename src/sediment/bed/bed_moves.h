@@ -4,6 +4,8 @@
 // their grid cells, the cell column under a grid position and the
 // neighbours of a cell seen from the bed.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 #include "grid/structured_grid.h"
@@ -92,6 +94,18 @@ inline void moveBedPoint(Model& m, int i, int j, double dz) {
   if (!onGrid(m, i, j)) return;
   m.Zgrid(i, j, 1) += dz;
   m.BedIJ(1, i, j) += dz;
+}
+
+// Moves of four grid points that keep the bed's volume: move k stands for
+// the volume d[k] w[k] (w the plan area the point weighs, or 1 where d holds
+// volumes). The side that gives or takes more is cut to what the other
+// side moves. False, and no move should be made, when one side is empty.
+inline bool balanceMoves(std::array<double, 4>& d, const std::array<double, 4>& w) {
+  double gives = 0.0, takes = 0.0;
+  for (int k = 0; k < 4; ++k) (d[k] < 0.0 ? gives : takes) += std::fabs(d[k]) * w[k];
+  if (!(gives > 0.0 && takes > 0.0)) return false;
+  for (double& x : d) x *= x < 0.0 ? std::min(1.0, takes / gives) : std::min(1.0, gives / takes);
+  return true;
 }
 
 // Thickness of bed layer l of column b (0 without layer tables).

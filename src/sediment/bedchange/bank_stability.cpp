@@ -8,6 +8,7 @@
 //   resisting   cohesion Rc = A c, friction Rf = W f
 //   unstable    Rf < D - Rc:  lowering m = V (Rc / max(Rf, Rc) + 0.02) / A
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "model/not_available.h"
@@ -84,15 +85,13 @@ void flattenBankCell(Model& m, int i, int j, int c) {
   // The high corners give what the low ones take: a corner goes down no
   // further than its non-erodible level, and the corners that rise take the
   // volume the others gave, each point weighing the plan area around it.
-  double d[4], area[4], gives = 0.0, takes = 0.0;
+  std::array<double, 4> d, area;
   for (int k = 0; k < 4; ++k) {
     d[k] = (zm - z[k]) * lowering / (spread + Tiny);
     if (d[k] < 0.0) d[k] = -std::min(-d[k], std::max(m.Zgrid(I[k], J[k], 1) - m.BedIJ(3, I[k], J[k]), 0.0));
     area[k] = pointArea(m, I[k], J[k]);
-    (d[k] < 0.0 ? gives : takes) += std::fabs(d[k]) * area[k];
   }
-  if (!(gives > 0.0 && takes > 0.0)) return;
-  for (double& x : d) x *= x < 0.0 ? std::min(1.0, takes / gives) : std::min(1.0, gives / takes);
+  if (!balanceMoves(d, area)) return;
   for (int k = 0; k < 4; ++k) moveBedPoint(m, I[k], J[k], d[k]);
 }
 

@@ -192,16 +192,13 @@ double slopeShift(const Model& m, int c) {
 std::array<double, 4> cornerVolumes(const Model& m, const std::array<GridPoint, 4>& corner, int c, double M) {
   const int s = m.Csurfb[c];
   std::array<double, 4> V{};
-  double gives = 0.0, takes = 0.0;
   for (int k = 0; k < 4; ++k) {
     const GridPoint p = corner[k];
     const double a = vectorCosine(m.Fvec_x[s], m.Fvec_y[s], m.Xgrid(p.i, p.j) - m.Cxcenter[c],
                                   m.Ygrid(p.i, p.j) - m.Cycenter[c]);
     V[k] = a * M * 0.25 * pointArea(m, p.i, p.j);
-    (V[k] < 0.0 ? gives : takes) += std::fabs(V[k]);
   }
-  if (!(gives > 0.0 && takes > 0.0)) return {};
-  for (double& v : V) v *= v < 0.0 ? std::min(1.0, takes / gives) : std::min(1.0, gives / takes);
+  if (!balanceMoves(V, {1.0, 1.0, 1.0, 1.0})) return {};
   return V;
 }
 

@@ -181,10 +181,7 @@ void distributeMove(const Model& m, ColumnMove& cm, double enough) {
   cm.code = cm.c % 2 != 0 ? 3 : 5;
   for (cm.rounds = 0; cm.rounds < most;) {
     const double V = cm.rest * cm.A;
-    if (shared == 1.0)
-      for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k];
-    else
-      for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k] / shared;
+    for (int k = 0; k < 4; ++k) cm.mv[k] += V * cm.w[k] / cm.W[k] / shared;
     cm.rest = 0.0;
     for (int k = 0; k < 4; ++k)
       if (cm.mv[k] > cm.L[k]) {

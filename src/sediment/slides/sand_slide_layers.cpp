@@ -70,6 +70,23 @@ bool prepareStore(Model& m) {
          static_cast<long long>(m.BSedDistrib.extent(1)) >= m.ctl.NoSizes + 1;
 }
 
+// The store emptied for the next move.
+void clearStore(Model& m) {
+  std::vector<double>& store = m.slides.SlideStore;
+  for (int s = 0; s <= m.ctl.NoSizes; ++s) store[s] = 0.0;
+}
+
+// What a move took into the store becomes the deposit's composition: entry
+// 0 the sum of the sizes' solid volumes, which it returns, and entries
+// 1..NoSizes their fractions of it.
+double storeToFractions(Model& m) {
+  std::vector<double>& store = m.slides.SlideStore;
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[0] += store[s];
+  const double solids = store[0];
+  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] /= solids + StoreGuard;
+  return solids;
+}
+
 // The bed cells of a slide over the edge of cell c from `high` to `low`:
 // a2 across the edge, and for each point the two further cells around it
 // (its neighbour of c on the side the edge does not cross, and the
@@ -169,9 +186,7 @@ void slideDeposit(Model& m, int b, double d, double solidFraction) {
 
 void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low) {
   if (!prepareStore(m)) return;
-  std::vector<double>& store = m.slides.SlideStore;
-  const int sizes = m.ctl.NoSizes;
-  for (int s = 0; s <= sizes; ++s) store[s] = 0.0;
+  clearStore(m);
 
   const SlideAreas A = slideAreas(m, cells);
   if (!(A.high > 0.0 && A.low > 0.0)) return;
@@ -184,15 +199,13 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   for (int b : {cells.a2, cells.a3, cells.a4})
     if (b > 0) taken += slideTake(m, b, part);
   if (!(taken > 0.0)) return;
-  for (int s = 1; s <= sizes; ++s) store[0] += store[s];
-  const double solids = store[0];
   bedLevel(m, high) -= 4.0 * taken / A.high;
   bedLevel(m, low) += 4.0 * taken / A.low;
 
   // The deposit has the composition and the packing of what was taken, and
   // the thickness that lays the whole taken volume on the cells around the
   // lower point.
-  for (int s = 1; s <= sizes; ++s) store[s] /= solids + StoreGuard;
+  const double solids = storeToFractions(m);
   const double d = taken / A.low, solidFraction = solids / taken;
   slideDeposit(m, cells.a1, d, solidFraction);
   for (int b : {cells.a2, cells.d3, cells.d4})
@@ -213,7 +226,7 @@ SlideEdge edgeBetween(const Model& m, const Block& blk, GridPoint p, GridPoint q
   const int i = alongI ? std::max(p.i, q.i) : p.i, j = alongI ? p.j : std::max(p.j, q.j);
   for (auto [ci, cj] : {std::pair{i, j}, alongI ? std::pair{i, j + 1} : std::pair{i + 1, j}}) {
     const int c = bottomCellAt(m, ci, cj);
-    if (c > 0 && onGrid(m, ci - 1, cj - 1) && onGrid(m, ci, cj)) return SlideEdge{blk, ci, cj, c, p, q, 0.0};
+    if (c > 0 && onGrid(m, ci - 1, cj - 1)) return SlideEdge{blk, ci, cj, c, p, q, 0.0};
   }
   return SlideEdge{blk, 0, 0, 0, p, q, 0.0};
 }
@@ -234,13 +247,10 @@ void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double 
 double columnMove(Model& m, int from, int to, double d) {
   if (!(d > LeastSlideHeight) || from <= 0 || to <= 0 || !(m.Barea[to] > 0.0)) return 0.0;
   if (!prepareStore(m)) return d * m.Barea[from];
-  std::vector<double>& store = m.slides.SlideStore;
-  for (int s = 0; s <= m.ctl.NoSizes; ++s) store[s] = 0.0;
+  clearStore(m);
   const double taken = slideTake(m, from, d);
   if (!(taken > 0.0)) return 0.0;
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[0] += store[s];
-  const double solids = store[0];
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] /= solids + StoreGuard;
+  const double solids = storeToFractions(m);
   slideDeposit(m, to, taken / m.Barea[to], solids / taken);
   return taken;
 }
