@@ -308,7 +308,6 @@ int endOfRun(Model& m, const SedimentSteps& steps) {
   bedChangeTotals(m);
   m.ResultLabel = "Written from end of morphology";
   steps.writeResultFiles(m);
-  m.flags.SedimentRunning = 0;
   return 0;
 }
 
