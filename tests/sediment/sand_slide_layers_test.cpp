@@ -11,7 +11,7 @@
 #include "bed_plan.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/sediment.h"
-#include "sediment/slides/sand_slide.h"
+#include "sediment/bed/bed_stack_moves.h"
 
 namespace nivra::test {
 namespace {

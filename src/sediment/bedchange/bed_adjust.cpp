@@ -34,7 +34,7 @@
 #include "sediment/bed/bed_columns.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
-#include "sediment/slides/sand_slide.h"
+#include "sediment/bed/bed_stack_moves.h"
 
 namespace nivra {
 

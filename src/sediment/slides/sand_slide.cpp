@@ -9,6 +9,7 @@
 //   of a too steep edge move towards each other by what the layer stacks
 //   around the higher point give, which carries the layer material along,
 //   so the grid's levels and the stacks hold the same bed.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -144,7 +145,32 @@ void layerSlideAlongI(Model& m) {
   });
 }
 
+// ---- sweeps ----
+
+// Brings a too steep edge to the limit: the higher point goes down by h and
+// the lower one up by h Ahigh / Alow, so the excess is shared in the ratio
+// that keeps the bed volume; h is at most the sand over the higher point's
+// non-erodible level, and the stacks around it give what they hold.
+void slideEdge(Model& m, const SlideEdge& e) {
+  const double zP = bedLevel(m, e.P), zQ = bedLevel(m, e.Q);
+  const double excess = std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length;
+  if (!(excess > 0.0)) return;
+  const GridPoint high = zP > zQ ? e.P : e.Q, low = zP > zQ ? e.Q : e.P;
+  const SlideCells cells = slideCells(m, e, high, low);
+  if (cells.a1 <= 0) return;
+  const SlideAreas A = slideAreas(m, cells);
+  if (!(A.high > 0.0 && A.low > 0.0)) return;
+  const double h = std::min(excess * A.low / (A.high + A.low), bedLevel(m, high) - m.BedIJ(3, high.i, high.j));
+  if (!(h > LeastSlideHeight)) return;
+  slideMove(m, h, cells, high, low);
+}
+
 }  // namespace
+
+void layerSlideSweeps(Model& m) {
+  if (!prepareStore(m)) return;
+  forEachSlideEdge(m, [&m](const SlideEdge& e) { slideEdge(m, e); });
+}
 
 int sandSlide(Model& m) {
   const int mode = m.ctl.SandSlideMode;

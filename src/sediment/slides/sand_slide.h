@@ -1,6 +1,7 @@
 #pragma once
-// Sand slides at the angle of repose: the pieces the slide modes share and
-// the layer-tracking slide that carries the grain sizes of the bed along.
+// Sand slides at the angle of repose: the sweeps of the layer-tracking
+// slide, which carries the grain sizes of the bed along through the bed's
+// moves (sediment/bed/bed_stack_moves.h).
 //
 // The slope limit is a tangent (drop per plan distance). A sweep visits
 // every grid cell (i, j) of the blocks taking part, i outer and j inner,
@@ -11,18 +12,9 @@
 //   3. P2 (i - 1, j) with P3 (i - 1, j - 1), length 2 Cjdist   (west edge)
 //   4. P1 (i, j)     with P4 (i, j - 1),     length 2 Cjdist   (east edge)
 // They run on the sediment worker only: the slide store is one buffer.
-#include "sediment/bed/bed_moves.h"
+#include "sediment/bed/bed_stack_moves.h"
 
 namespace nivra {
-
-// One edge of a grid cell in a sweep: its cell c (bottom cell of column
-// (i, j)), its two end points and its plan length.
-struct SlideEdge {
-  const Block& blk;
-  int i, j, c;
-  GridPoint P, Q;
-  double length;
-};
 
 // Calls fn(edge) for every edge of every sweep of SandSlideMode sweeps.
 template <class Fn>
@@ -37,46 +29,7 @@ void forEachSlideEdge(Model& m, Fn&& fn) {
     });
 }
 
-// Bed level of grid point p.
-inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
-
-// ---- layer-tracking slide of the sweeps (every size count) ----
-// The bed cells of a slide: a1 the cell of the edge and a2 the one across
-// it (both around both points), a3 and a4 the others around the higher
-// point, d3 and d4 the others around the lower point (0 or less: none).
-struct SlideCells {
-  int a1 = 0, a2 = 0, a3 = 0, a4 = 0, d3 = 0, d4 = 0;
-};
-// Takes a quarter of h from the stacks of a1..a4 and lays it, with its
-// grain sizes and packing, on a1, a2, d3 and d4; the higher point goes down
-// and the lower point up by four times the bulk volume moved over the areas
-// of the cells around each, so the grid's levels hold the bed the stacks
-// hold.
-void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low);
-// Takes the top d of column b, from its top layer down as far as the stack
-// holds, into the slide store (solid volume per size); the layer under the
-// top refills it to its former thickness as far as it can. Returns the bulk
-// volume taken (m3).
-double slideTake(Model& m, int b, double d);
-// Lays d of bulk bed of the solid fraction `solidFraction` with the store's
-// composition (entries 1..NoSizes as fractions) on column b: the deposit and
-// the top layer go into the layer under the top, which mixes by solid
-// volume; the top is left empty with the deposit's fractions.
-void slideDeposit(Model& m, int b, double d, double solidFraction);
 // The sweeps of the layer-tracking slide.
 void layerSlideSweeps(Model& m);
-
-// ---- bed moved between neighbours, the stacks following ----
-// Moves bed from grid point `from` to its neighbour `to` on a grid line as
-// a slide over their edge does (slideMove, h the lowering of `from` where
-// the stacks hold it), through a grid cell of block blk both are corners
-// of. Without layer tables to follow, the levels alone move: `from` by h
-// and `to` by the same volume over its area. Nothing moves without a
-// column along the edge.
-void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h);
-// Moves the top d (bulk thickness) of column `from`'s stack onto column
-// `to`, with its grain sizes and packing, as far as the stack holds it.
-// Returns the bulk volume moved (m3); without layer tables d Barea[from].
-double columnMove(Model& m, int from, int to, double d);
 
 }  // namespace nivra

@@ -1,7 +1,8 @@
-// The layer-tracking sand slide of the sweeps: a slide takes the material
-// of the top layers around the higher point of a too steep edge and lays
-// it, with its composition, on the bed cells around the lower point (with
-// one size as with several: a bed that runs out gives what it holds). The
+// The moves of the bed that carry the layer stacks: a slide takes the
+// material of the top layers around the higher point of a too steep edge
+// and lays it, with its composition, on the bed cells around the lower
+// point (with one size as with several: a bed that runs out gives what it
+// holds); a point move and a column move do the same between neighbours. The
 // slide store holds the solid volume of every size taken by one slide
 // (entry 0 their sum); it is one buffer of the model, sized once.
 // What the stacks give and take is what the grid's levels move by, so the
@@ -14,14 +15,12 @@
 #include "model/physics.h"
 #include "sediment/bed/bed.h"
 #include "sediment/bed/bed_moves.h"
-#include "sediment/slides/sand_slide.h"
+#include "sediment/bed/bed_stack_moves.h"
 
 namespace nivra {
 
 namespace {
 
-// A slide lower than this is no slide.
-constexpr double LeastSlideHeight = 1e-12;
 // Guard of the sum of the store's volumes when they become fractions.
 constexpr double StoreGuard = 1e-30;
 
@@ -59,6 +58,8 @@ void mixInto(Model& m, int l, int b, double t, const SizeSolids& add) {
   if (ownPacking && solids > 0.0) m.Bsolidfraction(l, b) = solids / (T + t);
 }
 
+}  // namespace
+
 // Sizes the store for the run's grain sizes (once: the size count is fixed
 // for the process) and tells whether the layer tables hold two layers of
 // every size.
@@ -69,6 +70,8 @@ bool prepareStore(Model& m) {
   return !m.BSedDistrib.null() && m.BSedDistrib.extent(0) >= 2 &&
          static_cast<long long>(m.BSedDistrib.extent(1)) >= m.ctl.NoSizes + 1;
 }
+
+namespace {
 
 // The store emptied for the next move.
 void clearStore(Model& m) {
@@ -86,6 +89,8 @@ double storeToFractions(Model& m) {
   for (int s = 1; s <= m.ctl.NoSizes; ++s) store[s] /= solids + StoreGuard;
   return solids;
 }
+
+}  // namespace
 
 // The bed cells of a slide over the edge of cell c from `high` to `low`:
 // a2 across the edge, and for each point the two further cells around it
@@ -111,9 +116,6 @@ SlideCells slideCells(const Model& m, const SlideEdge& e, GridPoint high, GridPo
 
 // The plan areas the two points of a slide stand for: the bed cells around
 // each (a1 and a2 around both).
-struct SlideAreas {
-  double high = 0.0, low = 0.0;
-};
 SlideAreas slideAreas(const Model& m, const SlideCells& cells) {
   SlideAreas A{m.Barea[cells.a1], m.Barea[cells.a1]};
   for (int b : {cells.a2, cells.a3, cells.a4})
@@ -122,26 +124,6 @@ SlideAreas slideAreas(const Model& m, const SlideCells& cells) {
     if (b > 0) A.low += m.Barea[b];
   return A;
 }
-
-// Brings a too steep edge to the limit: the higher point goes down by h and
-// the lower one up by h Ahigh / Alow, so the excess is shared in the ratio
-// that keeps the bed volume; h is at most the sand over the higher point's
-// non-erodible level, and the stacks around it give what they hold.
-void slideEdge(Model& m, const SlideEdge& e) {
-  const double zP = bedLevel(m, e.P), zQ = bedLevel(m, e.Q);
-  const double excess = std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length;
-  if (!(excess > 0.0)) return;
-  const GridPoint high = zP > zQ ? e.P : e.Q, low = zP > zQ ? e.Q : e.P;
-  const SlideCells cells = slideCells(m, e, high, low);
-  if (cells.a1 <= 0) return;
-  const SlideAreas A = slideAreas(m, cells);
-  if (!(A.high > 0.0 && A.low > 0.0)) return;
-  const double h = std::min(excess * A.low / (A.high + A.low), bedLevel(m, high) - m.BedIJ(3, high.i, high.j));
-  if (!(h > LeastSlideHeight)) return;
-  slideMove(m, h, cells, high, low);
-}
-
-}  // namespace
 
 double slideTake(Model& m, int b, double d) {
   std::vector<double>& store = m.slides.SlideStore;
@@ -210,11 +192,6 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   slideDeposit(m, cells.a1, d, solidFraction);
   for (int b : {cells.a2, cells.d3, cells.d4})
     if (b > 0) slideDeposit(m, b, d, solidFraction);
-}
-
-void layerSlideSweeps(Model& m) {
-  if (!prepareStore(m)) return;
-  forEachSlideEdge(m, [&m](const SlideEdge& e) { slideEdge(m, e); });
 }
 
 namespace {

@@ -1,0 +1,75 @@
+#pragma once
+// The moves of the bed that carry the layer stacks with the grid: a slide
+// over the edge of a grid cell, a grid point's bed moved to its neighbour,
+// a column's top moved onto another column, and the pieces they share (the
+// slide store, the take from a stack and the deposit on it). The slides,
+// the bed adjustments and the bed-change drivers call these; they run on
+// the sediment worker only: the slide store is one buffer.
+#include "sediment/bed/bed_moves.h"
+
+namespace nivra {
+
+// A slide lower than this is no slide.
+inline constexpr double LeastSlideHeight = 1e-12;
+
+// One edge of a grid cell in a sweep: its cell c (bottom cell of column
+// (i, j)), its two end points and its plan length.
+struct SlideEdge {
+  const Block& blk;
+  int i, j, c;
+  GridPoint P, Q;
+  double length;
+};
+
+// Bed level of grid point p.
+inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
+
+// ---- layer-tracking slide (every size count) ----
+// The bed cells of a slide: a1 the cell of the edge and a2 the one across
+// it (both around both points), a3 and a4 the others around the higher
+// point, d3 and d4 the others around the lower point (0 or less: none).
+struct SlideCells {
+  int a1 = 0, a2 = 0, a3 = 0, a4 = 0, d3 = 0, d4 = 0;
+};
+// The plan areas the two points of a slide stand for.
+struct SlideAreas {
+  double high = 0.0, low = 0.0;
+};
+// Sizes the slide store for the run's grain sizes and tells whether the
+// layer tables hold two layers of every size (the stacks can be carried).
+bool prepareStore(Model& m);
+// The bed cells of a slide over edge e from `high` to `low`.
+SlideCells slideCells(const Model& m, const SlideEdge& e, GridPoint high, GridPoint low);
+// The plan areas around the higher and the lower point of a slide.
+SlideAreas slideAreas(const Model& m, const SlideCells& cells);
+// Takes a quarter of h from the stacks of a1..a4 and lays it, with its
+// grain sizes and packing, on a1, a2, d3 and d4; the higher point goes down
+// and the lower point up by four times the bulk volume moved over the areas
+// of the cells around each, so the grid's levels hold the bed the stacks
+// hold.
+void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low);
+// Takes the top d of column b, from its top layer down as far as the stack
+// holds, into the slide store (solid volume per size); the layer under the
+// top refills it to its former thickness as far as it can. Returns the bulk
+// volume taken (m3).
+double slideTake(Model& m, int b, double d);
+// Lays d of bulk bed of the solid fraction `solidFraction` with the store's
+// composition (entries 1..NoSizes as fractions) on column b: the deposit and
+// the top layer go into the layer under the top, which mixes by solid
+// volume; the top is left empty with the deposit's fractions.
+void slideDeposit(Model& m, int b, double d, double solidFraction);
+
+// ---- bed moved between neighbours, the stacks following ----
+// Moves bed from grid point `from` to its neighbour `to` on a grid line as
+// a slide over their edge does (slideMove, h the lowering of `from` where
+// the stacks hold it), through a grid cell of block blk both are corners
+// of. Without layer tables to follow, the levels alone move: `from` by h
+// and `to` by the same volume over its area. Nothing moves without a
+// column along the edge.
+void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h);
+// Moves the top d (bulk thickness) of column `from`'s stack onto column
+// `to`, with its grain sizes and packing, as far as the stack holds it.
+// Returns the bulk volume moved (m3); without layer tables d Barea[from].
+double columnMove(Model& m, int from, int to, double d);
+
+}  // namespace nivra
