@@ -1,8 +1,9 @@
 #pragma once
 // What the bed-moving steps (sand slides, bank stability and the bed-change
 // drivers) share: the blocks whose bed moves in this step and the walk over
-// their grid cells, the cell column under a grid position and the
-// neighbours of a cell seen from the bed.
+// their grid cells, the cell column under a grid position, the neighbours
+// of a cell seen from the bed, the copies of a point where blocks are
+// joined, and the move of a point's bed level that every step makes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,13 +33,40 @@ inline int bottomCellAt(const Model& m, int i, int j) {
   return m.mesh.isCell(c) ? c : 0;
 }
 
+// ---- joined blocks ----
+// Blocks joined by connections hold each grid point of the join once per
+// block: a copy in each. The copies are one point of the bed: a move of
+// one moves all of them alike, and the point stands for the columns around
+// every copy.
+struct JoinedCopies {
+  static constexpr int Most = 8;  // a point where up to nine blocks meet
+  std::array<GridPoint, Most> at{};
+  int n = 0;
+};
+// The other copies of grid point (i, j): the points on the borders of the
+// other blocks joined to its block (ordinary blocks of its nesting level
+// whose bed moves, the extra block of a slide run left out) that lie where
+// it lies, within the edge tolerance of F 191. None inside a block, nor on
+// a grid without connections.
+JoinedCopies joinedCopies(const Model& m, int i, int j);
+
 // Plan area of the wet columns among the four grid cells around point
-// (i, j): four times the area the point's level stands for, so a point
-// moved by dz moves the bed by dz times a quarter of it.
-inline double pointArea(const Model& m, int i, int j) {
+// (i, j) in its own block alone.
+inline double ownPointArea(const Model& m, int i, int j) {
   double a = 0.0;
   for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
     if (const int c = bottomCellAt(m, ci, cj); c > 0) a += m.Careaz[c];
+  return a;
+}
+
+// Plan area of the wet columns around point (i, j), those around each of
+// its copies in joined blocks too: four times the area the point's level
+// stands for, so a point moved by dz (with its copies) moves the bed by dz
+// times a quarter of it.
+inline double pointArea(const Model& m, int i, int j) {
+  double a = ownPointArea(m, i, j);
+  const JoinedCopies copies = joinedCopies(m, i, j);
+  for (int k = 0; k < copies.n; ++k) a += ownPointArea(m, copies.at[k].i, copies.at[k].j);
   return a;
 }
 
@@ -88,13 +116,69 @@ void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
   });
 }
 
-// A move of grid point (i, j): its bed level and its bed-change record
-// (BedIJ row 1); nothing for a position off the grid.
-inline void moveBedPoint(Model& m, int i, int j, double dz) {
+// Calls fn(p) for grid point (i, j) and every copy of it; nothing for a
+// position off the grid.
+template <class Fn>
+void forPointAndCopies(const Model& m, int i, int j, Fn&& fn) {
   if (!onGrid(m, i, j)) return;
-  m.Zgrid(i, j, 1) += dz;
-  m.BedIJ(1, i, j) += dz;
+  const JoinedCopies copies = joinedCopies(m, i, j);
+  fn(GridPoint{i, j});
+  for (int k = 0; k < copies.n; ++k) fn(copies.at[k]);
 }
+
+// The first block whose bed moves that holds grid point (i, j) (ordinary,
+// not extra), 0 for none.
+int blockOfPoint(const Model& m, int i, int j);
+
+// One step along the grid lines from point p of block `block`: `to` lies
+// (di, dj) from `from`, both points of `block`, where `from` is p itself
+// or, off p's block at a join, the copy of p in the block joined there.
+// block 0: no point lies there.
+struct GridStep {
+  GridPoint from, to;
+  int block = 0;
+};
+GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj);
+
+// Whether point (i, j) is the copy that moves for all of them in a walk
+// over the points of every block: the one of the first block. A walk that
+// moves each point by a rule of its own visits a joined point once per
+// copy, and moves it at this copy alone.
+bool leadsItsCopies(const Model& m, int i, int j);
+
+// The copies of joined points whose bed levels differ after a step: every
+// move goes through moveBedLevel, so none should. A joined point whose
+// copies parted takes at every copy the mean of their levels, each weighing
+// the plan area it stands for in its block (the bed keeps its volume), and
+// the run says so: a line per step in "boogie", and once on the warning
+// stream, naming the bed, so that a flow that fails on the parted grid
+// later is not the only word. Returns the count of points joined again.
+int joinPartedCopies(Model& m);
+
+// The one way the bed moves a grid point's level: point (i, j) and every
+// copy of it in a joined block go up by dz, so the copies never part
+// (tests/layers/bed_level_moves_test.cpp holds every write of a bed level
+// in src/sediment to it and setBedLevel). `record` adds dz to the bed-change record
+// (BedIJ row 1) of each too. Nothing for a position off the grid.
+inline void moveBedLevel(Model& m, int i, int j, double dz, bool record = false) {
+  forPointAndCopies(m, i, j, [&m, dz, record](GridPoint p) {
+    m.Zgrid(p.i, p.j, 1) += dz;
+    if (record) m.BedIJ(1, p.i, p.j) += dz;
+  });
+}
+
+// The same move given as the level z that point (i, j) and its copies take.
+inline void setBedLevel(Model& m, int i, int j, double z, bool record = false) {
+  if (!onGrid(m, i, j)) return;
+  const double dz = z - m.Zgrid(i, j, 1);
+  forPointAndCopies(m, i, j, [&m, z, dz, record](GridPoint p) {
+    m.Zgrid(p.i, p.j, 1) = z;
+    if (record) m.BedIJ(1, p.i, p.j) += dz;
+  });
+}
+
+// A move of grid point (i, j) that the bed-change record books.
+inline void moveBedPoint(Model& m, int i, int j, double dz) { moveBedLevel(m, i, j, dz, true); }
 
 // Moves of four grid points that keep the bed's volume: move k stands for
 // the volume d[k] w[k] (w the plan area the point weighs, or 1 where d holds

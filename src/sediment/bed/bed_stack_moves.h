@@ -21,8 +21,8 @@ struct SlideEdge {
   double length;
 };
 
-// Bed level of grid point p.
-inline double& bedLevel(Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
+// Bed level of grid point p (a move changes it through moveBedLevel).
+inline double bedLevel(const Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
 
 // ---- layer-tracking slide (every size count) ----
 // The bed cells of a slide: a1 the cell of the edge and a2 the one across

@@ -48,7 +48,7 @@ constexpr double StillMovement = 1e-12;      // mode 5: a column moving less sta
 
 // ---- grid points and columns ----
 
-double& bed(Model& m, int i, int j) { return m.Zgrid(i, j, 1); }
+double bed(const Model& m, int i, int j) { return m.Zgrid(i, j, 1); }
 
 double planSpeed(const Model& m, int c) { return std::hypot(m.Cxvel[c], m.Cyvel[c]); }
 
@@ -236,57 +236,104 @@ void slopeTransport(Model& m) {
 }
 
 // ---- modes 9 to 12: peaks and smoothing ----
+// A point's neighbours on the grid lines are found step by step, across a
+// join into the block joined there, so that a joined point and the points
+// beside a join are treated as inside one block; a joined point is treated
+// once, at its leading copy.
 
-// Whether the four grid cells around point (i, j) all have columns.
-bool wetAllAround(const Model& m, int i, int j) {
-  return bottomCell(m, i, j) > 0 && bottomCell(m, i + 1, j) > 0 && bottomCell(m, i, j + 1) > 0 &&
-         bottomCell(m, i + 1, j + 1) > 0;
+// The bottom cells of the grid cells around point p and around its copies.
+struct CellsAround {
+  std::array<int, JoinedCopies::Most * 4 + 4> c{};
+  int n = 0;
+};
+CellsAround cellsAround(const Model& m, GridPoint p) {
+  CellsAround a;
+  forPointAndCopies(m, p.i, p.j, [&](GridPoint q) {
+    for (auto [ci, cj] : {std::pair{q.i, q.j}, {q.i + 1, q.j}, {q.i, q.j + 1}, {q.i + 1, q.j + 1}})
+      if (const int c = bottomCell(m, ci, cj); c > 0 && a.n < static_cast<int>(a.c.size())) a.c[a.n++] = c;
+  });
+  return a;
 }
 
-// Lowers point (i, j) by v times its height above the mean of its four
+// Whether the four grid cells around point p all have columns.
+bool wetAllAround(const Model& m, GridPoint p) { return cellsAround(m, p).n == 4; }
+
+// Whether `steps` steps (di, dj) from p lead to grid points.
+bool stepsLead(const Model& m, int block, GridPoint p, int di, int dj, int steps) {
+  for (int k = 0; k < steps; ++k) {
+    const GridStep s = stepAlongGrid(m, block, p, di, dj);
+    if (s.block == 0) return false;
+    block = s.block, p = s.to;
+  }
+  return true;
+}
+
+// Whether point p lies where the walk treats points: two steps towards the
+// lower i and j and `inset` towards the higher ones lead to grid points.
+bool insideWalk(const Model& m, int block, GridPoint p, int inset) {
+  return stepsLead(m, block, p, -1, 0, 2) && stepsLead(m, block, p, 0, -1, 2) && stepsLead(m, block, p, 1, 0, inset) &&
+         stepsLead(m, block, p, 0, 1, inset);
+}
+
+constexpr std::array<std::pair<int, int>, 4> LineSteps = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+
+// Lowers point p by v times its height above the mean of its four
 // neighbours on the grid lines, a quarter to each of them (a point below
 // the mean is raised by what they give it).
-void levelPoint(Model& m, const Block& blk, int i, int j) {
-  const double mean = 0.25 * (bed(m, i + 1, j) + bed(m, i - 1, j) + bed(m, i, j + 1) + bed(m, i, j - 1));
-  const double d = (bed(m, i, j) - mean) * m.ctl.BedAdjustValue;
-  const GridPoint p{i, j};
-  const double Ap = pointArea(m, i, j);
-  for (auto [ni, nj] : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
-    const GridPoint n{ni, nj};
-    if (d > 0.0) recordedMove(m, blk, p, n, 0.25 * d);
-    if (d < 0.0) recordedMove(m, blk, n, p, -0.25 * d * Ap / pointArea(m, ni, nj));
+void levelPoint(Model& m, int block, GridPoint p) {
+  std::array<GridStep, 4> n{};
+  double mean = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    n[k] = stepAlongGrid(m, block, p, LineSteps[k].first, LineSteps[k].second);
+    mean += 0.25 * bed(m, n[k].to.i, n[k].to.j);
+  }
+  const double d = (bed(m, p.i, p.j) - mean) * m.ctl.BedAdjustValue;
+  const double Ap = pointArea(m, p.i, p.j);
+  for (const GridStep& s : n) {
+    const Block& blk = m.grid.blocks[s.block];
+    if (d > 0.0) recordedMove(m, blk, s.from, s.to, 0.25 * d);
+    if (d < 0.0) recordedMove(m, blk, s.to, s.from, -0.25 * d * Ap / pointArea(m, s.to.i, s.to.j));
   }
 }
 
 // Mode 10: every neighbour lies below the point; mode 9 besides: every
 // neighbour lies below the next point beyond it on the same grid line too.
-bool isPeak(Model& m, int i, int j, bool valleyAround) {
-  const double z = bed(m, i, j);
-  for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-    const double n = bed(m, i + di, j + dj);
+bool isPeak(const Model& m, int block, GridPoint p, bool valleyAround) {
+  const double z = bed(m, p.i, p.j);
+  for (auto [di, dj] : LineSteps) {
+    const GridStep s = stepAlongGrid(m, block, p, di, dj);
+    const double n = bed(m, s.to.i, s.to.j);
     if (!(n < z)) return false;
-    if (valleyAround && !(n < bed(m, i + 2 * di, j + 2 * dj))) return false;
+    if (!valleyAround) continue;
+    const GridStep beyond = stepAlongGrid(m, s.block, s.to, di, dj);
+    if (!(n < bed(m, beyond.to.i, beyond.to.j))) return false;
   }
   return true;
 }
 
 // Mode 12: the diagnostic value of the columns of the four grid cells
 // around the point above v (in magnitude on the forward pass).
-bool markedAllAround(const Model& m, int i, int j, bool magnitude) {
-  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}) {
-    const double d = m.Bdebug[m.Cbedcell[bottomCell(m, ci, cj)]];
+bool markedAllAround(const Model& m, GridPoint p, bool magnitude) {
+  const CellsAround a = cellsAround(m, p);
+  for (int k = 0; k < a.n; ++k) {
+    const double d = m.Bdebug[m.Cbedcell[a.c[k]]];
     if (!((magnitude ? std::fabs(d) : d) > m.ctl.BedAdjustValue)) return false;
   }
   return true;
 }
 
-bool treatPoint(Model& m, int mode, bool forward, int i, int j) {
+bool treatPoint(const Model& m, int mode, bool forward, int block, GridPoint p) {
   switch (mode) {
-    case 9: return isPeak(m, i, j, true);
-    case 10: return isPeak(m, i, j, false);
-    case 12: return markedAllAround(m, i, j, forward);
+    case 9: return isPeak(m, block, p, true);
+    case 10: return isPeak(m, block, p, false);
+    case 12: return markedAllAround(m, p, forward);
     default: return true;
   }
+}
+
+void levelIfTreated(Model& m, int mode, bool forward, int block, GridPoint p, int inset) {
+  if (!leadsItsCopies(m, p.i, p.j) || !insideWalk(m, block, p, inset) || !wetAllAround(m, p)) return;
+  if (treatPoint(m, mode, forward, block, p)) levelPoint(m, block, p);
 }
 
 void levelPoints(Model& m, int mode) {
@@ -294,14 +341,11 @@ void levelPoints(Model& m, int mode) {
   const bool backward = mode == 11 || mode == 12;
   for (int k : bedMovingBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
-    const int i0 = blk.istart + 1, i1 = blk.iend - inset, j0 = blk.jstart + 1, j1 = blk.jend - inset;
-    for (int i = i0; i <= i1; ++i)
-      for (int j = j0; j <= j1; ++j)
-        if (wetAllAround(m, i, j) && treatPoint(m, mode, true, i, j)) levelPoint(m, blk, i, j);
+    for (int i = blk.istart - 1; i <= blk.iend; ++i)
+      for (int j = blk.jstart - 1; j <= blk.jend; ++j) levelIfTreated(m, mode, true, k, {i, j}, inset);
     if (!backward) continue;
-    for (int i = i1; i >= i0; --i)
-      for (int j = j1; j >= j0; --j)
-        if (wetAllAround(m, i, j) && treatPoint(m, mode, false, i, j)) levelPoint(m, blk, i, j);
+    for (int i = blk.iend; i >= blk.istart - 1; --i)
+      for (int j = blk.jend; j >= blk.jstart - 1; --j) levelIfTreated(m, mode, false, k, {i, j}, inset);
   }
 }
 

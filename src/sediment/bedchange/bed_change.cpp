@@ -118,26 +118,6 @@ void reportNotANumber(Model& m, const ColumnMove& cm) {
   if (!t.empty()) m.log.text(t);
 }
 
-// Points of another block that coincide with this column's corners take
-// the same moves; the neighbour's own indices come from its column.
-void copyAcrossBlocks(Model& m, const Block& blk, const ColumnNeighbours& n, const ColumnMove& cm) {
-  const int i = cm.i, j = cm.j;
-  const double* mv = cm.mv;
-  const auto to = [&](int cell, int di, int dj, double dz) {
-    const int b = m.Cbedcell[cell];
-    moveBedPoint(m, m.Bkooi[b] + di, m.Bkooj[b] + dj, dz);
-  };
-  const bool west = i == blk.istart, east = i == blk.iend, south = j == blk.jstart, north = j == blk.jend;
-  if (east && n.e) to(n.e, -1, 0, mv[NE]), to(n.e, -1, -1, mv[SE]);
-  if (south && n.s) to(n.s, -1, 0, mv[SW]), to(n.s, 0, 0, mv[SE]);
-  if (west && n.w) to(n.w, 0, 0, mv[NW]), to(n.w, 0, -1, mv[SW]);
-  if (north && n.n) to(n.n, 0, -1, mv[NE]), to(n.n, -1, -1, mv[NW]);
-  if (n.sw && ((south && !west && !n.s) || (west && !south && !n.w))) to(n.sw, 0, 0, mv[SW]);
-  if (n.se && ((south && !east && !n.s) || (east && !south && !n.e))) to(n.se, -1, 0, mv[SE]);
-  if (n.nw && ((north && !west && !n.n) || (west && !north && !n.w))) to(n.nw, 0, -1, mv[NW]);
-  if (n.ne && ((north && !east && !n.n) || (east && !north && !n.e))) to(n.ne, -1, -1, mv[NE]);
-}
-
 // One column: weights, limits, rounds, accounting, warnings, point moves.
 void moveColumn(Model& m, const Block& blk, ColumnMove& cm) {
   const ColumnNeighbours n = neighbourColumns(m.mesh, cm.c);
@@ -151,7 +131,6 @@ void moveColumn(Model& m, const Block& blk, ColumnMove& cm) {
   signMoves(cm);
   if (m.ctl.F369Option == 1) reportNotANumber(m, cm);
   applyMoves(m, cm);
-  if (m.grid.NoBlocks >= 2) copyAcrossBlocks(m, blk, n, cm);
 }
 
 // Every column of the moving blocks with a move, one after the other.

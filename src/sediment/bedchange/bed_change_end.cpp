@@ -20,6 +20,7 @@
 #include "model/not_available.h"
 #include "model/physics.h"
 #include "model/run_file.h"
+#include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/slides/slides.h"
 
@@ -38,7 +39,7 @@ bool insidePoints(const Model& m, int i, int j) {
 // Point (i, j) takes the bed level (and the bed-change record) of (i2, j2).
 void copyPoint(Model& m, int i, int j, int i2, int j2, bool record) {
   if (!insidePoints(m, i, j) || !insidePoints(m, i2, j2)) return;
-  m.Zgrid(i, j, 1) = m.Zgrid(i2, j2, 1);
+  setBedLevel(m, i, j, m.Zgrid(i2, j2, 1));
   if (record) m.BedIJ(1, i, j) = m.BedIJ(1, i2, j2);
 }
 
@@ -173,6 +174,7 @@ int finishBedChange(Model& m, const BedChangeEnd& how) {
   if (m.ctl.F222Option != 0) out.keep(blockEdgeBedChange(m));
   if (m.ctl.SandSlideMode > 0 || m.ctl.F198Option > 0) out.keep(sandSlide(m));
   requireGridPointsAreNumbers(m);
+  joinPartedCopies(m);
   debugWrite(m, "Written from bedchange, before grid update");
   const double before = suspendedVolumeInRange(m);
   stamp(m, how, 40);

@@ -100,12 +100,11 @@ double simplePoint(Model& m, const Block& blk, int i, int j) {
         area += m.Barea[b], sum += m.Barea[b] * m.Bedmove[b];
       }
   if (!(area > 0.0)) return 0.0;
-  double& z = m.Zgrid(i, j, 1);
+  const double z = m.Zgrid(i, j, 1);
   // A point already below that level (where another step left it) is not
   // raised to it: it takes no more erosion.
   const double wanted = z + sum / area, moved = std::max(std::min(m.BedIJ(3, i, j), z), wanted);
-  m.BedIJ(1, i, j) += moved - z;
-  z = moved;
+  setBedLevel(m, i, j, moved, true);
   return moved - wanted;
 }
 
@@ -133,19 +132,16 @@ void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped
     }
 }
 
+// A joined point moves once, at its leading copy: the columns around it
+// are found across the join.
 void simpleBlock(Model& m, const Block& blk) {
   for (int i = blk.istart - 1; i <= blk.iend; ++i)
     for (int j = blk.jstart - 1; j <= blk.jend; ++j)
-      if (onGrid(m, i, j))
+      if (onGrid(m, i, j) && leadsItsCopies(m, i, j))
         if (const double stopped = simplePoint(m, blk, i, j); stopped > 0.0) passStoppedErosion(m, blk, i, j, stopped);
 }
 
 // ---- regrid driver ----
-
-void growPoint(Model& m, int i, int j, double dz, int later) {
-  m.Zgrid(i, j, 1) += dz;
-  if (later == 1) m.BedIJ(1, i, j) += dz;
-}
 
 // Bed level of column (i, j): the mean non-erodible level of its corners
 // and its whole layer stack; false when the column has no bed cell.
@@ -158,20 +154,24 @@ bool stackBedLevel(const Model& m, int i, int j, double& z) {
   return true;
 }
 
-// Grid point (i, j) on the bed of the columns around it: the mean of their
-// bed levels, each weighing its plan area, so that the grid's bed holds
-// the volume the stacks hold (every point stands for a quarter of each
-// column around it, on the edges of the block as inside).
+// Grid point (i, j) on the bed of the columns around it and around its
+// copies in joined blocks: the mean of their bed levels, each weighing its
+// plan area, so that the grid's bed holds the volume the stacks hold
+// (every point stands for a quarter of each column around it, on the edges
+// of the block as inside). A joined point moves once, at its leading copy.
 void regridPoint(Model& m, int i, int j, int later) {
+  if (!leadsItsCopies(m, i, j)) return;
   double area = 0.0, sum = 0.0, z = 0.0;
-  for (int di = 0; di < 2; ++di)
-    for (int dj = 0; dj < 2; ++dj)
-      if (stackBedLevel(m, i + di, j + dj, z)) {
-        const double a = m.Barea[m.BcellIJ(i + di, j + dj)];
-        area += a, sum += a * z;
-      }
+  forPointAndCopies(m, i, j, [&](GridPoint p) {
+    for (int di = 0; di < 2; ++di)
+      for (int dj = 0; dj < 2; ++dj)
+        if (stackBedLevel(m, p.i + di, p.j + dj, z)) {
+          const double a = m.Barea[m.BcellIJ(p.i + di, p.j + dj)];
+          area += a, sum += a * z;
+        }
+  });
   if (!(area > 0.0)) return;
-  growPoint(m, i, j, sum / area - m.Zgrid(i, j, 1), later);
+  moveBedLevel(m, i, j, sum / area - m.Zgrid(i, j, 1), later == 1);
 }
 
 void regridBlock(Model& m, const Block& blk, int later) {

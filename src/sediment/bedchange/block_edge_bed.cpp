@@ -57,18 +57,17 @@ void moveOpenCornersKeepingBed(Model& m, const ColumnCorners& k, Level level) {
   double given = 0.0, area = 0.0;  // times four (m3, m2)
   for (int n = 0; n < 4; ++n) {
     const Corner p = k.at[n];
-    double& bed = m.Zgrid(p.i, p.j, 1);
     if (!k.open[n]) {
       area += pointArea(m, p.i, p.j);
       continue;
     }
-    const double z = level(p);
+    const double bed = m.Zgrid(p.i, p.j, 1), z = level(p);
     given += (bed - z) * pointArea(m, p.i, p.j);
-    bed = z;
+    setBedLevel(m, p.i, p.j, z);
   }
   if (given == 0.0 || !(area > 0.0)) return;
   for (int n = 0; n < 4; ++n)
-    if (!k.open[n]) m.Zgrid(k.at[n].i, k.at[n].j, 1) += given / area;
+    if (!k.open[n]) moveBedLevel(m, k.at[n].i, k.at[n].j, given / area);
 }
 
 // Mode 1: an outflow column on its block's border with exactly one side
@@ -100,7 +99,7 @@ void resetOpenSides(Model& m, const Block& blk, int i, int j, int c, const Sides
 // Mode 3: every corner of an outflow column goes back to the initial bed.
 void resetOutflowColumn(Model& m, int i, int j, int c) {
   if (!(m.BgroupFlow[m.Cbedcell[c]] < -NoFlow)) return;
-  for (const Corner p : cornersOf(i, j).at) m.Zgrid(p.i, p.j, 1) = m.BedIJ(0, p.i, p.j);
+  for (const Corner p : cornersOf(i, j).at) setBedLevel(m, p.i, p.j, m.BedIJ(0, p.i, p.j));
 }
 
 }  // namespace

@@ -79,8 +79,7 @@ void tiltCell(Model& m, int i, int j, double cA) {
   double volume = 0.0, area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double zNew = std::max((D - a * X[k] - b * Y[k]) / cA, m.BedIJ(3, P[k].i, P[k].j));
-    bedLevel(m, P[k]) = zNew;
-    m.BedIJ(1, P[k].i, P[k].j) += zNew - z[k];
+    setBedLevel(m, P[k].i, P[k].j, zNew, true);
     const double A = pointArea(m, P[k].i, P[k].j);
     volume += A * (zNew - z[k]), area += A;
   }

@@ -1,0 +1,397 @@
+// The sediment reach of examples/sediment held in two blocks joined by
+// connections, as the window's grid editor joins them (Blocks > Add block
+// from koosurf for each part, Connect points along the join, Generate > 3D
+// Grid, File > Write unstruc), then computed by nivra2-batch from the
+// "unstruc" file (letter U):
+//   - cut across the flow at grid line i = 5 (the upstream 20 m one block,
+//     the rest the other), and
+//   - cut along the reach at grid line j = 3 (one bank's half and the
+//     other's),
+// without and with a trench 1 m deep across the reach at i = 5, and over
+// the options that move the bed besides the bed change (sand slides, the bed
+// adjustments, the bed-change drivers, the borders of the blocks). The same reach in
+// one block, made the same way, is the measure:
+//   - the copies of every joined point have the same bed level at the end
+//     (each block holds its own copy; the bed is one);
+//   - joined across: per size, what the water took out and what the bed
+//     gained are those of the one block within 0.1 % of its throughput
+//     (inflow + outflow), and the bed holds what the water left to within
+//     the same share;
+//   - joined along: the bed gains what the one block's gains within 2 %,
+//     and the option adds nothing beyond 0.1 % of the throughput to the
+//     balance of the bed against the water that the bed change alone
+//     leaves on that join.
+// NIVRA_JOINED_STEPS sets the time steps (8 by default; the example
+// computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bed_weighing.h"
+#include "flow/boundaries/boundaries.h"
+#include "grid/geometry.h"
+#include "grid/grid.h"
+#include "grid/structured_grid.h"
+#include "model/model.h"
+#include "results/grid_files/grid_files.h"
+#include "support/reach_case.h"
+#include "support/test_case_dir.h"
+
+namespace nivra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+constexpr double Share = 0.001;      // of the throughput
+constexpr double RoundingKg = 1.0;   // the log's printed figures
+constexpr double SameLevel = 1e-9;   // m: copies of one point
+constexpr int PointsI = 41, PointsJ = 6;  // the example's grid points (5 m x 4 m apart)
+constexpr int CutI = 5, CutJ = 3;         // the grid lines of the joins
+constexpr double Trench = 1.0;            // m, along the join
+
+enum class Cut { None, Across, Along };
+enum class TrenchAt { None, Across };  // a trench across the reach at i = CutI, or none
+
+// ---- the example's files, cut into parts ----
+
+fs::path exampleFile(const char* name) { return fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment" / name; }
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One line "i j x y level [water]" of a grid-point file.
+struct PointLine {
+  int i, j;
+  double x, y, level, water;
+  int values;  // 5 or 6
+};
+
+std::vector<PointLine> pointLines(const std::string& text) {
+  std::vector<PointLine> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    PointLine p{};
+    p.values = std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.level, &p.water);
+    if (p.values >= 5) lines.push_back(p);
+  }
+  return lines;
+}
+
+// The points i0..i1 by j0..j1 of a file renumbered from (1, 1), the trench
+// cut into their levels.
+std::string partOf(const std::string& text, int i0, int i1, int j0, int j1, TrenchAt trench) {
+  std::string out;
+  for (const PointLine& p : pointLines(text)) {
+    if (p.i < i0 || p.i > i1 || p.j < j0 || p.j > j1) continue;
+    const bool inTrench = trench == TrenchAt::Across && p.i == CutI;
+    char line[160];
+    const double level = p.level - (inTrench ? Trench : 0.0);
+    if (p.values == 6)
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", p.i - i0 + 1, p.j - j0 + 1, p.x, p.y, level, p.water);
+    else
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", p.i - i0 + 1, p.j - j0 + 1, p.x, p.y, level);
+    out += line;
+  }
+  return out;
+}
+
+// The parts of a cut: the point ranges of each block, in the example's
+// numbering.
+struct Part {
+  int i0, i1, j0, j1;
+};
+std::vector<Part> partsOf(Cut cut) {
+  switch (cut) {
+    case Cut::None: return {{1, PointsI, 1, PointsJ}};
+    case Cut::Across: return {{1, CutI, 1, PointsJ}, {CutI, PointsI, 1, PointsJ}};
+    case Cut::Along: return {{1, PointsI, 1, CutJ}, {1, PointsI, CutJ, PointsJ}};
+  }
+  return {};
+}
+
+// Each block after the first lies beside the one before it in the arrays:
+// its grid lines j follow that block's last (Add block from koosurf).
+// The pairs of grid points (i, j) of the arrays that the join holds twice.
+struct Point {
+  int i, j;
+};
+struct Copy {
+  Point a, b;
+};
+std::vector<Copy> joinedPoints(Cut cut) {
+  std::vector<Copy> pairs;
+  if (cut == Cut::Across)
+    for (int j = 1; j <= PointsJ; ++j) pairs.push_back({{CutI, j}, {1, j + PointsJ}});
+  if (cut == Cut::Along)
+    for (int i = 1; i <= PointsI; ++i) pairs.push_back({{i, CutJ}, {i, CutJ + 1}});
+  return pairs;
+}
+
+// The koomin of the grid: each part's lines renumbered as its block's
+// points are.
+std::string koominOf(Cut cut, TrenchAt trench) {
+  const std::string koomin = readFile(exampleFile("koomin"));
+  std::string out;
+  int shift = 0;
+  for (const Part& p : partsOf(cut)) {
+    for (PointLine q : pointLines(partOf(koomin, p.i0, p.i1, p.j0, p.j1, trench))) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j + shift, q.x, q.y, q.level);
+      out += line;
+    }
+    shift += p.j1 - p.j0 + 1;
+  }
+  return out;
+}
+
+// Group g along the grid line i = `line` of every block that has one at
+// plan x = `x`: one polyline point in the middle of each cell edge.
+void edgeGroup(Model& m, int g, double x, bool inflow) {
+  DischargeGroup& grp = m.flow.groups[g];
+  grp = DischargeGroup{};
+  grp.levelFrom = 1, grp.levelTo = 170, grp.inflow = inflow ? 1 : 0;
+  grp.xPoint.assign(1, 0.0), grp.yPoint.assign(1, 0.0);
+  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+    const Block& b = m.grid.blocks[k];
+    for (int ie : {b.istart - 1, b.iend}) {
+      if (std::fabs(m.Xgrid(ie, b.jstart) - x) > 1e-6) continue;
+      for (int j = b.jstart; j <= b.jend; ++j) {
+        grp.xPoint.push_back(0.5 * (m.Xgrid(ie, j - 1) + m.Xgrid(ie, j)));
+        grp.yPoint.push_back(0.5 * (m.Ygrid(ie, j - 1) + m.Ygrid(ie, j)));
+      }
+    }
+  }
+  grp.xyno = static_cast<int>(grp.xPoint.size()) - 1;
+  ASSERT_GE(FindGroupSurfaces(m, g), 0);
+  ASSERT_GT(grp.surfaces, 0);
+}
+
+// Makes the grid of the cut as the window does and writes its "unstruc"
+// and "koomin" into `dir`.
+void makeGrid(const CaseDir& dir, Cut cut, TrenchAt trench, int sizes) {
+  ReachRun r;
+  runCase(r, "T joined blocks\nG 1 45 16 11 " + std::to_string(sizes) + "\nF 2 X\n");
+  ASSERT_EQ(r.code, 0) << r.log;
+  Model& m = *r.m;
+  const std::string koosurf = readFile(exampleFile("koosurf"));
+  for (const Part& p : partsOf(cut)) {
+    r.dir.write("koosurf", partOf(koosurf, p.i0, p.i1, p.j0, p.j1, trench));
+    ASSERT_GT(addBlockFromKoosurf(m), 0);
+  }
+  for (const Copy& c : joinedPoints(cut)) ASSERT_GE(connectPoints(m, c.a.i, c.a.j, c.b.i, c.b.j), 0);
+  ASSERT_EQ(Unstructure(m), 1) << r.dir.read("boogie");
+  ASSERT_EQ(metric(m), 0);
+  edgeGroup(m, 1, 0.0, true);
+  edgeGroup(m, 2, 200.0, false);
+  ASSERT_EQ(writeUnstruc(m), 0);
+  dir.write("unstruc", r.dir.read("unstruc"));
+  dir.write("koomin", koominOf(cut, trench));
+}
+
+// ---- the runs ----
+
+// The example's sand, or two sizes.
+std::string sandOf(int sizes) {
+  return sizes == 1 ? "N 0 1 1.0\nS 1 0.0002 0.02\nM 1 1 0.001\n"
+                    : "N 0 1 0.6\nN 0 2 0.4\nS 1 0.0004 0.05\nS 2 0.0002 0.02\nM 1 1 0.0004\nM 1 2 0.0006\n";
+}
+
+int stepsOfRun() {
+  const char* text = std::getenv("NIVRA_JOINED_STEPS");
+  return text && *text ? std::atoi(text) : 8;
+}
+
+// The example's control, reading the grid it is given.
+std::string control(int sizes, const std::string& option) {
+  std::ostringstream c;
+  c << "T sand fed into a reach in joined blocks\nG 1 45 16 11 " << sizes << "\nF 1 E\nF 2 USX\n"
+    << "F 237 1 10\nF 237 2 10\nW 1 40\nK 1 " << stepsOfRun() << " 5\nK 5 0 0 0 1 0 0\nF 37 1\nF 33 30 100\n"
+    << sandOf(sizes) << "F 222 0\nF 48 10\n"
+    << option;
+  return c.str();
+}
+
+// What a run left: its exit code, the last continuity table per size and
+// the bed level of every grid point of "bedres.t".
+struct Ran {
+  int code = -1;
+  std::string log, err;
+  std::vector<SizeBalance> sizes;
+  std::map<std::pair<int, int>, double> bed;
+};
+
+std::map<std::pair<int, int>, double> bedLevels(const std::string& bedres) {
+  std::map<std::pair<int, int>, double> bed;
+  std::istringstream in(bedres);
+  std::string line;
+  while (std::getline(in, line)) {
+    int i, j;
+    double x, z;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf", &i, &j, &x, &z) == 4) bed[{i, j}] = z;
+  }
+  return bed;
+}
+
+void keep(const CaseDir& dir, const std::string& name) {
+  const char* to = std::getenv("NIVRA_JOINED_KEEP");
+  if (!to || !*to) return;
+  const fs::path target = fs::path(to) / name;
+  fs::create_directories(target);
+  fs::copy(dir.path(), target, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+}
+
+// One case: the cut, its trench, the sizes and the option's data sets.
+struct Case {
+  Cut cut;
+  TrenchAt trench;
+  int sizes;
+  std::string option;
+};
+
+std::string nameOf(const Case& k, const std::string& label) {
+  const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : "along";
+  std::string name = label + "-" + cut + (k.trench == TrenchAt::Across ? "-trench-" : "-") + std::to_string(k.sizes);
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
+Ran compute(const Case& k, const std::string& label) {
+  Ran r;
+  CaseDir dir;
+  makeGrid(dir, k.cut, k.trench, k.sizes);
+  if (::testing::Test::HasFatalFailure()) return r;
+  dir.write("control", control(k.sizes, k.option));
+  const Ended e = runBatch(dir.path());
+  r.code = e.code, r.err = e.err, r.log = dir.read("boogie");
+  for (int s = 1; s <= k.sizes; ++s) r.sizes.push_back(lastBalance(r.log, s));
+  if (dir.exists("bedres.t")) r.bed = bedLevels(dir.read("bedres.t"));
+  keep(dir, nameOf(k, label));
+  return r;
+}
+
+std::string tail(const std::string& log) { return log.substr(log.size() > 1500 ? log.size() - 1500 : 0); }
+
+// The option rows: every move of the bed besides the bed change.
+struct Row {
+  const char* label;
+  const char* dataSets;
+  TrenchAt trench;
+};
+const std::vector<Row>& rows() {
+  using enum TrenchAt;
+  static const std::vector<Row> table = {
+      {"the bed change alone", "", None},
+      {"the bed change alone in the trench", "", Across},
+      {"F 270 1", "F 270 1 0.05 0.05\n", Across},
+      {"F 270 5", "F 270 5 0.05 0.05\n", Across},
+      {"F 56 5", "F 56 5 0.05\n", Across},
+      {"F 270 200", "F 270 200 0.05 0.05\n", Across},
+      {"F 144 1", "F 144 1 0.5\n", Across},
+      {"F 144 6", "F 144 6 0\n", Across},
+      {"F 144 11", "F 144 11 0.2\n", Across},
+      {"F 255 1", "F 255 1\n", None},
+      {"F 255 1 in the trench", "F 255 1\n", Across},
+      {"F 255 3", "F 255 3\n", Across},
+      {"F 255 4", "F 255 4\n", None},
+      {"F 255 4 in the trench", "F 255 4\n", Across},
+      {"F 222 1", "F 222 1\n", Across},
+      {"F 266 1", "F 266 1 0.65 0\n", Across},
+  };
+  return table;
+}
+
+void expectRan(const Ran& r, const std::string& what) {
+  ASSERT_EQ(r.code, 0) << what << ":\n" << tail(r.log) << r.err;
+  for (size_t s = 0; s < r.sizes.size(); ++s)
+    ASSERT_TRUE(r.sizes[s].found) << what << ": no continuity table of size " << s + 1;
+}
+
+// The bed's gain less what the water left (kg), and the throughput.
+double defect(const SizeBalance& b) { return b.change - (b.in - b.out - b.susp); }
+double allowedFor(const SizeBalance& b) { return Share * (b.in + b.out) + RoundingKg; }
+
+// A cut across the flow: per size what the water took out and what the bed
+// gained are those of the one block, and the bed holds what the water left.
+void expectLikeOneBlock(const Ran& one, const Ran& two, const std::string& what) {
+  for (size_t s = 0; s < one.sizes.size(); ++s) {
+    const SizeBalance &a = one.sizes[s], &b = two.sizes[s];
+    const std::string size = what + ", size " + std::to_string(s + 1);
+    EXPECT_NEAR(b.in, a.in, allowedFor(a)) << size << ": inflow";
+    EXPECT_NEAR(b.out, a.out, allowedFor(a)) << size << ": outflow";
+    EXPECT_NEAR(b.change, a.change, allowedFor(a)) << size << ": bed change";
+    EXPECT_NEAR(defect(b), 0.0, allowedFor(b)) << size << ": the bed against the water";
+  }
+}
+
+// A cut along the flow: the water's balance on such a join has a defect of
+// its own that the bed change alone shows too (the concentrations' side of
+// the join, not the bed's moves), so a move is held to adding none to it,
+// and to the erosion of the one block within 2 %.
+void expectMovesAddNothing(const Ran& one, const Ran& two, const Ran& plain, const std::string& what) {
+  for (size_t s = 0; s < one.sizes.size(); ++s) {
+    const SizeBalance &a = one.sizes[s], &b = two.sizes[s];
+    const std::string size = what + ", size " + std::to_string(s + 1);
+    EXPECT_NEAR(b.change, a.change, 0.02 * std::fabs(a.change) + RoundingKg) << size << ": bed change";
+    EXPECT_NEAR(defect(b), defect(plain.sizes[s]), allowedFor(b)) << size << ": the bed against the water";
+  }
+}
+
+void expectCopiesEqual(const Ran& two, Cut cut, const std::string& what) {
+  ASSERT_FALSE(two.bed.empty()) << what << ": no bedres.t";
+  for (const Copy& c : joinedPoints(cut)) {
+    const auto a = two.bed.find({c.a.i, c.a.j}), b = two.bed.find({c.b.i, c.b.j});
+    ASSERT_TRUE(a != two.bed.end() && b != two.bed.end()) << what << ": no bed level of a joined point";
+    EXPECT_NEAR(a->second, b->second, SameLevel)
+        << what << ": copies (" << c.a.i << "," << c.a.j << ") and (" << c.b.i << "," << c.b.j << ") parted";
+  }
+}
+
+void computeRow(const Row& row, int sizes) {
+  const std::string what = std::string(row.label) + ", " + std::to_string(sizes) + " size(s)";
+  const Ran one = compute({Cut::None, row.trench, sizes, row.dataSets}, row.label);
+  expectRan(one, what + ", one block");
+  const Ran across = compute({Cut::Across, row.trench, sizes, row.dataSets}, row.label);
+  expectRan(across, what + ", joined across");
+  expectLikeOneBlock(one, across, what + ", joined across");
+  expectCopiesEqual(across, Cut::Across, what + ", joined across");
+  const Ran along = compute({Cut::Along, row.trench, sizes, row.dataSets}, row.label);
+  expectRan(along, what + ", joined along");
+  const Ran plain = compute({Cut::Along, row.trench, sizes, ""}, "plain");
+  expectRan(plain, "the bed change alone, joined along");
+  expectMovesAddNothing(one, along, plain, what + ", joined along");
+  expectCopiesEqual(along, Cut::Along, what + ", joined along");
+}
+
+class JoinedBlocks : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(JoinedBlocks, TwoJoinedBlocksMoveTheBedAsOneBlock) { computeRow(rows()[GetParam()], 1); }
+
+INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name = rows()[info.param].label;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(JoinedBlocksTwoSizes, SlidesMoveBothSizesAsOneBlock) { computeRow(rows()[3], 2); }
+
+}  // namespace
+}  // namespace nivra

@@ -1,0 +1,89 @@
+// The copies of grid points where two blocks are joined: block 1 holds
+// grid points i = 1..3 and block 2 points i = 4..6 of the arrays (j = 1..3
+// both), and block 2's first grid line lies on block 1's last, so that
+// points (3, j) and (4, j) are one point of the bed held twice.
+#include <gtest/gtest.h>
+
+#include "sediment/bed/bed_moves.h"
+#include "support/sized_model.h"
+
+namespace nivra {
+namespace {
+
+struct JoinedPlan : test::SizedModel {
+  JoinedPlan()
+      : SizedModel({.maxI = 9, .maxJ = 6, .maxK = 3, .cells = 40, .surfaces = 200, .points = 100},
+                   test::Arrays::Structured) {
+    addBlock(1, 2, 3, 0.0);
+    addBlock(2, 5, 6, 20.0);  // its grid line 4 at x = 20 m, on block 1's line 3
+    m.grid.NoBlocks = 2;
+    m.grid.NoConnections = 1;
+  }
+  // Block k of columns istart..iend (grid points istart - 1 .. iend), rows
+  // 2..3, its first grid line at x = x0, 10 m apart.
+  void addBlock(int k, int istart, int iend, double x0) {
+    Block& b = m.grid.blocks[k];
+    b.istart = istart, b.iend = iend, b.jstart = 2, b.jend = 3, b.active = 1;
+    for (int i = istart - 1; i <= iend; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        m.Xgrid(i, j) = x0 + 10.0 * (i - istart + 1), m.Ygrid(i, j) = 5.0 * j;
+        m.Zgrid(i, j, 1) = 1.0;
+      }
+  }
+  int copiesOf(int i, int j) const { return joinedCopies(m, i, j).n; }
+};
+
+TEST(JoinedPoints, APointOnTheJoinHasItsCopyInTheOtherBlockAndNoneElse) {
+  JoinedPlan g;
+  for (int j = 1; j <= 3; ++j) {
+    const JoinedCopies c = joinedCopies(g.m, 3, j);
+    ASSERT_EQ(c.n, 1);
+    EXPECT_EQ(c.at[0].i, 4);
+    EXPECT_EQ(c.at[0].j, j);
+    EXPECT_EQ(g.copiesOf(4, j), 1);
+  }
+  EXPECT_EQ(g.copiesOf(2, 2), 0);  // inside block 1
+  EXPECT_EQ(g.copiesOf(6, 2), 0);  // block 2's far edge
+  EXPECT_TRUE(leadsItsCopies(g.m, 3, 2));
+  EXPECT_FALSE(leadsItsCopies(g.m, 4, 2));
+  g.m.grid.NoConnections = 0;  // blocks that touch without a join
+  EXPECT_EQ(g.copiesOf(3, 2), 0);
+}
+
+TEST(JoinedPoints, AMoveOfOneCopyMovesEveryCopyAndItsRecord) {
+  JoinedPlan g;
+  moveBedPoint(g.m, 4, 2, -0.25);
+  setBedLevel(g.m, 3, 3, 0.5);
+  moveBedLevel(g.m, 2, 2, 0.1);
+  for (auto [i, j, z, record] : {std::tuple{3, 2, 0.75, -0.25}, {4, 2, 0.75, -0.25}, {3, 3, 0.5, 0.0},
+                                 {4, 3, 0.5, 0.0}, {2, 2, 1.1, 0.0}, {5, 2, 1.0, 0.0}}) {
+    EXPECT_DOUBLE_EQ(g.m.Zgrid(i, j, 1), z) << i << "," << j;
+    EXPECT_DOUBLE_EQ(g.m.BedIJ(1, i, j), record) << i << "," << j;
+  }
+}
+
+TEST(JoinedPoints, AStepAlongTheGridCrossesTheJoin) {
+  JoinedPlan g;
+  const GridStep within = stepAlongGrid(g.m, 1, {2, 2}, 1, 0);
+  EXPECT_EQ(within.block, 1);
+  EXPECT_EQ(within.to.i, 3);
+  const GridStep across = stepAlongGrid(g.m, 1, {3, 2}, 1, 0);
+  EXPECT_EQ(across.block, 2);
+  EXPECT_EQ(across.from.i, 4);
+  EXPECT_EQ(across.to.i, 5);
+  EXPECT_EQ(stepAlongGrid(g.m, 2, {6, 2}, 1, 0).block, 0);  // off the grid's edge
+}
+
+TEST(JoinedPoints, CopiesThatPartedAreJoinedAgainAndTheRunSaysSo) {
+  JoinedPlan g;
+  g.m.log.create();
+  EXPECT_EQ(joinPartedCopies(g.m), 0);
+  g.m.Zgrid(3, 2, 1) = 0.6;  // a move that skipped the copy
+  EXPECT_EQ(joinPartedCopies(g.m), 1);
+  EXPECT_DOUBLE_EQ(g.m.Zgrid(3, 2, 1), 0.8);
+  EXPECT_DOUBLE_EQ(g.m.Zgrid(4, 2, 1), 0.8);
+  EXPECT_NE(g.log().find("the bed of joined blocks had parted at 1 joined grid points"), std::string::npos) << g.log();
+}
+
+}  // namespace
+}  // namespace nivra
