@@ -48,7 +48,8 @@ std::vector<std::string> bedLevelWrites(const fs::path& sediment) {
 TEST(BedLevelMoves, FindsEveryWriteOfABedLevelBesideTheMoves) {
   nivra::test::CaseDir src;
   for (const char* d : {"bed", "slides"}) fs::create_directories(src / d);
-  src.write("bed/bed_moves.h", "inline void moveBedLevel(Model& m, int i, int j, double dz) { m.Zgrid(i, j, 1) += dz; }\n");
+  src.write("bed/bed_moves.h", "inline void moveBedLevel(Model& m, int i, int j, double dz) {\n"
+                               "  m.Zgrid(i, j, 1) += dz;\n}\n");
   src.write("slides/a.cpp",
             "m.Zgrid(i, j, 1) += dz;\n"
             "m.Zgrid(p.i, p.j, 1) = z;\n"
@@ -60,12 +61,13 @@ TEST(BedLevelMoves, FindsEveryWriteOfABedLevelBesideTheMoves) {
             "double bed(const Model& m, int i, int j) { return m.Zgrid(i, j, 1); }\n"
             "if (m.Zgrid(i, j, 1) == z) moveBedLevel(m, i, j, dz);\n"
             "// m.Zgrid(i, j, 1) = z in a comment\n");
-  EXPECT_EQ(bedLevelWrites(src.path()), (std::vector<std::string>{
-                                            "slides/a.cpp:1: m.Zgrid(i, j, 1) += dz;",
-                                            "slides/a.cpp:2: m.Zgrid(p.i, p.j, 1) = z;",
-                                            "slides/a.cpp:3: double& bed = m.Zgrid(p.i, p.j, 1);",
-                                            "slides/a.cpp:4: double& bed(Model& m, int i, int j) { return m.Zgrid(i, j, 1); }",
-                                        }));
+  const std::vector<std::string> expected = {
+      "slides/a.cpp:1: m.Zgrid(i, j, 1) += dz;",
+      "slides/a.cpp:2: m.Zgrid(p.i, p.j, 1) = z;",
+      "slides/a.cpp:3: double& bed = m.Zgrid(p.i, p.j, 1);",
+      "slides/a.cpp:4: double& bed(Model& m, int i, int j) { return m.Zgrid(i, j, 1); }",
+  };
+  EXPECT_EQ(bedLevelWrites(src.path()), expected);
 }
 
 TEST(BedLevelMoves, EveryMoveOfTheBedCarriesTheCopiesOfJoinedPoints) {

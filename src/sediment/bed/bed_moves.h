@@ -158,8 +158,9 @@ int joinPartedCopies(Model& m);
 // The one way the bed moves a grid point's level: point (i, j) and every
 // copy of it in a joined block go up by dz, so the copies never part
 // (tests/layers/bed_level_moves_test.cpp holds every write of a bed level
-// in src/sediment to it and setBedLevel). `record` adds dz to the bed-change record
-// (BedIJ row 1) of each too. Nothing for a position off the grid.
+// in src/sediment to it and setBedLevel). `record` adds dz to the
+// bed-change record (BedIJ row 1) of each too. Nothing for a position off
+// the grid.
 inline void moveBedLevel(Model& m, int i, int j, double dz, bool record = false) {
   forPointAndCopies(m, i, j, [&m, dz, record](GridPoint p) {
     m.Zgrid(p.i, p.j, 1) += dz;
