@@ -134,6 +134,7 @@ int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   if (!m.flow.AlldataRead) m.flow.stime = 0.0;
   sd.SedBedChangeMass = sd.SedInflowMass = sd.SedOutflowMass = 0.0;
   sd.BedMoveDefAbs = sd.BedMoveMass = sd.SuspVolumeChangeDefect = sd.NonmovableDefect = 0.0;
+  sd.UnconvergedSteps = sd.LastUnconvergedStep = 0;
   wholeGridActive(m);
   run.savedCf = m.Cf;
   if (!m.log.tryText("")) fatalText(m.log, -3, "");  // the log's own "cannot open file" is the reason
@@ -301,6 +302,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
 int endOfRun(Model& m, const SedimentSteps& steps) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
+  unconvergedStepsWarning(m);
   const int con2res = steps.writeCon2res(m);  // a file that cannot be written ends the run
   m.flags.SedimentRunning = 0;
   if (con2res < 0) return con2res;
