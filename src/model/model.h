@@ -81,6 +81,8 @@ struct SedimentState {
   int InspaceInflowCount = 0;              // inflows inside the grid (sediment sources)
   int NumberAlldata = 0;                   // print times of the time series served
   int TimeStepKeptLogged = 0;              // 1 once a step without discharge kept the time step
+  int UnconvergedSteps = 0;                // time steps whose concentrations ended above their tolerance
+  int LastUnconvergedStep = 0;             // the last of them (Iter)
   // Wall-clock stamps (s) of the run, 1..53: 1 at the start, 35..37 in the
   // sediment stage, the others by the bed-change drivers.
   std::array<double, 54> SedTime{};

@@ -88,11 +88,38 @@ inline std::string koominUnderTheBed(const std::string& koosurf, double depth) {
 inline constexpr double ColumnArea = 10.0 * 5.0;
 inline constexpr double SolidKg = 1000.0 * 2.65;  // a cubic metre of solids
 
+// The reach's grid points along x: 10 m apart, or stretched as
+// examples/sediment stretched to x (1 + x/400) over its 200 m, so that the
+// columns grow to about twice their length from the inflow to the outflow
+// (x (1 + x/40) over the reach's 50 m: columns of 17.5 to 32.5 m). The
+// flow over the longer columns needs F 33 20 400 to carry its water from
+// the first step (with 100 inner iterations it loses 0.2 % of the sand
+// while it spins up).
+inline double reachX(int i, bool stretched = false) {
+  const double x = 10.0 * i;
+  return stretched ? x * (1.0 + x / 40.0) : x;
+}
+
+// The plan area of cell column i (between grid points i - 1 and i), any j.
+inline double columnArea(int i, bool stretched = false) {
+  return (reachX(i, stretched) - reachX(i - 1, stretched)) * 5.0;
+}
+
+// The plan area of the reach's 4 x 3 columns.
+inline double reachArea(bool stretched = false) {
+  double a = 0.0;
+  for (int i = 2; i <= Reach::PointsI; ++i) a += 3.0 * columnArea(i, stretched);
+  return a;
+}
+
 // The plan area of grid point (i, j): a quarter of each cell column around
 // it, so the reach's edge points count at half and its corners at a quarter.
-inline double pointArea(int i, int j) {
-  const auto inner = [](int k, int last) { return k > 1 && k < last ? 1.0 : 0.5; };
-  return ColumnArea * inner(i, Reach::PointsI) * inner(j, Reach::PointsJ);
+inline double pointArea(int i, int j, bool stretched = false) {
+  const double across = j > 1 && j < Reach::PointsJ ? 1.0 : 0.5;
+  double along = 0.0;
+  if (i > 1) along += 0.5 * columnArea(i, stretched);
+  if (i < Reach::PointsI) along += 0.5 * columnArea(i + 1, stretched);
+  return across * along;
 }
 
 // The grid-point line of the trench across the reach.
@@ -102,13 +129,14 @@ inline constexpr int TrenchI = 3;
 // depth `trench` at i = TrenchI.
 inline double startBed(int i, double trench) { return 8.0 - Reach::Slope * 10.0 * i - (i == TrenchI ? trench : 0.0); }
 
-// The reach's koosurf with the trench.
-inline std::string trenchKoosurf(double trench) {
+// The reach's koosurf with the trench (its columns stretched or not).
+inline std::string trenchKoosurf(double trench, bool stretched = false) {
   std::string text;
   for (int i = 1; i <= Reach::PointsI; ++i)
     for (int j = 1; j <= Reach::PointsJ; ++j) {
       char line[120];
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 10.0 * i, 5.0 * j, startBed(i, trench), 10.0);
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, reachX(i, stretched), 5.0 * j,
+                    startBed(i, trench), 10.0);
       text += line;
     }
   return text;
@@ -116,19 +144,20 @@ inline std::string trenchKoosurf(double trench) {
 
 // The bed's change in volume (m3): the grid's levels when they move with
 // the bed, else the bed-change record of the grid points.
-inline double bedVolume(const Model& m, bool gridMoves, double trench) {
+inline double bedVolume(const Model& m, bool gridMoves, double trench, bool stretched = false) {
   double v = 0.0;
   for (int i = 1; i <= Reach::PointsI; ++i)
     for (int j = 1; j <= Reach::PointsJ; ++j)
-      v += pointArea(i, j) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i, trench) : m.BedIJ(1, i, j));
+      v += pointArea(i, j, stretched) * (gridMoves ? m.Zgrid(i, j, 1) - startBed(i, trench) : m.BedIJ(1, i, j));
   return v;
 }
 
 // The layer stacks of the columns of the reach (m3), the slide block's
 // columns under its bed left out: the solids of size s or of all sizes
-// (s = 0), or with `bulk` their bulk volume. With F 37 3 every layer has
+// (s = 0), or with `bulk` their bulk volume; the columns are to cover
+// `area0`. With F 37 3 every layer has
 // its own packing; the two layers of F 37 1 and 2 are packed by F 26.
-inline double layerSolids(const Model& m, int s = 0, bool bulk = false) {
+inline double layerSolids(const Model& m, int s = 0, bool bulk = false, double area0 = 12 * ColumnArea) {
   const bool ownPacking = m.ctl.TransientSediment == 3 && !m.Bsolidfraction.null();
   double v = 0.0, area = 0.0;
   for (int k = 1; k <= m.grid.NoBlocks; ++k) {
@@ -142,7 +171,7 @@ inline double layerSolids(const Model& m, int s = 0, bool bulk = false) {
       }
     }
   }
-  EXPECT_NEAR(area, 12 * ColumnArea, 1e-9);
+  EXPECT_NEAR(area, area0, 1e-9);
   return v;
 }
 

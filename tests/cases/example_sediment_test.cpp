@@ -40,13 +40,13 @@ constexpr int FirstFixedLine = 39;              // koomin at the bed from grid l
 struct SedimentExample {
   test::ReachRun run;
   std::map<std::pair<int, int>, double> startBed;  // grid point -> bed level of koosurf
-  SedimentExample() {
+  explicit SedimentExample(const std::string& control = test::exampleFile("sediment", "control")) {
     for (const char* name : {"koosurf", "koomin"}) run.dir.write(name, test::exampleFile("sediment", name));
     std::istringstream in(test::exampleFile("sediment", "koosurf"));
     int i, j;
     double x, y, bed, water;
     while (in >> i >> j >> x >> y >> bed >> water) startBed[{i, j}] = bed;
-    test::runCase(run, test::exampleFile("sediment", "control"));
+    test::runCase(run, control);
   }
   const Model& m() const { return *run.m; }
   // The rise of the bed at grid point (i, j) since the start.
@@ -147,6 +147,32 @@ TEST(ExampleSediment, TheNonErodibleOutflowReachKeepsItsBed) {
   ASSERT_EQ(e.run.code, 0);
   for (int i = FirstFixedLine; i <= PointsI; ++i)
     for (int j = 1; j <= PointsJ; ++j) EXPECT_GT(e.rise(i, j), -1e-4) << "grid point " << i << " " << j;
+}
+
+// A slide block under the bed (F 236 2, its grid generated again once the
+// groups are read) moves the bed above it by what its surface moved, for 8
+// steps. The slide moves soil down the slope and makes none: the grid's
+// bed holds what the water left (Q C T less the outflow and what is still
+// suspended) within 0.1 % of the sand that came and went, and the
+// bed-change record of every grid point is its rise. (The bed lost the
+// net of the slide block's surface update, 14.6 kg, 0.22 %.)
+TEST(ExampleSediment, TheSlideBlockKeepsTheBedItSlides) {
+  std::string control = test::exampleFile("sediment", "control");
+  control = test::replaced(test::replaced(test::withF2(control, "YHUYSX"), "G 1 45 10 11 1", "G 1 45 20 11 1"),
+                           "K 1 60 5", "K 1 8 5") +
+            "F 236 2 0 0 0.8\n";
+  ASSERT_NE(control.find("K 1 8 5"), std::string::npos);
+  const SedimentExample e(control);
+  ASSERT_EQ(e.run.code, 0) << e.run.log.substr(e.run.log.size() > 3000 ? e.run.log.size() - 3000 : 0);
+  ASSERT_NE(e.run.log.find("Total volume change due to slides"), std::string::npos) << "no slide block computed";
+  const Booked b = booked(e.run.log);
+  ASSERT_TRUE(b.found);
+  const double in = Discharge * Inflow * 8 * 30.0 * KgPerSolidM3;
+  const double bed = e.bedVolume() * SolidFraction * KgPerSolidM3;
+  EXPECT_NEAR(bed + e.suspendedMass(), in - b.out, 1e-3 * (in + b.out))
+      << "in " << in << " out " << b.out << " bed " << bed << " water " << e.suspendedMass();
+  for (int i = 1; i <= PointsI; ++i)
+    for (int j = 1; j <= PointsJ; ++j) EXPECT_NEAR(e.m().BedIJ(1, i, j), e.rise(i, j), 1e-9) << i << " " << j;
 }
 
 }  // namespace

@@ -387,5 +387,40 @@ TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
   EXPECT_NEAR(volume, byArea, points * 5e-7 * ColumnArea + 1e-6 * trueVolume);
 }
 
+// Concentration iterations that end a step above their tolerance leave
+// that step's balance open: the log says so for each such step, and the
+// run's end once with their count. With enough iterations no step is told.
+TEST(SedimentMass, StepsWhoseConcentrationsDidNotConvergeAreTold) {
+  struct Case {
+    const char* iterations;
+    bool told;
+  };
+  for (const Case& c : {Case{"F 4 1 10 0.01\n", true}, Case{"F 4 0.5 400 0.01\n", false}}) {
+    SCOPED_TRACE(c.iterations);
+    test::ReachRun r;
+    r.dir.write("koosurf", test::reachKoosurf());
+    test::runCase(r,
+                  "T sediment reach\nG 1 10 20 11 1\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 20 5\n"
+                  "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nM 1 1 0.0005\n" +
+                      std::string(c.iterations));
+    ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    size_t steps = 0;
+    for (size_t at = r.log.find("Warning: the concentrations of time step "); at != std::string::npos;
+         at = r.log.find("Warning: the concentrations of time step ", at + 1))
+      ++steps;
+    const size_t end = r.log.find("Warning: the sediment concentrations of ");
+    if (!c.told) {
+      EXPECT_EQ(steps, 0u);
+      EXPECT_EQ(end, std::string::npos);
+      continue;
+    }
+    ASSERT_GT(steps, 0u);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(r.log.find("Warning: the sediment concentrations of ", end + 1), std::string::npos) << "told twice";
+    const std::string count = "concentrations of " + std::to_string(steps) + " of 20 time steps did not converge";
+    EXPECT_EQ(r.log.compare(end + 22, count.size(), count), 0) << r.log.substr(end, 200);
+  }
+}
+
 }  // namespace
 }  // namespace nivra

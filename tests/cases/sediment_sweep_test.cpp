@@ -11,7 +11,16 @@
 //   - where the bed has one packing, the grid's bed at that packing against
 //     what the water left of all sizes.
 // A combination fails beyond 0.1 % of its throughput (inflow + outflow);
-// the worst one is printed. A combination the program refuses at its start
+// the worst one is printed. A combination with an option that reshapes the
+// bed (the slides, F 144, the bank stability) is computed again without
+// it, and the bed weighed against that one: what the columns' stacks took
+// less what they gave must stay within a few per cent of all they gave and
+// took there, and under the
+// two-layer bed (F 37 1 and 2) no column may be left with an empty top
+// layer over sand (the water takes from that layer alone, so such a column
+// never erodes again). The reach has columns of one size, or stretched
+// ones of different sizes, where a volume over the wrong column's area
+// shows. A combination the program refuses at its start
 // (a non-zero exit before its first time step, the reason in "boogie") is
 // listed with the reason and weighs nothing; one that stops later, in its
 // first step too, fails.
@@ -49,6 +58,7 @@ constexpr double RoundingKg = 1.0;   // the log's printed figures and the 6 deci
 constexpr double DeepBed = 0.5;      // sediment over the non-erodible level (m)
 constexpr double ThinBed = 0.01;     // a bed that runs out
 constexpr int Steps = 50;
+constexpr double Few = 0.1;          // of what the bed gave and took without the reshaping option
 
 // ---- the options ----
 
@@ -61,7 +71,7 @@ struct Value {
 // The rows. Options whose value shapes the set-up beyond data sets (the
 // sizes, the inflow, the bed, the grid path) are read by their row index.
 enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, Corners, Bank, Regeneration, RowCount };
+           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, Corners, Bank, Regeneration, Shape, RowCount };
 
 struct Option {
   const char* name;
@@ -115,6 +125,7 @@ const std::vector<Option>& options() {
         {"F 242 1", "F 242 1\n"}}},
       {"F 266", {{"F 266 0", ""}, {"F 266 1", "F 266 1 0.65 0\n"}}},
       {"F 99", {{"F 99 1", ""}, {"F 99 3", "F 99 3\n"}}},
+      {"columns", {{"equal columns", ""}, {"stretched columns", "F 33 20 400\n"}}},
   };
   return table;
 }
@@ -171,6 +182,18 @@ int slideMode(const Combination& k) {
 // its grid again once the groups are read.
 std::string gridLetters(const Combination& k) { return slideMode(k) >= 2 ? "YHUY" : "YHU"; }
 
+bool stretched(const Combination& k) { return k[Shape] == 1; }
+// The rows whose options reshape the bed.
+constexpr Row Reshaping[] = {Slides, BedAdjust, Bank};
+bool reshapes(const Combination& k) {
+  return std::any_of(std::begin(Reshaping), std::end(Reshaping), [&](Row r) { return k[r] != 0; });
+}
+// The same combination without the options that reshape the bed.
+Combination withoutReshaping(Combination k) {
+  for (Row r : Reshaping) k[r] = 0;
+  return k;
+}
+
 // The depth of the trench across the reach at grid points i = TrenchI (m).
 double trenchDepth(const Combination& k) { return k[Trench] == 0 ? 1.0 : 1.5; }
 
@@ -213,6 +236,8 @@ struct Outcome {
   std::string reason;   // of a refusal, or of a run that failed
   double worst = 0.0;   // share of the throughput
   std::string figures;  // every check's figures
+  double gave = 0.0, took = 0.0;  // solids the columns' stacks lost and gained, summed over the columns (kg)
+  int emptyTops = 0;              // two-layer columns with an empty top layer over sand
 };
 
 void weigh(Outcome& o, const char* what, double bed, double water, double throughput) {
@@ -226,11 +251,70 @@ void weigh(Outcome& o, const char* what, double bed, double water, double throug
 
 std::string logTail(const std::string& log) { return log.substr(log.size() > 1500 ? log.size() - 1500 : 0); }
 
+// What the columns' stacks gave and took since the start (a stack of the
+// reach starts `depth` thick at the packing p0), and the columns of the
+// two-layer bed whose top layer, all the water can take from, is empty
+// while sand lies under it.
+void weighColumns(Outcome& o, const Model& m, double depth, double p0) {
+  const bool ownPacking = m.ctl.TransientSediment == 3 && !m.Bsolidfraction.null();
+  const bool twoLayers = m.ctl.TransientSediment != 3 && m.ctl.NoLayers == 2;
+  const Block& blk = m.grid.blocks[1];
+  for (int b = blk.bedstart; b <= blk.bedend; ++b) {
+    double solids = 0.0;
+    for (int l = 0; l <= m.Bnolayers[b]; ++l)
+      solids += m.BSedDistrib(l, 0, b) * (ownPacking ? m.Bsolidfraction(l, b) : m.ctl.F26Value);
+    const double change = m.Barea[b] * (solids - depth * p0) * SolidKg;
+    (change < 0.0 ? o.gave : o.took) += std::fabs(change);
+    if (twoLayers && !(m.BSedDistrib(1, 0, b) > 0.0) && m.BSedDistrib(0, 0, b) > 1e-9) ++o.emptyTops;
+  }
+  char line[200];
+  std::snprintf(line, sizeof line, "  the columns gave %.2f kg and took %.2f kg; %d with an empty top layer over sand\n",
+                o.gave, o.took, o.emptyTops);
+  o.figures += line;
+}
+
+// The bed-change record of every grid point ("bedres.t", last column) is
+// its level less its start level after the slides and the bed adjustments
+// (on the drivers that move the grid by the columns' moves, F 255 0 and 1,
+// without the block edges, the corner options, the bank stability and the
+// slide block, which keep records of their own).
+bool recordKept(const Combination& k) {
+  return (k[GridPath] == 0 || k[GridPath] == 1) && k[BlockEdge] == 0 && k[Corners] == 0 && k[Bank] == 0 &&
+         slideMode(k) == 0;
+}
+void expectRecordedLevels(Outcome& o, const Model& m, double trench) {
+  double worst = 0.0;
+  for (int i = 1; i <= Reach::PointsI; ++i)
+    for (int j = 1; j <= Reach::PointsJ; ++j)
+      worst = std::max(worst, std::fabs(m.BedIJ(1, i, j) - (m.Zgrid(i, j, 1) - startBed(i, trench))));
+  char line[120];
+  std::snprintf(line, sizeof line, "  the bed-change record and the levels: %.3g m apart at most\n", worst);
+  o.figures += line;
+  EXPECT_LE(worst, 1e-9) << o.figures;
+}
+
+// The bed of a combination with a reshaping option against the same
+// combination without it: what the stacks took less what they gave (the
+// bed's exchange with the water; what the option moves between columns
+// cancels) within Few of all they gave and took there.
+void weighAgainst(Outcome& o, const Outcome& plain, bool within) {
+  const double scale = std::max(plain.gave + plain.took, 1.0);
+  const double change = ((o.took - o.gave) - (plain.took - plain.gave)) / scale;
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "  without the reshaping options: gave %.2f kg, took %.2f kg; the net with them %+.2f %% of that\n",
+                plain.gave, plain.took, 100.0 * change);
+  o.figures += line;
+  if (within) {
+    EXPECT_LE(std::fabs(change), Few) << o.figures;
+  }
+}
+
 Outcome run(const Combination& k) {
   Outcome o;
   ReachRun r;
   const double trench = trenchDepth(k);
-  const std::string koosurf = trenchKoosurf(trench);
+  const std::string koosurf = trenchKoosurf(trench, stretched(k));
   const double depth = k[BedDepth] == 0 ? DeepBed : ThinBed;
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, depth));
@@ -248,7 +332,7 @@ Outcome run(const Combination& k) {
     return o;
   }
   const Model& m = *r.m;
-  const double p0 = startPacking(k), columns = 12 * ColumnArea;
+  const double p0 = startPacking(k), columns = reachArea(stretched(k));
   double in = 0, out = 0, water = 0;
   for (int s = 1; s <= sizes; ++s) {
     const SizeBalance b = lastBalance(r.log, s);
@@ -257,14 +341,33 @@ Outcome run(const Combination& k) {
       o.worst = 1.0;
       return o;
     }
-    const double layers = (layerSolids(m, s) - columns * depth * startShare(sandOf(k), s) * p0) * SolidKg;
+    const double layers = (layerSolids(m, s, false, columns) - columns * depth * startShare(sandOf(k), s) * p0) * SolidKg;
     weigh(o, ("size " + std::to_string(s) + ": layers").c_str(), layers, b.in - b.out - b.susp, b.in + b.out);
     in += b.in, out += b.out, water += b.in - b.out - b.susp;
   }
-  const double grid = bedVolume(m, !fixedGrid(k), trench);
-  const double stack = layerSolids(m, 0, true) - columns * depth;
+  const double grid = bedVolume(m, !fixedGrid(k), trench, stretched(k));
+  const double stack = layerSolids(m, 0, true, columns) - columns * depth;
   weigh(o, "grid against layers (bulk)", grid * p0 * SolidKg, stack * p0 * SolidKg, in + out);
   if (onePacking(k)) weigh(o, "grid at the packing", grid * p0 * SolidKg, water, in + out);
+  weighColumns(o, m, depth, p0);
+  EXPECT_EQ(o.emptyTops, 0) << o.figures;
+  if (recordKept(k)) expectRecordedLevels(o, m, trench);
+  return o;
+}
+
+// How a combination with a reshaping option is weighed against the same
+// without it: not at all, its figures shown, or held within Few.
+enum class Against { None, Shown, Within };
+
+// A combination weighed, and with a reshaping option against the same
+// without it.
+Outcome runAndCompare(const Combination& k, Against against) {
+  Outcome o = run(k);
+  if (against == Against::None || o.refused || o.worst >= 1.0 || !reshapes(k)) return o;
+  const Combination plainK = withoutReshaping(k);
+  SCOPED_TRACE("without the reshaping options: " + describe(plainK));
+  const Outcome plain = run(plainK);
+  if (!plain.refused && plain.worst < 1.0) weighAgainst(o, plain, against == Against::Within);
   return o;
 }
 
@@ -293,7 +396,7 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
     if (only != NoCombination && static_cast<unsigned long>(n) != only) continue;
     const Combination& k = all[n];
     SCOPED_TRACE(describe(k));
-    const Outcome o = run(k);
+    const Outcome o = runAndCompare(k, Against::Shown);
     if (o.refused) {
       ++refused;
       EXPECT_FALSE(o.reason.empty()) << "refused without a reason";
@@ -326,11 +429,13 @@ Combination named(const Labels& labels) {
   return k;
 }
 
-// The combination of `labels` starts and keeps the bed.
-void expectKept(const Labels& labels) {
+// The combination of `labels` starts and keeps the bed (and, `against`
+// Within, gives and takes within Few of the same without its reshaping
+// options).
+void expectKept(const Labels& labels, Against against = Against::None) {
   const Combination k = named(labels);
   SCOPED_TRACE(describe(k));
-  const Outcome o = run(k);
+  const Outcome o = runAndCompare(k, against);
   EXPECT_FALSE(o.refused) << o.reason;
   EXPECT_LE(o.worst, Share) << o.figures << o.reason;
 }
@@ -397,6 +502,25 @@ TEST(SedimentSweep, TheBedChangeDriversAndTheirOptionsKeepTheBed) {
        {Slides, "F 270 200"}, {BedDepth, "bed 1 cm, runs out"}, {Trench, "trench 1.5 m"}},  // 8.1 %
   };
   for (const Labels& labels : rows) expectKept(labels);
+}
+
+// The moves that carry the stacks (the bed adjustments of F 144, the sweep
+// slides) lay their deposit so that the top layer of the two-layer bed can
+// give sand again: the bed erodes within Few as it does without them (it
+// emptied the top layer of every column it reached, and the reach eroded a
+// tenth of it), and the bed-change record follows the levels. On the
+// stretched columns, a move's volume over the wrong column's area makes or
+// loses bed.
+TEST(SedimentSweep, TheMovesThatCarryTheStacksLeaveTheBedAbleToErode) {
+  const std::vector<Labels> rows = {
+      {{BedAdjust, "F 144 1"}, {Inflow, "clear inflow"}},
+      {{BedAdjust, "F 144 11"}, {Inflow, "clear inflow"}},
+      {{BedAdjust, "F 144 1"}, {Sizes, "2 sizes"}, {Mode, "F 37 2"}, {Inflow, "clear inflow"}},
+      {{Slides, "F 270 5"}, {Inflow, "clear inflow"}},
+      {{BedAdjust, "F 144 5"}, {Shape, "stretched columns"}},
+      {{BedAdjust, "F 144 5"}, {Sizes, "2 sizes"}, {Mode, "F 37 3"}, {Shape, "stretched columns"}},
+  };
+  for (const Labels& labels : rows) expectKept(labels, Against::Within);
 }
 
 }  // namespace

@@ -122,7 +122,10 @@ TEST(TypedNumbers, AValueThatRunsIntoTextIsNamedInTheLogAndOnStderr) {
       EXPECT_EQ(occurrences(log, w), 1u) << w << "in boogie:\n" << log;
       EXPECT_EQ(occurrences(r.err, w), 1u) << w << "on stderr:\n" << r.err;
     }
-    EXPECT_EQ(occurrences(r.err, "Warning: "), row.warnings.size()) << r.err;
+    // No other warning, but the one a sediment run gives at its end when
+    // some steps' concentrations did not converge.
+    const size_t unconverged = occurrences(r.err, "Warning: the sediment concentrations of ");
+    EXPECT_EQ(occurrences(r.err, "Warning: ") - unconverged, row.warnings.size()) << r.err;
   }
 }
 

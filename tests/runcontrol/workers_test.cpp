@@ -121,12 +121,17 @@ TEST(Workers, SedimentGivenTwiceIsAStartFaultOfTheSedimentRun) {
 //   flow (F 236 3), and the slide block's flow on a flow given (F 236 2
 //   with F 68 2); the slide block under the bed (F 236 2) starts;
 // - every corner of an outflow column put back on the initial bed
-//   (F 222 3); F 222 0, 1 and 2 start.
+//   (F 222 3); F 222 0, 1 and 2 start;
+// - the sand slides or the bed adjustments (F 144) on a grid whose bed
+//   levels stay put (F 255 2, F 68 2), which would compute neither; either
+//   alone, or both on a moving grid, start.
 TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
   struct Case {
     int mode, sizes, layers, transfer, bedLoad, hydrostatic, slideBlock, edge;
     const char* named;  // in the message; nullptr: the run starts
     int sandSlide = 0;  // F 270 value 1
+    int driver = 0;     // F 255 value 1
+    int adjust = 0;     // F 144 value 1
   };
   const Case cases[] = {
       {1, 2, 3, 0, 0, 0, 0, 1, "F 134"}, {2, 3, 5, 0, 0, 0, 0, 1, "F 134"}, {1, 2, 2, 0, 0, 0, 0, 1, nullptr},
@@ -139,11 +144,15 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
       {1, 1, 2, 0, 0, 0, 0, 1, "F 270 204", 204}, {2, 2, 2, 0, 0, 0, 0, 1, "F 270 204", 204},
       {3, 1, 2, 0, 0, 0, 0, 1, nullptr, 204},     {1, 1, 2, 0, 0, 0, 0, 1, nullptr, 5},
       {1, 2, 2, 0, 0, 0, 0, 1, nullptr, 200},
+      {1, 1, 2, 0, 0, 0, 0, 1, "F 255 2", 5, 2},  {3, 2, 5, 0, 0, 0, 0, 1, "F 255 2", 200, 2},
+      {1, 1, 2, 0, 0, 0, 0, 1, "F 144", 0, 2, 1}, {2, 1, 2, 0, 0, 2, 0, 1, "F 68 2", 1},
+      {1, 1, 2, 0, 0, 0, 0, 1, nullptr, 0, 2},    {1, 1, 2, 0, 0, 0, 0, 1, nullptr, 5, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F 37 " << c.mode << ", " << c.sizes << " sizes, F 134 " << c.layers
                                     << ", F 78 " << c.transfer << ", F 84 " << c.bedLoad << ", F 68 " << c.hydrostatic
-                                    << ", F 236 " << c.slideBlock << ", F 222 " << c.edge << ", F 270 " << c.sandSlide);
+                                    << ", F 236 " << c.slideBlock << ", F 222 " << c.edge << ", F 270 " << c.sandSlide
+                                    << ", F 255 " << c.driver << ", F 144 " << c.adjust);
     test::CaseDir dir;
     Model m(dir.path());
     m.ctl.NoNDataSets = 1;
@@ -158,6 +167,8 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
     m.ctl.SandSlideMode = c.sandSlide;
     m.ctl.SlideMode = c.slideBlock;
     m.ctl.F222Option = c.edge;
+    m.ctl.F255Option = c.driver;
+    m.ctl.BedAdjustMode = c.adjust;
     const StartFault f = sedimentStartFault(m);
     EXPECT_EQ(f.code, c.named ? 1 : 0) << f.message;
     if (c.named) {

@@ -182,7 +182,8 @@ TEST(BedAdjust, EveryModeMovesTheBedItsStacksHold) {
 
 // Modes 1 and 3 move P and Q in proportion to the other point's tributary
 // area, so the volume (level change x tributary area) stays, on the
-// channel's edges too, where the areas differ.
+// channel's edges too, where the areas differ; the bed-change record takes
+// the moves.
 TEST(BedAdjust, ExchangeAcrossEdgesKeepsTheVolume) {
   for (int mode : {1, 3}) {
     BedChannel t(6, 5, [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.9 * j); }, 2.0, twoSizes);
@@ -192,12 +193,17 @@ TEST(BedAdjust, ExchangeAcrossEdgesKeepsTheVolume) {
     flowOverBedForms(t);
     giveStacks(t);
     const BedRecord before = record(t);
-    const double bedChange = t.m.BedIJ(1, 3, 3);
+    std::vector<double> recorded;
+    for (int i = 1; i <= t.ni; ++i)
+      for (int j = 1; j <= t.nj; ++j) recorded.push_back(t.m.BedIJ(1, i, j));
     ASSERT_EQ(bedAdjust(t.m), 0);
     const auto [volume, moved] = gridVolume(t, before);
     ASSERT_GT(moved, 1e-6) << mode;
     EXPECT_LT(std::fabs(volume), 1e-12 * moved);
-    EXPECT_EQ(t.m.BedIJ(1, 3, 3), bedChange) << "the exchange is not recorded as bed change";
+    // The bed-change record moves with every level the exchange moves.
+    for (int i = 1, n = 0; i <= t.ni; ++i)
+      for (int j = 1; j <= t.nj; ++j, ++n)
+        EXPECT_NEAR(t.m.BedIJ(1, i, j) - recorded[n], t.bed(i, j) - before.levels[n], 1e-15) << i << " " << j;
   }
 }
 

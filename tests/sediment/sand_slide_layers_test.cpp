@@ -78,24 +78,49 @@ TEST(SlideLayers, TakeGoesDownTheStackAndRefillsTheTopLayer) {
   }
 }
 
-TEST(SlideLayers, DepositJoinsLayerOneAndTheDepositToLayerZero) {
-  // 0.2 m of half and half laid on 0.5 m of size 1 under 0.1 m of size 2,
-  // all packed at 0.6; the deposit packed alike, or looser.
-  for (const double packing : {0.6, 0.3}) {
-    SCOPED_TRACE(packing);
-    TwoSizes g(1, 1, [](Model& m) { m.ctl.TransientSediment = 3; });
-    g.layer(1, 0, 0.5, {1.0, 0.0});
-    g.layer(1, 1, 0.1, {0.0, 1.0});
-    g.m.slides.SlideStore = {1.0, 0.5, 0.5};  // the deposit's fractions
-    slideDeposit(g.m, 1, 0.2, packing);
-    const double solids = 0.6 * 0.6 + 0.2 * packing;
-    EXPECT_NEAR(g.t(1, 0), 0.8, 1e-15);
-    EXPECT_NEAR(g.m.Bsolidfraction(0, 1), solids / 0.8, 1e-15);
-    EXPECT_NEAR(g.f(1, 0, 1), (0.5 * 0.6 + 0.1 * packing) / solids, 1e-15);
-    EXPECT_NEAR(g.f(1, 0, 2), (0.1 * 0.6 + 0.1 * packing) / solids, 1e-15);
-    EXPECT_EQ(g.t(1, 1), 0.0);
-    EXPECT_EQ(g.f(1, 1, 1), 0.5);
-    EXPECT_EQ(g.f(1, 1, 2), 0.5);
+// A deposit d (half and half, packed at p) on 0.5 m of size 1 under a top
+// layer of 0.1 m of size 2, all packed at 0.6. The top fills to the unit
+// thickness u with the deposit; the rest of the deposit takes the place of
+// as much of the older top, which goes down into layer 0 with what the top
+// cannot hold. Worked by hand, per size (solid volume per unit area):
+//   u 0.25, d 0.2: the top takes 0.15 of deposit (0.075p of each size over
+//     0.06 of size 2), then sends a fifth of itself down and takes the last
+//     0.05 of deposit: top 0.085p and 0.048 + 0.085p, layer 0 0.3 + 0.015p
+//     and 0.012 + 0.015p;
+//   u 0.1, d 0.5: the whole old top goes down with 0.4 of deposit, and the
+//     top is 0.1 of deposit: top 0.05p each, layer 0 0.3 + 0.2p and
+//     0.06 + 0.2p.
+// Either way the top keeps sand the water can take.
+TEST(SlideLayers, DepositFillsTheTopLayerAndSendsTheOlderTopDown) {
+  struct Case {
+    double u, d;
+    double top1, top2, low1, low2;  // solids of sizes 1 and 2 per unit area: the top, layer 0
+  };
+  for (const double p : {0.6, 0.3}) {
+    const Case cases[] = {
+        {0.25, 0.2, 0.085 * p, 0.048 + 0.085 * p, 0.3 + 0.015 * p, 0.012 + 0.015 * p},
+        {0.1, 0.5, 0.05 * p, 0.05 * p, 0.3 + 0.2 * p, 0.06 + 0.2 * p},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "packing " << p << ", unit " << c.u << ", deposit " << c.d);
+      TwoSizes g(1, 1, [&c](Model& m) {
+        m.ctl.TransientSediment = 3;
+        m.ctl.MinLayerThickness = c.u;
+      });
+      g.layer(1, 0, 0.5, {1.0, 0.0});
+      g.layer(1, 1, 0.1, {0.0, 1.0});
+      g.m.slides.SlideStore = {1.0, 0.5, 0.5};  // the deposit's fractions
+      slideDeposit(g.m, 1, c.d, p);
+      const double top = std::max(c.u, 0.1);
+      EXPECT_NEAR(g.t(1, 1), top, 1e-14);
+      EXPECT_NEAR(g.t(1, 0), 0.6 + c.d - top, 1e-14);
+      const auto solids = [&](int l, int s) { return g.t(1, l) * g.packing(l, 1) * g.f(1, l, s); };
+      EXPECT_NEAR(solids(1, 1), c.top1, 1e-14);
+      EXPECT_NEAR(solids(1, 2), c.top2, 1e-14);
+      EXPECT_NEAR(solids(0, 1), c.low1, 1e-14);
+      EXPECT_NEAR(solids(0, 2), c.low2, 1e-14);
+      g.expectWholeLayers();
+    }
   }
 }
 

@@ -325,20 +325,48 @@ std::vector<double> blockSurface(const Model& m, int k) {
   return z;
 }
 
+// The plan area grid point (i, j) stands for in block blk: a quarter of
+// each of the block's columns around it (0 without the column areas).
+double blockPointArea(const Model& m, const Block& blk, int i, int j) {
+  if (m.m_armap.null()) return 0.0;
+  double A = 0.0;
+  for (int a = std::max(i, blk.istart); a <= std::min(i + 1, blk.iend); ++a)
+    for (int e = std::max(j, blk.jstart); e <= std::min(j + 1, blk.jend); ++e) A += 0.25 * m.m_armap(a, e);
+  return A;
+}
+
 // The bed of the matching points of the block before the slide block
 // moves with the slide block's surface, by what the surface moved in this
 // update (`before`, of blockSurface). The slide block is built on that bed
 // only when the grid is regenerated (every F 99 steps in a sediment run);
 // the bed changes of the steps between are the bed's own, and taking the
-// surface's level for the bed would undo them.
+// surface's level for the bed would undo them. The slide moves soil down
+// the slope and makes none: what the surface's update gained or lost over
+// the bed under it is shared back over that bed, each point weighing the
+// plan area it stands for, and the bed-change record takes the moves.
 void slideSurfaceToBed(Model& m, int k, const std::vector<double>& before) {
   int dJ = 0;
   if (!precedingShift(m, k, dJ)) return;
   const Block& b = m.grid.blocks[k];
-  size_t n = 0;
-  for (int i = b.istart - 1; i <= b.iend; ++i)
-    for (int j = b.jstart - 1; j <= b.jend; ++j, ++n)
-      if (pointInZgrid(m, i, j - dJ) && n < before.size()) m.Zgrid(i, j - dJ, 1) += m.Zgrid(i, j, m.ctl.MaxK) - before[n];
+  const Block& under = m.grid.blocks[k - 1];
+  const int K = m.ctl.MaxK;
+  const auto forPoints = [&](auto&& fn) {
+    size_t n = 0;
+    for (int i = b.istart - 1; i <= b.iend; ++i)
+      for (int j = b.jstart - 1; j <= b.jend; ++j, ++n)
+        if (pointInZgrid(m, i, j - dJ) && n < before.size()) fn(i, j, m.Zgrid(i, j, K) - before[n]);
+  };
+  double volume = 0.0, area = 0.0;
+  forPoints([&](int i, int j, double dz) {
+    const double A = blockPointArea(m, under, i, j - dJ);
+    volume += A * dz, area += A;
+  });
+  const double shift = area > 0.0 ? volume / area : 0.0;
+  forPoints([&](int i, int j, double dz) {
+    const double moved = blockPointArea(m, under, i, j - dJ) > 0.0 ? dz - shift : dz;
+    m.Zgrid(i, j - dJ, 1) += moved;
+    if (pointInBedIJ(m, i, j - dJ)) m.BedIJ(1, i, j - dJ) += moved;
+  });
 }
 
 // The slide block: the highest block with the extra flag; 0 without one.

@@ -6,7 +6,11 @@
 // slide store holds the solid volume of every size taken by one slide
 // (entry 0 their sum); it is one buffer of the model, sized once.
 // What the stacks give and take is what the grid's levels move by, so the
-// bed the grid holds and the bed the stacks hold stay the same sand.
+// bed the grid holds and the bed the stacks hold stay the same sand, and
+// every level a move changes changes the bed-change record with it. A
+// deposit leaves the top layer of a column able to give sand again: it
+// fills the top to its unit thickness and sends the older top material
+// down, as the two-layer bed lays any deposit.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -151,19 +155,27 @@ double slideTake(Model& m, int b, double d) {
 
 void slideDeposit(Model& m, int b, double d, double solidFraction) {
   const std::vector<double>& S = m.slides.SlideStore;
+  const auto deposit = [&](double t) {
+    SizeSolids v{};
+    for (int s = 1; s <= m.ctl.NoSizes; ++s) v[s] = t * solidFraction * S[s];
+    return v;
+  };
   const int top = m.Bnolayers[b];
-  SizeSolids laid{};
-  for (int s = 1; s <= m.ctl.NoSizes; ++s) laid[s] = d * solidFraction * S[s];
-  if (top >= 1) {
-    // The former top layer goes into the layer under it with the deposit.
-    const double T1 = thickness(m, top, b);
-    const SizeSolids former = layerSolids(m, top, b, T1);
-    for (int s = 1; s <= m.ctl.NoSizes; ++s) laid[s] += former[s];
-    d += T1;
-    thickness(m, top, b) = 0.0;
-    for (int s = 1; s <= m.ctl.NoSizes; ++s) fraction(m, top, s, b) = S[s];
-  }
-  mixInto(m, std::max(top - 1, 0), b, d, laid);
+  if (top < 1) return mixInto(m, 0, b, d, deposit(d));
+  // The deposit lies on the bed: the top layer, the one the water takes
+  // from, fills up to its unit thickness with it, and the rest of it takes
+  // the place of as much of the older top material, which goes down into
+  // the layer under the top with what the top cannot hold.
+  const double fill = std::clamp(unitLayerThickness(m) - thickness(m, top, b), 0.0, d);
+  if (fill > 0.0) mixInto(m, top, b, fill, deposit(fill));
+  const double rest = d - fill;
+  if (!(rest > 0.0)) return;
+  const double down = std::min(rest, thickness(m, top, b));
+  const SizeSolids older = layerSolids(m, top, b, down);
+  thickness(m, top, b) -= down;
+  mixInto(m, top - 1, b, down, older);
+  if (rest > down) mixInto(m, top - 1, b, rest - down, deposit(rest - down));
+  mixInto(m, top, b, down, deposit(down));
 }
 
 void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low) {
@@ -181,8 +193,8 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   for (int b : {cells.a2, cells.a3, cells.a4})
     if (b > 0) taken += slideTake(m, b, part);
   if (!(taken > 0.0)) return;
-  moveBedLevel(m, high.i, high.j, -4.0 * taken / A.high);
-  moveBedLevel(m, low.i, low.j, 4.0 * taken / A.low);
+  moveBedPoint(m, high.i, high.j, -4.0 * taken / A.high);
+  moveBedPoint(m, low.i, low.j, 4.0 * taken / A.low);
 
   // The deposit has the composition and the packing of what was taken, and
   // the thickness that lays the whole taken volume on the cells around the
@@ -217,8 +229,8 @@ void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double 
   if (prepareStore(m)) return slideMove(m, h, slideCells(m, e, from, to), from, to);
   const double Afrom = pointArea(m, from.i, from.j), Ato = pointArea(m, to.i, to.j);
   if (!(Afrom > 0.0 && Ato > 0.0)) return;
-  moveBedLevel(m, from.i, from.j, -h);
-  moveBedLevel(m, to.i, to.j, h * Afrom / Ato);
+  moveBedPoint(m, from.i, from.j, -h);
+  moveBedPoint(m, to.i, to.j, h * Afrom / Ato);
 }
 
 double columnMove(Model& m, int from, int to, double d) {

@@ -54,9 +54,11 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
 // volume taken (m3).
 double slideTake(Model& m, int b, double d);
 // Lays d of bulk bed of the solid fraction `solidFraction` with the store's
-// composition (entries 1..NoSizes as fractions) on column b: the deposit and
-// the top layer go into the layer under the top, which mixes by solid
-// volume; the top is left empty with the deposit's fractions.
+// composition (entries 1..NoSizes as fractions) on column b: the top layer
+// fills up to the unit thickness with the deposit, and the rest of the
+// deposit takes the place of as much of the older top material, which goes
+// down into the layer under the top with what the top cannot hold (layers
+// mix by solid volume). The top keeps what the water can take from it.
 void slideDeposit(Model& m, int b, double d, double solidFraction);
 
 // ---- bed moved between neighbours, the stacks following ----
@@ -65,7 +67,8 @@ void slideDeposit(Model& m, int b, double d, double solidFraction);
 // the stacks hold it), through a grid cell of block blk both are corners
 // of. Without layer tables to follow, the levels alone move: `from` by h
 // and `to` by the same volume over its area. Nothing moves without a
-// column along the edge.
+// column along the edge. The bed-change record of both points moves with
+// their levels.
 void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h);
 // Moves the top d (bulk thickness) of column `from`'s stack onto column
 // `to`, with its grain sizes and packing, as far as the stack holds it.

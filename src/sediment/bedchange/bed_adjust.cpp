@@ -112,15 +112,6 @@ void exchangeAlongGridLines(Model& m, int mode) {
     }
 }
 
-// A move of the points that is recorded as bed change (BedIJ row 1), as
-// the modes that smooth the bed itself record theirs.
-void recordedMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h) {
-  const double zFrom = bed(m, from.i, from.j), zTo = bed(m, to.i, to.j);
-  pointMove(m, blk, from, to, h);
-  m.BedIJ(1, from.i, from.j) += bed(m, from.i, from.j) - zFrom;
-  m.BedIJ(1, to.i, to.j) += bed(m, to.i, to.j) - zTo;
-}
-
 // ---- mode 5: smoothing of the column bed movement ----
 
 // A column that moves in this step (a still one, or a missing one, takes
@@ -229,8 +220,8 @@ void slopeTransport(Model& m) {
     const std::array<double, 4> f = edgeFlows(cornerVolumes(m, corner, c, M));
     for (int k = 0; k < 4; ++k) {
       const GridPoint p = corner[k], q = corner[(k + 1) % 4];
-      if (f[k] > 0.0) recordedMove(m, blk, p, q, 4.0 * f[k] / pointArea(m, p.i, p.j));
-      if (f[k] < 0.0) recordedMove(m, blk, q, p, -4.0 * f[k] / pointArea(m, q.i, q.j));
+      if (f[k] > 0.0) pointMove(m, blk, p, q, 4.0 * f[k] / pointArea(m, p.i, p.j));
+      if (f[k] < 0.0) pointMove(m, blk, q, p, -4.0 * f[k] / pointArea(m, q.i, q.j));
     }
   });
 }
@@ -291,8 +282,8 @@ void levelPoint(Model& m, int block, GridPoint p) {
   const double Ap = pointArea(m, p.i, p.j);
   for (const GridStep& s : n) {
     const Block& blk = m.grid.blocks[s.block];
-    if (d > 0.0) recordedMove(m, blk, s.from, s.to, 0.25 * d);
-    if (d < 0.0) recordedMove(m, blk, s.to, s.from, -0.25 * d * Ap / pointArea(m, s.to.i, s.to.j));
+    if (d > 0.0) pointMove(m, blk, s.from, s.to, 0.25 * d);
+    if (d < 0.0) pointMove(m, blk, s.to, s.from, -0.25 * d * Ap / pointArea(m, s.to.i, s.to.j));
   }
 }
 

@@ -122,6 +122,14 @@ void endSummary(Model& m) {
   m.log.text(t);
 }
 
+void unconvergedStepsWarning(Model& m) {
+  const int n = m.sed.UnconvergedSteps;
+  if (n <= 0) return;
+  m.log.warning(cformat("Warning: the sediment concentrations of %d of %d time steps did not converge in their %d "
+                        "iterations, and the sediment balance misses what they left: raise F 4 value 2\n",
+                        n, m.flow.Iter, m.ctl.ConcIterations));
+}
+
 void bedChangeTotals(Model& m) {
   double V = 0.0;
   forTotalColumns(m, [&](int i, int j, double a) {

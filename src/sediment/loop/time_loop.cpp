@@ -134,6 +134,7 @@ int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   if (!m.flow.AlldataRead) m.flow.stime = 0.0;
   sd.SedBedChangeMass = sd.SedInflowMass = sd.SedOutflowMass = 0.0;
   sd.BedMoveDefAbs = sd.BedMoveMass = sd.SuspVolumeChangeDefect = sd.NonmovableDefect = 0.0;
+  sd.UnconvergedSteps = sd.LastUnconvergedStep = 0;
   wholeGridActive(m);
   run.savedCf = m.Cf;
   if (!m.log.tryText("")) fatalText(m.log, -3, "");  // the log's own "cannot open file" is the reason
@@ -301,6 +302,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
 int endOfRun(Model& m, const SedimentSteps& steps) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
+  unconvergedStepsWarning(m);
   const int con2res = steps.writeCon2res(m);  // a file that cannot be written ends the run
   m.flags.SedimentRunning = 0;
   if (con2res < 0) return con2res;
@@ -434,6 +436,20 @@ StartFault blockEdgeFault(const ControlVars& c) {
           "nothing of what the water took or laid: the sediment would not keep its mass. Use F 222 1 or 2\n"};
 }
 
+// F 255 2 (and F 68 2) keeps the grid's bed where it is and shows the bed
+// change in the bed-change record only; the sand slides and the bed
+// adjustments of F 144 move the grid's levels, so they would not be
+// computed at all, with no word.
+StartFault fixedGridMovesFault(const ControlVars& c) {
+  const bool fixedGrid = c.F255Option == 2 || c.Hydrostatic == 2;
+  const bool moves = c.SandSlideMode > 0 || c.F198Option > 0 || c.BedAdjustMode > 0;
+  if (!fixedGrid || !moves) return {};
+  return {1,
+          "Error: F 255 2 (and F 68 2) keeps the grid's bed levels where they are, and the sand slides (F 270, "
+          "F 56, F 198) and the bed adjustments (F 144) move those levels: they would not be computed. Leave them "
+          "out, or use F 255 0, 1, 3 or 4\n"};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
@@ -444,6 +460,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
+  if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 

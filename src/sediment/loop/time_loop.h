@@ -101,6 +101,10 @@ void startBedMass(Model& m);
 void continuityAfterStep(Model& m);
 // End: the summary lines of the run.
 void endSummary(Model& m);
+// Once at the end of a run whose concentrations ended some steps above
+// their tolerance: the count of such steps, in "boogie" and on the echo
+// stream of the warnings (nivra2-batch: stderr).
+void unconvergedStepsWarning(Model& m);
 // End: total change of the bed levels and the slide totals.
 void bedChangeTotals(Model& m);
 // Whether Iter is a whole multiple of n (n = 0 never).

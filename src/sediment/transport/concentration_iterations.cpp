@@ -37,6 +37,7 @@ constexpr double ImposedCoefficient = 1e30;     // centre coefficient that keeps
 constexpr double CohesionOff = 1e-10;           // a per-size cohesion up to this tests nothing
 constexpr double CohesionGuard = 1e-20;
 constexpr double MassGuard = 1e-30;
+constexpr double ConvergedRoundChange = 1e-6;   // of the suspended sediment, in a step's last round
 
 template <class Fn>
 void forBedCells(const Model& m, Fn&& fn) {
@@ -273,6 +274,55 @@ void solveOneSize(Model& m, const ConcentrationSolvers& solve) {
 
 void status(Model& m, const char* format, int it) { m.WarningText.set(cformat(format, it)); }
 
+// ---- the rounds of a step and their convergence ----
+
+using SizeMasses = std::array<double, MaxBedLayerSizes + 1>;
+
+// The sediment in suspension of every size: Cvol x Cconc summed over the cells.
+SizeMasses suspended(const Model& m) {
+  SizeMasses v{};
+  const int sizes = std::min(m.ctl.NoSizes, MaxBedLayerSizes);
+  for (int c = std::max(m.grid.FirstCell, 1); c <= m.grid.LastCell; ++c)
+    for (int s = 1; s <= sizes; ++s) v[s] += m.Cvol[c] * m.Cconc(s, c);
+  return v;
+}
+
+// The concentrations of a step have converged when their last round moved
+// no size's suspended sediment by more than ConvergedRoundChange of what is
+// suspended (the rounds shrink the change by a constant ratio, and what
+// they leave unconverged is lost from the sediment balance: 0.6 % of the
+// eroded sand where the default 50 rounds end near 3e-5, none where 200
+// end near 1e-11); a step that ends above it says so in the log and is
+// counted for the run's end.
+void judgeLastRound(Model& m, const SizeMasses& before) {
+  const SizeMasses after = suspended(m);
+  double worst = 0.0;
+  for (int s = 1; s <= std::min(m.ctl.NoSizes, MaxBedLayerSizes); ++s)
+    worst = std::max(worst, std::fabs(after[s] - before[s]) / std::max(after[s], MassGuard));
+  if (!(worst > ConvergedRoundChange)) return;
+  m.log.write(
+      "Warning: the concentrations of time step %d did not converge in %d iterations (F 4 value 2): the last "
+      "changed the suspended sediment by %.2e of it, above %.0e\n",
+      m.flow.Iter, m.ctl.ConcIterations, worst, ConvergedRoundChange);
+  SedimentState& sd = m.sed;
+  if (sd.LastUnconvergedStep != m.flow.Iter) ++sd.UnconvergedSteps;
+  sd.LastUnconvergedStep = m.flow.Iter;
+}
+
+// Calls round(it) for it = 0 .. N - 1, the last one judged.
+template <class Round>
+void rounds(Model& m, int N, Round&& round) {
+  for (int it = 0; it < N; ++it) {
+    if (it < N - 1) {
+      round(it);
+      continue;
+    }
+    const SizeMasses before = suspended(m);
+    round(it);
+    judgeLastRound(m, before);
+  }
+}
+
 void relaxBlocks(Model& m) {
   for (int s = 1; s <= m.ctl.NoSizes; ++s) {
     m.Cf = m.Cconc.row(s);
@@ -325,7 +375,7 @@ void bedSlopeTransfer(Model& m, int s) {
 int sedimentIterTSCWith(Model& m, const ConcentrationSolvers& solve) {
   if (m.Cconc.null()) return 0;
   const int N = m.ctl.ConcIterations;
-  for (int it = 0; it < N; ++it) {
+  rounds(m, N, [&](int it) {
     status(m, "Iter, %d   ", it);
     for (int s = 1; s <= m.ctl.NoSizes; ++s) {
       if (bedSlopeTransferDue(m.ctl.BedSlopeTransferMode, it, N, true, true)) bedSlopeTransfer(m, s);
@@ -333,21 +383,21 @@ int sedimentIterTSCWith(Model& m, const ConcentrationSolvers& solve) {
       solveSize(m, solve, s);
       imposeBedConcentrations(m, s);
     }
-  }
+  });
   return 0;
 }
 
 int bedConcIterWith(Model& m, const ConcentrationSolvers& solve) {
   if (m.Cconc.null()) return 0;
   const int N = m.ctl.ConcIterations;
-  for (int it = 0; it < N; ++it) {
+  rounds(m, N, [&](int it) {
     status(m, " Sediment iter %d         ", it);
     for (int s = 1; s <= m.ctl.NoSizes; ++s) erosionSources(m, s, it == N - 1);
     for (int s = 1; s <= m.ctl.NoSizes; ++s) {
       if (bedSlopeTransferDue(m.ctl.BedSlopeTransferMode, it, N, true, true)) bedSlopeTransfer(m, s);
       solveSize(m, solve, s);
     }
-  }
+  });
   if (N >= 1 && m.ctl.BlockCouplingMode == 2) relaxBlocks(m);
   return 0;
 }
@@ -363,7 +413,7 @@ int sedimentIterFractionsWith(Model& m, const ConcentrationSolvers& solve) {
     for (int s = 1; s <= m.ctl.NoSizes; ++s) m.Bsizework3(s, b) = 0.0;
   });
   const double D = mixingDepth(m);
-  for (int it = 0; it < N; ++it) {
+  rounds(m, N, [&](int it) {
     status(m, "Iter, %d   ", it);
     erosionSourcesInReach(m, D);
     for (int s = 1; s <= m.ctl.NoSizes; ++s) {
@@ -372,31 +422,31 @@ int sedimentIterFractionsWith(Model& m, const ConcentrationSolvers& solve) {
     }
     m.sed.IterBedChangeMass = 0.0;
     for (int b = std::max(m.grid.FirstBedCell, 1); b <= m.grid.LastBedCell; ++b) computeBedCellMove(m, b);
-  }
+  });
   m.sed.SedBedChangeMass += m.sed.IterBedChangeMass;
   return 0;
 }
 
 int sedimentIterTSCOneSizeWith(Model& m, const ConcentrationSolvers& solve) {
   if (m.Cconc.null()) return 0;
-  for (int it = 0; it < m.ctl.ConcIterations; ++it) {
+  rounds(m, m.ctl.ConcIterations, [&](int it) {
     status(m, "Iter, %d   ", it);
     solveOneSize(m, solve);
     imposeBedConcentrations(m, 1);
-  }
+  });
   return 0;
 }
 
 int bedConcIterOneSizeWith(Model& m, const ConcentrationSolvers& solve) {
   if (m.Cconc.null()) return 0;
   const int N = m.ctl.ConcIterations;
-  for (int it = 0; it < N; ++it) {
+  rounds(m, N, [&](int it) {
     erosionSources(m, 1, it == N - 1);
     status(m, "Iter, %d   ", it);
     if (bedSlopeTransferDue(m.ctl.BedSlopeTransferMode, it, N, false, true)) bedSlopeTransfer(m, 1);
     if (m.ctl.BlockCouplingMode == 12) blockInterfaceRelax(m);
     solveOneSize(m, solve);
-  }
+  });
   if (N >= 1 && m.ctl.BlockCouplingMode == 2) blockInterfaceRelax(m);
   return 0;
 }
