@@ -41,10 +41,13 @@ enum class FlowRoad {
 struct FlowDriverRow {
   FlowDriver driver;
   const char* name;
-  ServiceFn Services::*first;  // the service it runs; nullptr: none of the table
-  ServiceFn Services::*then;   // a second service after the first; nullptr: none
-  bool throughWaterSolve;      // sets up its run through WaterSolve's frame (setUpRun)
-  bool menu, letterW, sedimentPass;  // the roads that run it
+  ServiceFn Services::*first = nullptr;  // the service it runs; nullptr: none of the table
+  ServiceFn Services::*then = nullptr;   // a second service after the first; nullptr: none
+  bool throughWaterSolve = false;        // sets up its run through WaterSolve's frame (setUpRun)
+  // The roads that run it.
+  bool menu = false;
+  bool letterW = false;
+  bool sedimentPass = false;
 };
 
 // Every driver, None included, in the order of the enum.

@@ -6,7 +6,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 
 namespace nivra {
 

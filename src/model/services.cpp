@@ -2,9 +2,7 @@
 
 #include <type_traits>
 
-#include "model/model.h"
 #include "model/not_available.h"
-#include "model/stop_reason.h"
 
 namespace nivra {
 
@@ -21,13 +19,6 @@ Fn missing(const char* name) {
 }
 
 }  // namespace
-
-int servicesMissingNow(const Model& m) { return m.flags.ServicesMissing.load(std::memory_order_relaxed); }
-
-void serviceReturned(Model& m, const char* name, int missingBefore, bool failed, int code) {
-  if (!failed || name == nullptr || servicesMissingNow(m) != missingBefore) return;
-  noteServiceFailure(m, name, code);
-}
 
 Services unwiredServices() {
   Services s;

@@ -44,7 +44,7 @@ inline bool isFailureValue(int result) { return result < 0; }
 inline bool isFailureValue(const RegenerationResult& r) { return r.status == Regenerated::NoGrid; }
 inline int failureCode(int result) { return result; }
 inline int failureCode(const RegenerationResult& r) { return r.grid; }
-// Called by every call through the table (services.cpp): the count of
+// Called by every call through the table (stop_reason.cpp): the count of
 // services this build lacks before the call, and the noting after it (a
 // service that is missing has said so already and is not noted again).
 int servicesMissingNow(const Model& m);

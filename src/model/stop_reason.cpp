@@ -2,7 +2,7 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 
 namespace nivra {
 
@@ -30,6 +30,13 @@ void noteServiceFailure(Model& m, const char* name, int code) {
   m.flags.ServicesFailed.fetch_add(1);
   m.ServiceFailure.setIfEmpty(
       cformat("Error: %s returned its failure value %d; the step that called it is not complete", name, code));
+}
+
+int servicesMissingNow(const Model& m) { return m.flags.ServicesMissing.load(std::memory_order_relaxed); }
+
+void serviceReturned(Model& m, const char* name, int missingBefore, bool failed, int code) {
+  if (!failed || name == nullptr || servicesMissingNow(m) != missingBefore) return;
+  noteServiceFailure(m, name, code);
 }
 
 ServiceFailures::ServiceFailures(Model& m) : m_(m), before_(m.flags.ServicesFailed.load()) { m.ServiceFailure.set(""); }

@@ -17,6 +17,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/log.h"
+#include "model/text_trim.h"
 
 namespace nivra {
 
@@ -28,13 +29,6 @@ std::string dropCarriageReturns(std::string text) {
     out.push_back(text[i]);
   }
   return out;
-}
-
-std::string trimmed(const std::string& text) {
-  size_t a = 0, b = text.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
-  return text.substr(a, b - a);
 }
 
 std::string shownBytes(std::string_view bytes) {

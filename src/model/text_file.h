@@ -184,8 +184,6 @@ class TextFile {
 
 // Windows text mode: "\r\n" becomes "\n"; a lone carriage return stays.
 std::string dropCarriageReturns(std::string text);
-// The text without the white space it begins and ends with.
-std::string trimmed(const std::string& text);
 // A file's bytes as a message shows them: a control byte (ESC of a
 // terminal's escape sequence, a tab) as \xHH, so that it never acts on the
 // terminal the message is printed on.

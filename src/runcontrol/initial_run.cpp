@@ -13,7 +13,7 @@
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
 #include "model/stop_reason.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 #include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 
@@ -109,7 +109,7 @@ enum class Flow {
 struct RunLetter {
   char letter;
   Needs needs;
-  const char* withoutCells;  // what cannot be done without cells (CellsToWork)
+  const char* withoutCells = nullptr;  // what cannot be done without cells (CellsToWork)
   Computes computes = {};
   // What the letter lacks of the control file or the grid to compute at
   // all, as the reason its stop gives; "" when it lacks nothing.
@@ -184,35 +184,71 @@ std::string sedimentComputesNoFlow(const Model& m) {
 // at all, and what it does with the flow field; a byte of F 2 that is not
 // in this table is skipped.
 constexpr RunLetter RunLetters[] = {
-    {'A', Needs::Nothing, nullptr},
-    {'B', Needs::Nothing, nullptr, {}, nullptr, Flow::Gives},
-    {'C', Needs::CellsToWork, "the water quality cannot be computed", {Computed::WaterQuality, "water quality"},
-     componentsLacked, Flow::Needs},
-    {'D', Needs::CellsToWork, "the slide movement cannot be computed", {Computed::SlideMovement, "slide movement"},
-     slideBlockLacked},
-    {'E', Needs::CellsToWrite, nullptr},
-    {'F', Needs::CellsToWrite, nullptr},
-    {'G', Needs::CellsToWork, "the groundwater flow cannot be computed", {Computed::Groundwater, "groundwater flow"},
-     groundwaterLacked},
-    {'H', Needs::CellsToWrite, nullptr},
-    {'I', Needs::CellsToWork, "the sediment concentrations cannot be computed",
-     {Computed::BedConcentrations, "bed concentrations"}, nullptr, Flow::Needs},
-    {'J', Needs::CellsToWrite, nullptr},
-    {'K', Needs::CellsToWrite, nullptr, {Computed::BedRoughness, "bed roughness"}},
-    {'L', Needs::CellsToWork, "the shallow-water flow cannot be computed", {Computed::WaterFlow, "shallow-water flow"},
-     nullptr, Flow::Gives},
-    {'M', Needs::CellsToWrite, nullptr},
-    {'N', Needs::CellsToWork, "the stresses cannot be computed", {Computed::Stresses, "stresses"}, stressesLacked},
-    {'O', Needs::CellsToWork, "the files compres, con2res and fracres cannot be read into it"},
-    {'R', Needs::CellsToWork, "the flow field of the result file cannot be read into it", {}, nullptr, Flow::Gives},
-    {'S', Needs::CellsToWork, "the sediment transport cannot be computed", {Computed::Sediment, "sediment transport"},
-     nullptr, Flow::Needs, sedimentComputesNoFlow},
-    {'U', Needs::Nothing, nullptr},
-    {'V', Needs::CellsToWork, "the bed levels cannot be interpolated", {Computed::BedLevels, "bed levels"}},
-    {'W', Needs::CellsToWork, "the water flow cannot be computed", {Computed::WaterFlow, "water flow"},
-     waterFlowDriverLacked, Flow::Gives},
-    {'X', Needs::Nothing, nullptr},
-    {'Y', Needs::Nothing, nullptr},
+    {.letter = 'A', .needs = Needs::Nothing},
+    {.letter = 'B', .needs = Needs::Nothing, .flow = Flow::Gives},
+    {.letter = 'C',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the water quality cannot be computed",
+     .computes = {Computed::WaterQuality, "water quality"},
+     .lacks = componentsLacked,
+     .flow = Flow::Needs},
+    {.letter = 'D',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the slide movement cannot be computed",
+     .computes = {Computed::SlideMovement, "slide movement"},
+     .lacks = slideBlockLacked},
+    {.letter = 'E', .needs = Needs::CellsToWrite},
+    {.letter = 'F', .needs = Needs::CellsToWrite},
+    {.letter = 'G',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the groundwater flow cannot be computed",
+     .computes = {Computed::Groundwater, "groundwater flow"},
+     .lacks = groundwaterLacked},
+    {.letter = 'H', .needs = Needs::CellsToWrite},
+    {.letter = 'I',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the sediment concentrations cannot be computed",
+     .computes = {Computed::BedConcentrations, "bed concentrations"},
+     .flow = Flow::Needs},
+    {.letter = 'J', .needs = Needs::CellsToWrite},
+    {.letter = 'K', .needs = Needs::CellsToWrite, .computes = {Computed::BedRoughness, "bed roughness"}},
+    {.letter = 'L',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the shallow-water flow cannot be computed",
+     .computes = {Computed::WaterFlow, "shallow-water flow"},
+     .flow = Flow::Gives},
+    {.letter = 'M', .needs = Needs::CellsToWrite},
+    {.letter = 'N',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the stresses cannot be computed",
+     .computes = {Computed::Stresses, "stresses"},
+     .lacks = stressesLacked},
+    {.letter = 'O',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the files compres, con2res and fracres cannot be read into it"},
+    {.letter = 'R',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the flow field of the result file cannot be read into it",
+     .flow = Flow::Gives},
+    {.letter = 'S',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the sediment transport cannot be computed",
+     .computes = {Computed::Sediment, "sediment transport"},
+     .flow = Flow::Needs,
+     .noOwnFlow = sedimentComputesNoFlow},
+    {.letter = 'U', .needs = Needs::Nothing},
+    {.letter = 'V',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the bed levels cannot be interpolated",
+     .computes = {Computed::BedLevels, "bed levels"}},
+    {.letter = 'W',
+     .needs = Needs::CellsToWork,
+     .withoutCells = "the water flow cannot be computed",
+     .computes = {Computed::WaterFlow, "water flow"},
+     .lacks = waterFlowDriverLacked,
+     .flow = Flow::Gives},
+    {.letter = 'X', .needs = Needs::Nothing},
+    {.letter = 'Y', .needs = Needs::Nothing},
 };
 
 const RunLetter* findRunLetter(char letter) {

@@ -11,7 +11,7 @@
 #include "model/replacing_file.h"
 #include "model/run_file.h"
 #include "model/start_fault.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 #include "model/transient.h"
 #include "runcontrol/runcontrol.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "example_case.h"
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
 #include "model/model.h"
@@ -57,11 +58,25 @@ std::unique_ptr<test::ReachRun> reachFor(const std::string& datasets) {
   return r;
 }
 
+// The control file of an example, edited: its first `from` replaced by
+// `to`, F 2 giving `letters`, and `added` at the end; "" when it has no
+// `from` or no F 2.
+std::string exampleControl(const std::string& example, const std::string& from, const std::string& to,
+                           const std::string& letters, const std::string& added) {
+  const std::string control = test::withF2(test::replaced(test::exampleFile(example, "control"), from, to), letters);
+  return control.empty() ? "" : control + added;
+}
+
 // A run of letters W (or L) and M of nivra2-batch with each driver that
-// computes a water flow: it ends 0, and M writes the result.
+// computes a water flow: it ends 0, and M writes the result. The letters
+// that compute beside the flow and count their steps as the drivers do
+// (the elastic stresses N, the slide block D, the groundwater G) run on
+// the examples: each ends 0, having computed.
 TEST(FlowDriverRuns, AWorkingRunOfEveryDriverEndsWholeAndWritesItsResult) {
   struct Run {
     std::string name, koosurf, control;
+    const char* example = nullptr;  // the example folder the run starts from
+    bool writesResult = true;       // letter M is among its letters
   };
   std::vector<Run> runs;
   for (const FlowDriverRow& row : flowDriverRows()) {
@@ -74,14 +89,36 @@ TEST(FlowDriverRuns, AWorkingRunOfEveryDriverEndsWholeAndWritesItsResult) {
   // The explicit depth-averaged solver of letter L on a strip of 20 cells.
   runs.push_back({"SolveShallowWater2D", test::straightKoosurf({21, 2, 0.5, 0.5, 0.0, 0.22, 0.0, 0.0}),
                   "T shallow strip\nG 1 25 5 11 1\nF 311 1\nF 33 0.1 1\nK 1 20\nF 2 YLMX\n"});
+  // The elastic stresses of the bed under its own weight on the channel,
+  // in 20 iterations.
+  runs.push_back({.name = "N: the elastic stresses",
+                  .control = exampleControl("channel", "K 1 5000 5", "K 1 20 5", "YHUNX", "F 248 1\nF 247 1e7 0.3\n"),
+                  .example = "channel",
+                  .writesResult = false});
+  // The slide block and the groundwater under it, on the sediment reach
+  // generated again with the block (F 236 2) once the groups are read.
+  const std::string slideBlock = "F 236 2 0 0 0.8\n";
+  runs.push_back({.name = "D: the slide block",
+                  .control = exampleControl("sediment", "G 1 45 10 11 1", "G 1 45 30 11 2", "YHUYDX", slideBlock),
+                  .example = "sediment",
+                  .writesResult = false});
+  runs.push_back({.name = "G: the groundwater",
+                  .control = exampleControl("sediment", "G 1 45 10 11 1", "G 1 45 30 11 2", "YHUYGX",
+                                            slideBlock + "F 262 1 5.3e-06\n"),
+                  .example = "sediment",
+                  .writesResult = false});
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
+    ASSERT_FALSE(run.control.empty()) << "the example's control file lacks the line the run edits";
     test::CaseDir dir;
-    dir.write("koosurf", run.koosurf);
+    if (run.example) test::copyExample(run.example, dir);
+    if (!run.koosurf.empty()) dir.write("koosurf", run.koosurf);
     dir.write("control", run.control);
     const test::Ended r = test::runBatch(dir.path());
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(dir.exists("result")) << dir.read("boogie");
+    EXPECT_EQ(r.code, 0) << r.err << dir.read("boogie");
+    if (run.writesResult) {
+      EXPECT_TRUE(dir.exists("result")) << dir.read("boogie");
+    }
   }
 }
 

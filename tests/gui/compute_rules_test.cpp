@@ -17,6 +17,7 @@
 #include "gui/app/menu_bar.h"
 #include "gui/app/window_app.h"
 #include "gui/commands/file_commands.h"
+#include "model/stop_reason.h"
 #include "model/text_file.h"
 #include "runcontrol/runcontrol.h"
 #include "support/reach_case.h"
@@ -193,6 +194,19 @@ TEST(ComputeRules, ARefusedComputeTellsTheLettersReasonAndTheWindowGoesOn) {
     EXPECT_TRUE(r.started()) << (r.w.modal.messages.empty() ? "" : r.w.modal.messages[0].text);
     EXPECT_EQ(r.w.exits.load(), 0);
   }
+}
+
+// A computation starts without an error break: one that stands from before
+// (the start run's, or that of a computation before it) is not this one's,
+// and a Compute that computes is whole, however the one before it ended.
+TEST(ComputeRules, AnErrorBreakFromBeforeIsNotTheNextComputations) {
+  RulesWindow r(readyForFlow);
+  errorBreak(r.m, "Error: the flow of the start run broke off");
+  r.choose(cmd::ComputeWaterflow);
+  EXPECT_TRUE(r.started());
+  EXPECT_TRUE(r.w.modal.messages.empty()) << r.w.modal.messages[0].text;
+  EXPECT_EQ(r.m.flags.ErrorBreak.load(), 0);
+  EXPECT_EQ(r.w.exits.load(), 0);
 }
 
 // The flow field a water quality computes on: one the window's own commands

@@ -140,5 +140,29 @@ TEST(Groundwater, WithoutAGroundwaterBlockTheRunEnds) {
   EXPECT_NE(g.log().find("Error in groundwater computation: no extra block in the grid\n"), std::string::npos);
 }
 
+// The groundwater levels come with F 262, the bed levels of its columns with
+// the slides (F 236) or the stresses (F 248): a run that lacks either ends
+// naming the data sets that make it.
+TEST(Groundwater, ARunWithoutItsArraysEndsNamingTheDataSetsThatMakeThem) {
+  const struct {
+    const char* lacking;
+    Array<double> Model::*array;
+    const char* named;
+  } cases[] = {
+      {"groundwater levels", &Model::Bgroundwater, "the groundwater levels (F 262)"},
+      {"bed levels", &Model::Bthixolevel, "the bed levels of the groundwater columns (F 236 or F 248)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lacking);
+    GroundwaterStrip g(1.0);
+    (g.m.*k.array) = Array<double>();
+    EXPECT_EQ(exitCodeOf([&] { computeGroundwater(g.m); }), -9);
+    EXPECT_NE(g.log().find(std::string("Error in groundwater computation: the groundwater arrays are missing: ") +
+                           k.named + "\n"),
+              std::string::npos)
+        << g.log();
+  }
+}
+
 }  // namespace
 }  // namespace nivra::test

@@ -10,10 +10,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bed_grid.h"
+#include "discretisation/discretisation.h"
 #include "discretisation/equation/equation.h"
+#include "flow/free_surface/free_surface.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
 #include "sediment/loop/time_loop.h"
@@ -156,6 +159,10 @@ struct SeriesRun : test::BoundaryRow {
           m.ctl.QRecord[0].type = 151;
           m.ctl.QRecord[1].type = 1060;
           m.ctl.RefCellGroup = 1;
+          // the free surface's reference column and a second one
+          m.ctl.iPres = 1, m.ctl.jPres = 1;
+          m.ctl.RefCell1 = 1, m.ctl.RefI2 = 3, m.ctl.RefJ2 = 1;
+          m.ctl.TurbulenceModel = 5;  // the wind's eddy viscosity
         }) {}
   // The concentration the sediment inflow gives the inflow cells now.
   double sedimentInflow() {
@@ -163,6 +170,20 @@ struct SeriesRun : test::BoundaryRow {
     m.Cap[c] = m.Csource[c] = 0.0;
     EXPECT_EQ(inflowConcOneSize(m), 0);
     return m.Csource[c] / m.Cap[c];
+  }
+  // The reference levels the free surface takes now: that of its reference
+  // column and that of the second one.
+  std::pair<double, double> referenceLevels() {
+    surfaceReferenceUpdate(m);
+    return {m.flow.ZRef, m.flow.ZRef2};
+  }
+  // The wind speed the eddy viscosity of turbulence model 5 was computed
+  // with: every cell takes base + 219.08 u_w k_top with u_w^2 = 1.2e-6 W^2
+  // (the drag law of F 52 option 0 below 5.6 m/s).
+  double windOfViscosity() {
+    EddyViscosity(m, 1, m.grid.NoCells);
+    const double uw = (m.Cgamma[1] - m.ctl.ArtEddyVisc - m.ctl.MinGamma) / (219.08 * halfHeight());
+    return std::sqrt(uw * uw / 1.2e-6);
   }
 };
 
@@ -226,13 +247,20 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
       const double M = want(Q::MConcentrations, mConc, OwnMConc);
       EXPECT_PRED2(near, mDataSetValue(m, 1, 1), M);
       EXPECT_PRED2(near, run.sedimentInflow(), want(Q::SedimentInflow, sediment, M));
-      // the levels, the wind, the irradiance and the component inflow
-      EXPECT_PRED2(near, timeSeriesValue(m, Q::Level1, m.TimeiLevel1, -1.0), want(Q::Level1, level1, -1.0));
-      EXPECT_PRED2(near, timeSeriesValue(m, Q::Level2, m.TimeiLevel2, -1.0), want(Q::Level2, level2, -1.0));
+      // the reference levels of the free surface (the first from Level2, the
+      // second from Level1), the wind, the irradiance and the component inflow
+      const auto [zRef, zRef2] = run.referenceLevels();
+      if (!givingRows(c.recs, Q::Level2).empty()) {
+        EXPECT_PRED2(near, zRef, want(Q::Level2, level2, -1.0));
+      }
+      if (!givingRows(c.recs, Q::Level1).empty()) {
+        EXPECT_PRED2(near, zRef2, want(Q::Level1, level1, -1.0));
+      }
       for (int k = 0; k < 3; ++k)
         EXPECT_PRED2(near, timeSeriesValue(m, Q::Wind, m.TimeiWind, k, OwnWind[k]),
                      want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]))
             << "wind " << k;
+      EXPECT_NEAR(run.windOfViscosity(), want(Q::Wind, [](int r) { return wind(r, 0); }, OwnWind[0]), 1e-6);
       EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
       bool absent = true;
       EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));
@@ -244,24 +272,61 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
   }
 }
 
+// A series whose first record lies after the start of the run: before it
+// the sediment an inflow group brings is held at the first record's, never
+// the line of the first two extended backwards (which would bring less, or
+// below nothing, before the series begins); between the records it is
+// interpolated as always.
+TEST(TimeiConsumers, TheSedimentInflowIsHeldAtTheFirstRecordBeforeIt) {
+  SeriesRun run;
+  Model& m = run.m;
+  const std::vector<Rec> late = {{'I', 300, 0}, {'I', 600, 1}, {'I', 100000, 2}};
+  run.dir.write("timei", fileOf(late));
+  ASSERT_EQ(readTimei(m), 0) << run.log();
+  const struct {
+    double t, conc;
+  } cases[] = {{0.0, sediment(0)}, {150.0, sediment(0)}, {300.0, sediment(0)},
+               {450.0, 0.5 * (sediment(0) + sediment(1))}, {600.0, sediment(1)}};
+  for (const auto& k : cases) {
+    m.flow.stime = k.t;
+    EXPECT_NEAR(run.sedimentInflow(), k.conc, 1e-12) << "at " << k.t << " s";
+  }
+}
+
 // A second read in the same process (the window computing again with
 // another "timei") takes from the series only what the new file gives: a
 // file of I records after one of D records leaves the groups their own
-// discharges, and one of D records after it takes them from the series.
+// discharges, and one of D records after it takes them from the series; a
+// record of the new file that gives no discharge is none of the series'
+// discharges, though the record of the same place in the file before gave
+// one.
 TEST(TimeiConsumers, ASecondReadTakesOnlyWhatItsFileGives) {
-  SeriesRun run;
-  Model& m = run.m;
   const std::vector<Rec> dFile = {{'D', 0, 0}, {'D', 600, 1}};
   const std::vector<Rec> iFile = {{'I', 0, 0}, {'I', 600, 1}};
-  m.flow.stime = 300.0;
-  for (const auto* recs : {&dFile, &iFile, &dFile}) {
-    run.dir.write("timei", fileOf(*recs));
-    ASSERT_EQ(readTimei(m), 0);
-    groupDischarges(m);
-    const double want = expected(*recs, Q::GroupDischarges, 300.0, [](int r) { return 1000.0 * discharge(r, 1); },
-                                 OwnDischarge);
-    EXPECT_NEAR(m.flow.GroupDischarge[1], want, 1e-9) << recs->front().kind;
-    EXPECT_EQ(want == OwnDischarge, recs == &iFile);
+  const std::vector<Rec> threeD = {{'D', 0, 0}, {'D', 100, 1}, {'D', 1000, 2}};
+  const std::vector<Rec> dThenID = {{'D', 0, 0}, {'I', 100, 1}, {'D', 1000, 2}};
+  const struct {
+    const char* what;
+    std::vector<const std::vector<Rec>*> files;
+    double t;
+  } reads[] = {
+      {"D, then I, then D records", {&dFile, &iFile, &dFile}, 300.0},
+      {"D D D, then D I D", {&threeD, &dThenID}, 50.0},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.what);
+    SeriesRun run;
+    Model& m = run.m;
+    m.flow.stime = read.t;
+    for (const std::vector<Rec>* recs : read.files) {
+      run.dir.write("timei", fileOf(*recs));
+      ASSERT_EQ(readTimei(m), 0);
+      groupDischarges(m);
+      const double want = expected(*recs, Q::GroupDischarges, read.t,
+                                   [](int r) { return 1000.0 * discharge(r, 1); }, OwnDischarge);
+      EXPECT_NEAR(m.flow.GroupDischarge[1], want, 1e-9) << fileOf(*recs);
+      EXPECT_EQ(want == OwnDischarge, recs == &iFile);
+    }
   }
 }
 

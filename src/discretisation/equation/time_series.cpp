@@ -11,7 +11,7 @@ namespace nivra {
 namespace {
 
 // Records 0..n-1 of the last read, as far as the tables hold them.
-int recordsRead(const Model& m, long long records) {
+int recordsInTables(const Model& m, long long records) {
   return static_cast<int>(std::min<long long>({m.timei.NoTimei, static_cast<long long>(m.TimeiTime.size()),
                                                static_cast<long long>(m.TimeiGivenBits.size()), records}));
 }
@@ -23,7 +23,7 @@ bool gaveAt(const Model& m, int r, TimeiQuantity q) { return (m.TimeiGivenBits[r
 SeriesPlace seriesPlace(const Model& m, TimeiQuantity q, long long records, BeforeFirst rule) {
   SeriesPlace p;
   if (!m.timei.gives(q)) return p;
-  const int n = recordsRead(m, records);
+  const int n = recordsInTables(m, records);
   const double t = m.flow.stime;
   // The first record after the first that lies beyond t, and the one
   // before it; else the last two.
@@ -73,7 +73,7 @@ double timeSeriesValue(const Model& m, TimeiQuantity q, const Array<double>& ser
 
 int seriesRecordAtOrAfter(const Model& m, TimeiQuantity q) {
   if (!m.timei.gives(q)) return -1;
-  const int n = recordsRead(m, static_cast<long long>(m.TimeiTimeStep.size()));
+  const int n = recordsInTables(m, static_cast<long long>(m.TimeiTimeStep.size()));
   int last = -1;
   for (int r = 0; r < n; ++r) {
     if (!gaveAt(m, r, q)) continue;

@@ -4,7 +4,7 @@
 
 #include "model/model.h"
 #include "model/stop_reason.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 
 namespace nivra::gui {
 

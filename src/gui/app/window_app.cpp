@@ -26,7 +26,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 
 namespace nivra::gui {
 

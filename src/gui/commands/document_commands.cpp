@@ -14,7 +14,7 @@
 #include "model/c_locale.h"
 #include "gui/commands/kept_command.h"
 #include "model/model.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 

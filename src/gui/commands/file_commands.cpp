@@ -10,7 +10,7 @@
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/pause_point.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 

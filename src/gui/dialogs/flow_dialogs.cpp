@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "model/physics.h"
 
 namespace nivra::gui {
 
@@ -25,7 +26,7 @@ unsigned shownLevel(int level) { return level < 0 ? 0u : static_cast<unsigned>(l
 CDischarg::CDischarg(const DischargeGroup& record, int g)
     : inflow(record.inflow),
       zeroGradient(record.zeroGradient),
-      discharge(record.discharge * 0.001),
+      discharge(record.discharge * LitresToCubicMetres),
       group(shownLevel(g)),
       levelFrom(shownLevel(record.levelFrom)),
       levelTo(shownLevel(record.levelTo)) {
@@ -50,14 +51,14 @@ void CDischarg::exchange(DataExchange& dx) {
   dx.check(1006, inflow);
   dx.check(1007, zeroGradient);
   dx.number(1011, discharge);
-  dx.range(1011, discharge, 1e-20, 1e7);
+  dx.range(1011, discharge, Tiny, 1e7);
   dx.positive(1008, group);
   dx.positive(1009, levelFrom);
   dx.positive(1010, levelTo);
 }
 
 void CDischarg::store(DischargeGroup& record) const {
-  record.discharge = discharge * 1000.0;
+  record.discharge = discharge * CubicMetresToLitres;
   record.levelFrom = static_cast<int>(std::min<unsigned>(levelFrom, INT32_MAX));
   record.levelTo = static_cast<int>(std::min<unsigned>(levelTo, INT32_MAX));
   record.inflow = inflow == 1 ? 1 : 0;

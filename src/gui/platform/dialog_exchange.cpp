@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/c_locale.h"
-#include "model/text_file.h"
+#include "model/text_trim.h"
 
 namespace nivra::gui {
 

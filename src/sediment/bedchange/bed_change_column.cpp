@@ -225,10 +225,14 @@ void erodeAroundColumn(Model& m, ColumnMove& cm, double enough) {
   cm.rest = erodeRing(m, cm.i, cm.j, cm.rest * cm.A) / cm.A;
 }
 
-void bookRemainder(Model& m, const ColumnMove& cm) {
-  const double mass = WaterDensity * cm.A * cm.rest * m.ctl.SedDensity * m.ctl.F26Value;
-  m.sed.BedMoveMass += cm.d / std::fabs(cm.d + Tiny) * mass;
+void bookDefect(Model& m, double volume, bool erosion) {
+  const double mass = WaterDensity * volume * m.ctl.SedDensity * m.ctl.F26Value;
+  m.sed.BedMoveMass += erosion ? -mass : mass;
   m.sed.BedMoveDefAbs += mass;
+}
+
+void bookRemainder(Model& m, const ColumnMove& cm) {
+  bookDefect(m, cm.A * cm.rest, cm.erosion());
   if (std::fabs(cm.rest) > RestReported && m.ctl.RunLetter == 'S') warnRemainder(m, cm);
 }
 

@@ -87,8 +87,13 @@ double erodeRing(Model& m, int i, int j, double volume);
 // bed by a quarter of the plan area of the columns around it), as far as
 // they hold it. Returns the volume they could not give.
 double erodePoints(Model& m, const GridPoint* pts, int n, double volume);
-// Books the remainder as defect mass and, for a run of letter S, writes
-// the warning block of a remainder above 1e-6.
+// Books `volume` (m3) of bed change that no point of the grid could take
+// as the bed-change defect: its sediment mass (kg) counts in BedMoveMass
+// with the sign of the change (an erosion the bed could not give lowers
+// it, a deposit it could not take raises it) and in BedMoveDefAbs as it is.
+void bookDefect(Model& m, double volume, bool erosion);
+// Books the remainder as defect and, for a run of letter S, writes the
+// warning block of a remainder above 1e-6.
 void bookRemainder(Model& m, const ColumnMove& cm);
 // Gives the corner moves the sign of the column's move (erosion lowers).
 void signMoves(ColumnMove& cm);

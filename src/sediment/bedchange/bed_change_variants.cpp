@@ -126,9 +126,7 @@ void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped
           if (pi != i || pj != j) others[n++] = GridPoint{pi, pj};
       double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
       if (left > 0.0) left = erodeRing(m, ci, cj, left);
-      const double mass = WaterDensity * left * m.ctl.SedDensity * m.ctl.F26Value;
-      m.sed.BedMoveMass -= mass;
-      m.sed.BedMoveDefAbs += mass;
+      bookDefect(m, left, true);
     }
 }
 

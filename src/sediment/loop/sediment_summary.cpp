@@ -137,7 +137,7 @@ void bedChangeTotals(Model& m) {
               cornerSum(m, 0, i, j));
   });
   std::string t = cformat("Total change in bed levels: %e qubic meters or %e kg\n", V,
-                          m.ctl.F26Value * 1000.0 * m.ctl.SedDensity * V);
+                          m.ctl.F26Value * WaterDensity * m.ctl.SedDensity * V);
   if (m.ctl.SlideMode >= 1) {
     double net = 0.0, absolute = 0.0;
     forTotalColumns(m, [&](int i, int j, double a) {

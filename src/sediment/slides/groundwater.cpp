@@ -236,10 +236,22 @@ void assembleGroundwater(Model& m, int k) {
   });
 }
 
+namespace {
+
+// The column arrays the groundwater computes on that the control file did
+// not ask for, with the data sets that make them; nullptr: none is missing.
+const char* missingGroundwaterArrays(const Model& m) {
+  if (m.Bgroundwater.null()) return "the groundwater levels (F 262)";
+  if (m.Bthixolevel.null()) return "the bed levels of the groundwater columns (F 236 or F 248)";
+  return nullptr;
+}
+
+}  // namespace
+
 int computeGroundwater(Model& m) {
   m.StatusText.set(" Groundwater ");
-  if (m.Bgroundwater.null() || m.Bthixolevel.null())
-    fatal(m.log, -9, "Error in groundwater computation: the groundwater arrays are missing (F 262)\n");
+  if (const char* missing = missingGroundwaterArrays(m))
+    fatal(m.log, -9, "Error in groundwater computation: the groundwater arrays are missing: %s\n", missing);
   const bool standAlone = m.ctl.GroundwaterMode == StandAloneMode;
   const int count = standAlone ? m.ctl.iterGlobalMax : IterationsPerCall;
   const int k = lastExtraBlock(m);

@@ -257,7 +257,7 @@ double formulaConcentration(const Model& m, const RijnRun& run, const RijnColumn
   if (option == 3) c = 0.0053 * std::pow(T, 2.2) * std::sqrt(Gravity * run.delta * d * d * d) / (wallFlux + Tiny);
   if (option == 4) c = bl[0] * T;
   if (option == 5)
-    c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * FiveHalvesGravity) / (1000.0 * run.sr) / (wallFlux + Tiny);
+    c = std::pow(N, 1.5) / (std::pow(run.delta / run.sr, 0.666667) * FiveHalvesGravity) / (WaterDensity * run.sr) / (wallFlux + Tiny);
   if (ctl.BedroughMode == 5) c *= normalDistribution(std::fabs((tauc / k.tau - 1.0) / 0.45));
   return c;
 }

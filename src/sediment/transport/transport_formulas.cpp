@@ -75,7 +75,7 @@ double yangType(const FormulaColumn& k, double d, double w) {
 double letterConcentration(Model& m, const FormulaColumn& k, int s, double tauc, double K) {
   const ControlVars& ctl = m.ctl;
   const double d = ctl.SedDiameter[s], w = ctl.SedFallVelocity[s];
-  const double sr = ctl.SedDensity, delta = sr - 1.0, carried = 1000.0 * sr;
+  const double sr = ctl.SedDensity, delta = sr - 1.0, carried = WaterDensity * sr;
   const double theta = k.tau / (WaterWeight * d * delta);
   switch (ctl.SedimentFormula) {
     case 'A': return ackersWhite(m, k, d, sr, delta) / carried / K;
