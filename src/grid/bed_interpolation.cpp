@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/run_file.h"
+#include "runcontrol/geodata_records.h"
 
 namespace nivra {
 
@@ -226,7 +227,7 @@ struct Fallbacks {
 void tellFallbacks(Model& m, const Fallbacks& f) {
   if (f.fellBack == 0) return;
   const long long i = f.first / Fallbacks::FirstKey, j = f.first % Fallbacks::FirstKey;
-  const std::string& file = m.geo.GeodataFile;
+  const std::string file = geodataFileName(m);
   const std::string points = file.empty() ? std::string("the geodata points") : "the points of " + file;
   if (f.fellBack == f.points)
     fatal(m.log, 1,

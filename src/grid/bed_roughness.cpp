@@ -94,7 +94,7 @@ void readBedrough(Model& m) {
     got = in->scan("B %d %d %lf\n", &i, &j, &value);
     if (got != 3 || !isRoughnessHeight(value)) break;
     const bool column = i > 0 && i < c.MaxI && j > 0 && j < c.MaxJ && i < rows && j < cols;
-    in->onTheGrid(column, "column");
+    if (haveArray) in->onTheGrid(column, "column");  // without the arrays there is no grid to name
     if (!column) continue;
     m.RoughnessIJ(i, j) = value;
     ++count;

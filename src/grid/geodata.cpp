@@ -104,10 +104,6 @@ double readGeodata(Model& m) {
 
   // First pass: count the point records.
   g.NoGeodataPoints = 0;
-  g.GeodataFile = !partition.empty()              ? partition
-                  : format == Format::Geodata     ? "geodata"
-                  : format == Format::Geodatk     ? "geodatk"
-                                                  : "geodatm";
   GeodataScanner scan(*in, format, m);
   const GeodataCount counted = passGeodataPoints(scan);
   // The arrays hold the points and the spare room with int point numbers.

@@ -4,7 +4,6 @@
 // the structured grid are interpolated. Also the display window of an S
 // record and the removal triangle of the grid editor.
 #include <array>
-#include <string>
 
 #include "model/arrays.h"
 
@@ -21,7 +20,6 @@ struct GeodataState {
   Array<double> GeodataY;      // y (m)
   Array<double> GeodataZ;      // bed level (m)
   Array<int> GeodataFlag;      // 0 in use, 1 removed by delGeodataValues
-  std::string GeodataFile;     // the file the points were read from ("geodatk", ...); empty before a read
 
   // ---- display window of an S record ----
   std::array<double, 4> GeodataS{};  // minimum x, minimum y, maximum x, maximum y

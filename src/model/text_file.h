@@ -88,8 +88,8 @@ class TextFile {
   // "Error: no record of NAME names a column of the grid; ...".
   void recordsRead(long long records, long long expected = 0);
   // The record the last scan began (or the line nextLine gave last, or the
-  // record at byte `at`) names a `place` of the grid ("column", "grid
-  // point"); `found`: the grid has it, and the reader uses the record.
+  // record at byte `at`) names a `place` of the grid ("column", "point",
+  // "cell"); `found`: the grid has it, and the reader uses the record.
   void onTheGrid(bool found, const char* place, long at = -1);
   // The values the last scan read are refused by the reader (a level that
   // is no number), or the line nextLine gave last is no record: reading

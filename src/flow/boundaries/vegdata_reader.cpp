@@ -142,8 +142,9 @@ class VegdataParser {
     const int levels = c_.VegdataParam2;
     t.values.assign(2 * static_cast<size_t>(levels), 0.0);
     const std::string where = cformat("Error for cell (%d,%d) at time %d\n", t.i, t.j, t.record + 1);
-    if (readReals(t, t.values.data(), levels) < levels) m_.log.text(where + "Have not read sufficient number of levels\n");
-    if (readReals(t, t.values.data() + levels, levels) < levels)
+    if (readReals(t, t.values.data(), levels, false) < levels)
+      m_.log.text(where + "Have not read sufficient number of levels\n");
+    if (readReals(t, t.values.data() + levels, levels, true) < levels)
       fatalText(m_.log, -8, where + "Have not read sufficient number of vegparam values\n");
     for (int n = 1; n < levels; ++n) {
       const double low = t.values[n - 1], high = t.values[n];
@@ -152,6 +153,7 @@ class VegdataParser {
                   where + "Levels must be given in rising order\n" +
                       cformat("Lev[%d] = %lf, Lev[%d] = %lf\n", n - 1, low, n, high));
     }
+    for (int n = 0; n < levels; ++n) requireNumber(t, t.values[static_cast<size_t>(n)]);  // an infinite top level
     ++f_.tableRecords;
     if (t.letter == 'V')
       f_.sawV = true;
@@ -159,10 +161,12 @@ class VegdataParser {
       f_.sawCA = true;
   }
 
-  int readReals(const VegTable& t, double* to, int n) {
+  // Up to `n` reals; a value that is no number refuses the file at once
+  // when `numbers` (the levels are checked whole, after their order).
+  int readReals(const VegTable& t, double* to, int n, bool numbers) {
     for (int k = 0; k < n; ++k) {
       if (in_.scan(" %lf", &to[k]) != 1) return k;
-      requireNumber(t, to[k]);
+      if (numbers) requireNumber(t, to[k]);
     }
     return n;
   }

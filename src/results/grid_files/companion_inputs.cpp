@@ -68,7 +68,7 @@ std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int va
                                        bool* found) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   *found = f != nullptr;
-  return f ? readPointRecords(m, *f, name, values, "grid point", onGrid) : std::vector<PointRecord>{};
+  return f ? readPointRecords(m, *f, name, values, "point", onGrid) : std::vector<PointRecord>{};
 }
 
 // A grid point the structured arrays hold (i 0..MaxI+1, j 0..MaxJ+1).
