@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "grid/bed.h"
@@ -15,6 +16,7 @@
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/run_file.h"
+#include "runcontrol/geodata_records.h"
 
 namespace nivra {
 
@@ -115,8 +117,10 @@ struct Settings {
   int variant;       // F 129
 };
 
-// Bed level of grid point (i, j).
-void interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out) {
+// Bed level of grid point (i, j); false when the point falls back on an
+// approximate level (geodata points in too few quadrants around it, or with
+// F 129 2 none near enough), true when the points around it give it one.
+bool interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out) {
   const double xp = m.Xgrid(i, j), yp = m.Ygrid(i, j);
   Quadrants q;
   if (s.window) {
@@ -154,12 +158,13 @@ void interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out
     const double h = std::sqrt(m.m_armap(std::max(i, 2), std::max(j, 2)));
     if (dmin > 2.0 * h) {
       bed = NoLevel;
-      return;
+      return false;
     }
   }
-  if (exact) return;
+  if (exact) return true;
 
   const bool all = q.filled(0) && q.filled(1) && q.filled(2) && q.filled(3);
+  const bool around = all || (q.filled(0) && q.filled(2)) || (q.filled(1) && q.filled(3));
   const double d1 = dq[0], d2 = dq[1], d3 = dq[2], d4 = dq[3];
   const double z1 = zq[0], z2 = zq[1], z3 = zq[2], z4 = zq[3];
   if (all && s.variant == 1) {
@@ -205,6 +210,34 @@ void interpolatePoint(Model& m, const Settings& s, int i, int j, LineBuffer& out
             "d: %lf %lf %lf %lf, w: %lf %lf %lf %lf, zg: %lf %lf %lf %lf\n",
             i, j, bed, dq[0], dq[1], dq[2], dq[3], w[0], w[1], w[2], w[3], zq[0], zq[1], zq[2], zq[3]);
   }
+  return around;
+}
+
+// The grid points of an interpolation and those that fell back on an
+// approximate level, the first of them by i, then j.
+struct Fallbacks {
+  long long points = 0, fellBack = 0;
+  long long first = -1;  // i * FirstKey + j
+  static constexpr long long FirstKey = 1LL << 31;
+};
+
+// The points that fell back: "boogie.bed" names each; stderr is told their
+// count, and a grid none of whose points lies among the geodata points (a
+// file of another coordinate system, shifted, another reach) stops the run.
+void tellFallbacks(Model& m, const Fallbacks& f) {
+  if (f.fellBack == 0) return;
+  const long long i = f.first / Fallbacks::FirstKey, j = f.first % Fallbacks::FirstKey;
+  const std::string file = geodataFileName(m);
+  const std::string points = file.empty() ? std::string("the geodata points") : "the points of " + file;
+  if (f.fellBack == f.points)
+    fatal(m.log, 1,
+          "Error: no grid point takes its bed level from %s: each of the %lld grid points has them on too few sides "
+          "and would take an approximate value, the first i,j=%lld %lld (boogie.bed); do they lie in the grid's "
+          "coordinate system?\n",
+          points.c_str(), f.points, i, j);
+  m.log.warning(cformat("Warning: %lld of %lld grid points have %s on too few sides and take an approximate bed "
+                        "level, the first i,j=%lld %lld (boogie.bed)\n",
+                        f.fellBack, f.points, points.c_str(), i, j));
 }
 
 // True when the grid points of block b (and the tables the interpolation
@@ -291,6 +324,7 @@ int bedinter(Model& m) {
   s.variant = m.ctl.F129Option;
 
   std::exception_ptr failure;
+  Fallbacks fallbacks;
   for (int bn : ordinaryBlocks(m.grid)) {
     const Block& b = m.grid.blocks[bn];
     if (b.kstart != 1) continue;
@@ -303,13 +337,18 @@ int bedinter(Model& m) {
     m.WarningText.set(text);
     const int i0 = b.istart - 1, i1 = b.iend, j0 = b.jstart - 1, j1 = b.jend;
     std::fflush(log);
-#pragma omp parallel
+    long long fellBack = 0, first = std::numeric_limits<long long>::max();
+#pragma omp parallel reduction(+ : fellBack) reduction(min : first)
     {
       LineBuffer out(log);
 #pragma omp for schedule(static)
       for (int i = i0; i <= i1; ++i) {
         try {
-          for (int j = j0; j <= j1; ++j) interpolatePoint(m, s, i, j, out);
+          for (int j = j0; j <= j1; ++j)
+            if (!interpolatePoint(m, s, i, j, out)) {
+              ++fellBack;
+              first = std::min(first, i * Fallbacks::FirstKey + j);
+            }
           out.flush();
         } catch (...) {
 #pragma omp critical(nivra_bed_failure)
@@ -322,11 +361,15 @@ int bedinter(Model& m) {
       std::rethrow_exception(failure);
     }
     if (s.n > 0) m.flags.noteStepComputed(Computed::BedLevels);
+    fallbacks.points += (i1 - i0 + 1LL) * (j1 - j0 + 1LL);
+    fallbacks.fellBack += fellBack;
+    if (fellBack > 0 && (fallbacks.first < 0 || first < fallbacks.first)) fallbacks.first = first;
   }
 
   if (s.variant == 2) fillGapsOfBlock1(m);
   m.WarningText.set("Finished bed interpolation");
   std::fclose(log);
+  if (s.n > 0) tellFallbacks(m, fallbacks);
   return 0;
 }
 

@@ -83,7 +83,7 @@ void readBedrough(Model& m) {
   // values, or whose roughness is no finite positive height (nan, -9999):
   // no such value reaches the grid. Only a column strictly inside the grid
   // lines (0 < i < MaxI, 0 < j < MaxJ) that the array holds takes a value;
-  // the others are skipped and not counted.
+  // the others are skipped, not counted, and told by the record count.
   const long long maxRecords = static_cast<long long>(c.MaxI) * 5 * static_cast<long long>(c.MaxJ);
   int count = 0;
   long long record = 0;
@@ -93,8 +93,9 @@ void readBedrough(Model& m) {
     int i = 0, j = 0;
     got = in->scan("B %d %d %lf\n", &i, &j, &value);
     if (got != 3 || !isRoughnessHeight(value)) break;
-    if (i <= 0 || i >= c.MaxI || j <= 0 || j >= c.MaxJ) continue;
-    if (i >= rows || j >= cols) continue;
+    const bool column = i > 0 && i < c.MaxI && j > 0 && j < c.MaxJ && i < rows && j < cols;
+    if (haveArray) in->onTheGrid(column, "column");  // without the arrays there is no grid to name
+    if (!column) continue;
     m.RoughnessIJ(i, j) = value;
     ++count;
   }

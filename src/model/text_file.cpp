@@ -185,6 +185,34 @@ size_t textFrom(const std::string& buf, size_t at) {
 void TextFile::recordsRead(long long records, long long expected) {
   counted_ = true;
   if (!log_) return;
+  toldWhereReadingStopped(records, expected);
+  toldRecordsOffTheGrid();
+}
+
+std::string TextFile::recordAt(size_t at) const {
+  const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
+  return cformat("line %ld, at '%s'", lineAt(static_cast<long>(at)), shownBytes(trimmed(buf_.substr(at, end - at))).c_str());
+}
+
+void TextFile::onTheGrid(bool found, const char* place, long at) {
+  ++placed_;
+  if (found) return;
+  if (offGrid_++ > 0) return;
+  firstOff_ = at >= 0 ? at : std::max(lastScan_, 0L);
+  place_ = place;
+}
+
+void TextFile::toldRecordsOffTheGrid() {
+  if (offGrid_ == 0) return;
+  const std::string first = "at " + recordAt(textFrom(buf_, static_cast<size_t>(firstOff_)));
+  if (offGrid_ == placed_)
+    fatal(*log_, 1, "Error: no record of %s names a %s of the grid (%lld records read); the first %s\n", name_.c_str(),
+          place_, placed_, first.c_str());
+  log_->warning(cformat("Warning: %lld of %lld records of %s name no %s of the grid and give it nothing; the first %s\n",
+                        offGrid_, placed_, name_.c_str(), place_, first.c_str()));
+}
+
+void TextFile::toldWhereReadingStopped(long long records, long long expected) {
   size_t at = textFrom(buf_, static_cast<size_t>(lastWhole_ || lastScan_ < 0 ? offset() : lastScan_));
   std::string stopped = "reading stopped";
   if (at >= buf_.size() && skipped_ >= 0) {  // read to its end, but stepping over text
@@ -200,9 +228,7 @@ void TextFile::recordsRead(long long records, long long expected) {
                             name_.c_str(), records, expected));
     return;
   }
-  const size_t end = std::min({buf_.find('\n', at), buf_.size(), at + 40});
-  const std::string where = cformat("%s at line %ld, at '%s'", stopped.c_str(), lineAt(static_cast<long>(at)),
-                                    shownBytes(trimmed(buf_.substr(at, end - at))).c_str());
+  const std::string where = stopped + " at " + recordAt(at);
   if (records == 0) fatal(*log_, 1, "Error: no record can be read from %s; %s\n", name_.c_str(), where.c_str());
   log_->warning(cformat("Warning: %s after %lld records, %s\n", name_.c_str(), records, where.c_str()));
 }

@@ -74,7 +74,23 @@ class TextFile {
   // as is a file that ends before the `expected` records (when given) that
   // the case needs. A file read to its end says nothing here; nor does a
   // text without a log.
+  //
+  // A reader whose records name places of the grid (a column, a grid point,
+  // a cell) says of each such record whether the grid has that place
+  // (onTheGrid); recordsRead then tells the records the grid has no place
+  // for, which are not used: some of them as a warning on stderr, with
+  // their count and the first,
+  // "Warning: N of M records of NAME name no column of the grid and give it
+  // nothing; the first at line L, at 'TEXT'";
+  // and every one of them (a file of another grid, numbered from 0, in
+  // another coordinate system) ends the run with 1, as no value the user
+  // meant to give would reach the grid:
+  // "Error: no record of NAME names a column of the grid; ...".
   void recordsRead(long long records, long long expected = 0);
+  // The record the last scan began (or the line nextLine gave last, or the
+  // record at byte `at`) names a `place` of the grid ("column", "point",
+  // "cell"); `found`: the grid has it, and the reader uses the record.
+  void onTheGrid(bool found, const char* place, long at = -1);
   // The values the last scan read are refused by the reader (a level that
   // is no number), or the line nextLine gave last is no record: reading
   // stopped at the start of that record (or at byte `at`, the letter of a
@@ -175,6 +191,17 @@ class TextFile {
   long warnedTo_ = -1;      // the end of the last text warned about (warnRunOn): no skipped text
   bool opened_ = false;     // made by open: read from, it ends on recordsRead
   bool counted_ = false;    // recordsRead was asked
+  long long placed_ = 0;    // records that name a place of the grid (onTheGrid)
+  long long offGrid_ = 0;   // of them, those the grid has no place for
+  long firstOff_ = -1;      // where the first of those begins
+  const char* place_ = "";  // what it names
+  // The two halves of recordsRead: where reading stopped, and the records
+  // that name no place of the grid.
+  void toldWhereReadingStopped(long long records, long long expected);
+  void toldRecordsOffTheGrid();
+  // "line L, at 'TEXT'": the line of byte `at` and the text from it on (at
+  // most 40 bytes of its line).
+  std::string recordAt(size_t at) const;
   // The line of byte `at` (1 for the first).
   long lineAt(long at) const;
   // Lines are counted on from the last byte asked for (readers ask in order).

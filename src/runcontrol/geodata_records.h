@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "model/model.h"
 #include "model/text_file.h"
@@ -140,5 +141,11 @@ GeodataCount passGeodataPoints(GeodataScanner& scan,
 // the record count: reading that stopped is told on stderr, a file of no
 // point stops the run with 1. The number of points; -1 without the file.
 long long scanGeodataPoints(Model& m, const std::function<void(double x, double y, double z)>& take);
+
+// The geodata file in the case folder that the bed interpolation takes
+// its points from, for its messages: "geodata.mpiP" in a partition run
+// (F 308), else the first of "geodata", "geodatk" and "geodatm" there;
+// empty when there is none.
+std::string geodataFileName(const Model& m);
 
 }  // namespace nivra

@@ -9,6 +9,11 @@
 // them is (Log::noteRead): a second scan that is not (a later reader of the
 // same file, which could take it in part while the first tells) fails here
 // wherever it stands, without a list of the scans.
+//
+// The second walk reads every file of the inventory whose records name
+// places of the grid (its `names`) with records off the grid: every record
+// off it stops the read naming the file, some of them are told on stderr
+// with their count; a reader that drops such records in silence fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,7 +172,10 @@ std::vector<Row> rows() {
          m.eq.Equation = 1;
          return ReadVegdata(m);
        })},
-      {"bagger", channel + "F 386 2\n", seed("bagger/three_operations"), onChannel([](Model& m) {
+      // Three operations whose areas hold columns of the channel.
+      {"bagger", channel + "F 386 2\n",
+       "T 0 1000 N 2 3 2 3\nK 2 2 0 0 1\nK 3 3 0 0 1\nT 100 2000 N 4 5 4 5\nK 4 4 7 7 1.5\nT 0 3000 N 6 7 4 5\n",
+       onChannel([](Model& m) {
          readDredgingPlan(m);
          return 0;
        })},
@@ -306,6 +314,197 @@ TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
                                      << "\nstderr: " << o.echoed;
     }
   }
+}
+
+// ---- records off the grid ----
+
+// The lines of `text` with the first grid index of each record (the first
+// whole number, after a letter that leads the record) moved by `by`; only
+// the first `lines` records when given.
+std::string shiftedI(const std::string& text, int by, int lines = -1) {
+  std::istringstream in(text);
+  std::string line, out;
+  for (int n = 0; std::getline(in, line); ++n) {
+    const size_t p = line.find_first_of("-0123456789");
+    if (p != std::string::npos && (lines < 0 || n < lines)) {
+      const size_t e = std::min(line.find_first_not_of("-0123456789", p), line.size());
+      line = line.substr(0, p) + std::to_string(std::stoi(line.substr(p, e - p)) + by) + line.substr(e);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Geodata points of a lattice over x, y in [x0, x1] x [y0, y1], 1 m apart,
+// in the form of `file`.
+std::string lattice(const std::string& file, int x0, int x1, int y0, int y1) {
+  std::string text;
+  int n = 0;
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y, ++n) {
+      const std::string xyz = std::to_string(x) + "," + std::to_string(y) + ",0.5";
+      text += file == "geodata"   ? "E " + std::to_string(x) + " " + std::to_string(y) + " 0.5\n"
+              : file == "geodatk" ? std::to_string(n) + "," + xyz + ",\n"
+                                  : xyz + "\n";
+    }
+  return text;
+}
+
+// A reader whose records name places of the grid, read with records off it.
+struct OffGridRow {
+  Row reader;        // its file, control, others and read (`good` unused)
+  std::string none;  // no record names a place of the grid
+  std::string part;  // some do, the others name none
+};
+
+std::vector<OffGridRow> offGridRows() {
+  const std::string channel = Channel, grid12 = GridOf12;
+  const std::vector<std::pair<const char*, std::string>> withGrid = {{"unstruc", seed("unstruc/version4")}};
+  // The channel's grid points lie at x 0..6, y 0..4: a lattice 10 km away
+  // gives none of them a level, one that ends at x = 3 the western half.
+  std::vector<OffGridRow> rows;
+  for (const char* geo : {"geodata", "geodatk", "geodatm"})
+    rows.push_back({{geo, channel + "W 1 50 1 10\n", "", onChannel([](Model& m) { return bedinter(m); })},
+                    lattice(geo, 10000, 10003, 10000, 10003),
+                    lattice(geo, -2, 3, -2, 6)});
+  const std::string seam = seed("koordina_mpim/seed-seam");
+  const std::string cohesion = "2 2 100 200\n2 3 100 200\n3 2 100 200\n3 3 100 200\n";
+  const std::string vegdata = seed("vegdata/tables");
+  const std::string fracres = seed("fracres/channel");
+  const std::string wlinit = "3 2 5.0\n4 2 6.5\n5 2 6.0\n3 3 5.5\n";
+  const std::string bedrough = "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n";
+  const std::string interpol = "M 1 1\nM 2 1.5\nM 3 2\nC\nM 4 2.5\n";
+  std::vector<OffGridRow> more = {
+      {{"koordina", grid12, "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+      {{"koordina.mpi#.m", "G 1 12 12 5 1\nF 65 400 800 600 2 2\nF 308 2\n", "",
+        [](Model& m) { return readKoordinaMpiM(m).cornersSet ? 0 : -1; }},
+       shiftedI(seam, 100), seam + "200 1 10 1 0.5 0.5\n"},
+      {{"koomink", grid12, "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+      // An index of koomin beyond G 1 stops its own check; one below 0 names no point.
+      {{"koomin", grid12 + "F 236 1 0 0 0.8\n", "", readGrid, withGrid}, shiftedI(pointRecords(3, 10), -20),
+       pointRecords(3, 10) + "-1 1 10 1 0.5\n"},
+      {{"bedangle", grid12 + "F 274 1\n", "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+      {{"fracres", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 37 1\nF 64 11\nN 0 1 0.5\nN 0 2 0.5\n", "",
+        onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
+       shiftedI(fracres, 100), shiftedI(fracres, 100, 1)},
+      {{"bedrough", "G 1 9 8 5 1\nF 90 1\n", "", [](Model& m) {
+          readBedrough(m);
+          return 0;
+        }},
+       shiftedI(bedrough, 100), bedrough + "B 102 2 0.05\n"},
+      // Numbered from 0: the columns i = 1 or j = 1 are none of the grid's.
+      {{"cohesion", channel + "F 134 3\nF 385 2 50.0\n", "", onChannel([](Model& m) { return readCohesion(m); })},
+       shiftedI(cohesion, 100), "1 1 100 200\n1 2 100 200\n2 1 100 200\n2 2 100 200\n"},
+      // Every table on the grid line j = 1, which bounds the grid's first column.
+      {{"vegdata", channel + "F 115 1\nF 201 2 4 3\n", "", onChannel([](Model& m) {
+          m.eq.Equation = 1;
+          return ReadVegdata(m);
+        })},
+       "U 2 4 3\nT 0\nV 2 1 0 0.4 0.5 0.9 1 2 3 4\nT 10\nA 3 1 0 0.4 0.5 0.9 1 2 3 4\nT 20\nC 4 1 0 0.4 0.5 0.9 1 2 "
+       "3 4 5 6 7 8\n",
+       vegdata + "V 7 7 0 0.4 0.5 0.9 1 2 3 4\n"},
+      // The area of grid lines i 8..9, j 6..8 holds no column of the channel.
+      {{"bagger", channel + "F 386 2\n", "", onChannel([](Model& m) {
+          readDredgingPlan(m);
+          return 0;
+        })},
+       "T 0 1000 N 8 9 6 8\n", "T 0 1000 N 8 9 6 8\nN 2 3 2 3\nK 2 2 0 0 1\nK 3 3 0 0 1\n"},
+      {{"wlinit", channel, "", onChannel([](Model& m) {
+          if (m.Bgroundwater.null() && !m.Bgroundwater.allocate(m.grid.NoColumns + 1LL)) return -1000;
+          std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"), m.log);
+          return in ? readWlinitRecords(m, *in) : -1000;
+        })},
+       shiftedI(wlinit, 100), wlinit + "103 2 5.0\n"},
+      // 20 km from the channel: no top cell within reach.
+      {{"interpol", channel + "F 48 2\n", "", onChannel([](Model& m) { return writeInterres(m, 0); })},
+       "M 20000 20000\nM 20001 20000\nC\n", interpol + "M 20000 20000\n"},
+  };
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+TEST(InputFiles, EveryFileWhoseRecordsNamePlacesOfTheGridHasItsRowInTheGridWalk) {
+  const std::vector<OffGridRow> walk = offGridRows();
+  for (const InputFile& f : InputFiles) {
+    const bool walked = std::any_of(walk.begin(), walk.end(), [&](const OffGridRow& r) { return r.reader.file == f.name; });
+    EXPECT_EQ(walked, !f.names.empty()) << f.name << (walked ? " names no place of the grid in the inventory"
+                                                             : " names places of the grid: it needs a row off the grid");
+  }
+}
+
+// Records off the grid: every one of them stops the read naming the file
+// (the rule's code 1, or the reader's own refusal of the file); some of
+// them are told on stderr naming the file, and the read goes on.
+TEST(InputFiles, RecordsThatNameNoPlaceOfTheGridAreToldNamingTheFile) {
+  for (const OffGridRow& r : offGridRows()) {
+    SCOPED_TRACE(r.reader.file);
+    const auto stopped = [&](const Outcome& o) {
+      return (o.code != 0 && names(o.reason, r.reader.file)) || (o.returned < 0 && names(o.boogie, r.reader.file));
+    };
+    const Outcome none = readRow(r.reader, r.none);
+    EXPECT_TRUE(stopped(none)) << "code " << none.code << ", returned " << none.returned << ", reason: " << none.reason
+                               << "\nstderr: " << none.echoed;
+    const Outcome part = readRow(r.reader, r.part);
+    EXPECT_TRUE(stopped(part) || (part.code == 0 && names(part.echoed, r.reader.file)))
+        << "code " << part.code << ", returned " << part.returned << ", reason: " << part.reason
+        << "\nstderr: " << part.echoed;
+  }
+}
+
+// A koomin that gives the first half of its points: the grid points it
+// leaves out take the level 10 m below their bed (a run without the file),
+// those it gives their own (never above the bed), and the terminal counts
+// the points left out, which the test counts from the blocks.
+TEST(InputFiles, GridPointsAKoominLeavesOutLieTenMetresBelowTheBed) {
+  test::CaseDir dir;
+  dir.write("control", std::string(GridOf12) + "F 236 1 0 0 0.8\n");
+  dir.write("unstruc", seed("unstruc/version4"));
+  // The grid points of the ordinary blocks, and a koomin of the first half
+  // of them at the grid's own positions.
+  std::vector<std::pair<int, int>> points;
+  std::set<std::pair<int, int>> given;
+  std::string half;
+  {
+    auto owned = std::make_unique<Model>(dir.path());
+    Model& grid = *owned;
+    kread(grid);
+    ASSERT_EQ(readGrid(grid), 0) << grid.log.lastFatal().message;
+    std::set<std::pair<int, int>> seen;
+    for (int b = 1; b <= grid.grid.NoBlocks; ++b) {
+      const Block& B = grid.grid.blocks[b];
+      if (!isOrdinaryBlock(B)) continue;
+      for (int i = B.istart - 1; i <= B.iend; ++i)
+        for (int j = B.jstart - 1; j <= B.jend; ++j)
+          if (seen.insert({i, j}).second) points.push_back({i, j});
+    }
+    for (size_t n = 0; n < points.size() / 2; ++n) {
+      const auto [i, j] = points[n];
+      half += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(grid.Xgrid(i, j)) + " " +
+              std::to_string(grid.Ygrid(i, j)) + " 0.5\n";
+      given.insert(points[n]);
+    }
+  }
+  ASSERT_GT(points.size(), given.size());
+  dir.write("koomin", half);
+  auto m = std::make_unique<Model>(dir.path());
+  std::FILE* echo = std::tmpfile();
+  m->log.echoWarnings(echo);
+  kread(*m);
+  ASSERT_EQ(readGrid(*m), 0) << m->log.lastFatal().message;
+  for (const auto& [i, j] : points) {
+    const double bed = m->Zgrid(i, j, 1);
+    const double expected = given.count({i, j}) ? std::min(0.5, bed) : bed - 10.0;
+    EXPECT_DOUBLE_EQ(m->BedIJ(3, i, j), expected) << i << " " << j;
+  }
+  std::string echoed;
+  std::rewind(echo);
+  for (int ch = std::fgetc(echo); ch != EOF; ch = std::fgetc(echo)) echoed.push_back(static_cast<char>(ch));
+  std::fclose(echo);
+  const std::string left = std::to_string(points.size() - given.size());
+  EXPECT_NE(echoed.find("koomin gives no level for " + left + " grid points"), std::string::npos) << echoed;
 }
 
 }  // namespace

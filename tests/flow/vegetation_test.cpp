@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"level_not_a_number", {}, Good + "V 4 3 0 nan 2 3 1 1 1 1\n", -8,
                 "Error for cell (4,3) at time 1\nLevels must be given in rising order\n"
                 "Lev[0] = 0.000000, Lev[1] = nan\n"},
+        // A value that is no number never reaches the cells, nor an infinite top level.
+        Damaged{"value_not_a_number", {}, Good + "V 4 3 0 1 2 3 1 nan 1 1\n", -7,
+                "Error in Vegdata file, line 2: the V record of i=4, j=3, time 1 holds nan, which is not a number\n"},
+        Damaged{"top_level_infinite", {}, Good + "V 4 3 0 1 2 inf 1 1 1 1\n", -7,
+                "Error in Vegdata file, line 2: the V record of i=4, j=3, time 1 holds inf, which is not a number\n"},
         Damaged{"fewer_times_than_f201", {1, 4, 3}, "U 1 4 3\nT 0\n" + Good + "T 5\n" + Good, -8,
                 "Error in vegdata file: 2 time steps given, while the\n"
                 "F 201 data set in the control file specifies 3 data sets\n"}),

@@ -141,7 +141,10 @@ TEST(BedRoughness, RecordsInsideTheGridLinesAreStoredAndCounted) {
               "B 3 2 0.4\r\n"
               "B 3 2 0.45\n");
   EXPECT_EQ(g.run(), std::nullopt);
-  EXPECT_EQ(g.log(), "Have read 5 roughness points from bedrough file\n");
+  EXPECT_EQ(g.log(),
+            "Warning: 7 of 12 records of bedrough name no column of the grid and give it nothing; the first at line 4, "
+            "at 'B 0 2 9'\n"
+            "Have read 5 roughness points from bedrough file\n");
   EXPECT_EQ(g.m.RoughnessIJ(2, 2), 0.1);
   EXPECT_EQ(g.m.RoughnessIJ(4, 3), 0.2);
   EXPECT_EQ(g.m.RoughnessIJ(1, 1), 0.3);
@@ -168,9 +171,9 @@ TEST(BedRoughness, ReadingStops) {
     std::string stop;  // the log's line before the count; with `count` -1: the run's end with 1
     int F90 = 0;
   };
-  std::string skipped99, skipped100;
-  for (int n = 0; n < 99; ++n) skipped99 += "B 0 0 1\n";
-  skipped100 = skipped99 + "B 0 0 1\n";
+  std::string before99, before100;
+  for (int n = 0; n < 99; ++n) before99 += "B 2 2 1\n";
+  before100 = before99 + "B 2 2 1\n";
   const Case cases[] = {
       {"incomplete record", "B 2 2 0.1\nB 3 3\nB 3 3 0.2\n", 1, 0.02,
        "Warning: bedrough after 1 records, reading stopped at line 2, at 'B 3 3'\n"},
@@ -198,8 +201,8 @@ TEST(BedRoughness, ReadingStops) {
       {"empty file", "", 0, 0.02, ""},
       // Asked for by F 90 1, an empty file is a file of no record read.
       {"empty file, F 90 1", "", -1, 0.02, "Error: no record can be read from bedrough; the file holds no record\n", 1},
-      {"record 100 is read", skipped99 + "B 3 3 0.5\n", 1, 0.5, ""},
-      {"record 101 is not", skipped100 + "B 3 3 0.5\n", 0, 0.02,
+      {"record 100 is read", before99 + "B 3 3 0.5\n", 100, 0.5, ""},
+      {"record 101 is not", before100 + "B 3 3 0.5\n", 100, 0.02,
        "Warning: bedrough after 100 records, reading stopped at line 101, at 'B 3 3 0.5'\n"},
   };
   for (const Case& k : cases) {

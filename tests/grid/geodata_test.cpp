@@ -211,6 +211,9 @@ struct PointCase {
   double window = 1e10;        // F 47 value 2
   char runLetter = 'N';        // F 1
   const char* logLine = nullptr;  // text the log must hold
+  // The run's end: 1 when none of the grid points has geodata points
+  // around it (each falls back on an approximate level, which it keeps).
+  int stop = 0;
 };
 
 void PrintTo(const PointCase& p, std::ostream* os) { *os << p.name; }
@@ -233,7 +236,7 @@ TEST_P(GridPointRule, GivesTheLevel) {
   c.m.ctl.F47Value2 = p.window;
   c.m.ctl.RunLetter = p.runLetter;
   if (!p.points.empty()) c.setPoints(p.points);
-  EXPECT_EQ(bedinter(c.m), 0);
+  EXPECT_EQ(test::exitCodeOf([&] { EXPECT_EQ(bedinter(c.m), 0); }), p.stop);
   EXPECT_NEAR(c.bed(1, 1), p.expected, 1e-12);
   if (p.logLine) {
     EXPECT_NE(c.bedLog().find(p.logLine), std::string::npos) << c.bedLog();
@@ -251,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         // coinciding point is not used: (7 + 11) / 2.
         PointCase{"PairNorthWestSouthEast", {{0, 0, 5}, {-1, 2, 7}, {2, -1, 11}}, 9.0},
         // Only north-east and south-east: mean of the two, both warnings.
+        // Every grid point of the block falls back: the run stops.
         PointCase{"OnlyEastQuadrantsGiveTheMean", {{1, 1, 4}, {2, -3, 10}}, 7.0, 0, 1e10, 'N',
-                  "\nWarning, using approximate value for i,j=1 1\nWarning, scewed value for i,j=1 1\n"},
+                  "\nWarning, using approximate value for i,j=1 1\nWarning, scewed value for i,j=1 1\n", 1},
         // F 129 = 1 with d1 = d3 = 1, d2 = d4 = 3: 0.75 (2 + 4) / 2 + 0.25 (6 + 8) / 2 = 4.
         PointCase{"PairWeighting", {{0.6, 0.8, 2}, {-3, 0, 6}, {-0.6, -0.8, 4}, {1.8, -2.4, 8}}, 4.0, 1},
         // The same points by inverse distance: (2 + 4) / 1 + (6 + 8) / 3 over 2 + 2/3.
@@ -327,7 +331,8 @@ TEST(Geodata, DistanceTestLeavesOtherBlocksWithoutLevel) {
   }
   c.setPoints({{150, 150, 3}});
   c.m.ctl.F129Option = 2;
-  bedinter(c.m);
+  // No grid point has the point on enough sides: the run stops, the levels set.
+  EXPECT_EQ(test::exitCodeOf([&] { bedinter(c.m); }), 1);
   EXPECT_EQ(c.bed(4, 4), -1e10);
   EXPECT_EQ(c.bed(5, 5), -1e10);
 }

@@ -281,6 +281,72 @@ TEST(TextFile, EveryShapeOfReaderTellsWhatItDidNotRead) {
   }
 }
 
+// Records that name a column the grid (here i, j in 2..5) does not have:
+// some are a warning with their count and the first, all of them stop the
+// run with 1; by scan and by line, where the first is named from the start
+// of its record. Records that name no place (the T records) count neither way.
+TEST(TextFile, RecordsThatNameNoPlaceOfTheGridAreCountedAndTold) {
+  struct Row {
+    bool byLine;
+    const char* text;
+    const char* logged;
+    int code;  // -100: no fatal end
+  };
+  const Row rows[] = {
+      {false, "T 0\nB 2 2 0.05\nB 5 5 0.05\n", "", -100},
+      {false, "T 0\nB 2 2 0.05\nB 1 2 0.05\nB 9 9 0.05\n",
+       "Warning: 2 of 3 records of rough name no column of the grid and give it nothing; the first at line 3, at "
+       "'B 1 2 0.05'\n",
+       -100},
+      {false, "T 0\nB 102 2 0.05\nB 103 2 0.05\n",
+       "Error: no record of rough names a column of the grid (2 records read); the first at line 2, at "
+       "'B 102 2 0.05'\n",
+       1},
+      {true, "2 2 0.05\n\n  1 1 0.05\n", "Warning: 1 of 2 records of rough name no column of the grid and give it "
+                                          "nothing; the first at line 3, at '1 1 0.05'\n", -100},
+      {true, "0 0 0.05\n1 1 0.05\n",
+       "Error: no record of rough names a column of the grid (2 records read); the first at line 1, at '0 0 0.05'\n", 1},
+      // Where reading stopped is told first; the records read before it are counted.
+      {true, "7 7 0.05\n2 2\n",
+       "Warning: rough after 1 records, reading stopped at line 2, at '2 2'\n"
+       "Error: no record of rough names a column of the grid (1 records read); the first at line 1, at '7 7 0.05'\n",
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto onGrid = [](int i, int j) { return i >= 2 && i <= 5 && j >= 2 && j <= 5; };
+    const Counted c = countedRead(row.text, [&](TextFile& f) {
+      int records = 0, i, j;
+      double v;
+      if (row.byLine) {
+        for (auto line = f.nextLine(); line; line = f.nextLine()) {
+          const int got = line->scan("%d %d %lf", &i, &j, &v);
+          if (got == EOF) continue;
+          if (got != 3) {
+            f.recordRefused();
+            break;
+          }
+          ++records;
+          f.onTheGrid(onGrid(i, j), "column");
+        }
+        return records;
+      }
+      for (int ch = f.get(); ch != EOF; ch = f.get()) {
+        const long at = f.offset() - 1;
+        if (ch == 'T' && f.scan(" %lf", &v) == 1) {
+          ++records;
+        } else if (ch == 'B' && f.scan(" %d %d %lf", &i, &j, &v) == 3) {
+          ++records;
+          f.onTheGrid(onGrid(i, j), "column", at);
+        }
+      }
+      return records;
+    });
+    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(c.logged, row.logged);
+  }
+}
+
 // Suppressed conversions, %n and characters behave as the C runtime's.
 TEST(TextFile, SuppressedConversionsAndCountsFollowTheCRuntime) {
   auto f = TextFile::fromText("B 3 4 0.05\nB 5");

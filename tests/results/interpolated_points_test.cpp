@@ -165,7 +165,9 @@ TEST(Interres, GridCellFormsOfAPointFarFromTheGrid) {
   for (auto [set, letter] : {std::pair<void (*)(ControlVars&), const char*>{[](ControlVars& k) { k.ResultFormat = 4; }, "Z"},
                              {[](ControlVars& k) { k.F329List[10] = 17; }, "SM"}}) {
     SmallChannel r;
-    const std::string text = interresWith(r, "M 50000 10\n", set);
+    // With a point on the grid beside it: an interpol none of whose points
+    // lies within reach of the grid stops the run.
+    const std::string text = interresWith(r, "M 50000 10\nM 0.5 0.5\n", set);
     EXPECT_NE(text.find(std::string(letter) + " 50000.000000 10.000000 point is more than 10 000 meters outside grid\n"),
               std::string::npos)
         << text;

@@ -5,6 +5,7 @@
 // damaged file ends the run with its message and exit code and leaves the
 // tables, the times and the cell values as they were.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ class VegdataParser {
             letter, i, j, c_.MaxI + 1, c_.MaxJ + 1);
     if (f_.record < 0) f_.record = 0;
     VegTable t{letter, i, j, columnOf(i, j), f_.record, {}};
+    in_.onTheGrid(t.column > 0, "column", letterAt);
     if (letter == 'C')
       readAllSets(t);
     else
@@ -130,6 +132,8 @@ class VegdataParser {
         if (in_.scan(" %lf", &t.values[static_cast<size_t>(set) * levels + n]) != 1)
           fatal(m_.log, -7, "Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", t.i, t.j,
                 t.record, set, n);
+        else
+          requireNumber(t, t.values[static_cast<size_t>(set) * levels + n]);
     f_.sawCA = true;
   }
 
@@ -138,8 +142,9 @@ class VegdataParser {
     const int levels = c_.VegdataParam2;
     t.values.assign(2 * static_cast<size_t>(levels), 0.0);
     const std::string where = cformat("Error for cell (%d,%d) at time %d\n", t.i, t.j, t.record + 1);
-    if (readReals(t.values.data(), levels) < levels) m_.log.text(where + "Have not read sufficient number of levels\n");
-    if (readReals(t.values.data() + levels, levels) < levels)
+    if (readReals(t, t.values.data(), levels, false) < levels)
+      m_.log.text(where + "Have not read sufficient number of levels\n");
+    if (readReals(t, t.values.data() + levels, levels, true) < levels)
       fatalText(m_.log, -8, where + "Have not read sufficient number of vegparam values\n");
     for (int n = 1; n < levels; ++n) {
       const double low = t.values[n - 1], high = t.values[n];
@@ -148,6 +153,7 @@ class VegdataParser {
                   where + "Levels must be given in rising order\n" +
                       cformat("Lev[%d] = %lf, Lev[%d] = %lf\n", n - 1, low, n, high));
     }
+    for (int n = 0; n < levels; ++n) requireNumber(t, t.values[static_cast<size_t>(n)]);  // an infinite top level
     ++f_.tableRecords;
     if (t.letter == 'V')
       f_.sawV = true;
@@ -155,10 +161,22 @@ class VegdataParser {
       f_.sawCA = true;
   }
 
-  int readReals(double* to, int n) {
-    for (int k = 0; k < n; ++k)
+  // Up to `n` reals; a value that is no number refuses the file at once
+  // when `numbers` (the levels are checked whole, after their order).
+  int readReals(const VegTable& t, double* to, int n, bool numbers) {
+    for (int k = 0; k < n; ++k) {
       if (in_.scan(" %lf", &to[k]) != 1) return k;
+      if (numbers) requireNumber(t, to[k]);
+    }
     return n;
+  }
+
+  // A level or value of a table that is no number (nan, inf) refuses the
+  // file, naming its line, before anything of it is stored.
+  void requireNumber(const VegTable& t, double v) {
+    if (!std::isfinite(v))
+      fatal(m_.log, -7, "Error in Vegdata file, line %ld: the %c record of i=%d, j=%d, time %d holds %g, which is not a number\n",
+            in_.line(), t.letter, t.i, t.j, t.record + 1, v);
   }
 
   Model& m_;

@@ -8,6 +8,7 @@
 // says so), so no such value reaches the grid.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,16 @@ struct PointRecord {
   double v[4] = {};
 };
 
-// Reads the records of i, j and `values` reals (3 or 4), at most 5 MaxI MaxJ.
-std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::string& name, int values) {
+// Whether the reader of a point file stores a record of grid point i, j.
+using OnGrid = std::function<bool(long i, long j)>;
+
+// Reads the records of i, j and `values` reals (3 or 4), at most 5 MaxI MaxJ;
+// those that name no `place` of the grid (`onGrid`) are told by the count
+// and left out.
+std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::string& name, int values,
+                                          const char* place, const OnGrid& onGrid) {
   std::vector<PointRecord> records;
+  long long read = 0;
   const long long limit = 5LL * std::max(m.ctl.MaxI, 0) * std::max(m.ctl.MaxJ, 0);
   for (long long n = 0; n < limit; ++n) {
     PointRecord r;
@@ -47,17 +55,24 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
       f.recordRefused();
       break;
     }
-    records.push_back(r);
+    ++read;
+    const bool on = onGrid(r.i, r.j);
+    f.onTheGrid(on, place);
+    if (on) records.push_back(r);
   }
-  f.recordsRead(static_cast<long long>(records.size()));
+  f.recordsRead(read);
   return records;
 }
 
-std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int values, bool* found) {
+std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int values, const OnGrid& onGrid,
+                                       bool* found) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   *found = f != nullptr;
-  return f ? readPointRecords(m, *f, name, values) : std::vector<PointRecord>{};
+  return f ? readPointRecords(m, *f, name, values, "point", onGrid) : std::vector<PointRecord>{};
 }
+
+// A grid point the structured arrays hold (i 0..MaxI+1, j 0..MaxJ+1).
+bool inArrays(const Model& m, long i, long j) { return i >= 0 && j >= 0 && i <= m.ctl.MaxI + 1 && j <= m.ctl.MaxJ + 1; }
 
 // ---- non-erodible level ----
 
@@ -150,6 +165,27 @@ void deriveLevels(Model& m) {
       for (int j = 1; j <= MaxJ; ++j) m.BedIJ(5, i, j) = std::max(m.BedIJ(3, i, j), 0.1);
 }
 
+// The grid points of the ordinary blocks (i = istart - 1 .. iend, j =
+// jstart - 1 .. jend) that no record of the level file gives.
+long long pointsLeftOut(const Model& m, const std::vector<PointRecord>& records) {
+  const long long rows = m.ctl.MaxI + 2LL, cols = m.ctl.MaxJ + 2LL;
+  std::vector<char> given(static_cast<size_t>(rows * cols), 0);
+  const auto at = [&](long i, long j) -> char& { return given[static_cast<size_t>(i * cols + j)]; };
+  for (const PointRecord& r : records)
+    if (inArrays(m, r.i, r.j)) at(r.i, r.j) = 1;
+  long long left = 0;
+  for (int b : ordinaryBlocks(m.grid)) {
+    const Block& B = m.grid.blocks[b];
+    for (long i = B.istart - 1; i <= B.iend; ++i)
+      for (long j = B.jstart - 1; j <= B.jend; ++j)
+        if (inArrays(m, i, j) && !at(i, j)) {
+          at(i, j) = 1;  // a point two blocks share is left out once
+          ++left;
+        }
+  }
+  return left;
+}
+
 }  // namespace
 
 std::string partitionInputName(const Model& m, const char* base) {
@@ -160,10 +196,10 @@ std::string partitionInputName(const Model& m, const char* base) {
 bool readKoordina(Model& m) {
   const std::string name = partitionInputName(m, "koordina");
   bool found = false;
-  const std::vector<PointRecord> records = readPointFile(m, name, 4, &found);
-  const int MaxI = m.ctl.MaxI, MaxJ = m.ctl.MaxJ, MaxK = m.ctl.MaxK;
+  const std::vector<PointRecord> records =
+      readPointFile(m, name, 4, [&](long i, long j) { return inArrays(m, i, j); }, &found);
+  const int MaxK = m.ctl.MaxK;
   for (const PointRecord& r : records) {
-    if (r.i < 0 || r.j < 0 || r.i > MaxI + 1 || r.j > MaxJ + 1) continue;
     m.Xgrid(r.i, r.j) = r.v[0];
     m.Ygrid(r.i, r.j) = r.v[1];
     m.Zgrid(r.i, r.j, 1) = m.BedIJ(0, r.i, r.j) = r.v[2];
@@ -175,10 +211,12 @@ bool readKoordina(Model& m) {
 int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   bool found = false;
   LevelFile file{"koomink", true};
-  std::vector<PointRecord> records = readPointFile(m, file.name, 4, &found);
+  std::vector<PointRecord> records =
+      readPointFile(m, file.name, 4, [&](long i, long j) { return inArrays(m, i, j); }, &found);
   if (!found) {
+    // An index beyond G 1 is the check's (checkLevelRecords), which stops the run.
     file = {partitionInputName(m, "koomin"), false};
-    records = readPointFile(m, file.name, 3, &found);
+    records = readPointFile(m, file.name, 3, [](long i, long j) { return i >= 0 && j >= 0; }, &found);
   }
   if (!found) {
     m.WarningText.set(cformat("Have not used %s file", file.name.c_str()));
@@ -188,6 +226,13 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   // A level file that gives no level at all (an empty one) has stopped the
   // run in the count of its records (readPointRecords).
   if (const int result = checkLevelRecords(m, file, records, extent); result != 0) return result;
+  // The points the file leaves out take the level they take without it.
+  if (const long long left = pointsLeftOut(m, records); left > 0) {
+    deriveLevels(m);
+    m.log.warning(cformat("Warning: %s gives no level for %lld grid points; they take the level of a run without "
+                          "the file (10 m below the bed, or what F 41, F 42 or F 375 gives)\n",
+                          file.name.c_str(), left));
+  }
   storeLevelRecords(m, file, records);
   return 0;
 }
@@ -219,8 +264,8 @@ void readBedangle(Model& m) {
         m.BShieldsDown[b] = c.ReposeAngle;
       }
   int applied = 0;
-  for (const PointRecord& r : readPointRecords(m, *f, "bedangle", 4)) {
-    if (r.i <= 0 || r.i >= MaxI || r.j <= 0 || r.j >= MaxJ) continue;
+  const auto inside = [&](long i, long j) { return i > 0 && i < MaxI && j > 0 && j < MaxJ; };
+  for (const PointRecord& r : readPointRecords(m, *f, "bedangle", 4, "column", inside)) {
     ++applied;
     if (const int b = column(static_cast<int>(r.i), static_cast<int>(r.j))) {
       m.BShieldsUp[b] = 1.0 / std::tan(r.v[0] * RadiansPerDegree);

@@ -69,6 +69,9 @@ void readInterpolText(Model& m, TextFile& file) {
                     dataSets, x, y);
         continue;
       }
+      // A point of the grid's plan has a top cell within reach; without a
+      // grid of cells (the window's list) none is looked for.
+      if (m.grid.NoCells > 0) file.onTheGrid(nearestTopCell(m, x, y) > 0, "cell", letterAt);
       p.x.push_back(x), p.y.push_back(y), p.InterpolLineEnd.push_back(0);
     } else if (ch == 'C' && !p.InterpolLineEnd.empty()) {
       p.InterpolLineEnd.back() = 1;

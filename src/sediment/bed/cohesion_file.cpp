@@ -5,6 +5,7 @@
 // a short line ends the reading (a blank one is stepped over):
 //   i j cohesion-of-layer-1 cohesion-of-layer-0 [layers 2 .. NoLayers - 1]
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,6 +52,18 @@ void readUpperLayers(Model& m, int b, TextFile& rest) {
     if (rest.scan("%lf", &m.Bcohesion(l, b)) != 1) return;
 }
 
+// Whether every cohesion the line gives is a number (nan and inf are none);
+// the line is read again from its start.
+bool cohesionsAreNumbers(const Model& m, TextFile& line) {
+  line.rewind();
+  double v[2] = {};
+  bool numbers = line.scan("%*d %*d %lf %lf", &v[0], &v[1]) == 2 && std::isfinite(v[0]) && std::isfinite(v[1]);
+  for (int l = 2; numbers && l < m.ctl.NoLayers && line.scan("%lf", &v[0]) == 1; ++l) numbers = std::isfinite(v[0]);
+  line.rewind();
+  line.scan("%*d %*d %lf %lf", &v[0], &v[1]);  // to the upper layers again
+  return numbers;
+}
+
 void readCohesionFile(Model& m, TextFile& in) {
   // At most one line per possible grid column.
   const long long maxLines = (m.ctl.MaxI + 2LL) * (m.ctl.MaxJ + 2LL);
@@ -61,12 +74,16 @@ void readCohesionFile(Model& m, TextFile& in) {
     double layer1, layer0;
     const int got = text->scan("%d %d %lf %lf", &i, &j, &layer1, &layer0);
     if (got == EOF) continue;  // a blank line holds no record and ends nothing
-    if (got != 4) {
+    if (got != 4 || !cohesionsAreNumbers(m, *text)) {
+      if (got == 4)
+        m.log.write("Cohesion file line %lld: i,j=%d %d gives a cohesion that is not a number; the reading ends there\n",
+                    line, i, j);
       in.recordRefused();
       break;
     }
     ++records;
     const int b = insideStructured(m, i, j) ? m.BcellIJ(i, j) : 0;
+    in.onTheGrid(b > 0, "column");
     if (b <= 0) {
       m.log.write("Cohesion file line %lld: i,j=%d %d is no grid column, skipped\n", line, i, j);
       continue;

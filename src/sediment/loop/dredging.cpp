@@ -63,14 +63,26 @@ void readL(TextFile& in, BaggerReading& r, Log& log) {
   currentOperation(r).level = level;
 }
 
+// Whether the area of grid lines i1..i2, j1..j2 holds a column of the grid
+// (the columns i1 + 1 .. i2, j1 + 1 .. j2 that dredging lowers).
+bool areaHoldsColumn(const Model& m, int i1, int i2, int j1, int j2) {
+  const long long rows = static_cast<long long>(m.BcellIJ.rows()), cols = static_cast<long long>(m.BcellIJ.cols());
+  for (int i = i1 + 1; i <= i2 && i < rows; ++i)
+    for (int j = j1 + 1; j <= j2 && j < cols; ++j)
+      if (m.BcellIJ(i, j) > 0) return true;
+  return false;
+}
+
 void readN(const Model& m, TextFile& in, BaggerReading& r, Log& log) {
   const int n = static_cast<int>(r.ops.size());
   const int a = r.ops.empty() ? 1 : currentOperation(r).areaCount + 1;
   int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
+  const long letterAt = in.offset() - 1;
   const bool read = in.scan("%d %d %d %d", &i1, &i2, &j1, &j2) == 4;
   if (!read || r.ops.empty() || a > DredgeOperation::MostAreas || i1 < 2 || j1 < 2 || i2 < i1 || j2 < j1 ||
       i2 > m.ctl.MaxI || j2 > m.ctl.MaxJ)
     fatal(log, -5, "Error for dredging no. %d, N data set no. %d, in bagger file\n", n, a);
+  in.onTheGrid(areaHoldsColumn(m, i1, i2, j1, j2), "column", letterAt);
   DredgeOperation& op = currentOperation(r);
   op.areas[op.areaCount++] = {i1, i2, j1, j2};
 }

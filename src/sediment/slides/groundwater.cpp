@@ -206,9 +206,10 @@ int readWlinitRecords(Model& m, TextFile& in) {
       in.recordRefused();
       break;
     }
-    if (i <= 0 || j <= 0 || i >= m.ctl.MaxI || j >= m.ctl.MaxJ) continue;
-    const int b = columnAt(m, i, j);
-    if (b <= 0 || b >= static_cast<int>(m.Bgroundwater.size())) continue;
+    const int b = i <= 0 || j <= 0 || i >= m.ctl.MaxI || j >= m.ctl.MaxJ ? 0 : columnAt(m, i, j);
+    const bool column = b > 0 && b < static_cast<int>(m.Bgroundwater.size());
+    in.onTheGrid(column, "column");
+    if (!column) continue;
     m.Bgroundwater[b] = level;
     ++used;
   }
