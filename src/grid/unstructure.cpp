@@ -476,13 +476,20 @@ int Unstructure(Model& m) {
   computeBlockCellAreas(m);
   if (c.MinDepth < 0.0) m.services.computeF94Parameters(m);
   if ((c.SlideMode > 1 || c.GroundwaterMode > 0) && g.NoBlocks > 1) --g.NoBlocks;
-  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) refineBlockRegion(m);
+  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) {
+    requireWindowInsideBlock(m);
+    refineBlockRegion(m);
+  }
 
   if (const int result = generateBlocks(m); result != 0) return result;
 
   if (c.PressureGradientMode == 20) setAlternativeLinks(m);
-  if (collectNestedElements(m) == NestedElementsFull) return NestedElementsFull;
+  // The connections join first: a side they join to another block carries
+  // its flow through that link, so it is no nested element that would take
+  // values from the coarse grid as well (the refined window of F 130 is
+  // joined to the river this way at every third edge column).
   linkConnectedBlocks(m);
+  if (collectNestedElements(m) == NestedElementsFull) return NestedElementsFull;
   provisionalColumnNumbers(m);
   wetDryPostSteps(m);
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
