@@ -303,7 +303,6 @@ void linkConnectedBlocks(Model& m) {
   g.LastSurface = g.NoSurfaces;
   if (g.NoConnections > 0) linkFreeSidesAcrossEdges(m, 1, g.NoCells);
   g.SavedNoExtraSurfaces = g.NoExtraSurfaces;
-  if (m.ctl.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
 }
 
 // Column numbers for the first iterations, before the column tables exist.
@@ -487,9 +486,11 @@ int Unstructure(Model& m) {
   // The connections join first: a side they join to another block carries
   // its flow through that link, so it is no nested element that would take
   // values from the coarse grid as well (the refined window of F 130 is
-  // joined to the river this way at every third edge column).
+  // joined to the river this way at every third edge column). The
+  // non-matching interface of F 348 links after the elements, as before.
   linkConnectedBlocks(m);
   if (collectNestedElements(m) == NestedElementsFull) return NestedElementsFull;
+  if (c.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
   provisionalColumnNumbers(m);
   wetDryPostSteps(m);
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
