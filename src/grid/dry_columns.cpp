@@ -226,14 +226,23 @@ struct ColumnRules {
     return 0.25 * (d[0] + d[1] + d[2] + d[3]);
   }
 
-  // The sides of a column that lead to water: the column beyond has cells
-  // and one of the two grid points of that side has at least two levels.
+  // The edge of the refined window's block (F 130), where its columns open
+  // onto the river around the window; empty for every other block.
+  struct JoinedEdge {
+    int i1 = 1, i2 = 0, j1 = 1, j2 = 0;
+  } joined;
+
+  // The sides of a column that lead to water: the column beyond has cells,
+  // or the side lies on the joined edge of the refined window, and one of
+  // the two grid points of that side has at least two levels.
   int wetSides(int i, int j) const {
+    const bool inRing = i >= joined.i1 && i <= joined.i2 && j >= joined.j1 && j <= joined.j2;
+    auto beyond = [&](int bi, int bj, bool onEdge) { return n(bi, bj) > 0 || (inRing && onEdge); };
     int sides = 0;
-    sides += n(i - 1, j) > 0 && (wet(i - 1, j - 1) || wet(i - 1, j));  // west
-    sides += n(i + 1, j) > 0 && (wet(i, j - 1) || wet(i, j));          // east
-    sides += n(i, j - 1) > 0 && (wet(i - 1, j - 1) || wet(i, j - 1));  // south
-    sides += n(i, j + 1) > 0 && (wet(i - 1, j) || wet(i, j));          // north
+    sides += beyond(i - 1, j, i == joined.i1) && (wet(i - 1, j - 1) || wet(i - 1, j));  // west
+    sides += beyond(i + 1, j, i == joined.i2) && (wet(i, j - 1) || wet(i, j));          // east
+    sides += beyond(i, j - 1, j == joined.j1) && (wet(i - 1, j - 1) || wet(i, j - 1));  // south
+    sides += beyond(i, j + 1, j == joined.j2) && (wet(i - 1, j) || wet(i, j));          // north
     return sides;
   }
 
@@ -402,6 +411,13 @@ void ColumnRules::lowerShallowEdges(int i1, int i2, int j1, int j2) {
 void columnWetDryHelper(Model& m, int i1, int i2, int j1, int j2) {
   if (m.NoLevelsIJ.null() || m.NoCellsIJ.null() || m.Zgrid.null()) return;
   ColumnRules rules(m);
+  // The columns that open the refined window onto the river stand alone in
+  // their block (one wet side inside it); the river lies beyond their edge.
+  const GridState& g = m.grid;
+  if (g.RefinedBlock > 0 && g.RefinedBlock <= g.NoBlocks && g.NoConnections > 0) {
+    const Block& b = g.blocks[g.RefinedBlock];
+    if (b.istart == i1 && b.iend == i2 && b.jstart == j1 && b.jend == j2) rules.joined = {i1, i2, j1, j2};
+  }
   rules.perColumnRules(i1, i2, j1, j2);
   rules.removeIsolatedColumns(i1, i2, j1, j2);
   rules.lowerShallowEdges(i1, i2, j1, j2);

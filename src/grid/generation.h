@@ -50,9 +50,14 @@ int buildExtraBlock(Model& m, int b);
 int buildExtraBlockAlt(Model& m, int b);
 // F 130: appends a block with three times finer grid lines over the cell
 // columns i1..i2, j1..j2 (and one ring around them), blocks that rectangle
-// out and joins the new block to its border by twelve connections. Made
-// once: later generations keep the block it made.
+// out and joins the new block to its border by twelve connections; its
+// grid points take the bed and the water surface of the grid they divide.
+// Made once: later generations keep the block it made.
 void refineBlockRegion(Model& m);
+// Ends the run (exit code 1, the reason in "boogie") unless the window of
+// F 130 with its ring lies inside one block with a column of that block on
+// every side, where the window's edge opens onto the river.
+void requireWindowInsideBlock(Model& m);
 // The capacity stop of the generator: plan grid and fixed points saved,
 // the message logged; -max(NoCells, NoSurfaces, NoPoints).
 int capacityOverflow(Model& m);

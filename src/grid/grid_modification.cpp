@@ -8,6 +8,7 @@
 #include "grid/bed.h"
 #include "grid/generation.h"
 #include "grid/geometry.h"
+#include "model/log.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -38,15 +39,22 @@ void lowerCorner(Model& m, int c, int q, int i, int j, double d) {
 
 // ---- the refined block ----
 
-// One grid point of the refined block takes x, y and bed of a grid point.
+// The levels of a grid point the refined block takes over with its place:
+// the bed, the water surface and the surface kept from before the last
+// move. A point of the window without the river's surface would stand dry
+// and the window would be a hole in the river.
+constexpr int CarriedLevels = 3;
+int carriedLevel(const Model& m, int n) { return n == 0 ? 1 : m.ctl.MaxK + n - 1; }
+
+// One grid point of the refined block takes x, y and the levels of a grid point.
 void copyPoint(Model& m, int i, int j, int fromI, int fromJ) {
   m.Xgrid(i, j) = m.Xgrid(fromI, fromJ);
   m.Ygrid(i, j) = m.Ygrid(fromI, fromJ);
-  m.Zgrid(i, j, 1) = m.Zgrid(fromI, fromJ, 1);
+  for (int n = 0; n < CarriedLevels; ++n) m.Zgrid(i, j, carriedLevel(m, n)) = m.Zgrid(fromI, fromJ, carriedLevel(m, n));
 }
 
 // The nine points of the structured cell with lower corner (si, sj), as 3 x
-// 3 cells from point (di, dj) on, for x, y and the bed alike.
+// 3 cells from point (di, dj) on, for x, y and the levels alike.
 void subdivideCell(Model& m, int si, int sj, int di, int dj) {
   auto each = [&](auto&& value) {
     double S[2][2], D[3][3];
@@ -66,7 +74,10 @@ void subdivideCell(Model& m, int si, int sj, int di, int dj) {
   };
   each([&](int i, int j) -> double& { return m.Xgrid(i, j); });
   each([&](int i, int j) -> double& { return m.Ygrid(i, j); });
-  each([&](int i, int j) -> double& { return m.Zgrid(i, j, 1); });
+  for (int n = 0; n < CarriedLevels; ++n) {
+    const int k = carriedLevel(m, n);
+    each([&](int i, int j) -> double& { return m.Zgrid(i, j, k); });
+  }
 }
 
 // The ring of edge columns is closed except for every third column, where
@@ -149,6 +160,20 @@ void connectCorners(BlockTable& g, const Block& n, int i1, int i2, int j1, int j
   }
 }
 
+// The window and the ring of columns it replaces must lie inside one block
+// with a column of that block on every side: the window's edge columns open
+// onto those columns, and a window over the river's inflow or outflow line
+// or over its bank would take the boundary with it (the discharge groups
+// find no columns there) or open onto nothing.
+bool windowInsideBlock(const GridState& g, int i1, int i2, int j1, int j2) {
+  for (int b : ordinaryBlocks(g)) {
+    const Block& k = g.blocks[b];
+    if (k.extra == 0 && k.istart <= i1 - 2 && i2 + 2 <= k.iend && k.jstart <= j1 - 2 && j2 + 2 <= k.jend)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int ModifyGrid(Model& m) {
@@ -187,6 +212,16 @@ int ModifyGrid(Model& m) {
   return result;
 }
 
+void requireWindowInsideBlock(Model& m) {
+  const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
+  if (windowInsideBlock(m.grid, i1, i2, j1, j2)) return;
+  fatal(m.log, 1,
+        "Error for F 130 in control: the refined window of cell columns i %d to %d, j %d to %d replaces the "
+        "columns i %d to %d, j %d to %d; they must lie inside one block with a column of it on every side, "
+        "or no water can flow through the window\n",
+        i1, i2, j1, j2, i1 - 1, i2 + 1, j1 - 1, j2 + 1);
+}
+
 void refineBlockRegion(Model& m) {
   GridState& g = m.grid;
   const ControlVars& c = m.ctl;
@@ -197,6 +232,7 @@ void refineBlockRegion(Model& m) {
   const int j1 = c.ModifyGridParams[2], j2 = c.ModifyGridParams[3];
   const int n = g.NoBlocks + 1;
   if (n < 2 || n > BlockTable::MaxBlockNumber || g.NoConnections + 12 > BlockTable::MaxConnections) return;
+
   Block& b = g.blocks[n];
   const int jstart = g.blocks[n - 1].jend + 2, jend = g.blocks[n - 1].jend + 10 + 3 * (j2 - j1);
   const int iend = 3 * (i2 - i1) + 10;

@@ -303,7 +303,6 @@ void linkConnectedBlocks(Model& m) {
   g.LastSurface = g.NoSurfaces;
   if (g.NoConnections > 0) linkFreeSidesAcrossEdges(m, 1, g.NoCells);
   g.SavedNoExtraSurfaces = g.NoExtraSurfaces;
-  if (m.ctl.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
 }
 
 // Column numbers for the first iterations, before the column tables exist.
@@ -476,13 +475,22 @@ int Unstructure(Model& m) {
   computeBlockCellAreas(m);
   if (c.MinDepth < 0.0) m.services.computeF94Parameters(m);
   if ((c.SlideMode > 1 || c.GroundwaterMode > 0) && g.NoBlocks > 1) --g.NoBlocks;
-  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) refineBlockRegion(m);
+  if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) {
+    requireWindowInsideBlock(m);
+    refineBlockRegion(m);
+  }
 
   if (const int result = generateBlocks(m); result != 0) return result;
 
   if (c.PressureGradientMode == 20) setAlternativeLinks(m);
-  if (collectNestedElements(m) == NestedElementsFull) return NestedElementsFull;
+  // The connections join first: a side they join to another block carries
+  // its flow through that link, so it is no nested element that would take
+  // values from the coarse grid as well (the refined window of F 130 is
+  // joined to the river this way at every third edge column). The
+  // non-matching interface of F 348 links after the elements, as before.
   linkConnectedBlocks(m);
+  if (collectNestedElements(m) == NestedElementsFull) return NestedElementsFull;
+  if (c.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
   provisionalColumnNumbers(m);
   wetDryPostSteps(m);
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);

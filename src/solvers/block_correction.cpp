@@ -18,6 +18,7 @@
 // F 98 = 1: the blocks stacked along j form one system along j; one system
 // along i over i = 2.. the last grid line of the blocks.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -100,19 +101,90 @@ double residualOf(const Model& m, int c) {
          m.Cas[c] * f[v.nbr[MeshView::South][c]] + m.Can[c] * f[v.nbr[MeshView::North][c]] - m.Cap[c] * f[c];
 }
 
+// ---- blocks joined inside their lines ----
+//
+// Where blocks are joined by connections (the refined window of F 130 and
+// the blocks it lies in), a cell's neighbour on a side need not be the next
+// cell of its grid line: beside the window a cell of the river looks into
+// the window's block, and the window's funnel cells at its edge look
+// sideways into the next line. Each such coupling goes where its neighbour
+// lies: into the slab (it cancels), to the next or the previous line of the
+// system, or out of the system (a cell of another block, whose correction
+// this system does not move).
+
+enum class Place { Slab, Next, Prev, Out };
+
+// The structured column of every cell, from the column tables.
+struct ColumnOfCell {
+  const int *column = nullptr, *ci = nullptr, *cj = nullptr;
+  int cells = 0, columns = 0;
+  explicit ColumnOfCell(const Model& m) {
+    if (m.Cbedcell.null() || m.Bkooi.null() || m.Bkooj.null()) return;
+    column = m.Cbedcell.data(), ci = m.Bkooi.data(), cj = m.Bkooj.data();
+    cells = static_cast<int>(m.Cbedcell.size());
+    columns = static_cast<int>(std::min(m.Bkooi.size(), m.Bkooj.size()));
+  }
+  bool holds() const { return column != nullptr; }
+  // Grid line of cell n along the system, -1 when unknown.
+  int line(Along along, int n) const {
+    if (n <= 0 || n >= cells) return -1;
+    const int b = column[n];
+    if (b <= 0 || b >= columns) return -1;
+    return along == Along::J ? cj[b] : ci[b];
+  }
+};
+
+// Where neighbour n of a cell of line `line` of block b's system lies.
+Place placeOf(const Model& m, const ColumnOfCell& col, Along along, int line, int b, int n) {
+  const Block& k = m.grid.blocks[b];
+  if (n < k.cellstart || n > k.cellend) return Place::Out;
+  const int l = col.line(along, n);
+  return l == line ? Place::Slab : l == line + 1 ? Place::Next : l == line - 1 ? Place::Prev : Place::Out;
+}
+
+// The lateral neighbours of a cell in the order low, high, prev, next.
+std::array<int, 4> sideNeighbours(const MeshView& v, Along along, int c) {
+  using enum MeshView::Direction;
+  if (along == Along::J) return {v.nbr[West][c], v.nbr[East][c], v.nbr[South][c], v.nbr[North][c]};
+  return {v.nbr[South][c], v.nbr[North][c], v.nbr[West][c], v.nbr[East][c]};
+}
+
+// One cell's share of its slab's sums with every coupling placed where its
+// neighbour lies; a side without a neighbour keeps the structured place.
+void placedCellSums(const Model& m, const ColumnOfCell& col, Along along, int line, int b, const Segment& g, int c,
+                    int p, Sums& s) {
+  const Couplings k = couplingsOf(m, along);
+  const std::array<int, 4> n = sideNeighbours(m.mesh, along, c);
+  const std::array<double, 4> a{k.low[c], k.high[c], k.prev[c], k.next[c]};
+  const std::array<Place, 4> structured{p != g.lowEnd ? Place::Slab : Place::Out,
+                                        p != g.highEnd ? Place::Slab : Place::Out, Place::Prev, Place::Next};
+  double d = m.Cap[c];
+  for (int q = 0; q < 4; ++q) {
+    const Place at = n[q] > 0 ? placeOf(m, col, along, line, b, n[q]) : structured[q];
+    if (at == Place::Slab) d -= a[q];
+    else if (at == Place::Next) s.next += a[q];
+    else if (at == Place::Prev) s.prev += a[q];
+  }
+  s.d += d - m.Cat[c] - m.Cab[c];
+}
+
 Sums slabSums(const Model& m, Along along, int line, int b) {
   const Couplings k = couplingsOf(m, along);
+  // The systems joined over the blocks (F 98 = 1) keep the structured places.
+  const ColumnOfCell col(m);
+  const bool placed = b > 0 && m.grid.NoConnections > 0 && col.holds();
   Sums s;
   forEachSegment(m, along, line, b, [&](const Segment& g) {
     forEachCell(m, along, line, g, [&](int c, int p) {
       if (m.Cap[c] >= FixedCellLimit) return;
+      s.r += residualOf(m, c);
+      if (placed) return placedCellSums(m, col, along, line, b, g, c, p, s);
       double d = m.Cap[c];
       if (p != g.highEnd) d -= k.high[c];
       if (p != g.lowEnd) d -= k.low[c];
       s.d += d - m.Cat[c] - m.Cab[c];
       s.next += k.next[c];
       s.prev += k.prev[c];
-      s.r += residualOf(m, c);
     });
   });
   return s;

@@ -3,6 +3,7 @@
 // the bed deepened under the bottom cell with the largest residual (F 395).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "grid/grid.h"
 #include "model/model.h"
+#include "support/fatal_exit.h"
 #include "support/sized_model.h"
 
 namespace nivra {
@@ -93,12 +95,31 @@ TEST(RefinedBlock, GeometryOfTheThreeTimesFinerBlock) {
 TEST(RefinedBlock, ASecondGenerationKeepsOneRefinedBlock) {
   RefinedCase t;
   Model& m = t.m;
+  m.ctl.ModifyGridParams = {4, 4, 4, 4};  // the window and its ring inside block 1, a column of it all round
   ASSERT_EQ(Unstructure(m), 1) << t.log();
   const int cells = m.grid.NoCells;
   ASSERT_EQ(Unstructure(m), 1) << t.log();
   EXPECT_EQ(m.grid.NoBlocks, 2);
   EXPECT_EQ(m.grid.NoConnections, 12);
   EXPECT_EQ(m.grid.NoCells, cells);
+}
+
+// A window whose replaced columns reach the edge of the block (the
+// river's inflow line, its bank) has nothing to open onto there: the
+// generator refuses it before it changes the block table.
+TEST(RefinedBlock, AWindowWithoutTheRiverAllRoundIsRefused) {
+  const std::array<int, 4> windows[] = {{2, 2, 2, 2}, {3, 4, 4, 4}, {4, 5, 4, 4}, {4, 4, 3, 4}, {4, 4, 4, 5}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(testing::Message() << w[0] << " " << w[1] << " " << w[2] << " " << w[3]);
+    RefinedCase t;
+    Model& m = t.m;
+    m.ctl.ModifyGridParams = w;
+    EXPECT_EQ(test::exitCodeOf([&] { (void)Unstructure(m); }), 1);
+    EXPECT_NE(t.log().find("Error for F 130 in control: the refined window of cell columns"), std::string::npos)
+        << t.log();
+    EXPECT_EQ(m.grid.NoBlocks, 1);
+    EXPECT_EQ(m.grid.NoConnections, 0);
+  }
 }
 
 // F 395: the bottom cell with the largest k residual gets its four bed

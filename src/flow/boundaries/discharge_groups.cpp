@@ -4,9 +4,10 @@
 //
 // A polyline point picks the nearest midpoint of a boundary edge of the
 // blocks (sum of the coordinate differences) when it lies within a tenth
-// of the size of the last block's last cell; the group then takes the side
-// faces of that edge's column, top cell first, between levelFrom and
-// levelTo (the top cell has level MaxK, each cell below one less).
+// of the size of the last cell of the block that edge bounds; the group
+// then takes the side faces of that edge's column, top cell first, between
+// levelFrom and levelTo (the top cell has level MaxK, each cell below one
+// less).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -58,15 +59,20 @@ double blockTolerance(const Model& m, const Block& b) {
 // (extra blocks left out); west, east, south and north edges in this order,
 // the first of equally near edges kept. `choice` changes only where an edge
 // is nearer, so it keeps the previous point's edge otherwise. True when the
-// edge lies within the tolerance of the last block visited and has a column.
+// edge lies within the tolerance of the block it bounds and has a column.
+// The tolerance is the nearest edge's block's own: a block appended after
+// the river's (the refined window of F 130, whose corner columns are
+// blocked out and whose outer corner points are never placed) has no cell
+// size that says how far a point may lie from the river's inflow edge.
 bool nearestBoundaryEdge(const Model& m, double x, double y, EdgeChoice& choice) {
-  double best = 1e10, tolerance = 0.0;
+  double best = 1e10, tolerance = 0.0, blockTol = 0.0;
   auto test = [&](int i1, int j1, int i2, int j2, int side, int ci, int cj) {
     const double xm = 0.5 * (m.Xgrid(i1, j1) + m.Xgrid(i2, j2));
     const double ym = 0.5 * (m.Ygrid(i1, j1) + m.Ygrid(i2, j2));
     const double d = std::fabs(x - xm) + std::fabs(y - ym);
     if (d < best) {
       best = d;
+      tolerance = blockTol;
       choice = {side, bottomCell(m, ci, cj)};
     }
   };
@@ -74,7 +80,7 @@ bool nearestBoundaryEdge(const Model& m, double x, double y, EdgeChoice& choice)
   for (int b = 1; b <= g.NoBlocks; ++b) {
     const Block& blk = g.blocks[b];
     if (blk.cellend < 1 || blk.extra != 0 || !blockWithinGrid(m, blk)) continue;
-    tolerance = blockTolerance(m, blk);
+    blockTol = blockTolerance(m, blk);
     for (int j = blk.jstart; j <= blk.jend; ++j) test(blk.istart - 1, j - 1, blk.istart - 1, j, Dir::West, blk.istart, j);
     for (int j = blk.jstart; j <= blk.jend; ++j) test(blk.iend, j - 1, blk.iend, j, Dir::East, blk.iend, j);
     for (int i = blk.istart; i <= blk.iend; ++i) test(i - 1, blk.jstart - 1, i, blk.jstart - 1, Dir::South, i, blk.jstart);

@@ -1,0 +1,178 @@
+// The refined window of F 130 in a straight reach: a block of three times
+// finer grid lines replaces a rectangle of cell columns in the middle of the
+// river and is joined to the columns around the rectangle at every third
+// of its edge columns. The window must carry the river's flow as the reach
+// without it does: the discharge through every cross-section, counted over
+// the faces that cross it whichever block they belong to, and the water
+// levels the pressure field stands for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "example_case.h"
+#include "model/model.h"
+#include "model/physics.h"
+#include "support/reach_case.h"
+
+namespace nivra {
+namespace {
+
+struct Window {
+  static constexpr int PointsI = 14, PointsJ = 9;  // cell columns i = 2..14 (130 m), j = 2..9 (40 m)
+  static constexpr double Dx = 10.0, Dy = 5.0, Slope = 0.001, Strickler = 40.0;
+  static constexpr double Bed = 8.0, Water = 10.0, Discharge = 40.0;  // m3/s
+  // The refined cell columns; the rectangle replaced reaches one column
+  // further on each side (i = 5..10, j = 3..7), so the river passes it in
+  // one column on the south bank and two on the north bank.
+  static constexpr int I1 = 6, I2 = 9, J1 = 4, J2 = 6;
+};
+
+std::unique_ptr<test::ReachRun> runReach(const std::string& extra) {
+  auto r = std::make_unique<test::ReachRun>();
+  r->dir.write("koosurf", test::straightKoosurf({Window::PointsI, Window::PointsJ, Window::Dx, Window::Dy, Window::Bed,
+                                                 Window::Water, Window::Slope, 0.0}));
+  char control[400];
+  std::snprintf(control, sizeof control,
+                "T straight reach\nG 1 30 40 11 1\nF 2 YHUW\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nW 1 %g\n"
+                "K 1 3000 5\nK 5 0 0 0 1 0 0\n",
+                Window::Discharge, Window::Discharge, Window::Strickler);
+  test::runCase(*r, control + extra);
+  return r;
+}
+
+std::string window(int i1, int i2, int j1, int j2) {
+  char line[80];
+  std::snprintf(line, sizeof line, "F 130 %d %d %d %d\n", i1, i2, j1, j2);
+  return line;
+}
+
+// The discharge (m3/s) through the plane x = X: the face fluxes between
+// every pair of lateral neighbours whose centres lie on either side of it,
+// counted downstream. A pair joined by two faces (one of each cell, as
+// blocks joined at their edges are) counts once.
+double planeDischarge(const Model& m, double X) {
+  const MeshView& v = m.mesh;
+  std::set<std::pair<int, int>> pairs;
+  double q = 0.0;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
+    if (!isInteriorFace(v, s) || v.ftype1[s] == MeshView::Top || v.ftype1[s] == MeshView::Bottom) continue;
+    const int a = v.fcell1[s], b = v.fcell2[s];
+    const double xa = m.Cxcenter[a], xb = m.Cxcenter[b];
+    if ((xa < X) == (xb < X)) continue;
+    if (!pairs.insert({std::min(a, b), std::max(a, b)}).second) continue;
+    q += xa < X ? m.Fflux[s] : -m.Fflux[s];
+  }
+  return q / 1000.0;
+}
+
+// The top cell whose centre lies nearest to (x, y) in plan.
+int topCellNear(const Model& m, double x, double y) {
+  int best = 0;
+  double nearest = 1e30;
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (m.Ccellt[c] != 0) continue;
+    const double d = std::hypot(m.Cxcenter[c] - x, m.Cycenter[c] - y);
+    if (d < nearest) nearest = d, best = c;
+  }
+  return best;
+}
+
+// The water level the pressure of top cell c stands for, above that of
+// the top cell nearest to the middle of the outflow (m).
+double levelAboveOutflow(const Model& m, int c) {
+  const int out = topCellNear(m, Window::Dx * (Window::PointsI - 0.5), Window::Dy * (Window::PointsJ + 1) / 2.0);
+  return (m.Pres[c] - m.Pres[out]) / WaterWeight;
+}
+
+// The mean of that level over the top cells whose centres lie within half
+// a column length of x.
+double meanLevelAcross(const Model& m, double x) {
+  double sum = 0.0;
+  int n = 0;
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    if (m.Ccellt[c] == 0 && std::fabs(m.Cxcenter[c] - x) < 0.5 * Window::Dx) sum += levelAboveOutflow(m, c), ++n;
+  return n > 0 ? sum / n : 0.0;
+}
+
+TEST(RefinedWindow, CarriesTheRiversFlowAndLevelsThroughEveryCrossSection) {
+  const auto plain = runReach("");
+  ASSERT_EQ(plain->code, 0) << plain->log;
+  ASSERT_NE(plain->log.find("Solution converged"), std::string::npos) << plain->log;
+  const auto refined = runReach(window(Window::I1, Window::I2, Window::J1, Window::J2));
+  ASSERT_EQ(refined->code, 0) << refined->log;
+  EXPECT_EQ(refined->log.find("Zero inflow/outflow area"), std::string::npos) << refined->log;
+  EXPECT_NE(refined->log.find("Solution converged"), std::string::npos) << refined->log;
+  const Model& a = *plain->m;
+  const Model& m = *refined->m;
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  const Block& w = m.grid.blocks[2];
+  // The window's columns hold water: its 3 x 3 columns for each of the
+  // 6 x 5 columns replaced, less the closed ring of edge columns and the
+  // column inside each corner, but with the edge columns that open onto
+  // the river, one for each column of the river along the window's sides.
+  const int inner = (3 * 6 - 2) * (3 * 5 - 2) - 4;
+  const int openings = 2 * (Window::I2 - Window::I1 + 1) + 2 * (Window::J2 - Window::J1 + 1);
+  int windowColumns = 0;
+  for (int c = w.cellstart; c <= w.cellend; ++c) windowColumns += m.Ccellt[c] == 0;
+  EXPECT_EQ(windowColumns, inner + openings);
+  EXPECT_EQ(m.grid.NoNestedElements, 0);
+
+  // Every grid line across the river between the inflow and the outflow
+  // column, the window's among them, and the lines between the window's
+  // own grid lines.
+  for (int k = 6; k <= 3 * (Window::PointsI - 1); ++k) {
+    const double X = Window::Dx * k / 3.0;
+    EXPECT_NEAR(planeDischarge(m, X), Window::Discharge, 1e-3 * Window::Discharge) << "x = " << X;
+    EXPECT_NEAR(planeDischarge(a, X), Window::Discharge, 1e-3 * Window::Discharge) << "x = " << X;
+  }
+
+  // The levels along the reach, in the window and around it, are those of
+  // the reach without it: the mean over each column's length of the river
+  // within a few per cent of the fall of the water level over the reach,
+  // and every top cell within a tenth of it (the funnels at the window's
+  // edge speed the water up a little).
+  const double fall = levelAboveOutflow(a, topCellNear(a, 1.5 * Window::Dx, 22.5));
+  ASSERT_GT(fall, 0.0);
+  for (int i = 2; i <= Window::PointsI; ++i) {
+    const double x = Window::Dx * (i - 0.5);
+    EXPECT_NEAR(meanLevelAcross(m, x), meanLevelAcross(a, x), 0.05 * fall) << "column " << i;
+  }
+  for (int c = 1; c <= m.grid.NoCells; ++c) {
+    if (m.Ccellt[c] != 0) continue;
+    const int p = topCellNear(a, m.Cxcenter[c], m.Cycenter[c]);
+    EXPECT_NEAR(levelAboveOutflow(m, c), levelAboveOutflow(a, p), 0.1 * fall)
+        << "top cell " << c << " at " << m.Cxcenter[c] << " " << m.Cycenter[c];
+  }
+}
+
+// examples/channel (200 m by 60 m, 180 m3/s) with a window of 5 x 4 of its
+// columns in the middle of the river: the flow converges and carries the
+// river's discharge through every cross-section, in the window and around.
+TEST(RefinedWindow, TheChannelExampleConvergesWithAWindowAndCarriesItsDischarge) {
+  test::ReachRun r;
+  test::copyExample("channel", r.dir);
+  const std::string control = test::replaced(test::exampleFile("channel", "control"), "G 1 45 20 11 1", "G 1 60 45 11 1");
+  ASSERT_FALSE(control.empty());
+  test::runCase(r, control + window(10, 14, 5, 8));
+  ASSERT_EQ(r.code, 0) << r.log;
+  EXPECT_NE(r.log.find("Solution converged"), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("Zero inflow/outflow area"), std::string::npos) << r.log;
+  const Model& m = *r.m;
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  constexpr double ChannelDischarge = 180.0, CellLength = 5.0;  // m3/s, m along the river
+  // Grid lines x = 5 .. 195 m and the window's own lines (x = 35 .. 70 m).
+  for (int k = 3; k <= 3 * 39; ++k) {
+    const double X = CellLength * k / 3.0;
+    if (k % 3 != 0 && (X < 35.0 || X > 70.0)) continue;
+    EXPECT_NEAR(planeDischarge(m, X), ChannelDischarge, 1e-3 * ChannelDischarge) << "x = " << X;
+  }
+}
+
+}  // namespace
+}  // namespace nivra
