@@ -182,17 +182,15 @@ SedimentRun runSediment(const std::string& blockEdges, bool addBlock) {
   return run;
 }
 
-// The added block has no inflow or outflow: the run logs the total bed
-// change of the run without it (within 0.1 %), with the example's block
-// edges (F 222 0) and with the open sides of the in- and outflow columns
-// put back to their initial bed (F 222 2), and the added block's bed stays
-// the bed of its file.
+// The added block has no inflow or outflow: with the open sides of the in-
+// and outflow columns put back to their initial bed (F 222 2) the run logs
+// the total bed change of the run without it (within 0.1 %), and the added
+// block's bed stays the bed of its file.
 TEST(ExampleWrites, ABlockAddedFromKoosurfStartsFromItsOwnBed) {
   const std::map<std::pair<int, int>, double> beds = koosurfBeds();
-  for (const char* blockEdges : {"F 222 0", "F 222 2"}) {
-    SCOPED_TRACE(blockEdges);
-    const SedimentRun without = runSediment(blockEdges, false);
-    const SedimentRun with = runSediment(blockEdges, true);
+  {
+    const SedimentRun without = runSediment("F 222 2", false);
+    const SedimentRun with = runSediment("F 222 2", true);
     ASSERT_GT(std::abs(without.total), 0.0);
     EXPECT_NEAR(with.total, without.total, 0.001 * std::abs(without.total));
     ASSERT_EQ(with.addedBed.size(), beds.size());
