@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "grid/initial_bed.h"
 #include "grid/structured_grid.h"
 #include "model/model.h"
 
@@ -91,6 +92,17 @@ int sizeBlock(Model& m, int b, int linesI, int linesJ, int level) {
 
 void deleteLastBlock(Model& m) {
   if (m.grid.NoBlocks > 0) --m.grid.NoBlocks;
+}
+
+void setInitialBed(Model& m, int b) {
+  if (b < 1 || b > std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber) || m.BedIJ.null() || m.Zgrid.null() ||
+      m.Zgrid.extent(2) < 2)
+    return;
+  const Block& blk = m.grid.blocks[b];
+  const int lastI = std::min({blk.iend, static_cast<int>(m.BedIJ.extent(1)) - 1, static_cast<int>(m.Zgrid.extent(0)) - 1});
+  const int lastJ = std::min({blk.jend, static_cast<int>(m.BedIJ.extent(2)) - 1, static_cast<int>(m.Zgrid.extent(1)) - 1});
+  for (int i = std::max(blk.istart - 1, 0); i <= lastI; ++i)
+    for (int j = std::max(blk.jstart - 1, 0); j <= lastJ; ++j) m.BedIJ(0, i, j) = m.Zgrid(i, j, 1);
 }
 
 // ---- block connections ----

@@ -13,6 +13,8 @@ namespace nivra {
 namespace {
 
 thread_local bool windowThread = false;
+// Set on a worker that Compute > Stop ended at a pause point or a halt.
+thread_local bool stoppedHere = false;
 
 std::atomic<int>& flag(Model& m) { return m.flags.PauseFlag; }
 
@@ -30,6 +32,7 @@ void waitWhileHeld(Model& m, int point) {
 void stopIfAsked(Model& m, const std::string& reason) {
   if (flag(m).load(std::memory_order_acquire) != PauseStop) return;
   flag(m).store(PauseGo, std::memory_order_release);
+  stoppedHere = true;
   fatalText(m.log, 1, "Compute > Stop: " + reason + "\n");
 }
 
@@ -49,6 +52,8 @@ WindowThreadScope::~WindowThreadScope() {
   if (outer_) windowThread = false;
 }
 bool onWindowThread() { return windowThread; }
+
+bool stoppedByTheUser() { return stoppedHere; }
 
 void pausePoint(Model& m, int point, std::string_view waitText) {
   if (flag(m).load(std::memory_order_acquire) != point) return;

@@ -24,7 +24,8 @@ inline constexpr int PauseOneInnerLoopSediment = 102;   // F3 while a sediment r
 inline constexpr int PauseOneOuterLoopSediment = 103;   // F4 while a sediment run is set up
 // Compute > Stop: a worker waiting at a pause point, or halted on a fault,
 // ends its computation there (a fatal end with code 1, whose reason names
-// the point), which the window takes back as any other end.
+// the point; stoppedByTheUser below), which the window takes back as any
+// other end.
 inline constexpr int PauseStop = -1;
 
 // ---- worker side ----
@@ -84,5 +85,10 @@ void pauseGo(Model& m);
 bool pauseStop(Model& m);
 // Whether a worker waits at a pause point or a fault halt now.
 bool workerWaits(const Model& m);
+// On a worker: whether the fatal end it met was Compute > Stop, which ends
+// a computation of the window as any end does (its case is put back), and
+// ends the start run of the letters, which has nothing to put back, while
+// the window goes on.
+bool stoppedByTheUser();
 
 }  // namespace nivra

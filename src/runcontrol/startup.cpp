@@ -8,6 +8,7 @@
 #include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
+#include "model/pause_point.h"
 #include "model/replacing_file.h"
 #include "model/run_file.h"
 #include "model/start_fault.h"
@@ -121,9 +122,26 @@ bool startInitialRunThread(Model& m) {
   return true;
 }
 
+// Compute > Stop of the window while the start run waited at a pause
+// point or a halt: the letters end there, and the window goes on with the
+// case as they left it (nothing was kept before them to put back). The
+// computation the run was in is over, so its flags go down and the
+// window's Compute commands start again.
+void endStoppedStartRun(Model& m) {
+  m.log.forgetFatal();
+  for (std::atomic<int>* running :
+       {&m.flags.ComputeRunning, &m.flags.WaterFlowActive, &m.flags.SedimentRunning, &m.flags.WaterQualityRunning})
+    running->store(0);
+}
+
 void initialRunThread(Model& m) {
   guarded(m, [&]() {
-    if (initialRun(m) == InitialRunEnd::Finished) m.flags.InitialRunFinished = 1;
+    try {
+      if (initialRun(m) == InitialRunEnd::Finished) m.flags.InitialRunFinished = 1;
+    } catch (const FatalExit&) {
+      if (!stoppedByTheUser()) throw;
+      endStoppedStartRun(m);
+    }
   });
   m.flags.InitialRunEnded = 1;
   m.flags.InitialRunEnded.notify_all();

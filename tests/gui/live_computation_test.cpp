@@ -82,41 +82,52 @@ std::string reach() { return test::reachControl("YHU", 1); }
 
 // The start run of the letters halts on a fault while the window is open
 // (a dry reference column met by letter W): the window tells the fault and
-// the ways on, the File writers write meanwhile, Stop has no case to go
-// back to, and Go lets the run go on.
+// the ways on; Go lets the run go on, Stop ends the run there (it has no
+// case to go back to) and the window goes on, its Compute commands free.
 TEST(LiveComputation, AHaltOfTheStartRunIsToldWithItsWaysOn) {
-  test::CaseDir dir;
-  dir.write("control", "F 2 W\n");
-  Model m(dir.path());
-  m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
-  m.flags.NoWindow = 0;
-  std::vector<int> exits;
-  m.exitProcess = [&exits](int code) { exits.push_back(code); };
-  constexpr const char* Dry = "Error 1 in Surface update, reference cell 9 19 is dry";
-  test::RecordingServices rec;
-  rec.onCall = [Dry](const std::string& name, Model& mm) {
-    if (name == "WaterSolve") haltOnFault(mm, 11, "PauseFlag = 11", std::string(Dry) + "\n");
-  };
-  m.services = rec.services();
-  ScriptedModalRunner modal;
-  WindowApp app(m, modal);
-  ASSERT_TRUE(startInitialRunThread(m));
-  ASSERT_TRUE(waitUntil([&] {
+  for (const int way : {cmd::Go, cmd::Stop}) {
+    SCOPED_TRACE(way == cmd::Go ? "Go" : "Stop");
+    test::CaseDir dir;
+    dir.write("control", "F 2 W\n");
+    Model m(dir.path());
+    m.grid.NoCells = 1;  // as after a grid was made: the recording doubles make none
+    m.flags.NoWindow = 0;
+    std::vector<int> exits;
+    m.exitProcess = [&exits](int code) { exits.push_back(code); };
+    constexpr const char* Dry = "Error 1 in Surface update, reference cell 9 19 is dry";
+    test::RecordingServices rec;
+    rec.onCall = [Dry](const std::string& name, Model& mm) {
+      if (name == "WaterSolve") haltOnFault(mm, 11, "PauseFlag = 11", std::string(Dry) + "\n");
+    };
+    m.services = rec.services();
+    ScriptedModalRunner modal;
+    WindowApp app(m, modal);
+    ASSERT_TRUE(startInitialRunThread(m));
+    ASSERT_TRUE(waitUntil([&] {
+      app.serve();
+      return !modal.messages.empty();
+    }));
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0].text, std::string(Dry) + "\n\n" + StartRunHaltWaysOn);
+    EXPECT_EQ(m.flags.FaultHalted.load(), 1);
+    modal.messages.clear();
+    app.command(way);
+    ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s));
     app.serve();
-    return !modal.messages.empty();
-  }));
-  ASSERT_EQ(modal.messages.size(), 1u);
-  EXPECT_EQ(modal.messages[0].text, std::string(Dry) + "\n\n" + StartRunHaltWaysOn);
-  EXPECT_EQ(m.flags.FaultHalted.load(), 1);
-  modal.messages.clear();
-  app.command(cmd::Stop);  // nothing to put back: told, and the run still waits
-  ASSERT_EQ(modal.messages.size(), 1u);
-  EXPECT_EQ(m.flags.FaultHalted.load(), 1);
-  app.command(cmd::Go);
-  ASSERT_TRUE(waitUntil([&] { return m.flags.ComputeSlot.load() == 0; }, 120s));
-  app.serve();
-  EXPECT_EQ(m.flags.FaultHalted.load(), 0);
-  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+    EXPECT_TRUE(exits.empty());  // the window goes on either way
+    EXPECT_EQ(m.flags.FaultHalted.load(), 0);
+    EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
+    EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+    if (way == cmd::Stop) {
+      ASSERT_EQ(modal.messages.size(), 1u);
+      EXPECT_EQ(modal.messages[0].text.rfind("Compute > Stop: the start run", 0), 0u) << modal.messages[0].text;
+      EXPECT_EQ(m.flags.InitialRunFinished.load(), 0);
+      EXPECT_EQ(m.flags.WaterFlowActive.load(), 0);
+      EXPECT_TRUE(m.log.lastFatal().message.empty());  // a later end will not name it
+    } else {
+      EXPECT_TRUE(modal.messages.empty());
+    }
+  }
 }
 
 TEST(LiveComputation, WaterflowGivenTwiceInARowStartsOneComputation) {

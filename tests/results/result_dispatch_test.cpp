@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "results/results.h"
 #include "support/box_channel.h"
+#include "support/fatal_exit.h"
+#include "support/test_case_dir.h"
 
 namespace nivra {
 namespace {
@@ -80,6 +83,7 @@ Calls dispatch(const Settings& s) {
   m.ctl.ResultFormat = s.F48;
   m.ctl.F212Option = s.F212;
   m.grid.NoBlocks = s.blocks;
+  m.grid.NoCells = 1;  // a grid of cells: one of none is refused (below)
   RecordingWriters r;
   EXPECT_EQ(writeResultFiles(m, r.writers()), 0);
   EXPECT_TRUE(r.flagAlwaysUp);
@@ -160,6 +164,7 @@ TEST(ResultDispatch, ADiagnosticThatCannotBeOpenedEndsTheDispatch) {
   m.log.create();
   m.ctl.F329List[12] = 1;  // habitat
   m.ctl.F329List[13] = 1;  // sloping area
+  m.grid.NoCells = 1;
   RecordingWriters r;
   r.failing = "habitat";
   r.failure = DispatchEnds;
@@ -175,6 +180,7 @@ TEST(ResultDispatch, AFailedWriterIsReportedAndTheOthersStillWrite) {
   Model m(dir.path());
   m.log.create();
   m.ctl.ResultFormat = 8;
+  m.grid.NoCells = 1;
   RecordingWriters r;
   r.failing = "tecplot2D(1,0)";
   r.failure = -1;
@@ -202,6 +208,33 @@ TEST(ResultDispatch, SlideBlockBedsAreWrittenAtRest) {
 }
 
 // ---- with the writers of this build ----
+
+// A grid of no cells (a generation that made none, on arrays of a grid
+// that had some) replaces no file: with every value of F 329 at 1 and each
+// print code of F 48 and option of F 212, so that every writer of the
+// dispatch is switched on, the dispatch ends with code 1 and its reason
+// before any writer runs (the recording doubles), and with the writers of
+// this build the user's files stay as they were and none is added.
+TEST(ResultDispatch, AGridOfNoCellsIsRefusedBeforeAnyWriterRuns) {
+  for (int code = 0; code <= 99; ++code) {
+    SCOPED_TRACE(code);
+    test::BoxChannel r;
+    test::fillSyntheticFlow(r.m);
+    r.m.grid.NoCells = 0;
+    for (int& v : r.m.ctl.F329List) v = 1;
+    r.m.ctl.ResultFormat = code;
+    r.m.ctl.F212Option = code % 10;
+    for (const char* name : {"result", "bedres.t", "ParaView3U.vtk", "tecplfe.dat"}) r.dir.write(name, "the user's\n");
+    const auto before = test::folderFiles(r.dir.path());
+    RecordingWriters doubles;
+    EXPECT_EQ(test::exitCodeOf([&] { writeResultFiles(r.m, doubles.writers()); }), 1);
+    EXPECT_TRUE(doubles.calls.empty());
+    EXPECT_EQ(test::exitCodeOf([&] { writeResultFiles(r.m); }), 1);
+    EXPECT_TRUE(test::folderFiles(r.dir.path()) == before);
+    EXPECT_NE(r.log().find(NoCellsToWrite), std::string::npos);
+    EXPECT_EQ(r.m.flags.ResultWriting.load(), 0);
+  }
+}
 
 TEST(ResultDispatch, ADefaultDispatchWritesTheResultAndBedFiles) {
   test::BoxChannel r;

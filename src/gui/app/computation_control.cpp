@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* NothingToStop =
     "Compute > Stop ends a computation that waits at a pause point or is halted on a fault; none waits now";
+constexpr const char* StartRunStopped =
+    "Compute > Stop: the start run of the letters of F 2 ends where it waited; the window goes on with the case "
+    "as the run left it";
 
 // A Compute command: the run letter it computes as, whose row of the
 // initial run's letters says what it needs (letterRefusal: the grid, the
@@ -91,10 +94,12 @@ void WindowApp::addPauseCommands() {
     repaint();
   });
   router_.add(T::Document, cmd::Go, [this] { pauseGo(m_); });
-  // Only a computation of the window, whose case is kept, is stopped: the
-  // initial run has nothing to go back to.
+  // A computation of the window ends and its case is put back, which is
+  // told once its worker has ended; the start run of the letters has
+  // nothing to go back to: it ends where it waited and the window goes on.
   router_.add(T::Document, cmd::Stop, [this] {
-    if (!computation_.armed() || !pauseStop(m_)) tell(NothingToStop);
+    if (!pauseStop(m_)) return tell(NothingToStop);
+    if (!computation_.armed()) tell(StartRunStopped);
   });
 }
 

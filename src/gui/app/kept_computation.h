@@ -46,7 +46,8 @@ inline constexpr const char* HaltWaysOn =
 // The same for a halt of the start run of the letters of F 2, which has no
 // case from before it to put back.
 inline constexpr const char* StartRunHaltWaysOn =
-    "The start run is halted on this fault. Compute > Go lets it go on (the fault is not repaired). Meanwhile "
+    "The start run is halted on this fault. Compute > Go lets it go on (the fault is not repaired); "
+    "Compute > Stop ends the start run here and the window goes on with the case as it left it. Meanwhile "
     "the File menu's writers write, so that you can save.";
 
 class KeptComputation {

@@ -32,6 +32,18 @@ namespace nivra::gui {
 
 using T = CommandTarget;
 
+namespace {
+
+// The one way to the message dialog: every text it shows (a refusal, the
+// end of a command or a computation, a halt) goes to the terminal too, as
+// "nivra2: " and the text, then to the dialog.
+void say(ModalRunner& modal, const std::string& text) {
+  endOnTheTerminal(text);
+  modal.showMessage(MessageCaption, text);
+}
+
+}  // namespace
+
 WindowApp::WindowApp(Model& m, ModalRunner& modal)
     : m_(m),
       modal_(modal),
@@ -77,7 +89,6 @@ void WindowApp::run(const CommandRouter::Handler& handler) {
     // a halt met by a command outside the kept ones (a display or editor
     // command): the fault as the log names it
     const std::string reason = trimmed(halt.reason);
-    endOnTheTerminal(reason.empty() ? halt.text : reason);
     showMessage(reason.empty() ? halt.text : reason);
     repaint();
   } catch (const FatalExit& e) {
@@ -231,19 +242,16 @@ void WindowApp::editorGuard() {
   m_.WarningText.set(EditorGuardText);
   m_.view.ViewMode = 1;
   const std::string text = m_.WarningText.get();
-  if (host_) host_->postAfterPaint([this, text] { modal_.showMessage(MessageCaption, text); });
+  if (host_) host_->postAfterPaint([this, text] { say(modal_, text); });
 }
 
 void WindowApp::showMessage(const std::string& text) {
   m_.WarningText.set(text);
-  modal_.showMessage(MessageCaption, text);
+  say(modal_, text);
 }
 
 void WindowApp::serve() {
-  if (const std::optional<std::string> why = computation_.serve()) {
-    endOnTheTerminal(*why);
-    tell(*why);
-  }
+  if (const std::optional<std::string> why = computation_.serve()) tell(*why);
 }
 
 void WindowApp::onLeftButtonDown(int x, int y, Size client) {
@@ -299,7 +307,7 @@ void WindowApp::fileSave() {
 // line, as far as it fits.
 void WindowApp::tell(const std::string& text) {
   m_.WarningText.set(text.substr(0, text.find('\n')));
-  modal_.showMessage(MessageCaption, text);
+  say(modal_, text);
   repaint();
 }
 

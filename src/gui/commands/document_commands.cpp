@@ -12,6 +12,7 @@
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/cells_to_write.h"
 #include "gui/commands/kept_command.h"
 #include "model/model.h"
 #include "model/text_trim.h"
@@ -50,6 +51,10 @@ constexpr int AddNestedBlock2FromKoosurf = 33061;
 // The editor modes of the Define menu's geodata commands.
 constexpr int AddGeodataMode = 22;
 constexpr int GeodataInfoMode = 24;
+
+// What Generate > 3D Grid tells of a generation that made no cell.
+constexpr const char* NoCellsGenerated =
+    "Generate > 3D Grid: No cells generated in grid; the grid and the flow held before are kept";
 
 // Results of the grid generator that stop Generate > 3D Grid.
 constexpr int NoArrays = -1;             // its arrays could not be had (said in the message line)
@@ -191,7 +196,9 @@ void addBlockCommands(const Commands& c) {
 // surface-grid file is numbered with the others, so its columns are
 // painted, written and read back as theirs). A grid over the capacities
 // of F 65 is told and not made: the grid held before stays, and the plan
-// grid, for the user to shrink or save.
+// grid, for the user to shrink or save. So does a generation that made no
+// cell (the last block deleted, blocks without water): a grid of nothing
+// is no grid to compute on or to write.
 bool generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;
@@ -210,12 +217,29 @@ bool generate3dGrid(const Commands& c) {
     c.host.showMessage(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
     return false;
   }
+  if (!gridHasCells(m)) {
+    c.host.showMessage(NoCellsGenerated);
+    return false;
+  }
   computeBlockCellAreas(m);
   if (!c.serve(m.services.InterpolateBoundary, "InterpolateBoundary")) return false;
   metric(m);
   tableColumns(m);
   c.redraw();
   return true;
+}
+
+// The lines of a log that the message dialog shows: the whole log when it
+// is short; else its count of lines and the first of them (the reason is
+// the first), so that the dialog and its OK button stay on the screen.
+constexpr long LogLinesShown = 10;
+
+std::string logHead(const std::string& text, const char* name) {
+  const long lines = 1 + std::count(text.begin(), text.end(), '\n');
+  if (lines <= LogLinesShown) return ":\n" + text;
+  size_t end = 0;
+  for (long n = 0; n < LogLinesShown; ++n) end = text.find('\n', end) + 1;
+  return cformat("; '%s' has %ld lines, the first %ld:\n", name, lines, LogLinesShown) + text.substr(0, end - 1);
 }
 
 // Generate > Bed levels: the bed of the blocks from the geodata points. A
@@ -235,7 +259,7 @@ bool generateBedLevels(const Commands& c) {
     return true;
   }
   const std::string said = trimmed(logText(m.path(BedLogName)));
-  c.host.showMessage("Generate > Bed levels: no geodata point was read" + (said.empty() ? "" : ":\n" + said));
+  c.host.showMessage("Generate > Bed levels: no geodata point was read" + (said.empty() ? "" : logHead(said, BedLogName)));
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gui/commands/editor_commands.h"
 #include "gui/commands/editor_messages.h"
+#include "grid/initial_bed.h"
 #include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/physics.h"
@@ -46,6 +47,7 @@ std::string sizeBlock(Model& m, const BlockSizing& s, int linesI, int linesJ) {
     transfiniteI(m);
   else
     smoothBlock(m);
+  setInitialBed(m, s.block);
   m.view.EditorMode = 0;
   m.view.SelectedBlock = 0;
   return {};

@@ -8,6 +8,7 @@
 #include "gui/commands/editor_messages.h"
 #include "gui/commands/kept_command.h"
 #include "model/c_locale.h"
+#include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/text_trim.h"
@@ -174,6 +175,10 @@ void writeKoosurfFiles(Model& m, const Tell& tell) {
 // `redraws`: the views are drawn anew after the file is written (after a
 // file that could not be written they always are: the message line says
 // why). `changes`: what of the case the command can change, kept before it.
+// `cells`: whether its file holds the grid or a field on its cells, which
+// a grid of no cells would replace by an empty one (refused then); the
+// plan grid, the control values and the geodata points are written
+// without cells.
 struct FileWriter {
   int cmdId;
   CommandTarget target;
@@ -181,6 +186,7 @@ struct FileWriter {
   void (*write)(Model&, const Tell&);
   bool redraws = false;
   Changes changes = Changes::Nothing;
+  Cells cells = Cells::Needed;
 };
 
 constexpr FileWriter FileWriters[] = {
@@ -188,8 +194,9 @@ constexpr FileWriter FileWriters[] = {
     {cmd::WriteAlldata, T::Document, ExportRequest::None, writeAlldataFile, true},
     {cmd::WriteResult, T::Application, ExportRequest::Result, writeResultFile},
     {cmd::WriteCompresCon2res, T::Application, ExportRequest::None, writeCompresFile},
-    {cmd::WriteControlNew, T::Application, ExportRequest::None, writeControlNewFile},
-    {cmd::WriteGeodata, T::View, ExportRequest::None, writeGeodataFile},
+    {cmd::WriteControlNew, T::Application, ExportRequest::None, writeControlNewFile, false, Changes::Nothing,
+     Cells::NotNeeded},
+    {cmd::WriteGeodata, T::View, ExportRequest::None, writeGeodataFile, false, Changes::Nothing, Cells::NotNeeded},
     {cmd::WriteTecplot2d, T::Document, ExportRequest::Tecplot2d, nullptr},
     {cmd::WriteTecplot3d, T::Document, ExportRequest::Tecplot3d, nullptr},
     {cmd::WriteParaView2d, T::Document, ExportRequest::ParaView2d, nullptr},
@@ -200,7 +207,8 @@ constexpr FileWriter FileWriters[] = {
     {cmd::WriteFracres, T::Document, ExportRequest::None, writeFracresFile},
     // with F 354 it reads the water level into the grid
     {cmd::WriteOpenFoam, T::Document, ExportRequest::None, writeOpenFoamFiles, false, Changes::Case},
-    {cmd::WriteKoosurf, T::Document, ExportRequest::None, writeKoosurfFiles},
+    {cmd::WriteKoosurf, T::Document, ExportRequest::None, writeKoosurfFiles, false, Changes::Nothing,
+     Cells::NotNeeded},
 };
 
 // While a computation holds the slot: a worker halted on a fault leaves
@@ -224,6 +232,7 @@ void runFileWriter(Model& m, const DocumentHost& host, const FileWriter& w) {
   const bool written = ranOrTold(
       m, host.showMessage,
       [&] {
+        if (w.cells == Cells::Needed) requireCellsToWrite(m);
         if (w.write)
           w.write(m, host.showMessage);
         else
@@ -240,6 +249,12 @@ void runFileReader(Model& m, const DocumentHost& host, const FileReader& r) {
 }
 
 }  // namespace
+
+std::vector<FileWriterRow> fileWriterRows() {
+  std::vector<FileWriterRow> rows;
+  for (const FileWriter& w : FileWriters) rows.push_back({w.cmdId, w.cells});
+  return rows;
+}
 
 void addFileMenuCommands(CommandRouter& router, Model& m, const DocumentHost& host) {
   for (const FileReader& r : FileReaders)

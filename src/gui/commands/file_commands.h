@@ -15,7 +15,11 @@
 //   its reason and the window goes on with the case it held. A reader may
 //   change the whole case, which is kept before it; a writer changes none
 //   of it (a file it cannot write keeps what it held), so nothing is
-//   copied for it. A file that is not there is told too.
+//   copied for it. A file that is not there is told too;
+// - a writer of the grid or of a field on its cells refuses a grid of no
+//   cells (model/cells_to_write.h) before it opens its file.
+#include <vector>
+
 #include "gui/commands/document_commands.h"
 #include "gui/platform/command_router.h"
 
@@ -49,6 +53,16 @@ inline constexpr int WriteFracres = 33086;
 inline constexpr int WriteOpenFoam = 33087;
 inline constexpr int WriteKoosurf = 33106;
 }  // namespace cmd
+
+// Whether a writer's file holds the grid or a field on its cells.
+enum class Cells { Needed, NotNeeded };
+// A row of the writers' table as a walk over them sees it.
+struct FileWriterRow {
+  int cmdId;
+  Cells cells;
+};
+// Every writer of the File menu, in the table's order.
+std::vector<FileWriterRow> fileWriterRows();
 
 // The handlers keep `m` and `host`: both must live as long as `router`.
 void addFileMenuCommands(CommandRouter& router, Model& m, const DocumentHost& host);

@@ -61,10 +61,7 @@ bool keptOrTold(Model& m, const Tell& tell, const std::function<bool()>& step, C
   const std::optional<std::string> why = endOf(m, step);
   if (!why) return true;
   if (kept) kept->putBack(m);
-  if (!why->empty()) {
-    endOnTheTerminal(*why);
-    tell(*why);
-  }
+  if (!why->empty()) tell(*why);
   return false;
 }
 

@@ -16,8 +16,9 @@
 //   told with the service's name, unless the step returned false (then it
 //   told the failure itself).
 // The dialog gives the whole reason as "boogie" got it (not cut to the
-// message line), the terminal gets it too (endOnTheTerminal), the fatal note is forgotten so that a later end does not
-// name it, and the window goes on. The routines keep their exit codes,
+// message line; the window's dialog writes it on the terminal too,
+// endOnTheTerminal), the fatal note is forgotten so that a later end does
+// not name it, and the window goes on. The routines keep their exit codes,
 // which end nivra2-batch.
 //
 // What is copied first is what the command can change: a writer changes no
@@ -44,8 +45,8 @@ enum class Changes {
 // Runs `step` as above; false when it was not whole (the state was put
 // back, or the command did not start).
 bool keptOrTold(Model& m, const Tell& tell, const std::function<bool()>& step, Changes changes = Changes::Case);
-// An end of a command or a computation, on the terminal as "nivra2: " and
-// its reason, beside the dialog.
+// A text of the window's message dialog (the end of a command or a
+// computation, a refusal), on the terminal as "nivra2: " and the text.
 void endOnTheTerminal(const std::string& reason);
 
 // The same for a step that is whole unless it meets one of the ends.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "results/dispatch/dispatch.h"
@@ -82,6 +83,7 @@ ResultWriters resultWriters() {
 }
 
 int writeResultFiles(Model& m, const ResultWriters& w) {
+  requireCellsToWrite(m);  // a grid of no cells replaces no file
   ResultWritingScope writing(m);
   stopExtraBlockBeds(m);
   const ControlVars& c = m.ctl;

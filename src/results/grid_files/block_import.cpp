@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/initial_bed.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
@@ -190,6 +191,7 @@ int addNestedBlock(Model& m, const char* fileName, const char* controlName, int 
       for (KoosurfPoint& p : pts.points) p.surface = nf.header.level;
     storeKoosurfPoints(m, pts, shift);
   }
+  if (nf.mode != 7) setInitialBed(m, b);
   if (nf.mode == 8 || nf.mode == 9) {
     placeNestedBlock(m, nf.header, nf.pts.largestI, nf.pts.largestJ, shift);
     recordOutblocked(m, nf.header, shift, controlName);
@@ -285,6 +287,7 @@ int addBlockFromKoosurf(Model& m) {
 
   const int b = appendImportedBlock(m, src, s.largestI, s.largestJ, shift, 0);
   storeKoosurfPoints(m, s, shift);
+  setInitialBed(m, b);
   m.view.SelectedBlock = b;
   return b;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "grid/columns.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
@@ -136,6 +137,12 @@ int writeBedResult(Model& m) {
   if (g.NoColumns <= 0 || m.Bcellt.null() || m.Broughness.null() || m.Bformheight.null() || m.BSedDistrib.null())
     return 0;
   const std::string name = outputFileName(m, OutputFamily::BedResult);
+  // The columns of a block added or sized since the grid was generated have
+  // no line in the tables: a file of the old columns and the new blocks
+  // would not read back.
+  if (g.NoColumns != columnCount(g))
+    fatal(m.log, 1, "Error: '%s' is not written: the blocks have %lld columns, the grid %d; generate the grid first\n",
+          name.c_str(), columnCount(g), g.NoColumns);
   ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::BedResult));
   if (!f) cannotWrite(m, name);
   {

@@ -436,7 +436,9 @@ void say(Model& m, const std::string& said) {
 }
 
 // The reading finds none of the files it looks for: the run would go on
-// from the state it has, so it says so, on the terminal too.
+// from the state it has, so it says so, on the terminal too. The window
+// (`told`) is told which files this case reads, and why not the others,
+// after the line of each missing file.
 void tellWhenNoneFound(Model& m, const StateValues& compres, const StateValues& con2res, const FracresRead& fracres,
                        std::string& told) {
   std::string missing;
@@ -451,7 +453,9 @@ void tellWhenNoneFound(Model& m, const StateValues& compres, const StateValues& 
   const std::string line = "Warning: none of the state files " + missing +
                            " is there; nothing is read, and the run goes on from the state it has\n";
   m.log.warning(line);
-  told += line;
+  told += "none of the files this case reads is there: " + missing +
+         " (compres is read with the water-quality components of F 50, con2res with a sediment run of F 37); "
+         "nothing is read, and the window goes on with the case it holds\n";
 }
 
 }  // namespace
