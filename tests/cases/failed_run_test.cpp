@@ -584,7 +584,7 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"N without F 248", Base::Flow, unchanged(), "YHUNMX", "", Stopped,
        {"Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2"},
        gridFiles},
-      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "", Stopped,
+      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "S 1 0.0002 0.02\n", Stopped,
        {"Error: letter I of F 2 computes the bed concentrations on a flow field, and no letter of this run gave one"},
        gridFiles},
       {"V without geodata", Base::Flow, unchanged(), "YHUVMX", "", Stopped,
