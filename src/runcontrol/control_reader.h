@@ -48,8 +48,14 @@ class ControlReader {
   // used (TextFile::scan); the text after it is scanned on. False when no
   // number reads.
   bool number(int& v);
-  bool number(double& v);
   bool number(long long& v);
+  // A real value: one that is no finite number (finiteReal) is refused,
+  // the variable untouched, with the data set's own failure text and exit
+  // code, or with `refusal` for a hand-written read that has its own text
+  // for a value it cannot take. Every real of the control file is read here
+  // or lands in a field of its data set, which check() holds to the rule.
+  bool number(double& v);
+  bool number(double& v, const std::string& refusal, int code = 1);
 
  private:
   // Fails the data set when fewer than its required values were read.

@@ -5,7 +5,10 @@
 #include "runcontrol/control_second_pass.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "model/log.h"
@@ -59,6 +62,14 @@ void readBlockDataSet(ControlReader& r) {
 
 // ---- "cyclic" ----
 
+// A level of the profile whose values are no numbers would carry NaN into
+// every inflow face: the run stops on the line, before anything computes.
+void refuseNotANumber(Model& m, long line, std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v))
+      fatal(m.log, 1, "Error in reading cyclic file: line %ld holds a value that is not a number\n", line);
+}
+
 void readCyclic(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("cyclic"), m.log);
@@ -70,9 +81,12 @@ void readCyclic(Model& m) {
   long long levels = 0;
   for (int k = 1; k <= c.MaxK; ++k) {
     if (k < L::ProfileLevels) {
+      in->scan(" ");  // to the level's line, for a refusal that names it
+      const long line = in->line();
       int got = in->scan("%d %lf %lf %lf\n", &n, &c.BoundaryWork[k], &c.BoundaryWork2[k], &c.BoundaryWork3[k]);
       if (got == 4 && n != k) in->recordRefused();  // a line of another level ends the profile
       if (got != 4 || n != k) break;
+      refuseNotANumber(m, line, {c.BoundaryWork[k], c.BoundaryWork2[k], c.BoundaryWork3[k]});
       ++levels;
       continue;
     }
@@ -114,12 +128,15 @@ void readInflow(Model& m) {
     if (row < 0 || row >= L::InflowRows || col < 0 || col > L::InflowColumnMax)
       fatal(m.log, -2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", row, col);
     const int at = L::inflowIndex(row, col);
-    if (in->scan("%lf %lf %lf %lf %lf\n", &c.InflowD1[at], &c.InflowD2[at], &c.InflowD3[at], &c.InflowD4[at],
-                 &c.InflowD5[at]) != 5)
+    double* const values[] = {&c.InflowD1[at], &c.InflowD2[at], &c.InflowD3[at], &c.InflowD4[at], &c.InflowD5[at]};
+    if (in->scan("%lf %lf %lf %lf %lf\n", values[0], values[1], values[2], values[3], values[4]) != 5)
       fatal(m.log, -3,
             "Error in reading inflow file for line: %d %d\n"
             "Note that five floating point numbers must be given\n",
             row, col);
+    for (int v = 0; v < 5; ++v)
+      if (!std::isfinite(*values[v]))
+        fatal(m.log, -3, "Error in reading inflow file for line: %d %d\nValue %d is not a number\n", row, col, v + 1);
     c.InflowDim1 = std::max(c.InflowDim1, row);
     c.InflowDim2 = std::max(c.InflowDim2, col);
     ++entries;
@@ -202,20 +219,56 @@ struct InspaceRead {
   }
 };
 
+bool inspaceRecordLetter(int ch) { return ch == 'A' || ch == 'B' || ch == 'T' || ch == 'C'; }
+
+// Whether a number follows on the line, after blanks; the read position
+// stays where it was.
+bool numberFollows(TextFile& in) {
+  const long start = in.offset();
+  int ch = in.get();
+  while (ch == ' ' || ch == '\t') ch = in.get();
+  const bool number = ch != EOF && (std::isdigit(ch) || ch == '-' || ch == '+' || ch == '.');
+  while (in.offset() > start) in.unget(0);
+  return number;
+}
+
+// Steps over a byte-order mark and the text before the first record (a
+// header line), which is told as skipped text; the first record's letter
+// is left to read. Before it, a B, T or C that begins a word ("The file of
+// the reach") is header text: such a record letter is followed by its
+// number. An A always begins the A record, which says what it lacks.
+void skipToFirstRecord(TextFile& in) {
+  in.skipByteOrderMark();
+  for (int ch = in.get(); ch != EOF; ch = in.get()) {
+    if (ch == 'A' || (inspaceRecordLetter(ch) && numberFollows(in))) {
+      in.unget(ch);
+      return;
+    }
+    if (!std::isspace(ch)) in.skipped();
+  }
+}
+
+// The A data set comes before every other record: its mode says how the
+// concentrations are used. Records without it are read and not used, so
+// the file is said to act as none.
+void readInspaceMode(Model& m, TextFile& in, long long& records) {
+  const int letter = in.get();
+  if (letter != 'A') {
+    in.unget(letter);
+    return;
+  }
+  if (in.scan("%d", &m.ctl.InspaceMode) != 1 || m.ctl.InspaceMode <= 0)
+    fatal(m.log, -8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+  ++records;
+}
+
 void readInspace(Model& m) {
   ControlVars& c = m.ctl;
   auto in = TextFile::open(m.path("inspace"), m.log);
   if (!in || in->holdsNothing()) return;  // no data set asks for it: an empty one is none
   long long records = 0;
-  // The A data set is recognised only as the very first character; any
-  // other first character is not read as a record (a B there is lost).
-  if (in->get() == 'A') {
-    if (in->scan("%d", &c.InspaceMode) != 1 || c.InspaceMode <= 0)
-      fatal(m.log, -8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
-    ++records;
-  } else {
-    in->skipped();
-  }
+  skipToFirstRecord(*in);
+  readInspaceMode(m, *in, records);
   InspaceRead read{m, *in, {}};
   for (int cycle = 0; cycle < InspaceCycleLimit; ++cycle) {
     int ch = in->get();
@@ -233,6 +286,8 @@ void readInspace(Model& m) {
     ++records;
   }
   in->recordsRead(records);
+  if (records > 0 && c.InspaceMode == 0)
+    m.log.warning("Warning: inspace gives no A record before its first record; its concentrations are not used\n");
   m.log.write("Inspace file read: \n");
 }
 

@@ -94,6 +94,10 @@ double Field::stored(ControlVars& c) const {
   return std::visit([&](auto var) { return asNumber(var(c)); }, ref);
 }
 
+bool finiteReal(double v) { return std::isfinite(v); }
+
+bool Field::accepts(double v, const ControlVars& c) const { return (!real() || finiteReal(v)) && range.contains(v, c); }
+
 bool ControlReader::readValue(const Field& f, double* readBack) {
   return std::visit(
       [&](auto var) {
@@ -119,7 +123,7 @@ void ControlReader::failf(int code, const char* format, ...) {
 void ControlReader::fail() { fail(failureMessage(*current), current->exitCode); }
 
 void ControlReader::check(const Field& f, double v) {
-  if (!f.range.contains(v, c)) fail();
+  if (!f.accepts(v, c)) fail();
 }
 
 void ControlReader::countTest(const DataSet& ds, int count) {
@@ -140,7 +144,18 @@ void ControlReader::noteUnreadable() {
 }
 
 bool ControlReader::number(int& v) { return in.scan("%d", &v) == 1; }
-bool ControlReader::number(double& v) { return in.scan("%lf", &v) == 1; }
+bool ControlReader::number(double& v) {
+  if (!current) return number(v, "Error in control");
+  return number(v, failureMessage(*current), current->exitCode);
+}
+
+bool ControlReader::number(double& v, const std::string& refusal, int code) {
+  double read = 0.0;
+  if (in.scan("%lf", &read) != 1) return false;
+  if (!finiteReal(read)) fail(refusal, code);
+  v = read;
+  return true;
+}
 bool ControlReader::number(long long& v) { return in.scan("%lld", &v) == 1; }
 
 int ControlReader::readFields(const DataSet& ds) {

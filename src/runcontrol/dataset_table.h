@@ -86,7 +86,19 @@ struct Field {
   Range range;
   // The variable's present value as a number (a character as 0..255).
   double stored(ControlVars& c) const;
+  // Whether the value lands in a real variable.
+  bool real() const { return std::holds_alternative<VarRef<double>>(ref); }
+  // Whether the field takes the value: within its range and, for a real,
+  // a finite number (finiteReal).
+  bool accepts(double v, const ControlVars& c) const;
 };
+
+// The one rule for every real value of the control file, whatever its
+// range: a finite number. "nan", "inf" and a number beyond the range of a
+// double are refused as a value outside its range is: a depth, a time step
+// or a diameter that is no number would only surface as a field of NaN
+// long after the read.
+bool finiteReal(double v);
 inline Field intValue(VarRef<int> r, Range g = {}) { return {r, g}; }
 // An int the window sets while a worker reads it (model/relaxed.h).
 inline Field intValue(VarRef<Relaxed<int>> r, Range g = {}) { return {r, g}; }

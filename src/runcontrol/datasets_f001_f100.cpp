@@ -51,7 +51,7 @@ void readRunChoice(ControlReader& r) {
 // turned into a sine; the default 1.0 stays as it is.
 void readAngle(ControlReader& r) {
   double degrees;
-  if (r.in.scan("%lf", &degrees) == 1) r.c.F5Value = std::sin(degrees * PiFourteenDigits / 180.0);
+  if (r.number(degrees)) r.c.F5Value = std::sin(degrees * PiFourteenDigits / 180.0);
 }
 
 // F 7: option letters. Positions 1 to 8 are blank-filled, then up to eight

@@ -58,7 +58,7 @@ void readCohesion(ControlReader& r) {
   int n = 0;
   if (r.in.scan("%d", &n) != 1 || n < 1 || n > LastSize) r.fail(indexMessage, 1);
   double v = 0.0;
-  if (r.in.scan("%lf", &v) != 1) r.fail(valueMessage, 1);
+  if (!r.number(v)) r.fail(valueMessage, 1);
   r.c.CohesionPerSize[n] = v;
   if (v < 0.0) r.fail(valueMessage, 1);
 }
@@ -69,11 +69,11 @@ void readWallLawCoeffs(ControlReader& r) {
   const char* firstMessage = "Error for F 139 in control, 1st. parameter\n";
   const char* secondMessage = "Error for F 139 in control, 2nd. parameter\n";
   double v = 0.0;
-  if (r.in.scan("%lf", &v) != 1) r.fail(firstMessage, 1);
+  if (!r.number(v, firstMessage)) r.fail(firstMessage, 1);
   r.c.WallLawCoeff1 = v;
   if (v < 0.0) r.fail(firstMessage, 1);
   r.c.WallLawCoeff2 = v;
-  if (r.in.scan("%lf", &v) != 1) r.fail(secondMessage, 1);
+  if (!r.number(v, secondMessage)) r.fail(secondMessage, 1);
   r.c.WallLawCoeff2 = v;
   if (v < 0.0) r.fail(secondMessage, 1);
 }
@@ -105,7 +105,7 @@ void readBoundaryOption(ControlReader& r) {
   }
   if (r.c.F174Value2 != 5) return;
   const char* message = "Error for F 174 x 5 in control\n";
-  if (r.in.scan("%lf", &r.c.F174Value3) != 1) r.fail(message, 1);
+  if (!r.number(r.c.F174Value3, message)) r.fail(message, 1);
   if (r.c.F174Value3 < 0.0 || r.c.F174Value3 > 1.0) r.fail(message, 1);
 }
 
@@ -113,8 +113,8 @@ void readBoundaryOption(ControlReader& r) {
 // line ends between them are white space).
 void readInitialField(ControlReader& r) {
   ControlVars& c = r.c;
-  if (r.in.scan(" %d %lf %lf", &c.F200Value1, &c.F200Value2, &c.F200Value3) < 3) r.fail();
-  if (r.in.scan(" %lf %lf", &c.F200Value4, &c.F200Value5) < 2) r.fail();
+  if (!r.number(c.F200Value1) || !r.number(c.F200Value2) || !r.number(c.F200Value3)) r.fail();
+  if (!r.number(c.F200Value4) || !r.number(c.F200Value5)) r.fail();
   if (c.F200Value1 < 1 || c.F200Value2 < 0.0 || c.F200Value3 < 0.0 || c.F200Value4 < 0.0) r.fail();
 }
 

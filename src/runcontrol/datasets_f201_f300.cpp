@@ -103,15 +103,15 @@ void readGroupZeroGradient(ControlReader& r) {
 
 // F 273: the factor is read by itself and has its own message.
 void readF273Factor(ControlReader& r) {
-  if (r.in.scan("%lf", &r.c.F273Value2) != 1)
-    r.fail("Error for 2nd parameter on F 273 data set in control file\n", r.current->exitCode);
+  const char* message = "Error for 2nd parameter on F 273 data set in control file\n";
+  if (!r.number(r.c.F273Value2, message)) r.fail(message, r.current->exitCode);
 }
 
 // F 287: option 6 brings two more values, the first at most the second.
 void readF287Values(ControlReader& r) {
   if (r.c.F287Option != 6) return;
   const char* message = "Error for F 287 6 in control\n";
-  if (r.in.scan("%lf %lf", &r.c.F287Value2, &r.c.F287Value3) != 2) r.fail(message, r.current->exitCode);
+  if (!r.number(r.c.F287Value2, message) || !r.number(r.c.F287Value3, message)) r.fail(message, r.current->exitCode);
   if (r.c.F287Value2 < 0.0 || r.c.F287Value2 > r.c.F287Value3) r.fail(message, r.current->exitCode);
 }
 

@@ -56,7 +56,7 @@ void readGroupBlockDischarge(ControlReader& r) {
            -1);
   int group = 0, block = 0;
   double q = 0.0;
-  if (r.in.scan("%d %d %lf", &group, &block, &q) != 3)
+  if (!r.number(group) || !r.number(block) || !r.number(q))
     r.fail("Error for F 337 in control: have not read three numbers\n", 1);
   if (block < 1 || block > 9) r.fail("Error for F 337 in control: 2nd integer not between 1 and 9\n", 1);
   if (group < 0 || group >= ControlsF301to425::F337Groups) r.fail();
@@ -99,7 +99,7 @@ void readReferenceLevel(ControlReader& r) {
   if (option != 3) return;
   const char* missing = "Error for F 416 3 in control\n";
   double v = 0.0;
-  if (r.in.scan("%lf", &v) != 1) r.fail(missing, 1);
+  if (!r.number(v, missing)) r.fail(missing, 1);
   r.c.F416Value = v;
   if (!(v >= 0.0)) r.fail(missing, 1);
 }

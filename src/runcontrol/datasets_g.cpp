@@ -69,7 +69,7 @@ void readLevels(ControlReader& r) {
   ControlVars& c = r.c;
   if (c.MaxK > G::MaxZdistrib) refuseCapacity(r, "Number of levels", G::MaxZdistrib);
   for (int k = 1; k <= c.MaxK; ++k)
-    if (r.in.scan("%lf", &c.zdistrib[k]) != 1 || c.zdistrib[k - 1] > c.zdistrib[k]) r.fail();
+    if (!r.number(c.zdistrib[k]) || c.zdistrib[k - 1] > c.zdistrib[k]) r.fail();
 }
 
 // ---- G 4 and G 5: a grid point or box with one value per size ----
@@ -78,7 +78,7 @@ void readLevels(ControlReader& r) {
 // every size G 1 accepts).
 void readSizeValues(ControlReader& r) {
   for (int s = 1; s <= r.c.NoSizes; ++s)
-    if (r.in.scan("%lf", &r.c.G5SizeValues[s]) != 1) break;
+    if (!r.number(r.c.G5SizeValues[s])) break;
 }
 
 // G 4: i, j and level of one point into values 1, 3 and 5 of G 5.
@@ -134,7 +134,8 @@ void readG7(ControlReader& r) {
   int* ints[] = {&g.int1, &g.int2, &g.int3, &g.int4, &g.int5, &g.int6, &g.int7, &g.int8};
   for (int* p : ints)
     if (r.in.scan("%d ", p) != 1) break;
-  r.in.scan(" %lf %lf %lf %lf", &g.real1, &g.real2, &g.real3, &g.real4);
+  for (double* v : {&g.real1, &g.real2, &g.real3, &g.real4})
+    if (!r.number(*v)) break;
 }
 
 // ---- G 10 and G 11: box records sharing one table ----
@@ -159,11 +160,12 @@ void readG12(ControlReader& r) {
   if (c.NoSizes > G::MaxG12Sizes)
     r.m.log.write("Warning, only the first 50 sediment sizes\nare read on G 12 data sets\n"
                   "To avvoid this, recompiliation is necessary\n\n");
+  const char* concentration = "Input error for G 12, concentration, in control";
   int n = 0;
-  while (n < sizes && r.in.scan("%lf", &g.fraction[n + 1]) == 1) ++n;
+  while (n < sizes && r.number(g.fraction[n + 1], concentration)) ++n;
   if (!inRange(g.group, 1, 9)) r.fail("Input error for G 12, first parameter, in control", 1);
   for (int s = 1; s <= n; ++s)
-    if (!inRange(g.fraction[s], 0.0, 1.0)) r.fail("Input error for G 12, concentration, in control", 1);
+    if (!inRange(g.fraction[s], 0.0, 1.0)) r.fail(concentration, 1);
 }
 
 // ---- G 13: blocked areas ----
@@ -186,9 +188,9 @@ void readG18(ControlReader& r) {
   ControlVars& c = r.c;
   if (c.NoG18Records >= G::MaxG18Records) r.fail();
   G18Rec& g = c.G18Record[++c.NoG18Records];
-  double* v[] = {&g.value1, &g.value2, &g.value3, &g.value4, &g.value5, &g.value6};
-  for (int i = 0; i < 6; ++i)
-    if (r.in.scan(i < 5 ? "%lf " : "%lf\n", v[i]) != 1) break;
+  // A value that is no number is a fault of the record, not of the table's room.
+  for (double* v : {&g.value1, &g.value2, &g.value3, &g.value4, &g.value5, &g.value6})
+    if (!r.number(*v, "Input error for G 18 in control")) break;
 }
 
 // ---- G 22: drag zones ----
@@ -289,7 +291,7 @@ void readG28(ControlReader& r) {
   OutflowZoneRec& z = c.OutflowZone[c.NoOutflowZones];
   int n = scanned(r.in.scan("%d %d %d %d %lf %lf %lf\n", &z.istart, &z.iend, &z.jstart, &z.jend, &z.coef1,
                             &z.coef2, &z.coef3));
-  bool ok = n == 7 && z.istart <= z.iend && z.iend <= c.MaxI - 2 && z.jstart <= z.jend && z.jend <= c.MaxJ - 2 &&
+  bool ok = n == 7 && finiteReal(z.coef1) && z.istart <= z.iend && z.iend <= c.MaxI - 2 && z.jstart <= z.jend && z.jend <= c.MaxJ - 2 &&
             inRange(z.coef2, 1.0, 3.0) && inRange(z.coef3, 1.0, 3.0);
   if (!ok) r.failf(-1, "Error for G 28 in the control file, %d occurrence\n", occurrence);
   ++c.NoOutflowZones;
@@ -302,8 +304,8 @@ void readG31(ControlReader& r) {
   int s;
   if (r.in.scan("%d", &s) != 1 || !inRange(s, 1, MaxSizes))
     r.fail("Input error for G 31 in control - first parameter", 1);
-  if (r.in.scan("%lf", &c.InflowConcFactor[s]) != 1 || c.InflowConcFactor[s] < 0.0)
-    r.fail("Input error for G 31 in control - second parameter", 1);
+  const char* second = "Input error for G 31 in control - second parameter";
+  if (!r.number(c.InflowConcFactor[s], second) || c.InflowConcFactor[s] < 0.0) r.fail(second, 1);
 }
 
 // ---- G 40, G 41 and G 42: pair tables ----
@@ -314,7 +316,7 @@ void readG40(ControlReader& r) {
   if (r.in.scan("%d", &count) != 1 || !inRange(count, 1, G::MaxG40Pairs)) r.fail();
   c.G40Value = count;
   for (int p = 0; p < count; ++p)
-    if (r.in.scan(" %lf %lf", &c.g40Pair(p, 0), &c.g40Pair(p, 1)) != 2) break;
+    if (!r.number(c.g40Pair(p, 0)) || !r.number(c.g40Pair(p, 1))) break;
 }
 
 // The record is counted after its pairs; its pair count is tested before
@@ -327,7 +329,7 @@ void readG41(ControlReader& r) {
       !inRange(c.G41PairCount[rec], 1, G::MaxG41Pairs))
     r.fail();
   for (int p = 0; p < c.G41PairCount[rec]; ++p)
-    if (r.in.scan(" %lf %lf", &c.g41Pair(rec, p, 0), &c.g41Pair(rec, p, 1)) != 2) break;
+    if (!r.number(c.g41Pair(rec, p, 0)) || !r.number(c.g41Pair(rec, p, 1))) break;
   ++c.NoG41Records;
 }
 

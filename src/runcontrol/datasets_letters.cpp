@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "runcontrol/control_reader.h"
 #include "runcontrol/dataset_table.h"
@@ -30,7 +31,10 @@ void readH(ControlReader& r) {
   HPointList& h = r.c.HRecord[n];
   r.in.scan("%d", &h.count);
   if (h.count > L::HPointsMax) r.failf(1, "Input error for H %d in control\nData points must not exceed 20\n", n);
-  for (int p = 0; p < h.count; ++p) r.in.scan("%lf %d %d", &h.value[p], &h.int1[p], &h.int2[p]);
+  const std::string message = cformat("Input error for H %d in control\n", n);
+  for (int p = 0; p < h.count; ++p) {
+    if (r.number(h.value[p], message)) r.in.scan("%d %d", &h.int1[p], &h.int2[p]);
+  }
 }
 
 // I: a value per size, kept for the dialogs and "control.new" only.
@@ -40,7 +44,8 @@ void readI(ControlReader& r) {
   if (r.in.scan(" %d", &s) != 1 || s < 0 || s > c.NoSizes) r.fail("Input error for I in control", 1);
   r.m.log.write("Warning, the values on the I data set in the control file are not used in NIVRA 2\n"
                 "Use the timei file or the M data set instead\n\n");
-  r.in.scan(" %lf ", &c.IValues[s]);
+  r.number(c.IValues[s], "Input error for I in control");
+  r.in.scan(" ");
 }
 
 // L: the contour values of the map views.
@@ -48,7 +53,7 @@ void readL(ControlReader& r) {
   ControlVars& c = r.c;
   r.in.scan("%d", &c.ContourCount);
   if (c.ContourCount > L::ContourMax) r.fail("Input error for L in control", 1);
-  for (int n = 0; n < c.ContourCount; ++n) r.in.scan("%lf", &c.ContourValues[n]);
+  for (int n = 0; n < c.ContourCount; ++n) r.number(c.ContourValues[n], "Input error for L in control");
 }
 
 // M: the inflow concentration of discharge group g for water-quality
@@ -64,7 +69,8 @@ void readM(ControlReader& r) {
             "Error for M %d %d data set\n"
             "Second integer less than zero, or larger than what is given on F 50 data set\n",
             g, e);
-  if (r.in.scan("%lf", &c.mInflowConc(g, e)) != 1) r.failf(1, "Error for M %d %d data set\n", g, e);
+  const std::string message = cformat("Error for M %d %d data set\n", g, e);
+  if (!r.number(c.mInflowConc(g, e), message)) r.fail(message, 1);
   // Each M data set has its column in the M and N records of "timei".
   if (c.NoMDataSets >= L::MDataSetsMax)
     r.failf(1, "Error for M %d %d data set\nMore than %d M data sets\n", g, e, L::MDataSetsMax);
@@ -104,9 +110,11 @@ void readS(ControlReader& r) {
     r.fail("Input error for S in control: incorrect first integer\n", 1);
   double& diameter = c.SedDiameter[s];
   double& fall = c.SedFallVelocity[s];
-  if (r.in.scan(" %lf %lf", &diameter, &fall) != 2 || diameter < 0.0 || diameter > 1e6 || fall < -1e6 ||
+  // A diameter or fall velocity that is no number is refused as one out of range.
+  const std::string message = cformat("Input error for S in control in second or third float for i=%d\n", s);
+  if (!r.number(diameter, message) || !r.number(fall, message) || diameter < 0.0 || diameter > 1e6 || fall < -1e6 ||
       fall > 1e6)
-    r.failf(1, "Input error for S in control in second or third float for i=%d\n", s);
+    r.fail(message, 1);
   if (s > 1 && diameter > c.SedDiameter[s - 1] && c.F260Option == 0)
     r.failf(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
 }
@@ -200,12 +208,13 @@ bool computable(const WaterQualityRecord& rec) {
 }
 
 // An optional real value after the values of a data set, on the same line.
-bool scanOptionalReal(TextFile& in, double* v) {
-  int ch = in.get();
-  while (ch == ' ' || ch == '\t') ch = in.get();
-  if (ch != EOF) in.unget(ch);
-  const bool number = (ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.';
-  return number && in.scan("%lf", v) == 1;
+// A "nan" or "inf" there is read, and refused as every real is.
+bool scanOptionalReal(ControlReader& r, double* v, const std::string& refusal) {
+  int ch = r.in.get();
+  while (ch == ' ' || ch == '\t') ch = r.in.get();
+  if (ch != EOF) r.in.unget(ch);
+  const bool number = (ch >= '0' && ch <= '9') || std::strchr("-+.nNiI", ch) != nullptr;
+  return ch != EOF && number && r.number(*v, refusal);
 }
 
 const QType* findQType(int t) {
@@ -223,7 +232,8 @@ void readQ(ControlReader& r) {
   // Component names hold 40 entries.
   if (t < 0 || t > 10000 || comp < 0 || comp >= c.NoComponents || comp >= 40)
     r.failf(1, "Input error for Q %d in control\n", t);
-  auto failRecord = [&]() { r.failf(1, "Input error for Q %d %d in control\n", t, comp); };
+  const std::string recordMessage = cformat("Input error for Q %d %d in control\n", t, comp);
+  auto failRecord = [&]() { r.fail(recordMessage, 1); };
 
   if (t == 0) {
     // A name fills at most 39 characters and its terminating zero.
@@ -241,9 +251,9 @@ void readQ(ControlReader& r) {
   for (int n = 0; n < q->ints; ++n)
     if (r.in.scan("%d", &rec.ints[n]) != 1) failRecord();
   for (int n = 0; n < q->reals; ++n)
-    if (r.in.scan("%lf", &rec.reals[n]) != 1) failRecord();
+    if (!r.number(rec.reals[n], recordMessage)) failRecord();
   // 1002 may give the saturation value it exchanges towards (0 without).
-  if (t == 1002) scanOptionalReal(r.in, &rec.reals[1]);
+  if (t == 1002) scanOptionalReal(r, &rec.reals[1], recordMessage);
   for (int n = 0; n < q->ints; ++n)
     if (rec.ints[n] < 0 || rec.ints[n] > intMax) failRecord();
   rec.type = t;

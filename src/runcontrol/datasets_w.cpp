@@ -75,7 +75,7 @@ void readW7(ControlReader& r) {
   r.in.scan("%d %d %d", &a.type, &a.i, &a.j);
   if (a.i < 0 || a.i > c.MaxI || a.j < 0 || a.j > c.MaxJ || a.type < 0 || a.type > 3)
     r.failf(1, "Integer error, for data set W 7, %d\n", n);
-  r.in.scan("%lf %lf", &a.c1, &a.c2);
+  if (r.number(a.c1)) r.number(a.c2);
 }
 
 const std::vector<DataSet> rows = {

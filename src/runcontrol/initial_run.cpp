@@ -104,6 +104,7 @@ enum class Flow {
   Untouched,  // neither gives one nor needs one
   Gives,      // computes the flow or reads one (W, L, R, B)
   Needs,      // computes on the flow it is given (sediment, water quality)
+  Clears,     // makes the grid anew from koosurf, its water at rest (Y): a flow given before is gone
 };
 
 struct RunLetter {
@@ -126,6 +127,21 @@ struct RunLetter {
 std::string componentsLacked(const Model& m) {
   if (m.ctl.NoComponents > 0) return "";
   return "Error: letter C of F 2 computes the water-quality components of F 50, and the control file gives none\n";
+}
+
+// Every size of G 1 needs its diameter from an S data set: of a grain of
+// no diameter the bed concentration is no number.
+std::string sizesLacked(const Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.NoSizes < 1)
+    return "Error: letter I of F 2 computes the bed concentrations of the sediment sizes, and G 1 gives none\n";
+  const int last = std::min(c.NoSizes, static_cast<int>(c.SedDiameter.size()) - 1);
+  for (int s = 1; s <= last; ++s)
+    if (!(c.SedDiameter[s] > 0.0))
+      return cformat("Error: letter I of F 2 computes the bed concentrations of the %d sediment sizes of G 1, and "
+                     "the control file gives no diameter for size %d (S %d)\n",
+                     c.NoSizes, s, s);
+  return "";
 }
 
 const char* const NoSlideBlock =
@@ -209,6 +225,7 @@ constexpr RunLetter RunLetters[] = {
      .needs = Needs::CellsToWork,
      .withoutCells = "the sediment concentrations cannot be computed",
      .computes = {Computed::BedConcentrations, "bed concentrations"},
+     .lacks = sizesLacked,
      .flow = Flow::Needs},
     {.letter = 'J', .needs = Needs::CellsToWrite},
     {.letter = 'K', .needs = Needs::CellsToWrite, .computes = {Computed::BedRoughness, "bed roughness"}},
@@ -248,7 +265,7 @@ constexpr RunLetter RunLetters[] = {
      .lacks = waterFlowDriverLacked,
      .flow = Flow::Gives},
     {.letter = 'X', .needs = Needs::Nothing},
-    {.letter = 'Y', .needs = Needs::Nothing},
+    {.letter = 'Y', .needs = Needs::Nothing, .flow = Flow::Clears},
 };
 
 const RunLetter* findRunLetter(char letter) {
@@ -550,6 +567,7 @@ std::string letterRefusal(const Model& m, char letter) {
 void noteLetterDone(Model& m, char letter) {
   const RunLetter* row = findRunLetter(letter);
   if (row && row->flow == Flow::Gives) m.flags.FlowGiven = 1;
+  if (row && row->flow == Flow::Clears) m.flags.FlowGiven = 0;
 }
 
 InitialRunEnd initialRun(Model& m) {

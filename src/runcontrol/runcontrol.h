@@ -68,7 +68,7 @@ const char* letterComputes(char letter);
 // as a letter, refuse with it.
 std::string letterRefusal(const Model& m, char letter);
 // The letter's work was done whole: a letter that gives a flow field (W, L,
-// R, B) marks it given. The initial run notes each letter; the window its
+// R, B) marks it given, and one that makes the grid anew (Y) marks it gone. The initial run notes each letter; the window its
 // commands that do a letter's work (Compute > Waterflow, File > Read
 // result, File > Read alldata).
 void noteLetterDone(Model& m, char letter);

@@ -168,6 +168,11 @@ class TimeiReader {
     return code;
   }
 
+  // A time step of a J, M or N record: a step of 0 s would never move the
+  // run on in time (the bed would be divided by it), as a negative one would
+  // run it back.
+  static bool timeStepUsable(double step) { return step > 0.0; }
+
   // The time record `r` filled by this read holds the same time.
   bool sameTimeAs(int r, double time) const {
     return r >= 0 && r < t.NoTimei && std::fabs(m.TimeiTime[r] - time) <= SameTime;
@@ -226,11 +231,15 @@ class TimeiReader {
 
   // ---- the records ----
 
-  // A: an output time.
+  // A: an output time. The times are written in the order they come, so
+  // one that is no number or goes back would pass by every later one:
+  // refused as the time of any other record is.
   int recordA() {
     double time = 0.0;
     if (in.scan("%lf\n", &time) != 1) return 44;
     if (t.NoTimeiPrintTimes >= TimeiState::PrintTimesMax) return 44;
+    if (!std::isfinite(time) || (t.NoTimeiPrintTimes > 0 && t.TimeiPrintTime[t.NoTimeiPrintTimes - 1] > time))
+      return 44;
     t.TimeiPrintTime[t.NoTimeiPrintTimes++] = time;
     return 0;
   }
@@ -274,7 +283,7 @@ class TimeiReader {
     if (!readIJHead(n, true)) return 8;
     if (int code = timeTests(n, m.TimeiTime[n], 8)) return code;
     if (sedimentInflow() && !readInflowConc(n)) return 103;
-    if (m.TimeiTimeStep[n] < 0.0) return 12;
+    if (!timeStepUsable(m.TimeiTimeStep[n])) return 12;
     if (irradiance && !readValue(&m.TimeiWqInput[n])) return 13;
     if (int code = countRecord(n)) return code;
     givenLevels(n);
@@ -290,7 +299,7 @@ class TimeiReader {
     if (static_cast<size_t>(mConcs) > m.TimeiSedConc.cols()) return timei_code::MConcTooMany;
     if (windGiven && !readWind(n)) return 12;
     if (!readValues(m.TimeiSedConc.row(n), mConcs)) return 10;
-    if (m.TimeiTimeStep[n] < 0.0) return 12;
+    if (!timeStepUsable(m.TimeiTimeStep[n])) return 12;
     if (irradiance && !readValue(&m.TimeiWqInput[n])) return 13;
     if (componentConc && !readValue(&m.TimeiCompConc[n])) return 14;
     return 0;

@@ -256,6 +256,13 @@ Edit con2resWithDecimalCommas() {
     return true;
   };
 }
+// The con2res.new of the good run as con2res, under a header line.
+Edit con2resUnderAHeader() {
+  return [](const CaseDir& d) {
+    d.write("con2res", "suspended sediment per cell\n" + d.read("con2res.new"));
+    return true;
+  };
+}
 // The bedres.t of the good run as bedres, its line 2 naming `more` cells
 // more than the grid of its levels has.
 Edit bedresClaimingMoreCells(int more) {
@@ -299,7 +306,7 @@ struct Row {
 };
 
 constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255, FractionsFault = 252, NoF37 = 247,
-              FracresFault = 253, BedresFault = 253, SedimentTwice = 250;
+              FracresFault = 253, BedresFault = 253, SedimentTwice = 250, Con2resHeaderFault = 255;
 
 // Runs a row in a copy of its good run; false when its fault cannot be made here.
 bool runRow(const Row& row) {
@@ -362,6 +369,24 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        "F 17 10\n", Stopped, {"Error in 'timei' file: code 8"}},
       {"timei D discharge nan", Base::Flow, written("timei", "D 0 nan 10 0 0 0 0 0 0 0\n"), "YWMX", "F 17 10\n",
        Stopped, {"Error in 'timei' file: code 102"}},
+      {"timei A print time nan", Base::Flow, written("timei", "A 60\nA nan\nA 120\n"), "YWMX", "F 17 10\n",
+       Stopped, {"Error in 'timei' file: code 44"}},
+      {"timei J time step 0", Base::Flow, written("timei", "J 0 10 10 0 0 0\n"), "YWMX", "F 17 10\n", Stopped,
+       {"Error in 'timei' file: code 12"}},
+      // A value of the control file that is no number, whatever its range.
+      {"F 94 nan", Base::Flow, unchanged(), "YHUWMX", "F 94 nan 0.01\n", Stopped, {"Error for F 94 in control"}},
+      {"F 237 nan", Base::Flow, unchanged(), "YHUWMX", "F 237 1 nan\n", Stopped, {"Error for F 237 in control"}},
+      {"S nan", Base::Sediment, unchanged(), "URSX", "S 1 nan 0.02\n", Stopped,
+       {"Input error for S in control in second or third float for i=1"}},
+      // Companion files whose values are no numbers stop the run on their line.
+      {"cyclic nan", Base::Flow, written("cyclic", "1 0.1 0 0\n2 0.2 0 0\n3 0.3 0 0\n4 0.4 0 nan\n"), "URWMX",
+       "F 174 1\n", Stopped, {"Error in reading cyclic file: line 4 holds a value that is not a number"}},
+      {"inflow nan", Base::Flow, written("inflow", "D 0 0 1 2 3 4 5\nD 0 1 1 2 nan 4 5\n"), "URWMX", "",
+       CannotWrite, {"Error in reading inflow file for line: 0 1", "Value 3 is not a number"}},
+      {"con2res under a header line", Base::Sediment, con2resUnderAHeader(), "UROSX", "", Con2resHeaderFault,
+       {"Error reading con2res file"}},
+      {"inflow glued text", Base::Flow, written("inflow", "D 0 0 1 2 3 4 5\nD 0 1 1 2 3m 4 5\n"), "URWMX", "",
+       CannotWrite, {"Error in reading inflow file for line: 0 1"}},
       // Sediment inflow given twice, by an M data set and by the I records of
       // the series: the sediment run stops at its start, having written nothing.
       {"M data sets with timei I records", Base::Sediment,
@@ -559,7 +584,7 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"N without F 248", Base::Flow, unchanged(), "YHUNMX", "", Stopped,
        {"Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2"},
        gridFiles},
-      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "", Stopped,
+      {"I without a flow", Base::Flow, unchanged(), "YHUIMX", "S 1 0.0002 0.02\n", Stopped,
        {"Error: letter I of F 2 computes the bed concentrations on a flow field, and no letter of this run gave one"},
        gridFiles},
       {"V without geodata", Base::Flow, unchanged(), "YHUVMX", "", Stopped,
@@ -582,6 +607,18 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"S with F 68 2 on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\n", 0, {},
        {"result", "bedres.t", "con2res.new", "ParaView3U.vtk", "ParaBed2D.vtk"}},
       {"C on the flow read", Base::Flow, unchanged(), "URCEX", "F 50 1\n", 0, {}, {"compres"}},
+      // A grid made anew by Y after the flow was read holds water at rest.
+      {"C on a grid made after the flow was read", Base::Flow, unchanged(), "URYCEX", "F 50 1\n", Stopped,
+       {"letter C of F 2 computes the water quality on a flow field, and no letter of this run gave one"}},
+      // I computes the bed concentrations of the sizes of G 1 and their diameters.
+      {"I without a diameter", Base::Flow, unchanged(), "URIMX", "", Stopped,
+       {"letter I of F 2 computes the bed concentrations of the 1 sediment sizes of G 1, and the control file gives "
+        "no diameter for size 1 (S 1)"}},
+      // A restart without its result starts from rest, and says so.
+      {"S without its result", Base::Sediment, removed("result"), "URSX", "", 0,
+       {"Warning: the file result is not there; no flow field is read, and the flow starts from rest",
+        "Warning: the file bedres is not there; the bed starts from the levels of the grid"},
+       {"result", "bedres.t", "con2res.new", "ParaView3U.vtk", "ParaBed2D.vtk"}},
       // Fractions of the N data sets that sum to 0.
       {"N fractions summing to 0", Base::Sediment, unchanged(), "YHUSX", "N 0 1 0.0\n", FractionsFault,
        {"Error, N - data sets : Sum of fractions = 0.000000e+00"}},

@@ -6,6 +6,7 @@
 // its end; binary and bed-result files that do not fit end the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -194,15 +195,44 @@ TEST(ResultReader, AShortFileIsReadToItsEnd) {
   EXPECT_EQ(r.m.flow.HaveFlowField, 1);
 }
 
+// What a read of the result file printed on the terminal (the warnings'
+// echo, stderr in nivra2-batch).
+std::string echoedByReadres(Model& m) {
+  std::FILE* echo = std::tmpfile();
+  m.log.echoWarnings(echo);
+  readres(m);
+  m.log.echoWarnings(nullptr);
+  std::string text;
+  std::rewind(echo);
+  for (int ch = std::fgetc(echo); ch != EOF; ch = std::fgetc(echo)) text += static_cast<char>(ch);
+  std::fclose(echo);
+  return text;
+}
+
+// A restart that finds no flow field, or a bed-moving run no bed, goes on
+// from rest or from the grid's bed: said on the terminal, not in the log
+// alone.
 TEST(ResultReader, AMissingResultFileIsReported) {
-  ReaderCase r;
-  std::filesystem::remove(r.dir / "result");
-  EXPECT_EQ(readres(r.m), 1);
-  EXPECT_EQ(r.m.WarningText.get(), "cannot open file result ");
-  const std::string log = r.log();
-  EXPECT_NE(log.find("Have not used 'bedres' file\n"), std::string::npos);
-  EXPECT_NE(log.find("Warning: have not been able to open the file 'result' for reading "), std::string::npos);
-  EXPECT_EQ(r.m.flow.HaveFlowField, 0);
+  const std::string noResult = "Warning: the file result is not there; no flow field is read, and the flow starts "
+                               "from rest\n";
+  const std::string noBed = "Warning: the file bedres is not there; the bed starts from the levels of the grid, not "
+                            "from the bed of the run before\n";
+  for (const int transientSediment : {0, 1}) {
+    SCOPED_TRACE(transientSediment);
+    ReaderCase r;
+    r.m.ctl.TransientSediment = transientSediment;
+    std::filesystem::remove(r.dir / "result");
+    EXPECT_EQ(echoedByReadres(r.m), (transientSediment ? noBed : "") + noResult);
+    EXPECT_EQ(r.m.WarningText.get(), "cannot open file result ");
+    const std::string log = r.log();
+    EXPECT_NE(log.find("Have not used 'bedres' file\n"), std::string::npos);
+    EXPECT_NE(log.find("Warning: have not been able to open the file 'result' for reading \n" + noResult),
+              std::string::npos);
+    EXPECT_EQ(r.m.flow.HaveFlowField, 0);
+  }
+  // With the result there, only a bed-moving run hears of its missing bed.
+  ReaderCase water;
+  EXPECT_EQ(echoedByReadres(water.m), "");
 }
 
 TEST(ResultReader, PartitionRunsReadTheirOwnFile) {

@@ -165,6 +165,21 @@ TEST(CompanionFiles, CyclicStopsAtALevelOutOfOrder) {
 // A profile that gives fewer levels than the grid has (or than the profile
 // holds) warns, one that gives more warns where reading stopped, and an
 // empty one stops the run.
+// A level whose values are no numbers stops the run on its line.
+TEST(CompanionFiles, CyclicRefusesAValueThatIsNoNumber) {
+  const auto five = [](ControlVars& c) {
+    c.F174Option = 1;
+    c.MaxK = 5;
+  };
+  expectFileFailures(
+      "cyclic",
+      {
+          {"1 0.1 0.2 0.3\n2 1.1 1.2 1.3\n3 2.1 2.2 2.3\n4 3.1 3.2 nan\n5 4.1 4.2 4.3\n", five,
+           "Error in reading cyclic file: line 4 holds a value that is not a number\n", 1},
+          {"\n\n1 inf 0.2 0.3\n", five, "Error in reading cyclic file: line 3 holds a value that is not a number\n", 1},
+      });
+}
+
 TEST(CompanionFiles, CyclicReadsUpToMaxKLevels) {
   struct Case {
     std::string file;
@@ -301,6 +316,10 @@ TEST(CompanionFiles, InflowRefusesBadEntries) {
            -2},
           {"D 3 7 1 2 3 4\n", nullptr,
            "Error in reading inflow file for line: 3 7\nNote that five floating point numbers must be given\n", -3},
+          // A value that is no number would reach the inflow faces.
+          {"D 3 7 1 2 nan 4 5\n", nullptr, "Error in reading inflow file for line: 3 7\nValue 3 is not a number\n", -3},
+          {"D 0 0" + fiveReals + "D 0 1 1 2 3 4 -inf\n", nullptr,
+           "Error in reading inflow file for line: 0 1\nValue 5 is not a number\n", -3},
       });
 }
 
@@ -335,14 +354,36 @@ TEST(CompanionFiles, InspaceConstantConcentrationsPerSize) {
   EXPECT_EQ(none.log.find("Inspace"), std::string::npos);
 }
 
+// A header line or a byte-order mark before the A record is stepped over
+// (and told as text no record takes): the file is used as without it.
+TEST(CompanionFiles, InspaceUnderAHeaderIsUsed) {
+  const std::string records = "A 1\nB 1 1 2 3 4 5 6 7 8 9 10\n";
+  for (const std::string& before : {std::string("concentrations per size and point\n"), std::string("\xEF\xBB\xBF"),
+                                    std::string("\xEF\xBB\xBFsizes and points\n\n")}) {
+    SCOPED_TRACE(before);
+    Companions k;
+    k.c.NoSizes = 1;
+    k.dir.write("inspace", before + records);
+    k.run();
+    ASSERT_FALSE(k.exited) << k.log;
+    EXPECT_EQ(k.c.InspaceMode, 1);
+    EXPECT_DOUBLE_EQ(k.c.InspaceSizeValues[1 * 20 + 10], 10.0);
+    EXPECT_EQ(k.log.find("no A record"), std::string::npos) << k.log;
+    const bool header = before.find('s') != std::string::npos;
+    EXPECT_EQ(k.log.find("text that is no record skipped at line 1") != std::string::npos, header) << k.log;
+  }
+}
+
 TEST(CompanionFiles, InspaceTimeStepsCountAndOrder) {
-  // The first character is only looked at for an A: a leading T is lost.
-  Companions lost;
-  lost.c.F294Option = 1;
-  lost.dir.write("inspace", "T 0\nT 5\n");
-  lost.run();
-  ASSERT_FALSE(lost.exited) << lost.log;
-  EXPECT_EQ(lost.c.NoInspaceTimes, 1);
+  // A file without its A reads every record, the first one too; it is said
+  // to be used for nothing.
+  Companions first;
+  first.c.F294Option = 1;
+  first.dir.write("inspace", "T 0\nT 5\n");
+  first.run();
+  ASSERT_FALSE(first.exited) << first.log;
+  EXPECT_EQ(first.c.NoInspaceTimes, 2);
+  EXPECT_NE(first.log.find("Warning: inspace gives no A record"), std::string::npos) << first.log;
 
   // F 294 1 leaves room for three time steps; each C belongs to the T
   // before it.

@@ -102,7 +102,7 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
         "writeAlldata", "writeBedroughNew", "writeResultFiles"},
        false},
       // L gives C and I their flow; each computing letter its data set.
-      {"the other letters", "F 2 ALCDGINVY\nF 50 1\nF 262 1 0.1\nF 37 1\nF 248 1\n",
+      {"the other letters", "F 2 ALCDGINVY\nF 50 1\nF 262 1 0.1\nF 37 1\nF 248 1\nS 1 0.002 0.1\n",
        {"writeKoosurfMpi", "SolveShallowWater2D", "solveComponents", "slideMovement", "computeGroundwater",
         "concRijn", "InitFlow", "elasticStress", "bedinter", "readKoosurf", "Unstructure", "checkGrid"},
        false},
@@ -601,8 +601,8 @@ std::string runLetters() {
 // sets (F 37 but for W, which refuses it), a flow read by R before it, and M
 // after it to write the results.
 std::string everythingGiven(char letter) {
-  return std::string("F 50 1\nF 262 1 0.1\nF 248 1\n") + (letter == 'W' ? "" : "F 37 1\n") + "F 2 R" + letter +
-         "M\n";
+  return std::string("F 50 1\nF 262 1 0.1\nF 248 1\nS 1 0.002 0.1\n") + (letter == 'W' ? "" : "F 37 1\n") +
+         "F 2 R" + letter + "M\n";
 }
 
 // Walks every letter of the run's table. With doubles that compute, each
@@ -677,6 +677,14 @@ TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
       {"F 68 5\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 5: no letter computes a water "
                                    "flow with it"},
       {"F 37 1\nF 68 2\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 2"},
+      // I without a diameter for a size of G 1 (no S data set), or no size
+      {"F 37 1\nF 2 RIM\n", false, "Error: letter I of F 2 computes the bed concentrations of the 1 sediment sizes "
+                                    "of G 1, and the control file gives no diameter for size 1 (S 1)\n"},
+      {"G 1 10 10 11 2\nS 1 0.002 0.1\nN 0 1 0.5\nN 0 2 0.5\nF 37 1\nF 2 RIM\n", false,
+       "Error: letter I of F 2 computes the bed concentrations of the 2 sediment sizes of G 1, and the control file "
+       "gives no diameter for size 2 (S 2)\n"},
+      {"G 1 10 10 11 0\nF 37 1\nF 2 RIM\n", false,
+       "Error: letter I of F 2 computes the bed concentrations of the sediment sizes, and G 1 gives none\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
@@ -720,7 +728,12 @@ TEST(InitialRun, ASedimentOrWaterQualityLetterNeedsAFlow) {
       {"C after R", "F 2 RCEM\n", 0, false, ""},
       {"S with F 68 2 after R", "F 37 1\nF 68 2\nF 2 RSM\n", 0, false, ""},
       {"C after W", "F 2 WCEM\n", 0, false, ""},
-      {"I after L", "F 37 1\nF 2 LIM\n", 0, false, ""},
+      {"I after L", "F 37 1\nS 1 0.002 0.1\nF 2 LIM\n", 0, false, ""},
+      // A grid made anew from koosurf holds water at rest.
+      {"C after R and Y", "F 2 RYCEM\n", 0, true, "letter C of F 2 computes the water quality on a flow field, "
+                                                    "and no letter of this run gave one"},
+      {"S with F 68 2 after R and Y", "F 37 1\nF 68 2\nF 2 RYSM\n", 0, true, "no letter of this run gave one"},
+      {"C after Y and R", "F 2 YRCEM\n", 0, false, ""},
       {"C after B", "F 2 BCEM\n", 0, false, ""},
       {"C in the second pass after W", "F 20 2\nF 2 WMC\n", 0, false, ""},
   };

@@ -298,6 +298,11 @@ bool readBedResult(Model& m) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   if (!f) {
     m.log.write("Have not used 'bedres' file\n");
+    // A restart of a run that moves its bed (F 37) without its bed goes on
+    // from the bed of the grid: said on the terminal too.
+    if (m.ctl.TransientSediment > 0)
+      m.log.warning("Warning: the file " + name + " is not there; the bed starts from the levels of the grid, not "
+                    "from the bed of the run before\n");
     return false;
   }
   BedFile file;

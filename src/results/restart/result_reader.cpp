@@ -237,6 +237,10 @@ int readTextResult(Model& m, const std::string& name, std::string& told) {
   if (!f) {
     m.WarningText.set("cannot open file " + name + " ");
     m.log.write("Warning: have not been able to open the file '%s' for reading ", name.c_str());
+    // A restart that finds no flow field goes on from water at rest: said on
+    // the terminal too, as the state files' reading says it.
+    m.log.text("\n");
+    m.log.warning("Warning: the file " + name + " is not there; no flow field is read, and the flow starts from rest\n");
     told = "cannot open file " + name;
     return NoFile;
   }
