@@ -24,6 +24,7 @@
 #include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/text_file.h"
+#include "model/text_trim.h"
 #include "results/grid_files/grid_files.h"
 #include "support/test_case_dir.h"
 
