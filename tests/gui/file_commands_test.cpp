@@ -33,16 +33,28 @@ TEST(FileCommands, WriteUnstrucOnAWholeGridShowsNothing) {
   EXPECT_TRUE(w.r->dir.exists("unstruc"));
 }
 
-TEST(FileCommands, WriteUnstrucWithoutCellsSaysSoAndStillCallsTheWriter) {
+// A grid of no cells is never written over the user's unstruc: the command
+// is refused before the writer runs. A grid of cells with dry ones among
+// them is written, with the warning.
+TEST(FileCommands, WriteUnstrucRefusesAGridOfNoCellsAndWarnsOfDryCells) {
+  {
+    test::WindowFixture w(false);
+    test::RecordingServices services;
+    w.m->services = services.services();
+    w.app->dispatch(cmd::WriteUnstruc);
+    EXPECT_TRUE(services.calls().empty());
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_EQ(w.modal.messages[0].text, "Error: the grid has no cells, so no file is written; generate a grid or read one first");
+  }
   test::WindowFixture w(false);
   test::RecordingServices services;
   services.setResult("writeUnstruc", 3);  // three dry cells
   w.m->services = services.services();
+  w.m->grid.NoCells = 2;
   w.app->dispatch(cmd::WriteUnstruc);
   EXPECT_EQ(services.calls(), std::vector<std::string>{"writeUnstruc"});
-  ASSERT_EQ(w.modal.messages.size(), 2u);
-  EXPECT_EQ(w.modal.messages[0].text, "No cells generated in grid. Grid data will not be in Unstruc file");
-  EXPECT_EQ(w.modal.messages[1].text,
+  ASSERT_EQ(w.modal.messages.size(), 1u);
+  EXPECT_EQ(w.modal.messages[0].text,
             "Warning: The unstruc file contains 3 dry cells. It should not be used for computations involving "
             "wetting/drying");
 }
@@ -53,6 +65,7 @@ TEST(FileCommands, CompresOrCon2resByTheComponents) {
     test::RecordingServices services;
     w.m->services = services.services();
     w.m->ctl.NoComponents = components;
+    w.m->grid.NoCells = 1;
     w.app->dispatch(cmd::WriteCompresCon2res);
     EXPECT_EQ(services.calls(), std::vector<std::string>{components > 0 ? "writeCompres" : "writeCon2res"});
   }

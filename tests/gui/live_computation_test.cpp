@@ -117,7 +117,10 @@ TEST(LiveComputation, AHaltOfTheStartRunIsToldWithItsWaysOn) {
     EXPECT_TRUE(exits.empty());  // the window goes on either way
     EXPECT_EQ(m.flags.FaultHalted.load(), 0);
     EXPECT_EQ(m.flags.ComputeRunning.load(), 0);
-    EXPECT_EQ(rec.calls(), (std::vector<std::string>{"ComputeRange", "WaterSolve"}));
+    // Stop ends the run inside the halted WaterSolve, so its double never
+    // comes back to book the call; Go lets it return.
+    EXPECT_EQ(rec.calls(), way == cmd::Go ? (std::vector<std::string>{"ComputeRange", "WaterSolve"})
+                                          : (std::vector<std::string>{"ComputeRange"}));
     if (way == cmd::Stop) {
       ASSERT_EQ(modal.messages.size(), 1u);
       EXPECT_EQ(modal.messages[0].text.rfind("Compute > Stop: the start run", 0), 0u) << modal.messages[0].text;

@@ -178,6 +178,7 @@ struct CommandMeets {
       if (name == "writeCon2res") what(m);
     };
     w.m->services = services.services();
+    w.m->grid.NoCells = 1;  // a grid of cells: the writers refuse one of none
   }
 };
 
