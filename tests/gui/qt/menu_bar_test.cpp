@@ -340,7 +340,8 @@ TEST(MenuCommands, ItemsReachTheirCommandsAndUnhandledOnesDoNothing) {
   // File > Write geometry STL files without a grid says there is none
   win.app.command(33031);
   ASSERT_EQ(win.w.modal.messages.size(), 1u);
-  EXPECT_EQ(win.w.modal.messages[0].text, "There is no grid to write as STL files");
+  EXPECT_EQ(win.w.modal.messages[0].text,
+            "Error: the grid has no cells, so no file is written; generate a grid or read one first");
   // keys and items without any handler do nothing
   win.app.command(57634);
   win.app.command(32939);
