@@ -8,7 +8,7 @@
 #include "model/flow_drivers.h"
 #include "model/model.h"
 #include "model/openmp_team.h"
-#include "model/replacing_file.h"
+#include "model/file_set.h"
 #include "model/run_file.h"
 #include "model/start_fault.h"
 #include "model/text_file.h"
