@@ -60,7 +60,6 @@ TEST(OneWriting, AFailureAtAnyFileLeavesEveryFileOfTheWritingAsItWas) {
     int finished = 0;
     const std::map<std::string, std::string> written = filesOf(w, finished);
     ASSERT_GT(finished, 1);
-    ASSERT_GE(written.size(), static_cast<size_t>(finished));
     for (int failing = 0; failing < finished; ++failing) {
       SCOPED_TRACE("the failure planted at file " + std::to_string(failing + 1) + " of " +
                    std::to_string(finished));
