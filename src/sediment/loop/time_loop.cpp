@@ -311,8 +311,9 @@ int endOfRun(Model& m, const SedimentSteps& steps) {
   m.log.text("Have written con2res file \n");
   bedChangeTotals(m);
   m.ResultLabel = "Written from end of morphology";
-  steps.writeResultFiles(m);
-  placeOrEnd(m, endState);
+  // Result files that were not all written (a writer's failure value)
+  // leave every file of the end as it was.
+  if (steps.writeResultFiles(m) >= 0) placeOrEnd(m, endState);
   return 0;
 }
 
