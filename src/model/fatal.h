@@ -14,8 +14,4 @@ struct FatalExit {
   int code;
 };
 
-// An output file the run could not create or complete
-// (model/write_failure.h): the file of that name keeps what it held.
-struct WriteFailed : FatalExit {};
-
 }  // namespace nivra

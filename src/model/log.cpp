@@ -162,9 +162,4 @@ void fatalText(Log& log, int code, const std::string& message) {
   throw FatalExit{code};
 }
 
-void fatalWriteFailed(Log& log, int code, const std::string& message) {
-  noteAndAppend(log, message);
-  throw WriteFailed{{code}};
-}
-
 }  // namespace nivra

@@ -123,9 +123,6 @@ std::string logText(const std::filesystem::path& file);
 [[noreturn]] void fatal(Log& log, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The same with the message already formatted (or empty: nothing appended).
 [[noreturn]] void fatalText(Log& log, int code, const std::string& message);
-// The same for an output file that cannot be written: throws
-// WriteFailed{code} (model/write_failure.h is its one caller).
-[[noreturn]] void fatalWriteFailed(Log& log, int code, const std::string& message);
 // Ends the process with the error site's code when its message is already
 // in the log (other lines may have followed it): `message` is the fatal
 // note, the reason a terminal is told.

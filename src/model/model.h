@@ -3,6 +3,7 @@
 // it as their first parameter; a test builds its own small Model in its own
 // case folder.
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +33,8 @@
 #include "model/view_state.h"
 
 namespace nivra {
+
+class FileSet;
 
 // ---- sediment state shared with the grid ----
 struct SedimentState {
@@ -168,6 +171,9 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // (ServiceFailures, stop_reason.h).
   MessageLine ServiceFailure;
   Log log;
+  // The writing whose files are put in place together (model/file_set.h):
+  // the outermost FileSet open on the model, null while none is.
+  std::atomic<FileSet*> OpenWriting{nullptr};
 
   MeshView mesh;               // addressing of the present grid (refreshMeshView)
 
@@ -180,6 +186,10 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // Bytes one allocation routine may create before it fails as if memory
   // ran out; below 0 no limit (tests use it to reach the failure paths).
   double AllocationLimit = -1.0;
+  // Files ReplacingFile may finish before the next one fails as on a full
+  // disk; below 0 none fails (tests plant a failure at each file of a
+  // writing with it).
+  std::atomic<int> WriteFaultAfter{-1};
 };
 
 }  // namespace nivra

@@ -6,35 +6,27 @@
 // half-written file where a later run would read it; the target keeps its
 // previous contents, or stays absent.
 //
-// The temporary is named ".nivra2.<target>.<process id>-<serial>.tmp", a
-// form nobody gives a file of their own; a run that was killed leaves it
-// behind, and the next run in the folder removes it
-// (removeStaleTemporaries). The target's name is an OwnName
-// (model/own_names.h): one the cleaner knows.
-//
 // A file of a numbered series ("alldata.3", "result.0007") is given a
 // chooser of names: it never replaces a file of the series that appeared
 // while it was written, but moves on to the next free name.
 //
 // Before it is put in place, every file is asked whether it holds a value
 // that is not a number (model/written_values.h): one that does is never
-// put in place, and the run ends with 1 naming the file, the value and
-// where it stands (notANumberWritten, model/write_failure.h). Every file
-// written whole passes here, so every writer has the check.
+// put in place, and the commit says so to its caller, which ends the run
+// (model/write_failure.h). Every file written whole passes here, so every
+// writer has the check. While a writing's FileSet is open on this thread,
+// the commit hands the finished file to the set instead, which checks and
+// puts in place all its files together (model/file_set.h).
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "model/own_names.h"
-#include "model/written_values.h"
+#include "model/file_set.h"
 
 namespace nivra {
 
 struct Model;
-
-// The next free name of a numbered series, probed afresh at each call.
-using NextName = std::function<OwnName()>;
 
 class ReplacingFile {
  public:
@@ -52,26 +44,23 @@ class ReplacingFile {
   explicit operator bool() const { return fp_ != nullptr; }
   // The stream to write to (null when the temporary could not be created).
   FILE* get() const { return fp_; }
-  // Flushes the temporary and reads its values back: one that is not a
-  // number removes the temporary and ends the run (notANumberWritten; the
-  // target untouched). Then syncs and closes the temporary and renames it
-  // over the target; false when any step failed (the target untouched,
-  // the temporary removed). A file of a numbered series takes its name only
-  // while no file has it, else the chooser's next name, and so on; only
-  // when the chooser offers the taken name again (the series is full, or
-  // the file there cannot be read) is that file replaced.
-  bool commit();
-  // The name the file has (or is to have): after a commit of a numbered
-  // file, the name it was given.
+  // Flushes, syncs and closes the temporary. While a FileSet is open on
+  // this thread, hands it to the set (whole: held). Otherwise puts it in
+  // place alone, as a set of one (placeFiles): not whole when a step
+  // failed or it would hold a value that is not a number (the target
+  // untouched, the temporary removed).
+  [[nodiscard]] Placing commit();
+  // The name the file has (or is to have): after a commit alone of a
+  // numbered file, the name it was given.
   const std::filesystem::path& target() const { return target_; }
 
  private:
   void discard();
-  bool giveName();
-  void refuseNotANumber();
+  // Flushes, syncs and closes the temporary; false (the temporary removed)
+  // when a step failed.
+  bool finish();
   Model& m_;
   FileContent content_;
-  std::filesystem::path folder_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   NextName next_;
@@ -79,21 +68,11 @@ class ReplacingFile {
 };
 
 // Writes a whole text as file `name` of the case folder of `m` through a
-// ReplacingFile; false when it could not be written (nothing replaced).
-// With `next`, as a file of a numbered series.
-bool replaceFile(Model& m, const OwnName& name, const std::string& text, NextName next = {});
+// ReplacingFile and commits it (nothing replaced when not whole). With
+// `next`, as a file of a numbered series.
+[[nodiscard]] Placing replaceFile(Model& m, const OwnName& name, const std::string& text, NextName next = {});
 // Appends a whole text to the end of `target` (created when missing) in one
 // write; false when the file could not be opened or the text not written.
 bool appendFile(const std::filesystem::path& target, const std::string& text);
-
-// Removes from folder `dir` the temporaries of ReplacingFile whose process
-// has ended (a run killed while it wrote); those of a process that still
-// lives, this one included, stay. Only a temporary of one of the program's
-// own output files is removed: ".nivra2.<name>.<pid>-<serial>.tmp" with a
-// name of isOwnOutputName and a pid below the system's pid_max. Every other
-// file stays: a user's "result.2024-12.tmp", and the "<name>.<pid>-<serial>.tmp"
-// an older build of the program left (the user's to delete).
-// Returns the number removed.
-int removeStaleTemporaries(const std::filesystem::path& dir);
 
 }  // namespace nivra

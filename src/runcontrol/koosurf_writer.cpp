@@ -97,12 +97,15 @@ int writeKoosurf(Model& m) {
   // The same grid as "koosurf.1", with j in the outer loop.
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) writeLine(byJ, i, j, surface(i, j));
-  // Each file whole or not at all; one that cannot be written ends the run.
+  // The five files whole and together or none; one that cannot be written
+  // ends the run.
+  FileSet surfaces(m);
   replaceOrEnd(m, "koosurf.1", whole);
   replaceOrEnd(m, "koosurf.cor", coarse);
   replaceOrEnd(m, "koosurf.fin", fine);
   replaceOrEnd(m, "koomin.fin", fineMin);
   replaceOrEnd(m, "koosurf.2", byJ);
+  placeOrEnd(m, surfaces);
   return 0;
 }
 

@@ -349,9 +349,9 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
   const std::vector<std::string> resultFiles = {"result", "bedres.t", "ParaView3U.vtk", "ParaBed2D.vtk"};
   // What letter H writes, before the letter that fails: the grid of this control file.
   const std::vector<std::string> gridFiles = {"unstruc", "koomin.bed", "koordina.t", "koordina.si1", "koordina.si2"};
-  // Both, for letters that write the grid and then a good flow before the letter that fails.
-  std::vector<std::string> gridAndResultFiles = gridFiles;
-  gridAndResultFiles.insert(gridAndResultFiles.end(), resultFiles.begin(), resultFiles.end());
+  // Those and the result of letter W's flow.
+  std::vector<std::string> gridAndResult = gridFiles;
+  gridAndResult.push_back("result");
   const Row rows[] = {
       // A control file that is not read whole computes nothing.
       {"control in UTF-16", Base::Flow, controlInUtf16(), "YHUWMX", "", Stopped,
@@ -644,9 +644,17 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"' would hold a value that is not a number: "}, gridFiles},
       {"an infinite inflow, F 255 3", Base::Sediment, unchanged(), "YHUSX", "M 1 1 1e308\nF 255 3\n", Stopped,
        {"' would hold a value that is not a number: "}, gridFiles},
+      // The files of one writing go in together or not at all: of the
+      // result files letter M writes after the water quality, none replaces
+      // the user's (W's own result of the flow, written before it, may).
       {"an infinite inflow of a component", Base::Flow, unchanged(), "YHUWCEMX",
        "F 50 2\nQ 0 0 produced\nQ 0 1 decaying\nQ 1 0 0.002\nQ 2 1 1 -0.0005\nM 1 1 1e308\n", Stopped,
-       {"' would hold a value that is not a number: "}, gridAndResultFiles},
+       {"' would hold a value that is not a number: "}, gridAndResult},
+      // A grain diameter that is no number: the end of the sediment run
+      // refuses the bed file that prints it, and writes no other file of its
+      // end (con2res.new, result, bedres.t, ParaView3U.vtk).
+      {"a grain diameter that is no number", Base::Sediment, unchanged(), "YHUSX", "S 1 nan 0.02\n", Stopped,
+       {"'ParaBed2D.vtk' would hold a value that is not a number: "}, gridFiles},
   };
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;

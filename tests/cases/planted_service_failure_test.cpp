@@ -90,14 +90,16 @@ Ended perform(test::ReachRun& r, const LetterRun& run, const std::function<void(
 }
 
 // The names of the files that changed, appeared or went between two looks
-// at the folder.
+// at the folder. The hidden temporary of a file a writing has finished but
+// not put in place (".nivra2.NAME.PID-N.tmp") is no file of the folder: it
+// goes when the writing does not put it in place.
 std::string changedFiles(const std::map<std::string, std::string>& before,
                          const std::map<std::string, std::string>& after) {
   std::string names;
   for (const auto& [name, text] : after)
     if (!before.count(name) || before.at(name) != text) names += name + " ";
   for (const auto& [name, text] : before)
-    if (!after.count(name)) names += name + " (gone) ";
+    if (!after.count(name) && !name.starts_with(".nivra2.")) names += name + " (gone) ";
   return names;
 }
 

@@ -4,7 +4,7 @@
 // end notes its reason when it goes through fatal, fatalText, fatalLogged,
 // endComputation or the log's own unopened (model/log.h,
 // model/region_failure.h). This test walks every other site that throws
-// FatalExit, or a kind of it (WriteFailed, any struct derived from it), in
+// FatalExit, or a kind of it (any struct derived from it), in
 // the program's sources and names each one that ends the run without
 // noting a reason. Two kinds stand alone and are allowed:
 // - letter X, the normal end (code 0, nothing to tell);
@@ -72,7 +72,7 @@ bool listed(const std::vector<std::string>& kinds, const std::string& name) {
 }
 
 // The kinds of fatal end: FatalExit and every struct or class with one of
-// them among its bases in `lines` ("struct WriteFailed : FatalExit {};").
+// them among its bases in `lines` ("struct DiskFull : FatalExit {};").
 std::vector<std::string> fatalKinds(const std::vector<std::string>& lines) {
   static const std::regex derived(R"(\b(?:struct|class)\s+(\w+)\s*(?:final\s*)?:([^{;]*))");
   static const std::regex word(R"(\w+)");
@@ -192,17 +192,18 @@ TEST(FatalEnds, TheWalkNamesAnEndWithoutAReason) {
   EXPECT_FALSE(allowedRawEnd(planted, 9));
 }
 
-// Every kind of fatal end is walked, not FatalExit alone: a raw throw of
-// WriteFailed, or of a kind derived from it, is an end like any other.
+// Every kind of fatal end is walked, not FatalExit alone: a raw throw of a
+// kind derived from it, or from such a kind, is an end like any other.
 TEST(FatalEnds, TheWalkSeesEveryKindOfFatalEnd) {
   std::vector<std::string> program = programLines(NIVRA_SOURCE_DIR);
-  program.push_back("struct DiskFull : public nivra::WriteFailed {};");
+  program.push_back("struct WriteRefused : nivra::FatalExit {};");
+  program.push_back("struct DiskFull : public WriteRefused {};");
   const std::vector<std::string> kinds = fatalKinds(program);
-  for (const char* kind : {"FatalExit", "WriteFailed", "DiskFull"}) EXPECT_TRUE(listed(kinds, kind)) << kind;
+  for (const char* kind : {"FatalExit", "WriteRefused", "DiskFull"}) EXPECT_TRUE(listed(kinds, kind)) << kind;
   EXPECT_FALSE(listed(kinds, "Model"));
   const std::vector<std::string> planted = {
       "    m.WarningText.set(\"cannot write file 'result' \");",
-      "    throw WriteFailed{{-3}};",
+      "    throw WriteRefused{{-3}};",
       "  throw nivra::FatalExit{-1};",
       "  if (full) throw DiskFull{{{-3}}};",
       "  throw FatalExit(-2);",

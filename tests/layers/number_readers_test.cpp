@@ -8,8 +8,8 @@
 // again. This test walks the program's sources and names every such
 // conversion outside the one reader. Allowed beside it, each for its reason:
 // - src/gui/: the window's own fields, which its dialogs refuse and tell;
-// - src/model/replacing_file.cpp: the kernel's pid_max and the process id
-//   in the names of the program's own temporaries, no value a user typed.
+// - src/model/file_set.cpp: the kernel's pid_max and the process id in
+//   the names of the program's own temporaries, no value a user typed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 bool allowedFile(const std::string& relative) {
   return relative == "src/model/text_file.cpp" || relative.starts_with("src/gui/") ||
-         relative == "src/model/replacing_file.cpp";
+         relative == "src/model/file_set.cpp";
 }
 
 // The code of a line without its string and character literals and its

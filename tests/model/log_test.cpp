@@ -156,17 +156,16 @@ TEST(Log, ANewRunForgetsTheFatalEndOfTheRunBefore) {
   }
 }
 
-// An output file that cannot be written ends as a write failure, with its
-// code, which the window tells and goes on from; when "boogie" cannot take
-// even that line, the end is the log's own (-3) and no write failure, so the
-// window ends as it must.
-TEST(Log, AFileThatCannotBeWrittenEndsAsAWriteFailureUnlessTheLogCannotTakeIt) {
+// An output file that cannot be written ends with its code and its line
+// in the log; when "boogie" cannot take even that line, the end is the
+// log's own (-3), so that the window ends as it must.
+TEST(Log, AFileThatCannotBeWrittenEndsWithItsCodeUnlessTheLogCannotTakeIt) {
   LogCase c;
   for (int code : {-3, -4}) {
     try {
-      fatalWriteFailed(c.log, code, "cannot write file 'result' \n");
+      fatalText(c.log, code, "cannot write file 'result' \n");
       ADD_FAILURE() << "no exit";
-    } catch (const WriteFailed& e) {
+    } catch (const FatalExit& e) {
       EXPECT_EQ(e.code, code);
     }
     EXPECT_EQ(c.log.lastFatal().message, "cannot write file 'result' \n");
@@ -174,10 +173,8 @@ TEST(Log, AFileThatCannotBeWrittenEndsAsAWriteFailureUnlessTheLogCannotTakeIt) {
   EXPECT_EQ(c.log.contents(), "cannot write file 'result' \ncannot write file 'result' \n");
   c.block();
   try {
-    fatalWriteFailed(c.log, -4, "cannot write file 'bedrough.t' \n");
+    fatalText(c.log, -4, "cannot write file 'bedrough.t' \n");
     ADD_FAILURE() << "no exit";
-  } catch (const WriteFailed&) {
-    ADD_FAILURE() << "a log that cannot be written ended as a write failure";
   } catch (const FatalExit& e) {
     EXPECT_EQ(e.code, -3);
   }

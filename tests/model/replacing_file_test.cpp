@@ -15,6 +15,7 @@
 
 #include "model/model.h"
 #include "model/own_names.h"
+#include "model/write_failure.h"
 #include "support/control_fixture.h"
 #include "support/fatal_exit.h"
 #include "support/test_case_dir.h"
@@ -40,7 +41,7 @@ TEST(ReplacingFile, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
     std::fputs("new contents\n", f.get());
     EXPECT_EQ(dir.read("result"), "old contents\n");  // still the old file while writing
     EXPECT_EQ(otherFiles(dir, "result"), 1);           // the temporary beside it
-    EXPECT_TRUE(f.commit());
+    EXPECT_TRUE(f.commit().whole());
   }
   EXPECT_EQ(dir.read("result"), "new contents\n");
   EXPECT_EQ(otherFiles(dir, "result"), 0);
@@ -65,10 +66,10 @@ TEST(ReplacingFile, ATargetThatCannotBeReplacedIsReported) {
   Model& m = *model;
   std::filesystem::create_directory(dir / "result");
   dir.write("result/inside", "x");
-  EXPECT_FALSE(replaceFile(m, "result", "text\n"));
+  EXPECT_EQ(replaceFile(m, "result", "text\n").failed, "result");
   EXPECT_EQ(otherFiles(dir, "result"), 0);
-  EXPECT_FALSE(replaceFile(*std::make_unique<Model>(dir / "no-such-folder"), "result", "text\n"));
-  EXPECT_TRUE(replaceFile(m, "habitat", "text\n"));
+  EXPECT_FALSE(replaceFile(*std::make_unique<Model>(dir / "no-such-folder"), "result", "text\n").whole());
+  EXPECT_TRUE(replaceFile(m, "habitat", "text\n").whole());
   EXPECT_EQ(dir.read("habitat"), "text\n");
 }
 
@@ -93,7 +94,7 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   std::fputs("mine\n", f.get());
   dir.write("alldata.0", "theirs 0\n");  // written meanwhile by another writer
   dir.write("alldata.1", "theirs 1\n");
-  ASSERT_TRUE(f.commit());
+  ASSERT_TRUE(f.commit().whole());
   EXPECT_EQ(f.target(), dir / "alldata.2");
   EXPECT_EQ(dir.read("alldata.0"), "theirs 0\n");
   EXPECT_EQ(dir.read("alldata.1"), "theirs 1\n");
@@ -101,10 +102,10 @@ TEST(ReplacingFile, ANumberedFileTakesTheNextFreeNameInsteadOfReplacing) {
   EXPECT_EQ(otherFiles(dir, "alldata.0"), 2);  // alldata.1, alldata.2, no temporary
 
   // A full series offers the taken name again: that file is replaced.
-  EXPECT_TRUE(replaceFile(m, "alldata.1", "last\n", [] { return OwnName("alldata.1"); }));
+  EXPECT_TRUE(replaceFile(m, "alldata.1", "last\n", [] { return OwnName("alldata.1"); }).whole());
   EXPECT_EQ(dir.read("alldata.1"), "last\n");
   // Without a chooser a file is replaced as ever.
-  EXPECT_TRUE(replaceFile(m, "alldata.0", "plain\n"));
+  EXPECT_TRUE(replaceFile(m, "alldata.0", "plain\n").whole());
   EXPECT_EQ(dir.read("alldata.0"), "plain\n");
 }
 
@@ -124,12 +125,12 @@ TEST(ReplacingFile, ANameOffTheCleanersListWritesNothing) {
   const auto model = std::make_unique<Model>(dir.path());
   Model& m = *model;
   EXPECT_FALSE(ReplacingFile(m, OwnName::made(std::string("notes"))));
-  EXPECT_FALSE(replaceFile(m, OwnName::made(std::string("koomin.mpi.bed")), "text\n"));
+  EXPECT_FALSE(replaceFile(m, OwnName::made(std::string("koomin.mpi.bed")), "text\n").whole());
   {
     ReplacingFile f(m, "alldata.0", [] { return OwnName::made(std::string("alldata.x")); });
     ASSERT_TRUE(f);
     dir.write("alldata.0", "theirs\n");
-    EXPECT_FALSE(f.commit());
+    EXPECT_FALSE(f.commit().whole());
   }
   EXPECT_EQ(dir.read("alldata.0"), "theirs\n");
   EXPECT_EQ(otherFiles(dir, "alldata.0"), 0);
@@ -207,7 +208,7 @@ TEST(ReplacingFile, AFileHoldingAValueThatIsNotANumberIsNeverPutInPlace) {
       ReplacingFile f(m, OwnName::made(name));
       ASSERT_TRUE(f);
       std::fputs("SCALARS depth float\nLOOKUP_TABLE default\n1.5 2.5\n-nan\n", f.get());
-      f.commit();
+      commitOrEnd(m, f, name);
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(dir.read(name), "the user's file\n");
@@ -243,7 +244,7 @@ TEST(ReplacingFile, ValuesThatAreNotNumbersAsTheWritersPrintThem) {
     const auto model = std::make_unique<Model>(dir.path());
     Model& m = *model;
     dir.write("habitat", "before\n");
-    const int code = test::exitCodeOf([&] { EXPECT_TRUE(replaceFile(m, "habitat", k.text)); });
+    const int code = test::exitCodeOf([&] { replaceOrEnd(m, "habitat", k.text); });
     EXPECT_EQ(code, k.refused ? 1 : 0);
     EXPECT_EQ(dir.read("habitat"), k.refused ? std::string("before\n") : std::string(k.text));
     if (k.refused) {
@@ -291,7 +292,7 @@ TEST(ReplacingFile, TheTitleIsTextAndOnlyTheValuesAreAsked) {
     for (const Case& k : cases) {
       SCOPED_TRACE(name + ": " + k.text);
       dir.write(name, "the user's file\n");
-      const int code = test::exitCodeOf([&] { EXPECT_TRUE(replaceFile(m, OwnName::made(name), k.text)); });
+      const int code = test::exitCodeOf([&] { replaceOrEnd(m, OwnName::made(name), k.text); });
       const bool refused = !k.refused.empty();
       EXPECT_EQ(code, refused ? 1 : 0);
       EXPECT_EQ(dir.read(name), refused ? std::string("the user's file\n") : k.text);
@@ -314,14 +315,14 @@ TEST(ReplacingFile, AFileOfEightByteNumbersIsReadAsNumbers) {
   {
     ReplacingFile f(m, "resultb", {}, FileContent::Doubles);
     std::fwrite(good, sizeof(double), 3, f.get());
-    EXPECT_TRUE(f.commit());
+    EXPECT_TRUE(f.commit().whole());
   }
   EXPECT_EQ(dir.read("resultb").size(), sizeof good);
   const double bad[] = {1.0, 2.0, std::numeric_limits<double>::infinity(), 0.0};
   const int code = test::exitCodeOf([&] {
     ReplacingFile f(m, "resultb", {}, FileContent::Doubles);
     std::fwrite(bad, sizeof(double), 4, f.get());
-    f.commit();
+    commitOrEnd(m, f, "resultb");
   });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(dir.read("resultb").size(), sizeof good);

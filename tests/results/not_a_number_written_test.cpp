@@ -14,47 +14,18 @@
 #include <string>
 
 #include "flow_fixture.h"
+#include "written_channel.h"
 #include "model/model.h"
 #include "results/exports/exports.h"
 #include "results/results.h"
-#include "support/box_channel.h"
-#include "support/control_fixture.h"
 
 namespace nivra {
 namespace {
 
+using test::WrittenChannel;
+
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinite = std::numeric_limits<double>::infinity();
-
-// A channel of 3 x 2 columns of 2 cells with a flow, two sizes in two bed
-// layers and two water-quality components: every writer below has its
-// quantities.
-struct WrittenChannel : test::BoxChannel {
-  WrittenChannel()
-      : BoxChannel(test::dumpShape([](ControlVars& c) {
-          c.NoSizes = 2;
-          c.NoComponents = 2;
-          c.TransientSediment = 1;
-          c.NoLayers = 2;
-          c.TimeStep = 10.0;
-        })) {
-    test::fillDistinctValues(m);
-    test::storeTitle(m.ctl, test::TitleOfNumberWords);
-    for (int c = 1; c <= m.grid.NoCells; ++c) {
-      for (int k = 0; k < m.ctl.NoComponents; ++k) m.Cquality(k, c) = 0.5 * (k + 1) + 0.01 * c;
-      m.Cconc(1, c) = 1e-3 * c;
-      m.Cconc(2, c) = 1e-4 * c;
-    }
-    for (int b = 1; b <= m.grid.NoColumns; ++b) {
-      m.Broughness[b] = 0.05;
-      for (int l = 0; l < m.ctl.NoLayers; ++l) {
-        m.BSedDistrib(l, 0, b) = 0.1 * (l + 1);
-        m.BSedDistrib(l, 1, b) = 0.25;
-        m.BSedDistrib(l, 2, b) = 0.75;
-      }
-    }
-  }
-};
 
 struct Writer {
   const char* file;

@@ -158,27 +158,19 @@ TEST(KoosurfWriter, RefinedIndicesFromGridLineZero) {
 // ends the run and names it: the files before it are whole, the ones after
 // are not made, nothing stays open and no temporary is left.
 TEST(KoosurfWriter, FileThatCannotBeWrittenEndsTheRun) {
-  struct Case {
-    const char* blocked;
-    std::vector<const char*> complete;  // written before the failure
-    std::vector<const char*> missing;   // never written
-  };
-  const Case cases[] = {
-      {"koosurf.1", {}, {"koosurf.cor", "koosurf.fin", "koomin.fin", "koosurf.2"}},
-      {"koosurf.fin", {"koosurf.1", "koosurf.cor"}, {"koomin.fin", "koosurf.2"}},
-      {"koomin.fin", {"koosurf.1", "koosurf.cor", "koosurf.fin"}, {"koosurf.2"}},
-      {"koosurf.2", {"koosurf.1", "koosurf.cor", "koosurf.fin", "koomin.fin"}, {}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.blocked);
+  // The five files are one writing: a file that cannot be put in place
+  // leaves the others unwritten too, those before it included.
+  const std::vector<const char*> files = {"koosurf.1", "koosurf.cor", "koosurf.fin", "koomin.fin", "koosurf.2"};
+  for (const char* blocked : {"koosurf.1", "koosurf.fin", "koomin.fin", "koosurf.2"}) {
+    SCOPED_TRACE(blocked);
     KoosurfCase c(2, 4, 2, 3);
-    std::filesystem::create_directory(c.dir / k.blocked);
+    std::filesystem::create_directory(c.dir / blocked);
     const int before = openFiles();
     EXPECT_EQ(test::exitCodeOf([&] { writeKoosurf(c.m); }), -3);
     EXPECT_EQ(openFiles(), before);
-    EXPECT_EQ(c.m.WarningText.get(), std::string("cannot write file '") + k.blocked + "' ");
-    for (const char* name : k.missing) EXPECT_FALSE(c.dir.exists(name)) << name;
-    for (const char* name : k.complete) EXPECT_FALSE(c.dir.read(name).empty()) << name;
+    EXPECT_EQ(c.m.WarningText.get(), std::string("cannot write file '") + blocked + "' ");
+    for (const char* name : files)
+      if (name != std::string(blocked)) EXPECT_FALSE(c.dir.exists(name)) << name;
     for (const auto& e : std::filesystem::directory_iterator(c.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }

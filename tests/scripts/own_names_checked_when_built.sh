@@ -18,7 +18,7 @@ compile() {
   local call
   case "$1" in
     file) call="nivra::ReplacingFile f(m, $2);" ;;
-    text) call="nivra::replaceFile(m, $2, \"\");" ;;
+    text) call="(void)nivra::replaceFile(m, $2, \"\");" ;;
     end) call="nivra::replaceOrEnd(m, $2, \"\");" ;;
     wrapper) call="wrapper(m, $2);" ;;
   esac

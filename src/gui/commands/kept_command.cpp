@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "model/fatal.h"
+#include "model/file_set.h"
 #include "model/kept_state.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/stop_reason.h"
 #include "model/text_trim.h"
+#include "model/write_failure.h"
 
 namespace nivra::gui {
 
@@ -19,7 +21,9 @@ namespace {
 // Runs the step; the reason it was not whole, or nullopt when it was. An
 // empty reason: the step returned false and has told why itself. A service
 // that returned its failure value makes the step not whole, whatever the
-// step made of the value, and is told unless the step told it.
+// step made of the value, and is told unless the step told it. The files
+// the step writes are one writing, put in place when the step is whole
+// (a file that cannot be put in place is then its fatal end).
 std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
   RunFlags& f = m.flags;
   const int breakBefore = f.ErrorBreak.load(), failedBefore = f.FlowFailed.load();
@@ -28,11 +32,13 @@ std::optional<std::string> endOf(Model& m, const std::function<bool()>& step) {
   std::optional<std::string> why;
   const ServiceFailures failures(m);
   try {
+    FileSet files(m);
     if (!step()) why = "";
     if (f.ErrorBreak.load() != 0)
       why = failures.addedTo(errorBreakReason(m));
     else if (failures.any() && !why)
       why = failures.reason();  // a step that returned false has told it
+    if (!why) placeOrEnd(m, files);
   } catch (const FatalExit& e) {
     if (e.code == 0) throw;  // an end asked for, not a fault
     why = failures.addedTo(endReason(m));

@@ -15,6 +15,8 @@
 //   (ServiceFailures, model/stop_reason.h), whatever the step made of it:
 //   told with the service's name, unless the step returned false (then it
 //   told the failure itself).
+// The files the step writes are one writing (model/file_set.h): put in
+// place together when the step is whole, none of them otherwise.
 // The dialog gives the whole reason as "boogie" got it (not cut to the
 // message line; the window's dialog writes it on the terminal too,
 // endOnTheTerminal), the fatal note is forgotten so that a later end does

@@ -46,6 +46,8 @@ ResultWriters resultWriters();
 // for was written; the first negative result of a writer that could not
 // (a writer this build lacks says so in "boogie"); the dispatch goes on to
 // the end either way, except past a diagnostic file that cannot be opened.
+// The result files are one writing (model/file_set.h), put in place
+// together or none of them; the diagnostics after them each by itself.
 int writeResultFiles(Model& m, const ResultWriters& writers);
 int writeResultFiles(Model& m);
 

@@ -93,7 +93,7 @@ int writeCellPoints(Model& m) {
   ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::CellPoints));
   if (!f) cannotWrite(m, name);
   writeCellPointLines(m, f.get());
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   return 0;
 }
 

@@ -21,23 +21,21 @@ namespace {
 
 // A menu command's file that cannot be written: the message line names it
 // and the run ends with -4.
-[[noreturn]] void menuCannotWrite(Model& m, const std::string& shown, WriteFailure how = WriteFailure::Open) {
-  cannotWrite(m, shown, how, -4);
-}
+constexpr int MenuCannotWriteCode = -4;
 
 }  // namespace
 
 void writeVorkePkt(Model& m) {
   ReplacingFile f(m, "VorkePkt.dat");
-  if (!f) menuCannotWrite(m, "VorkePkt.dat");
+  if (!f) cannotWrite(m, "VorkePkt.dat", WriteFailure::Open, MenuCannotWriteCode);
   writeCellPointLines(m, f.get());
-  if (!f.commit()) menuCannotWrite(m, "VorkePkt.dat", WriteFailure::Write);
+  commitOrEnd(m, f, "VorkePkt.dat", MenuCannotWriteCode);
 }
 
 void writeBedroughT(Model& m) {
   if (m.Broughness.null()) return;
   ReplacingFile f(m, "bedrough.t");
-  if (!f) menuCannotWrite(m, "bedrough.t");
+  if (!f) cannotWrite(m, "bedrough.t", WriteFailure::Open, MenuCannotWriteCode);
   {
     CLocaleScope cLocale;
     for (int b = 1; b <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
@@ -50,7 +48,7 @@ void writeBedroughT(Model& m) {
         }
     }
   }
-  if (!f.commit()) menuCannotWrite(m, "bedrough.t", WriteFailure::Write);
+  commitOrEnd(m, f, "bedrough.t", MenuCannotWriteCode);
 }
 
 void writeGeodataNew(Model& m) {
@@ -59,6 +57,8 @@ void writeGeodataNew(Model& m) {
     m.WarningText.set("Have not read 'geodata' file");
     return;
   }
+  // Its own message when it cannot be written, as the file of no other writing.
+  const WritingApart alone(m);
   ReplacingFile f(m, "geodata.new");
   if (!f) {
     m.WarningText.set("Could not open 'geodata.new' file");
@@ -79,7 +79,7 @@ void writeGeodataNew(Model& m) {
     }
     std::fprintf(f.get(), "Z 0.0 0.0 0.0 \n");
   }
-  if (!f.commit()) m.WarningText.set("Could not open 'geodata.new' file");
+  if (!committedOrRefused(m, f)) m.WarningText.set("Could not open 'geodata.new' file");
 }
 
 // ---- "verify" ----

@@ -10,6 +10,7 @@
 #include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/write_failure.h"
 #include "results/dispatch/dispatch.h"
 #include "results/exports/exports.h"
 #include "results/points/points.h"
@@ -58,6 +59,61 @@ void stopExtraBlockBeds(Model& m) {
   }
 }
 
+int valueOfF329(const ControlVars& c, int n) { return c.F329List[static_cast<size_t>(n - 1)]; }
+
+// The result files in their order, each writer's result kept in `out`.
+void resultFilesInOrder(Model& m, const ResultWriters& w, StepOutcome& out) {
+  const ControlVars& c = m.ctl;
+  const int code = c.ResultFormat;
+  auto value = [&](int n) { return valueOfF329(c, n); };
+  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
+  constexpr int Dispatcher = 1;  // the mode every writer gets from here
+
+  if (value(1) == 1) out.keep(w.writeResult(m, Dispatcher));
+  if (value(3) == 1 || oneOf(code, {7, 8, 87, 88})) out.keep(w.writeTecplot2D(m, Dispatcher, 0));
+  if (value(4) == 1 || code == 18)
+    for (int level = 1; level <= blocks; ++level) out.keep(w.writeTecplot2D(m, Dispatcher, level));
+  if (value(5) == 1 || oneOf(code, {8, 9, 88, 89})) out.keep(w.writeTecplotFE(m, Dispatcher));
+  if (value(6) == 1 || oneOf(code, {10, 90})) {
+    out.keep(w.writeParaView3D(m, Dispatcher));
+    out.keep(w.writeParaBed2D(m, 1));  // the bed of block 1
+  }
+  if (value(7) == 1 || oneOf(code, {11, 91})) out.keep(w.writeParaView2D(m, Dispatcher, 0));
+  if (value(8) == 1 || code == 19)
+    for (int level = 1; level <= blocks; ++level) out.keep(w.writeParaView2D(m, Dispatcher, level));
+  if (value(16) == 1) out.keep(w.writeFracresNew(m, Dispatcher));
+  if (value(9) == 1 || code == 13) out.keep(w.writeCellPoints(m));
+  if (value(10) == 1 || code == 22) out.keep(w.writeBedPoints(m));
+  out.keep(w.writeInterres(m, Dispatcher));
+  if (value(12) == 1 || code == 17) out.keep(w.writeOutline(m));
+  if (value(2) > 0) out.keep(w.writeBedResult(m));
+}
+
+// The diagnostics in their order; false when a step returned DispatchEnds,
+// which ends the dispatch there.
+bool diagnosticsInOrder(Model& m, const ResultWriters& w, StepOutcome& out) {
+  const ControlVars& c = m.ctl;
+  const int code = c.ResultFormat;
+  auto value = [&](int n) { return valueOfF329(c, n); };
+  const struct {
+    bool on;
+    const DispatchStep& step;
+  } diagnostics[] = {
+      {code == 5 || value(13) != 0, w.writeHabitat},
+      {c.F212Option == 8 || value(14) != 0, w.writeSlopingArea},
+      {c.F212Option == 9 || value(15) == 1, w.writeDischargeCheck},
+      {value(15) == 2, w.writeProfiles},
+      {value(15) == 3, w.appendProfiles},
+  };
+  for (const auto& d : diagnostics) {
+    if (!d.on) continue;
+    const int r = d.step(m);
+    if (r == DispatchEnds) return false;
+    out.keep(r);
+  }
+  return true;
+}
+
 }  // namespace
 
 ResultWriters resultWriters() {
@@ -86,50 +142,16 @@ int writeResultFiles(Model& m, const ResultWriters& w) {
   requireCellsToWrite(m);  // a grid of no cells replaces no file
   ResultWritingScope writing(m);
   stopExtraBlockBeds(m);
-  const ControlVars& c = m.ctl;
-  const int code = c.ResultFormat;
-  auto value = [&](int n) { return c.F329List[static_cast<size_t>(n - 1)]; };
-  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
-  constexpr int Dispatcher = 1;  // the mode every writer gets from here
   StepOutcome out;
-
-  if (value(1) == 1) out.keep(w.writeResult(m, Dispatcher));
-  if (value(3) == 1 || oneOf(code, {7, 8, 87, 88})) out.keep(w.writeTecplot2D(m, Dispatcher, 0));
-  if (value(4) == 1 || code == 18)
-    for (int level = 1; level <= blocks; ++level) out.keep(w.writeTecplot2D(m, Dispatcher, level));
-  if (value(5) == 1 || oneOf(code, {8, 9, 88, 89})) out.keep(w.writeTecplotFE(m, Dispatcher));
-  if (value(6) == 1 || oneOf(code, {10, 90})) {
-    out.keep(w.writeParaView3D(m, Dispatcher));
-    out.keep(w.writeParaBed2D(m, 1));  // the bed of block 1
+  {
+    FileSet files(m);  // the result files put in place together, or none
+    resultFilesInOrder(m, w, out);
+    placeOrEnd(m, files);
   }
-  if (value(7) == 1 || oneOf(code, {11, 91})) out.keep(w.writeParaView2D(m, Dispatcher, 0));
-  if (value(8) == 1 || code == 19)
-    for (int level = 1; level <= blocks; ++level) out.keep(w.writeParaView2D(m, Dispatcher, level));
-  if (value(16) == 1) out.keep(w.writeFracresNew(m, Dispatcher));
-  if (value(9) == 1 || code == 13) out.keep(w.writeCellPoints(m));
-  if (value(10) == 1 || code == 22) out.keep(w.writeBedPoints(m));
-  out.keep(w.writeInterres(m, Dispatcher));
-  if (value(12) == 1 || code == 17) out.keep(w.writeOutline(m));
-  if (value(2) > 0) out.keep(w.writeBedResult(m));
-
-  // The diagnostics: a step that returns DispatchEnds ends the dispatch.
-  const struct {
-    bool on;
-    const DispatchStep& step;
-  } diagnostics[] = {
-      {code == 5 || value(13) != 0, w.writeHabitat},
-      {c.F212Option == 8 || value(14) != 0, w.writeSlopingArea},
-      {c.F212Option == 9 || value(15) == 1, w.writeDischargeCheck},
-      {value(15) == 2, w.writeProfiles},
-      {value(15) == 3, w.appendProfiles},
-  };
-  for (const auto& d : diagnostics) {
-    if (!d.on) continue;
-    const int r = d.step(m);
-    if (r == DispatchEnds) return out.result;
-    out.keep(r);
-  }
-  m.WarningText.set("have written result file  ");
+  // A diagnostic appends to a file it may have just written: each is put
+  // in place at once.
+  const WritingApart diagnostics(m);
+  if (diagnosticsInOrder(m, w, out)) m.WarningText.set("have written result file  ");
   return out.result;
 }
 

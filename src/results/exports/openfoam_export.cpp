@@ -34,7 +34,7 @@ void writeCaseFile(Model& m, const OwnName& name, Body body) {
     CLocaleScope cLocale;
     body(f.get());
   }
-  if (!f.commit()) cannotWrite(m, name.str(), WriteFailure::Write);
+  commitOrEnd(m, f, name.str());
 }
 
 // The FoamFile header of a field file; `located` adds the location line.

@@ -140,16 +140,10 @@ void writeLayerFields(const Model& m, const std::vector<ProfileColumn>& profile,
 }
 
 // Appends the continuity record of every column of block B to "bedtest",
-// made with its header by the first call of the process. False when the
+// made with its header and first record by the first call of the process
+// (one file, put in place with the writing it belongs to). False when the
 // file could not be written.
 bool appendBedTest(Model& m, const Block* B) {
-  if (m.results.BedTestStarted == 0) {
-    const std::string header =
-        "Continuity test file: Bed defect, Bedmove[b],Sum BSedDistrib[0], Surf[OR]-Surf[LB], Cxvel, Cyvel, "
-        "Ckinen\n\n";
-    if (!replaceFile(m, "bedtest", header)) return false;
-    m.results.BedTestStarted = 1;
-  }
   std::string text = cformat("\nIter %d\n\n", m.flow.Iter);
   for (int i = B ? B->istart : 1; B && i <= B->iend; ++i)
     for (int j = B->jstart; j <= B->jend; ++j) {
@@ -167,7 +161,16 @@ bool appendBedTest(Model& m, const Block* B) {
   // A record the file cannot take is lost: the caller tells it on the
   // message line and in "boogie", and the run goes on (the file checks the
   // bed's continuity; no result depends on it).
-  return appendFile(m.path("bedtest"), text);
+  if (m.results.BedTestStarted != 0) return appendFile(m.path("bedtest"), text);
+  const std::string header =
+      "Continuity test file: Bed defect, Bedmove[b],Sum BSedDistrib[0], Surf[OR]-Surf[LB], Cxvel, Cyvel, "
+      "Ckinen\n\n";
+  ReplacingFile f(m, "bedtest");
+  if (!f || std::fwrite(header.data(), 1, header.size(), f.get()) != header.size() ||
+      std::fwrite(text.data(), 1, text.size(), f.get()) != text.size() || !committedOrRefused(m, f))
+    return false;
+  m.results.BedTestStarted = 1;
+  return true;
 }
 
 }  // namespace
@@ -189,7 +192,7 @@ int writeParaBed2D(Model& m, int block) {
     std::fprintf(f.get(), "\nCELL_DATA %d\n", rectangles);
     writeLayerFields(m, profile, f.get());
   }
-  if (!f.commit()) cannotWrite(m, "ParaBed2D.vtk", WriteFailure::Write);
+  commitOrEnd(m, f, "ParaBed2D.vtk");
   m.WarningText.set("have written ParaBed file  ");
   if (m.ctl.F404Mode == 5 && !appendBedTest(m, B)) {
     const std::string text = "cannot open file 'bedtest' ";

@@ -139,7 +139,7 @@ int writeParaCross(Model& m, int B, int I) {
     for (int r = 0; r < std::min(c.NoOutputVars, static_cast<int>(c.OutputVar.size())); ++r)
       writeField(m, s, c.OutputVar[static_cast<size_t>(r)], sieveFraction, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   m.WarningText.set("have written ParaCross file  ");
   return 0;
 }

@@ -114,7 +114,7 @@ int writeParaView3D(Model& m, int /*mode*/) {
     for (int r = 0; r < std::min(c.NoOutputVars, static_cast<int>(c.OutputVar.size())); ++r)
       writeField(m, c.OutputVar[static_cast<size_t>(r)], pc, cellValue, sieveFraction, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   return 0;
 }
 

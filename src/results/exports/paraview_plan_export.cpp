@@ -170,7 +170,7 @@ int writeParaView2D(Model& m, int mode, int level) {
     for (const OutputVarRec& var : planRecords(m)) writeField(m, plan, var, f.get());
     writeVelocities(m, plan, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   m.WarningText.set("have written ParaView 2D file  ");
   return 0;
 }

@@ -57,7 +57,7 @@ bool writeSolid(Model& m, const OwnName& file, const char* solid, Body body) {
     std::fprintf(f.get(), "endsolid %s", solid);
   }
   const bool opened = static_cast<bool>(f);
-  if (opened && f.commit()) return true;
+  if (opened && committedOrRefused(m, f)) return true;
   m.WarningText.set(cannotWriteText(file.str(), opened ? WriteFailure::Write : WriteFailure::Open));
   return false;
 }

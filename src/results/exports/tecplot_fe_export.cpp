@@ -187,7 +187,7 @@ int writeTecplotFE(Model& m, int /*mode*/) {
     writePoints(m, fe, search ? &*search : nullptr, f.get());
     writeBricks(m, fe.zone, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   // The views go on with the size of the last record, also after an empty zone.
   if (!fe.records.empty()) m.view.OutputVarIndex2 = fe.records.back().int2;
   return 0;

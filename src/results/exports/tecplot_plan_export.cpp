@@ -112,7 +112,7 @@ int writeTecplot2D(Model& m, int /*mode*/, int level) {
     writeHeader(m, records, B, sieveFraction, f.get());
     writePoints(m, records, B, sieveFraction, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   return 0;
 }
 

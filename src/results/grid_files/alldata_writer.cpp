@@ -118,7 +118,7 @@ std::optional<WriteFailure> writeSnapshot(Model& m, const std::string& name, con
   writeColumnsWithBed(f, m, c);
   writeGridNested(f, m, c);
   if (c.version == 4) writeBedMovement(f, m, c);
-  if (!out.commit()) return WriteFailure::Write;
+  if (!committedOrRefused(m, out)) return WriteFailure::Write;
   return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/replacing_file.h"
+#include "model/write_failure.h"
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/unstruc_grid.h"
 #include "results/restart/restart.h"
@@ -201,7 +202,7 @@ std::optional<WriteFailure> writeGridFile(Model& m, const OwnName& name, const U
   else
     writeColumnRecords(f, m, c);
   if (c.version != 4) writeGridNested(f, m, c);
-  if (!out.commit()) return WriteFailure::Write;
+  if (!committedOrRefused(m, out)) return WriteFailure::Write;
   return std::nullopt;
 }
 
@@ -298,11 +299,13 @@ int writeUnstruc(Model& m) {
                 contents.version, name.c_str());
     return GridFileNotWritten;
   }
+  FileSet grid(m);  // the grid file and its companions, put in place together
   if (const std::optional<WriteFailure> failed = writeGridFile(m, OwnName::made(name), contents))
     cannotWrite(m, name, *failed);
   m.WarningText.set(" Have written unstruc file       ");
-  if (writeCompanions(m) != 0) return CompanionNotWritten;
-  return dry;
+  const int companions = writeCompanions(m);
+  placeOrEnd(m, grid);
+  return companions != 0 ? CompanionNotWritten : dry;
 }
 
 void writeUnstrucStep(Model& m) {

@@ -359,7 +359,7 @@ int writeInterres(Model& m, int mode) {
       CLocaleScope cLocale;
       writePointRecords(m, formOf(m.ctl), f.get());
     }
-    if (!f.commit()) cannotWrite(m, "interres", WriteFailure::Write);
+    commitOrEnd(m, f, "interres");
   }
   writeLineOutputs(m);
   const ControlVars& c = m.ctl;

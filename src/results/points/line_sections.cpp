@@ -224,7 +224,7 @@ void writeLineFile(Model& m, OutputFamily family, const char* shown, Write write
     CLocaleScope cLocale;
     write(f.get());
   }
-  if (!f.commit()) cannotWrite(m, shown, WriteFailure::Write);
+  commitOrEnd(m, f, shown);
 }
 
 }  // namespace

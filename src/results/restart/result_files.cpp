@@ -128,7 +128,7 @@ int writeResult(Model& m, int /*mode*/) {
     writeBinaryResult(m, f.get());
   else
     writeTextResult(m, f.get());
-  if (!f.commit()) cannotWrite(m, shown, WriteFailure::Write);
+  commitOrEnd(m, f, shown);
   return 0;
 }
 
@@ -154,7 +154,7 @@ int writeBedResult(Model& m) {
     writeGridPointLines(m, f.get());
     writeColumnLines(m, f.get());
   }
-  if (!f.commit()) cannotWrite(m, name, WriteFailure::Write);
+  commitOrEnd(m, f, name);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "model/run_file.h"
 #include "model/sediment_inflow_source.h"
 #include "model/transient.h"
+#include "model/write_failure.h"
 #include "sediment/bed/bed.h"
 #include "sediment/loop/input_gap.h"
 #include "sediment/loop/side_models.h"
@@ -297,19 +298,24 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
   return afterStage(m, steps, run, failure);
 }
 
-// The files of the run's end; a con2res not written (its writer's failure
-// value) is the run's failure, and the result files are not written after it.
+// The files of the run's end, put in place together or none of them (a
+// restart reads con2res.new, the result and the bed result as one state);
+// a con2res not written (its writer's failure value) is the run's failure,
+// and the result files are not written after it.
 int endOfRun(Model& m, const SedimentSteps& steps) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
   unconvergedStepsWarning(m);
+  FileSet endState(m);
   const int con2res = steps.writeCon2res(m);  // a file that cannot be written ends the run
   m.flags.SedimentRunning = 0;
   if (con2res < 0) return con2res;
   m.log.text("Have written con2res file \n");
   bedChangeTotals(m);
   m.ResultLabel = "Written from end of morphology";
-  steps.writeResultFiles(m);
+  // Result files that were not all written (a writer's failure value)
+  // leave every file of the end as it was.
+  if (steps.writeResultFiles(m) >= 0) placeOrEnd(m, endState);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "model/c_locale.h"
 #include "model/kept_state.h"
 #include "model/model.h"
+#include "support/full_disk.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
 #include "support/wait_until.h"
@@ -198,6 +200,36 @@ TEST(ExampleEnds, EveryEndIsToldAndTheWindowGoesOnWithTheEditsWhichItWrites) {
     w.expectEditsKeptAndWritten(edits);
     EXPECT_TRUE(w.exits.empty());
   }
+}
+
+// A second Compute > Sediments whose end meets a disk too full for its
+// result file: the end writes its files together or none, so the folder
+// holds the files of the first run's end, not the second's con2res.new
+// beside the first's result; told, and the case of the first run's end
+// put back. The limit takes "boogie" with the lines of a run and
+// "con2res.new", not the result.
+TEST(ExampleEnds, AFullDiskAtTheEndOfASedimentRunWritesNoneOfItsFiles) {
+  ExampleWindow w("sediment", {"F 2 YHU", "K 1 3 5"});
+  const auto size = [&](const char* name) { return static_cast<rlim_t>(fs::file_size(w.r->dir / name)); };
+  const rlim_t logBefore = size("boogie");
+  computeToItsEnd(w, cmd::ComputeSediments);
+  ASSERT_TRUE(w.takeTold().empty()) << w.read("boogie");
+  const rlim_t logged = size("boogie") - logBefore;
+  const rlim_t limit = std::max(size("con2res.new"), size("boogie") + 2 * logged) + 4096;
+  ASSERT_LT(limit, size("result"));
+  const int blocks = w.m().grid.NoBlocks;
+  const std::vector<double> held = flowAndBedOf(w.m(), blocks);
+  const auto before = test::folderFiles(w.r->dir.path());
+  {
+    const test::FullDisk full(limit);
+    computeToItsEnd(w, cmd::ComputeSediments);
+  }
+  const std::vector<std::string> told = w.takeTold();
+  ASSERT_EQ(told.size(), 1u) << w.read("boogie");
+  EXPECT_EQ(told[0].rfind("cannot write file '", 0), 0u) << told[0];
+  EXPECT_EQ(test::folderFiles(w.r->dir.path()), before);
+  EXPECT_TRUE(flowAndBedOf(w.m(), blocks) == held);
+  EXPECT_TRUE(w.exits.empty());
 }
 
 // A block added from a surface grid is a whole block: Generate > 3D Grid
