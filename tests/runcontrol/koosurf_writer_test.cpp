@@ -169,8 +169,11 @@ TEST(KoosurfWriter, FileThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(test::exitCodeOf([&] { writeKoosurf(c.m); }), -3);
     EXPECT_EQ(openFiles(), before);
     EXPECT_EQ(c.m.WarningText.get(), std::string("cannot write file '") + blocked + "' ");
-    for (const char* name : files)
-      if (name != std::string(blocked)) EXPECT_FALSE(c.dir.exists(name)) << name;
+    for (const char* name : files) {
+      if (name != std::string(blocked)) {
+        EXPECT_FALSE(c.dir.exists(name)) << name;
+      }
+    }
     for (const auto& e : std::filesystem::directory_iterator(c.dir.path()))
       EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
