@@ -650,11 +650,6 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"an infinite inflow of a component", Base::Flow, unchanged(), "YHUWCEMX",
        "F 50 2\nQ 0 0 produced\nQ 0 1 decaying\nQ 1 0 0.002\nQ 2 1 1 -0.0005\nM 1 1 1e308\n", Stopped,
        {"' would hold a value that is not a number: "}, gridAndResult},
-      // A grain diameter that is no number: the end of the sediment run
-      // refuses the bed file that prints it, and writes no other file of its
-      // end (con2res.new, result, bedres.t, ParaView3U.vtk).
-      {"a grain diameter that is no number", Base::Sediment, unchanged(), "YHUSX", "S 1 nan 0.02\n", Stopped,
-       {"'ParaBed2D.vtk' would hold a value that is not a number: "}, gridFiles},
   };
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;

@@ -224,6 +224,12 @@ void addWork(ReachWindow& w) {
 struct WorkedReach : ReachWindow {
   explicit WorkedReach(const std::string& extra = "") : ReachWindow(extra) { addWork(*this); }
   void makeWay(const char* file) const { fs::remove_all(r->dir / file); }
+  // The grid made anew on the added block too: Write result refuses a bed
+  // file of blocks the grid was not generated from.
+  void generate() {
+    choose(32792);  // Generate > 3D Grid
+    modal.messages.clear();
+  }
 };
 
 // The table holds every writer of the File menu as the window starts, and
@@ -254,6 +260,7 @@ TEST(ExchangeCommands, TheWriterTableHasEveryWriteItemOfTheFileMenu) {
 // command writes the file.
 TEST(ExchangeCommands, EveryFileMenuWriterThatCannotWriteItsFileTellsItAndTheWindowGoesOn) {
   WorkedReach w;
+  w.generate();
   Model& m = w.m;
   const ModelSnapshot before(m);
   for (const FileWriterRow& row : FileWriterRows) {
@@ -297,6 +304,7 @@ TEST(ExchangeCommands, EveryFileMenuWriterThatCannotWriteItsFileTellsItAndTheWin
 // the control file), show the refusal. The model stays as it was.
 TEST(ExchangeCommands, EveryFileMenuWriterWaitsWhileAComputationHoldsTheSlot) {
   WorkedReach w;
+  w.generate();
   Model& m = w.m;
   const ModelSnapshot before(m);
   m.flags.ComputeSlot = 1;
