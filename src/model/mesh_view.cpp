@@ -1,6 +1,7 @@
 #include "model/mesh_view.h"
 
-#include "model/model.h"
+#include "model/grid_topology.h"
+#include "model/unstructured_arrays.h"
 
 namespace nivra {
 
@@ -33,30 +34,6 @@ MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t) {
   v.pz = a.Pz.null() ? nullptr : a.Pz.data();
   v.pointSlots = slotsOf(a.Px, a.Py, a.Pz);
   return v;
-}
-
-void refreshMeshView(Model& m) { m.mesh = makeMeshView(m, m.grid); }
-
-namespace {
-
-bool sameAddresses(const MeshView& a, const MeshView& b) {
-  bool same = a.cellSlots == b.cellSlots && a.surfaceSlots == b.surfaceSlots && a.pointSlots == b.pointSlots &&
-              a.fcell1 == b.fcell1 && a.fcell2 == b.fcell2 && a.ftype1 == b.ftype1 && a.ftype2 == b.ftype2 &&
-              a.px == b.px && a.py == b.py && a.pz == b.pz;
-  for (int d = 1; d <= 6; ++d) same = same && a.nbr[d] == b.nbr[d] && a.surf[d] == b.surf[d];
-  for (int k = 1; k <= 8; ++k) same = same && a.corner[k] == b.corner[k];
-  for (int k = 1; k <= 4; ++k) same = same && a.fpoint[k] == b.fpoint[k];
-  return same;
-}
-
-}  // namespace
-
-bool meshViewAddressesArrays(Model& m) { return sameAddresses(m.mesh, makeMeshView(m, m.grid)); }
-
-bool meshViewIsCurrent(Model& m) {
-  const GridTopology& t = m.grid;
-  return meshViewAddressesArrays(m) && m.mesh.NoCells == t.NoCells && m.mesh.NoSurfaces == t.NoSurfaces &&
-         m.mesh.NoPoints == t.NoPoints;
 }
 
 }  // namespace nivra

@@ -17,7 +17,7 @@
 //
 // The view is made from the model's arrays (which are allocated once per
 // process, so the pointers stay valid) and the grid counts. The model keeps
-// one in `Model::mesh`, refreshed by refreshMeshView after the arrays are
+// one in `Model::mesh`, refreshed by refreshMeshView (model/model.h) after the arrays are
 // allocated and after every generation or read of a grid; a kernel takes
 // it by const reference and must not keep it across a regeneration.
 // A table whose array is not allocated is null, and its slot count is 0.
@@ -35,7 +35,6 @@ namespace nivra {
 
 struct UnstructuredArrays;
 struct GridTopology;
-struct Model;
 
 struct MeshView {
   // ---- counts of the grid when the view was made ----
@@ -172,13 +171,5 @@ inline auto interiorFaces(const MeshView& v) {
 
 // A view of the arrays and counts as they are now.
 MeshView makeMeshView(UnstructuredArrays& a, const GridTopology& t);
-// Makes Model::mesh anew from the model's arrays and grid counts.
-void refreshMeshView(Model& m);
-// Whether Model::mesh addresses the model's arrays as they are now (for the
-// debug checks of the kernels that build the grid).
-bool meshViewAddressesArrays(Model& m);
-// Whether Model::mesh also holds the grid counts of m.grid (for the debug
-// checks of the kernels that run on a finished grid).
-bool meshViewIsCurrent(Model& m);
 
 }  // namespace nivra

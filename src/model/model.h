@@ -21,7 +21,7 @@
 #include "model/mesh_view.h"
 #include "model/point_files_state.h"
 #include "model/message_line.h"
-#include "model/region_failure.h"
+#include "model/failure.h"
 #include "model/run_flags.h"
 #include "model/services.h"
 #include "model/side_model_state.h"
@@ -134,6 +134,10 @@ struct CaseState {
 // The arrays and the case's state are bases of the model, so kernels reach
 // them as m.Zgrid(i, j, k), m.Cconc(s, c) or m.ctl; each family stays
 // declared in its own group.
+// A table whose every service logs "<name>: not available in this build"
+// and fails (the regeneration makes no grid).
+Services unwiredServices();
+
 struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   explicit Model(std::filesystem::path caseDir = std::filesystem::current_path());
   Model(const Model&) = delete;
@@ -191,5 +195,14 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // writing with it).
   std::atomic<int> WriteFaultAfter{-1};
 };
+
+// Makes Model::mesh anew from the model's arrays and grid counts.
+void refreshMeshView(Model& m);
+// Whether Model::mesh addresses the model's arrays as they are now (for the
+// debug checks of the kernels that build the grid).
+bool meshViewAddressesArrays(Model& m);
+// Whether Model::mesh also holds the grid counts of m.grid (for the debug
+// checks of the kernels that run on a finished grid).
+bool meshViewIsCurrent(Model& m);
 
 }  // namespace nivra

@@ -7,6 +7,8 @@ struct Model;
 
 inline constexpr int NotAvailable = -1;
 // Appends "<name>: not available in this build" to "boogie"; returns NotAvailable.
+// (Defined with the Model, model/model.cpp, beside the table of unwired
+// services that answer with it.)
 int notAvailable(Model& m, const char* name);
 
 // The result of a sequence of steps: the first negative result one of them

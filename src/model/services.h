@@ -201,8 +201,5 @@ inline size_t servicesCovered() {
 }
 }  // namespace detail
 
-// A table whose every service logs "<name>: not available in this build"
-// and fails (the regeneration makes no grid).
-Services unwiredServices();
 
 }  // namespace nivra

@@ -44,6 +44,7 @@
 #include "discretisation/walls/walls.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "model/region_failure.h"
 #include "model/transient.h"
 #include "solvers/solvers.h"
 

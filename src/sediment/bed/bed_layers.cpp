@@ -16,6 +16,7 @@
 #include "model/c_locale.h"
 #include "model/invariant.h"
 #include "model/model.h"
+#include "model/region_failure.h"
 #include "sediment/bed/bed.h"
 
 namespace nivra {
