@@ -20,7 +20,9 @@
 // stands; on the edges of the grid, where a point stands for less area,
 // the receiving point rises by the volume given, not by the level given
 // (mode 3 takes mode 1's weights, and mode 5 smooths the differences of
-// the movements instead of adding the neighbours' movements).
+// the movements instead of adding the neighbours' movements, each edge once
+// a pass and never up to a higher column). A point gives no more than the
+// bed over its non-erodible level.
 #include <algorithm>
 #include <array>
 #include <cmath>
