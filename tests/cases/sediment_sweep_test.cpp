@@ -523,5 +523,124 @@ TEST(SedimentSweep, TheMovesThatCarryTheStacksLeaveTheBedAbleToErode) {
   for (const Labels& labels : rows) expectKept(labels, Against::Within);
 }
 
+// ---- the bed adjustments beside the rock and the trench ----
+
+// "koomin" of the reach (with its trench): `depth` under the bed, and on
+// the bed from grid line `rockFrom` on, where the sand ends as on a rock
+// sill (a line past the reach: nowhere).
+std::string koominWithRock(double trench, double depth, int rockFrom) {
+  std::string text;
+  for (int i = 1; i <= Reach::PointsI; ++i)
+    for (int j = 1; j <= Reach::PointsJ; ++j) {
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", i, j, reachX(i), 5.0 * j,
+                    startBed(i, trench) - (i < rockFrom ? depth : 0.0));
+      text += line;
+    }
+  return text;
+}
+
+// Combination k computed on the reach of equal columns with a trench of
+// depth `trench` (0: none) and the sand ending at grid line `rockFrom`.
+void runOnReach(ReachRun& r, const Combination& k, double trench, int rockFrom) {
+  SCOPED_TRACE(describe(k));
+  r.dir.write("koosurf", trenchKoosurf(trench));
+  r.dir.write("koomin", koominWithRock(trench, DeepBed, rockFrom));
+  runCase(r, sedimentControl(k, gridLetters(k) + "S"));
+  ASSERT_EQ(r.code, 0) << logTail(r.log);
+}
+
+// What the water took from the bed in the whole run: the outflow and the
+// suspension of every size at the end (kg), each size's layers weighed
+// against what the water left of it.
+double erodedAndWeighed(const ReachRun& r, int sizes) {
+  double eroded = 0.0;
+  for (int s = 1; s <= sizes; ++s) {
+    const SizeBalance b = lastBalance(r.log, s);
+    EXPECT_TRUE(b.found) << "size " << s << "\n" << logTail(r.log);
+    EXPECT_NEAR(b.layers, b.in - b.out - b.susp, Share * (b.in + b.out) + RoundingKg) << "size " << s;
+    eroded += b.out + b.susp;
+  }
+  return eroded;
+}
+
+// A point of the bed adjustments gives no more than the bed over its
+// non-erodible level. On a reach whose lower half lies on the rock, clear
+// water over two sizes (F 37 2) erodes within 2 % of what it erodes
+// without the exchange of F 144 1, and no grid point lies under the rock
+// in any row (the points on the rock gave the sand of the columns around
+// them down through it, and the rock columns took sand the water carried
+// out: 10 % more with two sizes, 63 % with one). With one size the
+// exchange itself carries sand down the slope onto the rock, where the
+// water takes it: about 4 % more on this short reach, within 1 % on the
+// sediment example with its rock outlet, so those rows are not held to 2 %.
+TEST(SedimentSweep, TheBedAdjustmentsTakeNoSandThroughTheRock) {
+  constexpr int RockFrom = 3;
+  constexpr double Within = 0.02;
+  struct Row {
+    Labels labels;
+    bool heldToWithin;  // the erosion within Within of the run without F 144
+  };
+  const std::vector<Row> rows = {
+      {{{BedAdjust, "F 144 1"}, {Sizes, "2 sizes"}, {Mode, "F 37 2"}, {Inflow, "clear inflow"}}, true},
+      {{{BedAdjust, "F 144 1"}, {Inflow, "clear inflow"}}, false},
+      {{{BedAdjust, "F 144 11"}, {Inflow, "clear inflow"}}, false},
+  };
+  for (const Row& row : rows) {
+    const Combination k = named(row.labels);
+    SCOPED_TRACE(describe(k));
+    ReachRun with, without;
+    runOnReach(with, k, 0.0, RockFrom);
+    runOnReach(without, withoutReshaping(k), 0.0, RockFrom);
+    if (HasFatalFailure()) return;
+    const int sizes = sizesOf(sandOf(k));
+    const double a = erodedAndWeighed(with, sizes), b = erodedAndWeighed(without, sizes);
+    std::printf("eroded %.1f kg, without the adjustment %.1f kg: %+.2f %%\n", a, b, 100.0 * (a - b) / b);
+    if (row.heldToWithin) {
+      EXPECT_LE(std::fabs(a - b), Within * b) << a << " kg against " << b << " kg";
+    }
+    for (int i = 1; i <= Reach::PointsI; ++i)
+      for (int j = 1; j <= Reach::PointsJ; ++j)
+        EXPECT_GE(with.m->Zgrid(i, j, 1), with.m->BedIJ(3, i, j) - 1e-9) << "grid point " << i << "," << j;
+  }
+}
+
+// The mean change of the bed outside the trench (m), each grid point
+// weighing the plan area it stands for.
+double changeOutsideTheTrench(const Model& m, double trench) {
+  double change = 0.0, area = 0.0;
+  for (int i = 1; i <= Reach::PointsI; ++i)
+    for (int j = 1; j <= Reach::PointsJ; ++j) {
+      if (i == TrenchI) continue;
+      change += pointArea(i, j) * (m.Zgrid(i, j, 1) - startBed(i, trench));
+      area += pointArea(i, j);
+    }
+  return change / area;
+}
+
+// The smoothing of the bed movement (F 144 5) moves no bed up to a higher
+// column: the deposit the trench traps stays in it, and the bed outside
+// the trench ends within 1 mm of the run without the smoothing (it carried
+// 1.8 mm of the trench's deposit up onto the columns beside it).
+TEST(SedimentSweep, TheSmoothingOfTheBedMovementKeepsTheTrenchsDepositInIt) {
+  constexpr double Within = 0.001;  // m
+  const std::vector<Labels> rows = {
+      {{BedAdjust, "F 144 5"}},
+      {{BedAdjust, "F 144 5"}, {Sizes, "2 sizes"}, {Mode, "F 37 2"}},
+  };
+  for (const Labels& labels : rows) {
+    const Combination k = named(labels);
+    SCOPED_TRACE(describe(k));
+    const double trench = trenchDepth(k);
+    ReachRun with, without;
+    runOnReach(with, k, trench, Reach::PointsI + 1);
+    runOnReach(without, withoutReshaping(k), trench, Reach::PointsI + 1);
+    if (HasFatalFailure()) return;
+    const double a = changeOutsideTheTrench(*with.m, trench), b = changeOutsideTheTrench(*without.m, trench);
+    std::printf("outside the trench %+.2f mm, without the smoothing %+.2f mm\n", 1000.0 * a, 1000.0 * b);
+    EXPECT_NEAR(a, b, Within);
+  }
+}
+
 }  // namespace
 }  // namespace nivra

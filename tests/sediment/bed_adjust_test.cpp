@@ -2,6 +2,7 @@
 // channels made by the grid generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sediment/bed_channel.h"
+#include "sediment/bed/bed_stack_moves.h"
 #include "sediment/bedchange/bed_change.h"
 
 namespace nivra {
@@ -242,25 +244,52 @@ TEST(BedAdjust, AnEmptyBedGivesNothing) {
   }
 }
 
+// A point gives its neighbour no more than the bed over its non-erodible
+// level, as a slide or the bed change takes no more: on the rock it gives
+// nothing, and its neighbour rises by the volume it gave.
+TEST(BedAdjust, APointGivesNoMoreThanTheBedOverItsNonErodibleLevel) {
+  for (const double room : {0.0, 0.01, 1.0}) {
+    SCOPED_TRACE(room);
+    BedChannel t(4, 4, flat, 1.0, twoSizes);
+    giveStacks(t);
+    for (int i = 1; i <= t.ni; ++i)
+      for (int j = 1; j <= t.nj; ++j) t.m.BedIJ(3, i, j) = -1.0;
+    t.m.BedIJ(3, 3, 3) = -room;
+    const double wanted = 0.1, given = std::min(wanted, room);
+    const double Afrom = tributaryArea(t, 3, 3), Ato = tributaryArea(t, 3, 2);
+    pointMove(t.m, t.block(), {3, 3}, {3, 2}, wanted);
+    EXPECT_NEAR(t.bed(3, 3), -given, 1e-12);
+    EXPECT_NEAR(t.bed(3, 2), given * Afrom / Ato, 1e-12);
+  }
+}
+
 // Mode 5 evens out the movements of neighbouring moving columns, v/8 of
-// each difference in a forward and a backward pass, in place: what one
-// column gains its neighbour gives, from its stack. A column moving 1e-12
-// or less takes no part, and a missing neighbour none either.
+// each difference in a forward and a backward pass, in place, each edge
+// once a pass: what one column gains its neighbour gives, from its stack.
+// A column moving 1e-12 or less takes no part, and a missing neighbour
+// none either. No bed goes up to a higher column: the deposit of a trench
+// stays in it, and the bed beside it may still slide in.
+double trenchUnderB(int i, int) { return i == 3 ? -1.0 : 0.0; }  // columns (3, j) and (4, j) lie lower
+
 TEST(BedAdjust, SmoothingTheBedMovementMovesBedBetweenMovingColumns) {
   struct Case {
+    double (*bed)(int, int);
     double a, b, c;     // the three columns along i
     double A, B, C;     // after the two passes (worked by hand, v = 1)
   };
   const Case cases[] = {
       // b is still: a and c are no neighbours of each other
-      {1e-3, 1e-12, 2e-3, 1e-3, 1e-12, 2e-3},
-      // forward: a takes (b - a)/8 from b, then b gives (b - a)/8 again to a;
-      // backward: the same twice more (c is still)
-      {1e-3, 2e-3, 0.0, 1.341796875e-3, 1.658203125e-3, 0.0},
-      {0.0, -1e-12, 0.0, 0.0, -1e-12, 0.0},
+      {flat, 1e-3, 1e-12, 2e-3, 1e-3, 1e-12, 2e-3},
+      // forward: b gives (b - a)/8 to a; backward: a takes an eighth of
+      // what is left of the difference (c is still)
+      {flat, 1e-3, 2e-3, 0.0, 1.21875e-3, 1.78125e-3, 0.0},
+      {flat, 0.0, -1e-12, 0.0, 0.0, -1e-12, 0.0},
+      // b stands lower: it keeps its deposit, and takes a's as on the flat
+      {trenchUnderB, 1e-3, 2e-3, 0.0, 1e-3, 2e-3, 0.0},
+      {trenchUnderB, 2e-3, 1e-3, 0.0, 1.78125e-3, 1.21875e-3, 0.0},
   };
   for (const Case& k : cases) {
-    BedChannel t(4, 2, flat, 1.0, twoSizes);
+    BedChannel t(4, 2, k.bed, 1.0, twoSizes);
     t.m.ctl.BedAdjustMode = 5;
     t.m.ctl.BedAdjustValue = 1.0;
     giveStacks(t);

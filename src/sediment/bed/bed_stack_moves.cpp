@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "model/physics.h"
@@ -220,9 +221,17 @@ SlideEdge edgeBetween(const Model& m, const Block& blk, GridPoint p, GridPoint q
   return SlideEdge{blk, 0, 0, 0, p, q, 0.0};
 }
 
+// The bed over grid point p's non-erodible level: all a move may take from
+// the point, as a slide or the bed change takes no more.
+double sandOver(const Model& m, GridPoint p) {
+  if (m.BedIJ.null() || m.BedIJ.extent(0) <= 3) return std::numeric_limits<double>::infinity();
+  return std::max(bedLevel(m, p) - m.BedIJ(3, p.i, p.j), 0.0);
+}
+
 }  // namespace
 
 void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h) {
+  h = std::min(h, sandOver(m, from));
   if (!(h > LeastSlideHeight)) return;
   const SlideEdge e = edgeBetween(m, blk, from, to);
   if (e.c <= 0) return;

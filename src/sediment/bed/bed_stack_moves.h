@@ -64,8 +64,8 @@ void slideDeposit(Model& m, int b, double d, double solidFraction);
 // ---- bed moved between neighbours, the stacks following ----
 // Moves bed from grid point `from` to its neighbour `to` on a grid line as
 // a slide over their edge does (slideMove, h the lowering of `from` where
-// the stacks hold it), through a grid cell of block blk both are corners
-// of. Without layer tables to follow, the levels alone move: `from` by h
+// the stacks hold it, at most the bed over its non-erodible level), through
+// a grid cell of block blk both are corners of. Without layer tables to follow, the levels alone move: `from` by h
 // and `to` by the same volume over its area. Nothing moves without a
 // column along the edge. The bed-change record of both points moves with
 // their levels.

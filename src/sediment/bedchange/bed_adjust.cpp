@@ -20,7 +20,9 @@
 // stands; on the edges of the grid, where a point stands for less area,
 // the receiving point rises by the volume given, not by the level given
 // (mode 3 takes mode 1's weights, and mode 5 smooths the differences of
-// the movements instead of adding the neighbours' movements).
+// the movements instead of adding the neighbours' movements, each edge once
+// a pass and never up to a higher column). A point gives no more than the
+// bed over its non-erodible level.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,17 +122,28 @@ bool movingColumn(const Model& m, int b) {
   return b > 0 && m.Bcellt[b] > 0 && m.Barea[b] > 0.0 && std::fabs(m.Bedmove[b]) > StillMovement;
 }
 
+// Whether bed from column `from` to column `to` goes up a slope: `to`
+// stands higher. The smoothing never carries bed up, so a trench or a pool
+// keeps the deposit it traps.
+bool upSlope(const Model& m, std::pair<int, int> from, std::pair<int, int> to) {
+  return meanCornerBed(m, to.first, to.second) > meanCornerBed(m, from.first, from.second);
+}
+
 // Column b takes v/8 of the difference of each moving neighbour's movement
 // from its own: the bed it gains the neighbour gives (or the other way
 // round), stacks and movements alike, so the smoothing moves bed and makes
-// none.
-void smoothColumnMove(Model& m, int i, int j) {
+// none. A pass evens out each edge between two columns once: at the visit
+// of the later of the two, whose earlier neighbours (one step back along
+// i and along j in the pass's direction) have had their turn, so a column
+// moves v/8 of its differences a pass, as the factor says.
+void smoothColumnMove(Model& m, int i, int j, int back) {
   const int b = columnAt(m, i, j);
   if (!movingColumn(m, b)) return;
-  for (auto [ni, nj] : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+  for (auto [ni, nj] : {std::pair{i + back, j}, {i, j + back}}) {
     const int n = columnAt(m, ni, nj);
     if (n == b || !movingColumn(m, n)) continue;
     const double d = m.ctl.BedAdjustValue * 0.125 * (m.Bedmove[n] - m.Bedmove[b]);
+    if (upSlope(m, d > 0.0 ? std::pair{ni, nj} : std::pair{i, j}, d > 0.0 ? std::pair{i, j} : std::pair{ni, nj})) continue;
     const int giver = d > 0.0 ? n : b, taker = d > 0.0 ? b : n;
     const double thickness = d > 0.0 ? d * m.Barea[b] / m.Barea[n] : -d;
     const double moved = columnMove(m, giver, taker, thickness);
@@ -144,9 +157,9 @@ void smoothBedMovement(Model& m) {
   for (int k : bedMovingBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) smoothColumnMove(m, i, j);
+      for (int j = blk.jstart; j <= blk.jend; ++j) smoothColumnMove(m, i, j, -1);
     for (int i = blk.iend; i >= blk.istart; --i)
-      for (int j = blk.jend; j >= blk.jstart; --j) smoothColumnMove(m, i, j);
+      for (int j = blk.jend; j >= blk.jstart; --j) smoothColumnMove(m, i, j, 1);
   }
 }
 
