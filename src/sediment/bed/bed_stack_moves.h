@@ -65,10 +65,10 @@ void slideDeposit(Model& m, int b, double d, double solidFraction);
 // Moves bed from grid point `from` to its neighbour `to` on a grid line as
 // a slide over their edge does (slideMove, h the lowering of `from` where
 // the stacks hold it, at most the bed over its non-erodible level), through
-// a grid cell of block blk both are corners of. Without layer tables to follow, the levels alone move: `from` by h
-// and `to` by the same volume over its area. Nothing moves without a
-// column along the edge. The bed-change record of both points moves with
-// their levels.
+// a grid cell of block blk both are corners of. Without layer tables to
+// follow, the levels alone move: `from` by h and `to` by the same volume
+// over its area. Nothing moves without a column along the edge. The
+// bed-change record of both points moves with their levels.
 void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double h);
 // Moves the top d (bulk thickness) of column `from`'s stack onto column
 // `to`, with its grain sizes and packing, as far as the stack holds it.
