@@ -303,6 +303,7 @@ const std::vector<Row>& rows() {
       {"F 56 5", "F 56 5 0.05\n", Across},
       {"F 270 200", "F 270 200 0.05 0.05\n", Across},
       {"F 144 1", "F 144 1 0.5\n", Across},
+      {"F 144 1 on the sloping bed", "F 144 1 0.5\n", None},
       {"F 144 6", "F 144 6 0\n", Across},
       {"F 144 11", "F 144 11 0.2\n", Across},
       {"F 255 1", "F 255 1\n", None},
