@@ -14,12 +14,15 @@
 //   R = Σ residual of the cell
 // and line k obeys D x_k = N x_{k+1} + S x_{k-1} + R.
 //
-// F 98 = 0: one system per block along j, then one per block along i.
+// F 98 = 0: one system per block along j, then one per block along i;
+// blocks joined by connections whose grid lines meet line to line form one
+// system (below).
 // F 98 = 1: the blocks stacked along j form one system along j; one system
 // along i over i = 2.. the last grid line of the blocks.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "grid/structured_grid.h"
@@ -134,14 +137,6 @@ struct ColumnOfCell {
   }
 };
 
-// Where neighbour n of a cell of line `line` of block b's system lies.
-Place placeOf(const Model& m, const ColumnOfCell& col, Along along, int line, int b, int n) {
-  const Block& k = m.grid.blocks[b];
-  if (n < k.cellstart || n > k.cellend) return Place::Out;
-  const int l = col.line(along, n);
-  return l == line ? Place::Slab : l == line + 1 ? Place::Next : l == line - 1 ? Place::Prev : Place::Out;
-}
-
 // The lateral neighbours of a cell in the order low, high, prev, next.
 std::array<int, 4> sideNeighbours(const MeshView& v, Along along, int c) {
   using enum MeshView::Direction;
@@ -149,45 +144,174 @@ std::array<int, 4> sideNeighbours(const MeshView& v, Along along, int c) {
   return {v.nbr[South][c], v.nbr[North][c], v.nbr[West][c], v.nbr[East][c]};
 }
 
+int firstLine(const Block& k, Along along) { return along == Along::J ? k.jstart : k.istart; }
+int lastLine(const Block& k, Along along) { return along == Along::J ? k.jend : k.iend; }
+
+// ---- blocks joined into one system ----
+//
+// Blocks joined by connections whose grid lines meet line to line (a reach
+// the window's grid editor cut into blocks and joined point by point) form
+// one system: line l of block b is its slot l + shift[b], and across every
+// join face the neighbour lies in the cell's own slot (a side across the
+// slab) or in the next or the previous one. A reach cut along the river
+// leaves each block a part of every cross-section: a system per block
+// would correct each part as if the other stood still, and the flow of the
+// reach would converge far more slowly than in one block (a time step of a
+// sediment run would end its inner iterations on another flow). Blocks
+// whose joins do not meet line to line (the refined window of F 130, whose
+// two lines lie beside one of the river) keep a system each.
+struct JoinedBlocks {
+  std::array<int, BlockTable::MaxBlocks> lead{};   // first block of b's system; 0: b takes no part
+  std::array<int, BlockTable::MaxBlocks> shift{};  // slot of line l of block b: l + shift[b]
+  int blocks = 0;                                  // the blocks 1..blocks
+
+  // The block of the system led by `first` that holds cell n; 0 for none.
+  int holding(const Model& m, int first, int n) const {
+    for (int b = first; b >= 1 && b <= blocks; ++b) {
+      const Block& k = m.grid.blocks[b];
+      if (lead[b] == first && n >= k.cellstart && n <= k.cellend) return b;
+    }
+    return 0;
+  }
+  // The block taking part that holds cell n; 0 for none.
+  int anyHolding(const Model& m, int n) const {
+    for (int b = 1; b <= blocks; ++b)
+      if (lead[b] != 0 && holding(m, lead[b], n) == b) return b;
+    return 0;
+  }
+};
+
+using Apart = std::array<bool, BlockTable::MaxBlocks>;  // by first block: joins that do not meet line to line
+
+// Puts the systems of blocks a and b into one with shift[b] - shift[a] = d;
+// two blocks of one system already must have that difference.
+void join(JoinedBlocks& j, Apart& apart, int a, int b, int d) {
+  const int la = j.lead[a], lb = j.lead[b];
+  if (la == lb) {
+    if (j.shift[b] - j.shift[a] != d) apart[la] = true;
+    return;
+  }
+  const int keep = std::min(la, lb), drop = std::max(la, lb);
+  const int move = drop == lb ? j.shift[a] + d - j.shift[b] : j.shift[b] - d - j.shift[a];
+  for (int x = drop; x <= j.blocks; ++x)
+    if (j.lead[x] == drop) j.lead[x] = keep, j.shift[x] += move;
+  apart[keep] = apart[keep] || apart[drop];
+}
+
+// Every face of a cell of block b that joins it to another block: the
+// neighbour's slot is the cell's own (low, high) or the previous or next.
+void joinAcrossFaces(const Model& m, const ColumnOfCell& col, Along along, int b, JoinedBlocks& j, Apart& apart) {
+  static constexpr int Step[4] = {0, 0, -1, 1};
+  const Block& k = m.grid.blocks[b];
+  const MeshView& v = m.mesh;
+  const int last = std::min(k.cellend, v.cellSlots - 1);
+  for (int c = std::max(k.cellstart, 1); c <= last; ++c) {
+    const std::array<int, 4> n = sideNeighbours(v, along, c);
+    for (int q = 0; q < 4; ++q) {
+      if (n[q] <= 0 || (n[q] >= k.cellstart && n[q] <= k.cellend)) continue;
+      const int other = j.anyHolding(m, n[q]);
+      if (other == 0) continue;
+      const int lc = col.line(along, c), ln = col.line(along, n[q]);
+      if (lc < 0 || ln < 0)
+        apart[j.lead[b]] = true;
+      else
+        join(j, apart, b, other, lc + Step[q] - ln);
+    }
+  }
+}
+
+// Systems whose joins do not meet line to line go back to a system per
+// block; the slots of every system start at 0 or later.
+void settle(const Model& m, Along along, JoinedBlocks& j, const Apart& apart) {
+  Apart alone{};
+  for (int b = 1; b <= j.blocks; ++b) alone[b] = j.lead[b] != 0 && apart[j.lead[b]];
+  for (int b = 1; b <= j.blocks; ++b)
+    if (alone[b]) j.lead[b] = b, j.shift[b] = 0;
+  for (int first = 1; first <= j.blocks; ++first) {
+    if (j.lead[first] != first) continue;
+    int low = 0;
+    for (int b = first; b <= j.blocks; ++b)
+      if (j.lead[b] == first) low = std::min(low, firstLine(m.grid.blocks[b], along) - 1 + j.shift[b]);
+    for (int b = first; b <= j.blocks; ++b)
+      if (j.lead[b] == first) j.shift[b] -= low;
+  }
+}
+
+JoinedBlocks joinedBlocks(const Model& m, Along along) {
+  JoinedBlocks j;
+  const GridState& g = m.grid;
+  j.blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
+  for (int b = 1; b <= j.blocks; ++b) j.lead[b] = takesPart(g.blocks[b]) ? b : 0;
+  const ColumnOfCell col(m);
+  if (g.NoConnections <= 0 || !col.holds()) return j;
+  Apart apart{};
+  for (int b = 1; b <= j.blocks; ++b)
+    if (j.lead[b] != 0) joinAcrossFaces(m, col, along, b, j, apart);
+  settle(m, along, j, apart);
+  return j;
+}
+
+// ---- the slabs of a system ----
+
+// A line system: per block (its first block and the blocks joined to it),
+// or the systems of F 98 = 1 over every block.
+struct System {
+  Along along;
+  int block;                             // first block of a per-block system; 0 for F 98 = 1
+  const JoinedBlocks* joined = nullptr;  // the systems' blocks and slots, with block > 0
+};
+
+// Where neighbour n of a cell of block b in slot `slot` lies: in a block of
+// its system (the j-lines of F 98 = 1: of block b, the slot its line).
+Place placeOf(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, int n) {
+  const Block& k = m.grid.blocks[b];
+  const int nb = s.block > 0 ? s.joined->holding(m, s.block, n) : n >= k.cellstart && n <= k.cellend ? b : 0;
+  const int l = nb > 0 ? col.line(s.along, n) : -1;
+  if (l < 0) return Place::Out;
+  const int at = l + (s.block > 0 ? s.joined->shift[nb] : 0);
+  return at == slot ? Place::Slab : at == slot + 1 ? Place::Next : at == slot - 1 ? Place::Prev : Place::Out;
+}
+
 // One cell's share of its slab's sums with every coupling placed where its
 // neighbour lies; a side without a neighbour keeps the structured place.
-void placedCellSums(const Model& m, const ColumnOfCell& col, Along along, int line, int b, const Segment& g, int c,
-                    int p, Sums& s) {
-  const Couplings k = couplingsOf(m, along);
-  const std::array<int, 4> n = sideNeighbours(m.mesh, along, c);
+void placedCellSums(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, const Segment& g,
+                    int c, int p, Sums& t) {
+  const Couplings k = couplingsOf(m, s.along);
+  const std::array<int, 4> n = sideNeighbours(m.mesh, s.along, c);
   const std::array<double, 4> a{k.low[c], k.high[c], k.prev[c], k.next[c]};
   const std::array<Place, 4> structured{p != g.lowEnd ? Place::Slab : Place::Out,
                                         p != g.highEnd ? Place::Slab : Place::Out, Place::Prev, Place::Next};
   double d = m.Cap[c];
   for (int q = 0; q < 4; ++q) {
-    const Place at = n[q] > 0 ? placeOf(m, col, along, line, b, n[q]) : structured[q];
+    const Place at = n[q] > 0 ? placeOf(m, col, s, b, slot, n[q]) : structured[q];
     if (at == Place::Slab) d -= a[q];
-    else if (at == Place::Next) s.next += a[q];
-    else if (at == Place::Prev) s.prev += a[q];
+    else if (at == Place::Next) t.next += a[q];
+    else if (at == Place::Prev) t.prev += a[q];
   }
-  s.d += d - m.Cat[c] - m.Cab[c];
+  t.d += d - m.Cat[c] - m.Cab[c];
 }
 
-Sums slabSums(const Model& m, Along along, int line, int b) {
-  const Couplings k = couplingsOf(m, along);
+// Adds the sums of line `line` of block b (0: every block holding the line)
+// to those of its slot.
+void addSlabSums(const Model& m, const System& s, int line, int b, Sums& t) {
+  const Couplings k = couplingsOf(m, s.along);
   // The systems joined over the blocks (F 98 = 1) keep the structured places.
   const ColumnOfCell col(m);
   const bool placed = b > 0 && m.grid.NoConnections > 0 && col.holds();
-  Sums s;
-  forEachSegment(m, along, line, b, [&](const Segment& g) {
-    forEachCell(m, along, line, g, [&](int c, int p) {
+  const int slot = s.block > 0 ? line + s.joined->shift[b] : line;
+  forEachSegment(m, s.along, line, b, [&](const Segment& g) {
+    forEachCell(m, s.along, line, g, [&](int c, int p) {
       if (m.Cap[c] >= FixedCellLimit) return;
-      s.r += residualOf(m, c);
-      if (placed) return placedCellSums(m, col, along, line, b, g, c, p, s);
+      t.r += residualOf(m, c);
+      if (placed) return placedCellSums(m, col, s, b, slot, g, c, p, t);
       double d = m.Cap[c];
       if (p != g.highEnd) d -= k.high[c];
       if (p != g.lowEnd) d -= k.low[c];
-      s.d += d - m.Cat[c] - m.Cab[c];
-      s.next += k.next[c];
-      s.prev += k.prev[c];
+      t.d += d - m.Cat[c] - m.Cab[c];
+      t.next += k.next[c];
+      t.prev += k.prev[c];
     });
   });
-  return s;
 }
 
 void addToSlab(Model& m, Along along, int line, int b, double x) {
@@ -197,11 +321,6 @@ void addToSlab(Model& m, Along along, int line, int b, double x) {
 }
 
 // ---- the lines of a system and their slots ----
-
-struct System {
-  Along along;
-  int block;  // the block of a per-block system; 0 for the joined systems
-};
 
 int joinedLastI(const Model& m) {
   int last = 2;
@@ -219,41 +338,59 @@ int joinedJLines(const Model& m) {
   return lines;
 }
 
+// visit(b) for every block of a per-block system, in block order.
+template <class Visit>
+void forEachMember(const System& s, Visit&& visit) {
+  const JoinedBlocks& j = *s.joined;
+  for (int b = s.block; b <= j.blocks; ++b)
+    if (j.lead[b] == s.block) visit(b);
+}
+
 // The slot before the first line (it holds P = Q = 0) and the last slot.
 std::pair<int, int> slotsOf(const Model& m, const System& s) {
   if (s.block > 0) {
-    const Block& k = m.grid.blocks[s.block];
-    return s.along == Along::J ? std::pair{k.jstart - 1, k.jend} : std::pair{k.istart - 1, k.iend};
+    int start = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+    forEachMember(s, [&](int b) {
+      const Block& k = m.grid.blocks[b];
+      start = std::min(start, firstLine(k, s.along) - 1 + s.joined->shift[b]);
+      end = std::max(end, lastLine(k, s.along) + s.joined->shift[b]);
+    });
+    return {start, end};
   }
   return s.along == Along::J ? std::pair{1, 1 + joinedJLines(m)} : std::pair{1, joinedLastI(m)};
 }
 
-// visit(slot, line, block) for the lines of the system in order, or in
-// reverse order; block 0 stands for every block of a joined i-line.
+// visit(line, block) for the lines of slot `slot`; block 0 stands for every
+// block of a joined i-line.
 template <class Visit>
-void forEachLine(const Model& m, const System& s, bool reverse, Visit&& visit) {
-  const auto [start, end] = slotsOf(m, s);
-  if (s.block > 0 || s.along == Along::I) {
-    // The slot is the grid line.
-    if (reverse)
-      for (int line = end; line > start; --line) visit(line, line, s.block);
-    else
-      for (int line = start + 1; line <= end; ++line) visit(line, line, s.block);
+void forEachLineOf(const Model& m, const System& s, int slot, Visit&& visit) {
+  if (s.block > 0) {
+    forEachMember(s, [&](int b) {
+      const Block& k = m.grid.blocks[b];
+      const int line = slot - s.joined->shift[b];
+      if (line >= firstLine(k, s.along) && line <= lastLine(k, s.along)) visit(line, b);
+    });
     return;
   }
+  if (s.along == Along::I) return visit(slot, 0);
   // Joined j-lines: the blocks one after the other, slots counted on.
-  const GridState& g = m.grid;
-  if (reverse) {
-    int slot = end;
-    for (int b = g.NoBlocks; b >= 1; --b)
-      if (takesPart(g.blocks[b]))
-        for (int j = g.blocks[b].jend; j >= g.blocks[b].jstart; --j) visit(slot--, j, b);
-  } else {
-    int slot = start + 1;
-    for (int b = 1; b <= g.NoBlocks; ++b)
-      if (takesPart(g.blocks[b]))
-        for (int j = g.blocks[b].jstart; j <= g.blocks[b].jend; ++j) visit(slot++, j, b);
+  int next = slotsOf(m, s).first + 1;
+  for (int b = 1; b <= m.grid.NoBlocks; ++b) {
+    const Block& k = m.grid.blocks[b];
+    if (!takesPart(k)) continue;
+    if (slot < next + k.jend - k.jstart + 1) return visit(k.jstart + slot - next, b);
+    next += std::max(k.jend - k.jstart + 1, 0);
   }
+}
+
+// visit(slot) for the slots of the system in order, or in reverse order.
+template <class Visit>
+void forEachSlot(const Model& m, const System& s, bool reverse, Visit&& visit) {
+  const auto [start, end] = slotsOf(m, s);
+  if (reverse)
+    for (int slot = end; slot > start; --slot) visit(slot);
+  else
+    for (int slot = start + 1; slot <= end; ++slot) visit(slot);
 }
 
 // The slots must lie in the work arrays (their length is the largest of
@@ -269,17 +406,15 @@ void checkSlots(Model& m, const System& s) {
                                        s.along == Along::J ? 'j' : 'i', start, end, slots)});
 }
 
-}  // namespace
-
-void correctLines(Model& m, Along along, int block) {
-  const System s{along, block};
+void correctSystem(Model& m, const System& s) {
   checkSlots(m, s);
   double* P = m.BlockCorrB.data();
   double* Q = m.BlockCorrA.data();
   int previous = slotsOf(m, s).first;
   P[previous] = Q[previous] = 0.0;
-  forEachLine(m, s, false, [&](int slot, int line, int b) {
-    const Sums t = slabSums(m, along, line, b);
+  forEachSlot(m, s, false, [&](int slot) {
+    Sums t;
+    forEachLineOf(m, s, slot, [&](int line, int b) { addSlabSums(m, s, line, b, t); });
     double den = t.d - P[previous] * t.prev;
     if (std::fabs(den / (t.d + Tiny)) < SingularLine) den = SingularDenominator;
     P[slot] = t.next / den;
@@ -287,23 +422,33 @@ void correctLines(Model& m, Along along, int block) {
     previous = slot;
   });
   double x = 0.0;
-  forEachLine(m, s, true, [&](int slot, int line, int b) {
+  forEachSlot(m, s, true, [&](int slot) {
     x = P[slot] * x + Q[slot];
-    addToSlab(m, along, line, b, x);
+    forEachLineOf(m, s, slot, [&](int line, int b) { addToSlab(m, s.along, line, b, x); });
   });
+}
+
+}  // namespace
+
+void correctLines(Model& m, Along along, int block) {
+  if (block <= 0) return correctSystem(m, {along, 0});
+  JoinedBlocks j = joinedBlocks(m, along);
+  if (block > j.blocks) j.blocks = std::min(block, BlockTable::MaxBlockNumber);
+  if (j.lead[block] == 0) j.lead[block] = block, j.shift[block] = 0;
+  correctSystem(m, {along, j.lead[block], &j});
 }
 
 int BlockCorrection(Model& m) {
   if (secondNeighbourStencil(m) || m.ctl.NestedGrids != 0) return 0;
-  const GridState& g = m.grid;
   if (m.ctl.F98Option == 0) {
-    for (int b = 1; b <= g.NoBlocks; ++b)
-      if (takesPart(g.blocks[b])) correctLines(m, Along::J, b);
-    for (int b = 1; b <= g.NoBlocks; ++b)
-      if (takesPart(g.blocks[b])) correctLines(m, Along::I, b);
+    for (Along along : {Along::J, Along::I}) {
+      const JoinedBlocks j = joinedBlocks(m, along);
+      for (int b = 1; b <= j.blocks; ++b)
+        if (j.lead[b] == b) correctSystem(m, {along, b, &j});
+    }
   } else if (m.ctl.F98Option == 1) {
-    correctLines(m, Along::J, 0);
-    correctLines(m, Along::I, 0);
+    correctSystem(m, {Along::J, 0});
+    correctSystem(m, {Along::I, 0});
   }
   return 0;
 }

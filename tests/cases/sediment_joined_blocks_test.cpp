@@ -7,20 +7,17 @@
 //     the rest the other), and
 //   - cut along the reach at grid line j = 3 (one bank's half and the
 //     other's),
-// without and with a trench 1 m deep across the reach at i = 5, and over
-// the options that move the bed besides the bed change (sand slides, the bed
-// adjustments, the bed-change drivers, the borders of the blocks). The same reach in
-// one block, made the same way, is the measure:
+// without and with a trench 1 m deep across the reach at i = 5 or along
+// it at j = 3, and over the options that move the bed besides the bed
+// change (sand slides, the bed adjustments, the bed-change drivers, the
+// borders of the blocks). The same reach in one block, made the same way,
+// is the measure:
 //   - the copies of every joined point have the same bed level at the end
 //     (each block holds its own copy; the bed is one);
-//   - joined across: per size, what the water took out and what the bed
-//     gained are those of the one block within 0.1 % of its throughput
-//     (inflow + outflow), and the bed holds what the water left to within
-//     the same share;
-//   - joined along: the bed gains what the one block's gains within 2 %,
-//     and the option adds nothing beyond 0.1 % of the throughput to the
-//     balance of the bed against the water that the bed change alone
-//     leaves on that join.
+//   - joined either way: per size, what the water brought in and took out
+//     and what the bed gained are those of the one block within 0.1 % of
+//     its throughput (inflow + outflow), and the bed holds what the water
+//     left to within the same share.
 // NIVRA_JOINED_STEPS sets the time steps (8 by default; the example
 // computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed.
 #include <gtest/gtest.h>
@@ -61,7 +58,7 @@ constexpr int CutI = 5, CutJ = 3;         // the grid lines of the joins
 constexpr double Trench = 1.0;            // m, along the join
 
 enum class Cut { None, Across, Along };
-enum class TrenchAt { None, Across };  // a trench across the reach at i = CutI, or none
+enum class TrenchAt { None, Across, Along };  // a trench across the reach at i = CutI, along it at j = CutJ, or none
 
 // ---- the example's files, cut into parts ----
 
@@ -99,7 +96,7 @@ std::string partOf(const std::string& text, int i0, int i1, int j0, int j1, Tren
   std::string out;
   for (const PointLine& p : pointLines(text)) {
     if (p.i < i0 || p.i > i1 || p.j < j0 || p.j > j1) continue;
-    const bool inTrench = trench == TrenchAt::Across && p.i == CutI;
+    const bool inTrench = (trench == TrenchAt::Across && p.i == CutI) || (trench == TrenchAt::Along && p.j == CutJ);
     char line[160];
     const double level = p.level - (inTrench ? Trench : 0.0);
     if (p.values == 6)
@@ -266,7 +263,8 @@ struct Case {
 
 std::string nameOf(const Case& k, const std::string& label) {
   const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : "along";
-  std::string name = label + "-" + cut + (k.trench == TrenchAt::Across ? "-trench-" : "-") + std::to_string(k.sizes);
+  const char* trench = k.trench == TrenchAt::Across ? "-trench-" : k.trench == TrenchAt::Along ? "-trench-along-" : "-";
+  std::string name = label + "-" + cut + trench + std::to_string(k.sizes);
   for (char& c : name)
     if (c == ' ') c = '_';
   return name;
@@ -299,15 +297,18 @@ const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
       {"the bed change alone", "", None},
       {"the bed change alone in the trench", "", Across},
+      {"the bed change alone in a trench along the reach", "", Along},
       {"F 270 1", "F 270 1 0.05 0.05\n", Across},
       {"F 270 5", "F 270 5 0.05 0.05\n", Across},
       {"F 56 5", "F 56 5 0.05\n", Across},
       {"F 270 200", "F 270 200 0.05 0.05\n", Across},
       {"F 144 1", "F 144 1 0.5\n", Across},
+      {"F 144 1 on the sloping bed", "F 144 1 0.5\n", None},
       {"F 144 6", "F 144 6 0\n", Across},
       {"F 144 11", "F 144 11 0.2\n", Across},
       {"F 255 1", "F 255 1\n", None},
       {"F 255 1 in the trench", "F 255 1\n", Across},
+      {"F 255 1 in a trench along the reach", "F 255 1\n", Along},
       {"F 255 3", "F 255 3\n", Across},
       {"F 255 4", "F 255 4\n", None},
       {"F 255 4 in the trench", "F 255 4\n", Across},
@@ -327,8 +328,8 @@ void expectRan(const Ran& r, const std::string& what) {
 double defect(const SizeBalance& b) { return b.change - (b.in - b.out - b.susp); }
 double allowedFor(const SizeBalance& b) { return Share * (b.in + b.out) + RoundingKg; }
 
-// A cut across the flow: per size what the water took out and what the bed
-// gained are those of the one block, and the bed holds what the water left.
+// Per size what the water brought in and took out and what the bed gained
+// are those of the one block, and the bed holds what the water left.
 void expectLikeOneBlock(const Ran& one, const Ran& two, const std::string& what) {
   for (size_t s = 0; s < one.sizes.size(); ++s) {
     const SizeBalance &a = one.sizes[s], &b = two.sizes[s];
@@ -337,19 +338,6 @@ void expectLikeOneBlock(const Ran& one, const Ran& two, const std::string& what)
     EXPECT_NEAR(b.out, a.out, allowedFor(a)) << size << ": outflow";
     EXPECT_NEAR(b.change, a.change, allowedFor(a)) << size << ": bed change";
     EXPECT_NEAR(defect(b), 0.0, allowedFor(b)) << size << ": the bed against the water";
-  }
-}
-
-// A cut along the flow: the water's balance on such a join has a defect of
-// its own that the bed change alone shows too (the concentrations' side of
-// the join, not the bed's moves), so a move is held to adding none to it,
-// and to the erosion of the one block within 2 %.
-void expectMovesAddNothing(const Ran& one, const Ran& two, const Ran& plain, const std::string& what) {
-  for (size_t s = 0; s < one.sizes.size(); ++s) {
-    const SizeBalance &a = one.sizes[s], &b = two.sizes[s];
-    const std::string size = what + ", size " + std::to_string(s + 1);
-    EXPECT_NEAR(b.change, a.change, 0.02 * std::fabs(a.change) + RoundingKg) << size << ": bed change";
-    EXPECT_NEAR(defect(b), defect(plain.sizes[s]), allowedFor(b)) << size << ": the bed against the water";
   }
 }
 
@@ -373,9 +361,7 @@ void computeRow(const Row& row, int sizes) {
   expectCopiesEqual(across, Cut::Across, what + ", joined across");
   const Ran along = compute({Cut::Along, row.trench, sizes, row.dataSets}, row.label);
   expectRan(along, what + ", joined along");
-  const Ran plain = compute({Cut::Along, row.trench, sizes, ""}, "plain");
-  expectRan(plain, "the bed change alone, joined along");
-  expectMovesAddNothing(one, along, plain, what + ", joined along");
+  expectLikeOneBlock(one, along, what + ", joined along");
   expectCopiesEqual(along, Cut::Along, what + ", joined along");
 }
 
@@ -391,7 +377,11 @@ INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows()
                            return name;
                          });
 
-TEST(JoinedBlocksTwoSizes, SlidesMoveBothSizesAsOneBlock) { computeRow(rows()[3], 2); }
+const Row& rowNamed(const std::string& label) {
+  return *std::find_if(rows().begin(), rows().end(), [&](const Row& r) { return label == r.label; });
+}
+
+TEST(JoinedBlocksTwoSizes, SlidesMoveBothSizesAsOneBlock) { computeRow(rowNamed("F 270 5"), 2); }
 
 }  // namespace
 }  // namespace nivra

@@ -17,6 +17,7 @@
 #include "grid/structured_grid.h"
 #include "model/model.h"
 #include "model/not_available.h"
+#include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/sediment.h"
 #include "support/fatal_exit.h"
@@ -408,6 +409,43 @@ TEST(BedChange, PointsOfAJoinBetweenBlocksMoveAlikeInBothBlocks) {
   // away from the join each block's points keep to their own columns
   EXPECT_NEAR(m.Zgrid(2, 3, 1) - 8.0, 0.25 * (move(2, 3) + move(3, 3) + move(2, 4) + move(3, 4)), 1e-14);
   EXPECT_NEAR(m.Zgrid(4, 9, 1) - 8.0, move(4, 9), 1e-14);
+}
+
+// The bed of the columns, each weighing the mean level of its four corners
+// over its plan area (m3 above level 0).
+double columnsBed(const Model& m) {
+  double v = 0.0;
+  for (int b = 1; b <= m.grid.NoColumns; ++b) {
+    const int i = m.Bkooi[b], j = m.Bkooj[b];
+    const double z = m.Zgrid(i, j, 1) + m.Zgrid(i - 1, j, 1) + m.Zgrid(i, j - 1, 1) + m.Zgrid(i - 1, j - 1, 1);
+    v += 0.25 * z * m.Barea[b];
+  }
+  return v;
+}
+
+// F 144 1 evens out the level across every edge between two wet columns,
+// the edges along a join between blocks too (each block holds them on its
+// border): a point of the join raised above the flat bed gives to its
+// neighbours along the join, both copies of every point move alike, and
+// the bed keeps its volume.
+TEST(BedChange, TheBedAdjustmentEvensOutTheEdgesAlongAJoin) {
+  JoinedChannel t;
+  Model& m = t.m;
+  m.ctl.BedAdjustMode = 1;
+  m.ctl.BedAdjustValue = 0.5;
+  m.ctl.TimeStep = 1.0;
+  for (int b = 1; b <= m.grid.NoColumns; ++b) {  // one size: a top layer of 0.1 m over 1 m
+    m.Bnolayers[b] = 1;
+    m.BSedDistrib(1, 0, b) = 0.1, m.BSedDistrib(1, 1, b) = 1.0;
+    m.BSedDistrib(0, 0, b) = 1.0, m.BSedDistrib(0, 1, b) = 1.0;
+  }
+  setBedLevel(m, 2, 5, 8.4);
+  ASSERT_EQ(m.Zgrid(2, 6, 1), 8.4);
+  const double before = columnsBed(m);
+  ASSERT_EQ(bedAdjust(m), 0) << t.log();
+  for (int i : {1, 3}) EXPECT_GT(m.Zgrid(i, 5, 1), 8.0) << i;
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(m.Zgrid(i, 6, 1), m.Zgrid(i, 5, 1)) << i;
+  EXPECT_NEAR(columnsBed(m), before, 1e-12 * before);
 }
 
 // A point that coincides with a point of the finer level takes its bed

@@ -2,11 +2,13 @@
 // one direction are corrected, the residual of the assembled equation
 // summed over each of their slabs is zero (worked out here from the
 // neighbour arrays); the per-block and joined systems, one block or two
-// stacked along j; where the correction does nothing; fixed cells; the
+// stacked along j, and two joined by connections along the reach; where
+// the correction does nothing; fixed cells; the
 // help it gives the point solver along a long channel; and line systems
 // that do not fit the work arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +58,18 @@ struct Box : test::PoissonBox {
     block(2).jstart = 4;
     m.grid.NoBlocks = 2;
   }
+  // The same two blocks joined by connections, each holding its own cells
+  // (numbered along i first, so block 1's are the first).
+  void joinAlongJ() {
+    splitAlongJ();
+    m.grid.NoConnections = 1;
+    int last = 0;
+    for (int i = 2; i <= 7; ++i)
+      for (int j = 2; j <= 3; ++j)
+        for (int c = bottomCell(m, i, j); c > 0; c = m.Ccellt[c]) last = std::max(last, c);
+    block(1).cellend = last;
+    block(2).cellstart = last + 1;
+  }
   double largestLineSum(bool alongJ, int i0, int i1, int j0, int j1) const {
     double largest = 0.0;
     if (alongJ)
@@ -101,6 +115,28 @@ TEST(BlockCorrection, JoinedSystemsSpanTheBlocksStackedAlongJ) {
   // each over that block's j range only.
   Box apart;
   apart.splitAlongJ();
+  EXPECT_EQ(BlockCorrection(apart.m), 0);
+  EXPECT_LT(apart.largestLineSum(false, 2, 7, 4, 6), Zero);
+  EXPECT_GT(apart.largestLineSum(false, 2, 7, 2, 6), Zero);
+}
+
+TEST(BlockCorrection, BlocksJoinedAlongTheReachCorrectAsTheBlockTheyWereCutFrom) {
+  // Each cross-section lies half in one block and half in the other: one
+  // system over both, not one per block blind to the other half.
+  Box one;
+  EXPECT_EQ(BlockCorrection(one.m), 0);
+  Box joined;
+  joined.joinAlongJ();
+  EXPECT_EQ(BlockCorrection(joined.m), 0);
+  EXPECT_LT(joined.largestLineSum(false, 2, 7, 2, 6), Zero);
+  EXPECT_LT(test::largestDifference(joined.m, test::solution(one.m)), Zero);
+  // A join that does not meet line to line (a cell of block 1 looks into
+  // block 2 one line further on) leaves a system per block: the last one
+  // zeroes the lines of block 2 alone.
+  Box apart;
+  apart.joinAlongJ();
+  const int c = bottomCell(apart.m, 4, 3), across = bottomCell(apart.m, 5, 4);
+  apart.m.mesh.nbr[MeshView::North][c] = across;
   EXPECT_EQ(BlockCorrection(apart.m), 0);
   EXPECT_LT(apart.largestLineSum(false, 2, 7, 4, 6), Zero);
   EXPECT_GT(apart.largestLineSum(false, 2, 7, 2, 6), Zero);

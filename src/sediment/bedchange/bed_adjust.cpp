@@ -94,11 +94,41 @@ void exchangeAcross(Model& m, const Block& blk, int mode, const Edge& e) {
   if (delta < 0.0) pointMove(m, blk, Q, P, -delta * AP / (AP + AQ));
 }
 
+// The moving block after block k that holds cell c; 0 for none.
+int laterBlockHolding(const Model& m, int k, int c) {
+  for (int b : bedMovingBlocks(m.grid))
+    if (b > k && c >= m.grid.blocks[b].cellstart && c <= m.grid.blocks[b].cellend) return b;
+  return 0;
+}
+
+// The edges on a border of block k (the grid lines i of its west and east
+// borders, or the lines j of its south and north ones) across which a block
+// joined to it lies: each such edge once, from the first of its two
+// blocks. Its points move with their copies in the other block.
+void exchangeAcrossJoins(Model& m, int k, int mode, bool lineI) {
+  using enum MeshView::Direction;
+  const Block& blk = m.grid.blocks[k];
+  const int first = lineI ? blk.jstart : blk.istart, last = lineI ? blk.jend : blk.iend;
+  for (const bool low : {true, false})
+    for (int n = first; n <= last; ++n) {
+      const int i = lineI ? (low ? blk.istart : blk.iend) : n, j = lineI ? n : (low ? blk.jstart : blk.jend);
+      const int c1 = bottomCellAt(m, i, j);
+      const int across = sideCell(m, lineI ? (low ? West : East) : (low ? South : North), c1);
+      if (c1 <= 0 || across <= 0 || laterBlockHolding(m, k, across) == 0) continue;
+      const int c2 = columnBottom(m.mesh, across);
+      if (lineI)
+        exchangeAcross(m, blk, mode, {c1, c2, low ? i - 1 : i, j, low ? i - 1 : i, j - 1});
+      else
+        exchangeAcross(m, blk, mode, {c1, c2, i, low ? j - 1 : j, i - 1, low ? j - 1 : j});
+    }
+}
+
 // Loop A: the edges between columns (i, j) and (i + 1, j) on grid line i;
 // loop B: those between (i, j) and (i, j + 1) on grid line j. Every edge
-// of loop A before any of loop B.
+// of loop A before any of loop B; in each loop the edges of a join between
+// blocks after those inside the blocks.
 void exchangeAlongGridLines(Model& m, int mode) {
-  for (bool lineI : {true, false})
+  for (bool lineI : {true, false}) {
     for (int k : bedMovingBlocks(m.grid)) {
       const Block& blk = m.grid.blocks[k];
       for (int i = blk.istart; i <= blk.iend - (lineI ? 1 : 0); ++i)
@@ -112,6 +142,9 @@ void exchangeAlongGridLines(Model& m, int mode) {
             exchangeAcross(m, blk, mode, {c1, c2, i, j, i - 1, j});
         }
     }
+    if (m.grid.NoConnections > 0)
+      for (int k : bedMovingBlocks(m.grid)) exchangeAcrossJoins(m, k, mode, lineI);
+  }
 }
 
 // ---- mode 5: smoothing of the column bed movement ----
