@@ -293,7 +293,7 @@ class SedimentUnderAWindow : public ::testing::TestWithParam<SedimentRow> {};
 // column by column over the reach and the window, holds what the layers
 // gained; the window and the points it shares with its block agree; and
 // the reach deposits what it deposits without the window, within a few
-// per cent (the window only refines the flow over a fifth of its width).
+// per cent (the window refines the flow over 30 m of the reach's 200).
 TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
   const SedimentRow& row = GetParam();
   const auto start = runSediment(row, "YHU", true);
