@@ -54,6 +54,10 @@ int buildExtraBlockAlt(Model& m, int b);
 // grid points take the bed and the water surface of the grid they divide.
 // Made once: later generations keep the block it made.
 void refineBlockRegion(Model& m);
+// Row `row` of BedIJ (the non-erodible level, 3) of the refined block's grid
+// points from the grid it divides, as the block took its bed when it was
+// made: for a level read after the block was made. Nothing without one.
+void refinedBlockTakesBedRow(Model& m, int row);
 // Ends the run (exit code 1, the reason in "boogie") unless the window of
 // F 130 with its ring lies inside one block with a column of that block on
 // every side, where the window's edge opens onto the river.

@@ -46,38 +46,37 @@ void lowerCorner(Model& m, int c, int q, int i, int j, double d) {
 constexpr int CarriedLevels = 3;
 int carriedLevel(const Model& m, int n) { return n == 0 ? 1 : m.ctl.MaxK + n - 1; }
 
-// One grid point of the refined block takes x, y and the levels of a grid point.
-void copyPoint(Model& m, int i, int j, int fromI, int fromJ) {
-  m.Xgrid(i, j) = m.Xgrid(fromI, fromJ);
-  m.Ygrid(i, j) = m.Ygrid(fromI, fromJ);
-  for (int n = 0; n < CarriedLevels; ++n) m.Zgrid(i, j, carriedLevel(m, n)) = m.Zgrid(fromI, fromJ, carriedLevel(m, n));
-}
-
-// The nine points of the structured cell with lower corner (si, sj), as 3 x
-// 3 cells from point (di, dj) on, for x, y and the levels alike.
-void subdivideCell(Model& m, int si, int sj, int di, int dj) {
-  auto each = [&](auto&& value) {
-    double S[2][2], D[3][3];
-    for (int a = 0; a <= 1; ++a)
-      for (int b = 0; b <= 1; ++b) S[a][b] = value(si + a, sj + b);
-    D[0][0] = S[0][0];
-    D[1][0] = 0.66667 * S[0][0] + 0.33333 * S[1][0];
-    D[2][0] = 0.33333 * S[0][0] + 0.66667 * S[1][0];
-    D[0][1] = 0.66667 * S[0][0] + 0.33333 * S[0][1];
-    D[0][2] = 0.33333 * S[0][0] + 0.66667 * S[0][1];
-    D[2][2] = 0.33333 * D[0][2] + 0.22222 * S[1][0] + 0.44444 * S[1][1];
-    D[2][1] = (D[2][0] + D[2][2]) * 0.5;
-    D[1][2] = (D[0][2] + D[2][2]) * 0.5;
-    D[1][1] = (D[0][1] + D[2][1]) * 0.5;
-    for (int p = 0; p <= 2; ++p)
-      for (int q = 0; q <= 2; ++q) value(di + p, dj + q) = D[p][q];
-  };
+// Calls each(value) for every field the refined block takes from the grid
+// under it when it is made, value(i, j) the field's entry at grid point
+// (i, j): x, y and the carried levels.
+template <class Each>
+void forEachMadeField(Model& m, Each&& each) {
   each([&](int i, int j) -> double& { return m.Xgrid(i, j); });
   each([&](int i, int j) -> double& { return m.Ygrid(i, j); });
   for (int n = 0; n < CarriedLevels; ++n) {
     const int k = carriedLevel(m, n);
-    each([&](int i, int j) -> double& { return m.Zgrid(i, j, k); });
+    each([&m, k](int i, int j) -> double& { return m.Zgrid(i, j, k); });
   }
+}
+
+// The nine points of the structured cell with lower corner (si, sj), as 3 x
+// 3 cells from point (di, dj) on, for one field.
+template <class Value>
+void subdivideCell(Value&& value, int si, int sj, int di, int dj) {
+  double S[2][2], D[3][3];
+  for (int a = 0; a <= 1; ++a)
+    for (int b = 0; b <= 1; ++b) S[a][b] = value(si + a, sj + b);
+  D[0][0] = S[0][0];
+  D[1][0] = 0.66667 * S[0][0] + 0.33333 * S[1][0];
+  D[2][0] = 0.33333 * S[0][0] + 0.66667 * S[1][0];
+  D[0][1] = 0.66667 * S[0][0] + 0.33333 * S[0][1];
+  D[0][2] = 0.33333 * S[0][0] + 0.66667 * S[0][1];
+  D[2][2] = 0.33333 * D[0][2] + 0.22222 * S[1][0] + 0.44444 * S[1][1];
+  D[2][1] = (D[2][0] + D[2][2]) * 0.5;
+  D[1][2] = (D[0][2] + D[2][2]) * 0.5;
+  D[1][1] = (D[0][1] + D[2][1]) * 0.5;
+  for (int p = 0; p <= 2; ++p)
+    for (int q = 0; q <= 2; ++q) value(di + p, dj + q) = D[p][q];
 }
 
 // The ring of edge columns is closed except for every third column, where
@@ -104,8 +103,11 @@ void blockOutRefinedRegion(Model& m, const Block& n, int i1, int i2, int j1, int
   }
 }
 
-// The points of the refined block that lie on the rectangle's border.
-void matchBorderPoints(Model& m, const Block& n, int i1, int i2, int j1, int j2) {
+// The points of the refined block that lie on the rectangle's border take
+// one field's value of the border's points.
+template <class Value>
+void matchBorderPoints(Value&& value, const Block& n, int i1, int i2, int j1, int j2) {
+  const auto copyPoint = [&value](int i, int j, int fromI, int fromJ) { value(i, j) = value(fromI, fromJ); };
   const int is = n.istart, ie = n.iend, js = n.jstart, je = n.jend;
   const int w = i1 - 2, e = i2 + 1, s = j1 - 2, no = j2 + 1;
   const std::array<std::array<int, 4>, 8> corners{{{is + 1, js, w, s},
@@ -116,29 +118,39 @@ void matchBorderPoints(Model& m, const Block& n, int i1, int i2, int j1, int j2)
                                                     {is, je - 2, w, no},
                                                     {ie - 2, je - 1, e, no},
                                                     {ie - 1, je - 2, e, no}}};
-  for (const auto& [i, j, fi, fj] : corners) copyPoint(m, i, j, fi, fj);
+  for (const auto& [i, j, fi, fj] : corners) copyPoint(i, j, fi, fj);
   for (int t = 0; t <= i2 - i1; ++t) {
     const int a = is + 4 + 3 * t, g = i1 + t;
-    copyPoint(m, a - 1, js - 1, g - 1, s);
-    copyPoint(m, a - 2, js, g - 1, s);
-    copyPoint(m, a, js - 1, g, s);
-    copyPoint(m, a + 1, js, g, s);
-    copyPoint(m, a - 1, je, g - 1, no);
-    copyPoint(m, a - 2, je - 1, g - 1, no);
-    copyPoint(m, a, je, g, no);
-    copyPoint(m, a + 1, je - 1, g, no);
+    copyPoint(a - 1, js - 1, g - 1, s);
+    copyPoint(a - 2, js, g - 1, s);
+    copyPoint(a, js - 1, g, s);
+    copyPoint(a + 1, js, g, s);
+    copyPoint(a - 1, je, g - 1, no);
+    copyPoint(a - 2, je - 1, g - 1, no);
+    copyPoint(a, je, g, no);
+    copyPoint(a + 1, je - 1, g, no);
   }
   for (int t = 0; t <= j2 - j1; ++t) {
     const int b = js + 4 + 3 * t, g = j1 + t;
-    copyPoint(m, is - 1, b - 1, w, g - 1);
-    copyPoint(m, is, b - 2, w, g - 1);
-    copyPoint(m, is - 1, b, w, g);
-    copyPoint(m, is, b + 1, w, g);
-    copyPoint(m, ie, b - 1, e, g - 1);
-    copyPoint(m, ie - 1, b - 2, e, g - 1);
-    copyPoint(m, ie, b, e, g);
-    copyPoint(m, ie - 1, b + 1, e, g);
+    copyPoint(is - 1, b - 1, w, g - 1);
+    copyPoint(is, b - 2, w, g - 1);
+    copyPoint(is - 1, b, w, g);
+    copyPoint(is, b + 1, w, g);
+    copyPoint(ie, b - 1, e, g - 1);
+    copyPoint(ie - 1, b - 2, e, g - 1);
+    copyPoint(ie, b, e, g);
+    copyPoint(ie - 1, b + 1, e, g);
   }
+}
+
+// One field of the refined block n from the grid under it: the cells of
+// the rectangle and its ring subdivided, then the points drawn onto the
+// rectangle's border.
+template <class Value>
+void carryToRefinedBlock(Value&& value, const Block& n, int i1, int i2, int j1, int j2) {
+  for (int mi = 0; mi <= i2 - i1 + 2; ++mi)
+    for (int k = 0; k <= j2 - j1 + 2; ++k) subdivideCell(value, i1 - 2 + mi, j1 - 2 + k, 1 + 3 * mi, n.jstart - 1 + 3 * k);
+  matchBorderPoints(value, n, i1, i2, j1, j2);
 }
 
 // Three connections at each corner: the two points of the refined block
@@ -252,11 +264,17 @@ void refineBlockRegion(Model& m) {
   b.option2 = 0;
   b.option3 = 1;
   b.thickness = b.zhigh = 0.0;
-  for (int mi = 0; mi <= i2 - i1 + 2; ++mi)
-    for (int k = 0; k <= j2 - j1 + 2; ++k) subdivideCell(m, i1 - 2 + mi, j1 - 2 + k, 1 + 3 * mi, jstart - 1 + 3 * k);
+  forEachMadeField(m, [&](auto&& value) { carryToRefinedBlock(value, b, i1, i2, j1, j2); });
   blockOutRefinedRegion(m, b, i1, i2, j1, j2);
-  matchBorderPoints(m, b, i1, i2, j1, j2);
   connectCorners(g, b, i1, i2, j1, j2);
+}
+
+void refinedBlockTakesBedRow(Model& m, int row) {
+  const GridState& g = m.grid;
+  const int n = g.RefinedBlock;
+  if (n <= 0 || n > g.NoBlocks || g.blocks[n].level != 2 || m.BedIJ.null()) return;
+  const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
+  carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], i1, i2, j1, j2);
 }
 
 }  // namespace nivra

@@ -138,6 +138,21 @@ inline int columnEnd(const MeshView& v, int c, MeshView::Direction d) {
 inline int columnTop(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Top); }
 inline int columnBottom(const MeshView& v, int c) { return columnEnd(v, c, MeshView::Bottom); }
 
+// The side of cell n that faces its neighbour c, where c sees n on side d:
+// the opposite of d where the grid lines run straight on; where they turn
+// at a join (a column that fans out from the opening of a refined window
+// meets the opening on its south or north side, while the opening meets
+// it on its east or west side), the lateral side of n whose neighbour is c.
+// The opposite of d too when no lateral side of n names c (a column of
+// more cells beside c's).
+inline int sideFacing(const MeshView& v, int n, int c, int d) {
+  const int back = MeshView::opposite(d);
+  if (v.nbr[back][n] == c || d == MeshView::Bottom || d == MeshView::Top) return back;
+  for (int e = MeshView::South; e <= MeshView::West; ++e)
+    if (v.nbr[e][n] == c) return e;
+  return back;
+}
+
 // The number of cells of the column of cell c from c upwards (c counted).
 inline int cellsAbove(const MeshView& v, int c) {
   int n = 0;

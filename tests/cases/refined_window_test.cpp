@@ -4,17 +4,23 @@
 // of its edge columns. The window must carry the river's flow as the reach
 // without it does: the discharge through every cross-section, counted over
 // the faces that cross it whichever block they belong to, and the water
-// levels the pressure field stands for.
+// levels the pressure field stands for. In a sediment run the window's bed
+// is one with the bed around it: the points it shares with the border of
+// the rectangle it replaces move alike, the points of the block under it
+// follow it, and the sand of every size is where the water left it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "bed_weighing.h"
 #include "example_case.h"
 #include "model/model.h"
 #include "model/physics.h"
@@ -173,6 +179,164 @@ TEST(RefinedWindow, TheChannelExampleConvergesWithAWindowAndCarriesItsDischarge)
     EXPECT_NEAR(planeDischarge(m, X), ChannelDischarge, 1e-3 * ChannelDischarge) << "x = " << X;
   }
 }
+
+// ---- the sediment example with a window ----
+
+// examples/sediment (200 m by 20 m, 40 x 5 columns of 5 m by 4 m, sand fed
+// in with 10 m3/s) with a window over the middle four of its columns along
+// the river's axis: the columns i = 14..19, j = 3..5 are replaced, and the
+// river passes the window in one column on either bank. G 1 makes room for
+// the window's grid lines.
+struct SedimentWindow {
+  static constexpr int I1 = 15, I2 = 18, J1 = 4, J2 = 4;
+  static constexpr double Packing = 0.5;  // F 26 of the example
+};
+
+// The example's control with the window, its sand and time steps changed
+// by `edits` (pairs of a line and its replacement), and letters `letters`.
+std::string sedimentControl(const std::vector<std::pair<std::string, std::string>>& edits, const std::string& letters,
+                            bool withWindow) {
+  std::string control = test::replaced(test::exampleFile("sediment", "control"), "G 1 45 10 11 1", "G 1 45 20 11 1");
+  for (const auto& [from, to] : edits) control = test::replaced(control, from, to);
+  control = test::withF2(control, letters);
+  EXPECT_FALSE(control.empty());
+  return control + (withWindow ? window(SedimentWindow::I1, SedimentWindow::I2, SedimentWindow::J1, SedimentWindow::J2)
+                               : std::string());
+}
+
+struct SedimentRow {
+  const char* name;
+  int sizes;
+  std::vector<std::pair<std::string, std::string>> edits;
+};
+
+void PrintTo(const SedimentRow& row, std::ostream* os) { *os << row.name; }
+
+std::unique_ptr<test::ReachRun> runSediment(const SedimentRow& row, const std::string& letters, bool withWindow) {
+  auto r = std::make_unique<test::ReachRun>();
+  test::copyExample("sediment", r->dir);
+  test::runCase(*r, sedimentControl(row.edits, letters, withWindow));
+  return r;
+}
+
+// The bed's change in volume (m3), weighed column by column over the
+// columns of every block that hold water: each column's plan area times
+// the mean change of its four corners (a point shared by blocks is weighed
+// once for each column around it).
+double bedVolumeChange(const Model& end, const Model& start) {
+  double v = 0.0;
+  for (int b = 1; b <= end.grid.NoColumns; ++b) {
+    if (end.Bcellt[b] <= 0) continue;
+    const int i = end.Bkooi[b], j = end.Bkooj[b];
+    double dz = 0.0;
+    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+      dz += end.Zgrid(a, e, 1) - start.Zgrid(a, e, 1);
+    v += end.Barea[b] * 0.25 * dz;
+  }
+  return v;
+}
+
+// Every point of the block on the border of the rectangle the window
+// replaces has copies among the window's points, at its place and with its
+// bed level; every point of the block inside the rectangle holds the bed
+// level and the record of the window's point on it.
+void expectWindowOneWithItsBlock(const Model& m) {
+  const Block& w = m.grid.blocks[m.grid.RefinedBlock];
+  const int i0 = SedimentWindow::I1 - 2, i1 = SedimentWindow::I2 + 1;
+  const int j0 = SedimentWindow::J1 - 2, j1 = SedimentWindow::J2 + 1;
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
+      if (i > i0 && i < i1 && j > j0 && j < j1) {
+        const int wi = w.istart - 1 + 3 * (i - i0), wj = w.jstart - 1 + 3 * (j - j0);
+        EXPECT_NEAR(m.Xgrid(wi, wj), m.Xgrid(i, j), 1e-6);
+        EXPECT_NEAR(m.Ygrid(wi, wj), m.Ygrid(i, j), 1e-6);
+        EXPECT_EQ(m.Zgrid(i, j, 1), m.Zgrid(wi, wj, 1)) << "point " << i << " " << j << " under the window";
+        EXPECT_EQ(m.BedIJ(1, i, j), m.BedIJ(1, wi, wj)) << "point " << i << " " << j << " under the window";
+        continue;
+      }
+      int copies = 0;
+      for (int a = w.istart - 1; a <= w.iend; ++a)
+        for (int e = w.jstart - 1; e <= w.jend; ++e) {
+          if (std::fabs(m.Xgrid(a, e) - m.Xgrid(i, j)) > 1e-6 || std::fabs(m.Ygrid(a, e) - m.Ygrid(i, j)) > 1e-6)
+            continue;
+          ++copies;
+          EXPECT_NEAR(m.Zgrid(a, e, 1), m.Zgrid(i, j, 1), 1e-9)
+              << "border point " << i << " " << j << " and the window's " << a << " " << e << " parted";
+        }
+      EXPECT_GE(copies, 1) << "border point " << i << " " << j;
+    }
+}
+
+// The example's non-erodible level (koomin) lies 1 m under its bed around
+// the window; the window's points, which the file does not name, take it
+// from the points they divide as they take their bed.
+void expectWindowKeepsTheErodibleDepth(const test::ReachRun& run) {
+  const Model& start = *run.m;
+  const Block& w = start.grid.blocks[start.grid.RefinedBlock];
+  EXPECT_EQ(run.log.find("koomin gives no level"), std::string::npos) << run.log;
+  int corners = 0;
+  for (int b = 1; b <= start.grid.NoColumns; ++b) {
+    const int i = start.Bkooi[b], j = start.Bkooj[b];
+    if (start.Bcellt[b] <= 0 || i < w.istart || i > w.iend || j < w.jstart || j > w.jend) continue;
+    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}}) {
+      EXPECT_NEAR(start.Zgrid(a, e, 1) - start.BedIJ(3, a, e), 1.0, 1e-4) << "window point " << a << " " << e;
+      ++corners;
+    }
+  }
+  EXPECT_GT(corners, 0);
+}
+
+class SedimentUnderAWindow : public ::testing::TestWithParam<SedimentRow> {};
+
+// The run computes to its end; the water's balance of every size closes
+// on the bed's change to 0.1 % of its throughput; the grid's bed, weighed
+// column by column over the reach and the window, holds what the layers
+// gained; the window and the points it shares with its block agree; and
+// the reach deposits what it deposits without the window, within a few
+// per cent (the window refines the flow over 30 m of the reach's 200).
+TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
+  const SedimentRow& row = GetParam();
+  const auto start = runSediment(row, "YHU", true);
+  ASSERT_EQ(start->code, 0) << start->log;
+  const auto plain = runSediment(row, "YHUS", false);
+  ASSERT_EQ(plain->code, 0) << plain->log;
+  const auto r = runSediment(row, "YHUS", true);
+  ASSERT_EQ(r->code, 0) << r->log.substr(r->log.size() > 3000 ? r->log.size() - 3000 : 0);
+  const Model& m = *r->m;
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  ASSERT_EQ(m.grid.RefinedBlock, 2);
+  EXPECT_EQ(m.flow.Iter, plain->m->flow.Iter);
+  EXPECT_EQ(r->log.find("parted"), std::string::npos) << r->log;
+
+  double booked = 0.0, bookedPlain = 0.0, throughput = 0.0;
+  for (int s = 1; s <= row.sizes; ++s) {
+    SCOPED_TRACE("size " + std::to_string(s));
+    const test::SizeBalance b = test::lastBalance(r->log, s), a = test::lastBalance(plain->log, s);
+    ASSERT_TRUE(b.found && a.found);
+    EXPECT_GT(b.in, 0.0);
+    EXPECT_NEAR(b.change, b.in - b.out - b.susp, 1e-3 * (b.in + b.out));
+    booked += b.change, bookedPlain += a.change, throughput += b.in + b.out;
+  }
+  const double bed = bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
+  EXPECT_NEAR(bed, booked, 1e-3 * throughput);
+  EXPECT_NEAR(test::lastLogValue(r->log, "Volume bed change ") * SedimentWindow::Packing * test::SolidKg, bed,
+              1e-3 * throughput);
+  EXPECT_NEAR(booked, bookedPlain, 0.03 * std::fabs(bookedPlain));
+  expectWindowOneWithItsBlock(m);
+  expectWindowKeepsTheErodibleDepth(*start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sand, SedimentUnderAWindow,
+    ::testing::Values(SedimentRow{"TheExample", 1, {}},
+                      SedimentRow{"TwoSizes",
+                                  2,
+                                  {{"G 1 45 20 11 1", "G 1 45 20 11 2"},
+                                   {"K 1 60 5", "K 1 20 5"},
+                                   {"N 0 1 1.0", "N 0 1 0.6\nN 0 2 0.4"},
+                                   {"S 1 0.0002 0.02", "S 1 0.0004 0.05\nS 2 0.0002 0.02"},
+                                   {"M 1 1 0.001", "M 1 1 0.0004\nM 1 2 0.0006"}}}),
+    [](const ::testing::TestParamInfo<SedimentRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nivra

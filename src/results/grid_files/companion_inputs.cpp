@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grid/columns.h"
+#include "grid/generation.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
@@ -166,7 +167,8 @@ void deriveLevels(Model& m) {
 }
 
 // The grid points of the ordinary blocks (i = istart - 1 .. iend, j =
-// jstart - 1 .. jend) that no record of the level file gives.
+// jstart - 1 .. jend) that no record of the level file gives; a refined
+// window's points take theirs from the points under them.
 long long pointsLeftOut(const Model& m, const std::vector<PointRecord>& records) {
   const long long rows = m.ctl.MaxI + 2LL, cols = m.ctl.MaxJ + 2LL;
   std::vector<char> given(static_cast<size_t>(rows * cols), 0);
@@ -176,6 +178,7 @@ long long pointsLeftOut(const Model& m, const std::vector<PointRecord>& records)
   long long left = 0;
   for (int b : ordinaryBlocks(m.grid)) {
     const Block& B = m.grid.blocks[b];
+    if (b == m.grid.RefinedBlock) continue;
     for (long i = B.istart - 1; i <= B.iend; ++i)
       for (long j = B.jstart - 1; j <= B.jend; ++j)
         if (inArrays(m, i, j) && !at(i, j)) {
@@ -234,6 +237,10 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
                           file.name.c_str(), left));
   }
   storeLevelRecords(m, file, records);
+  // A refined window (F 130) divides the grid the file gives: its points
+  // take their levels from the points under them, as they took their bed.
+  refinedBlockTakesBedRow(m, 3);
+  if (m.ctl.SlideMode > 0 && m.BedIJ.extent(0) > 5) refinedBlockTakesBedRow(m, 5);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "model/c_locale.h"
 
@@ -50,6 +51,71 @@ void borderPointsAt(const Model& m, const Block& b, GridPoint p, JoinedCopies& c
     addIfThere(m, {b.istart - 1, j}, p, copies);
     addIfThere(m, {b.iend, j}, p, copies);
   }
+}
+
+// ---- the refined window ----
+// The window of three times finer grid lines (F 130) meets its block
+// inside that block, along the border of the rectangle of columns it
+// replaces: the window's points drawn onto that border (at its own edge,
+// and the inner corners of the columns that fan out from the river's cell
+// edges) lie on the border's points, and are copies of them and of each
+// other. Inside the rectangle the block keeps points under the window that
+// no column of it uses any more.
+struct WindowFrame {
+  int window = 0, parent = 0;
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;  // the rectangle's border points in the parent
+};
+
+WindowFrame windowFrame(const Model& m) {
+  const GridState& g = m.grid;
+  const int n = g.RefinedBlock;
+  if (n <= 0 || n > std::min(g.NoBlocks, BlockTable::MaxBlockNumber) || !joinsBed(g.blocks[n])) return {};
+  const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
+  WindowFrame f{n, 0, i1 - 2, i2 + 1, j1 - 2, j2 + 1};
+  for (int k : bedMovingBlocks(g))
+    if (k != n && joinsBed(g.blocks[k]) && holdsPoint(g.blocks[k], f.i0, f.j0) && holdsPoint(g.blocks[k], f.i1, f.j1)) {
+      f.parent = k;
+      return f;
+    }
+  return {};
+}
+
+bool onFrameBorder(const WindowFrame& f, int i, int j) {
+  const bool inside = i >= f.i0 && i <= f.i1 && j >= f.j0 && j <= f.j1;
+  return inside && (i == f.i0 || i == f.i1 || j == f.j0 || j == f.j1);
+}
+
+// The window's edge and the row of points inside it: the points that can
+// be drawn onto the border.
+bool onWindowRim(const Block& w, int i, int j) {
+  return holdsPoint(w, i, j) && (i <= w.istart || i >= w.iend - 1 || j <= w.jstart || j >= w.jend - 1);
+}
+
+// Whether point (i, j) of block `own` can lie where the window meets its
+// block: a point of the window's rim, or of the rectangle's border.
+bool atWindowJoin(const Model& m, const WindowFrame& f, int own, int i, int j) {
+  if (f.window == 0) return false;
+  return own == f.window ? onWindowRim(m.grid.blocks[own], i, j) : own == f.parent && onFrameBorder(f, i, j);
+}
+
+// Point p's copies between the window and its parent: for a point of the
+// border or of the window's rim, the window's rim points and the border's
+// points that lie where it lies.
+void windowCopiesAt(const Model& m, int own, GridPoint p, JoinedCopies& copies) {
+  const WindowFrame f = windowFrame(m);
+  if (!atWindowJoin(m, f, own, p.i, p.j)) return;
+  const Block& w = m.grid.blocks[f.window];
+  for (int i = w.istart - 1; i <= w.iend; ++i)
+    for (int j = w.jstart - 1; j <= w.jend; ++j)
+      if (onWindowRim(w, i, j)) addIfThere(m, {i, j}, p, copies);
+  for (int i = f.i0; i <= f.i1; ++i)
+    for (int j = f.j0; j <= f.j1; ++j)
+      if (onFrameBorder(f, i, j)) addIfThere(m, {i, j}, p, copies);
+}
+
+// Whether point (i, j) of block `own` can have copies in another block.
+bool mayHaveCopies(const Model& m, int own, int i, int j) {
+  return onBorder(m.grid.blocks[own], i, j) || atWindowJoin(m, windowFrame(m), own, i, j);
 }
 
 }  // namespace
@@ -102,7 +168,7 @@ int joinPartedCopies(Model& m) {
     const Block& b = m.grid.blocks[k];
     for (int i = b.istart - 1; i <= b.iend; ++i)
       for (int j = b.jstart - 1; j <= b.jend; ++j) {
-        if (!onGrid(m, i, j) || !onBorder(b, i, j) || !leadsItsCopies(m, i, j)) continue;
+        if (!onGrid(m, i, j) || !mayHaveCopies(m, k, i, j) || !leadsItsCopies(m, i, j)) continue;
         const double gap = joinAgain(m, {i, j});
         if (gap > 0.0 && parted++ == 0) first = {i, j};
         widest = std::max(widest, gap);
@@ -117,15 +183,43 @@ int joinPartedCopies(Model& m) {
   return parted;
 }
 
+double windowCornerArea(const Model& m, int i, int j) {
+  const WindowFrame f = windowFrame(m);
+  if (f.window == 0 || !onGrid(m, i, j)) return 0.0;
+  const int own = blockOfPoint(m, i, j);
+  if (own != f.window && (own != f.parent || !onFrameBorder(f, i, j))) return 0.0;
+  double a = 0.0;
+  forPointAndCopies(m, i, j, [&m, &a](GridPoint p) {
+    for (auto [ci, cj] : {std::pair{p.i, p.j}, {p.i + 1, p.j}, {p.i, p.j + 1}, {p.i + 1, p.j + 1}})
+      if (const int b = bedCellOf(m, bottomCellAt(m, ci, cj)); b > 0) a += m.Barea[b];
+  });
+  return a;
+}
+
+void carryWindowBedToItsBlock(Model& m) {
+  const WindowFrame f = windowFrame(m);
+  if (f.window == 0) return;
+  const Block& w = m.grid.blocks[f.window];
+  for (int i = f.i0 + 1; i < f.i1; ++i)
+    for (int j = f.j0 + 1; j < f.j1; ++j) {
+      const GridPoint at{w.istart - 1 + 3 * (i - f.i0), w.jstart - 1 + 3 * (j - f.j0)};
+      if (!onGrid(m, i, j) || !onGrid(m, at.i, at.j)) continue;
+      setBedLevel(m, i, j, m.Zgrid(at.i, at.j, 1));
+      if (!m.BedIJ.null()) m.BedIJ(1, i, j) = m.BedIJ(1, at.i, at.j);
+    }
+}
+
 JoinedCopies joinedCopies(const Model& m, int i, int j) {
   JoinedCopies copies;
   if (m.grid.NoConnections <= 0 || m.grid.NoBlocks < 2 || !onGrid(m, i, j)) return copies;
   const int own = blockOfPoint(m, i, j);
-  if (own == 0 || !onBorder(m.grid.blocks[own], i, j)) return copies;
-  for (int k : bedMovingBlocks(m.grid)) {
-    const Block& b = m.grid.blocks[k];
-    if (k != own && joinsBed(b) && b.level == m.grid.blocks[own].level) borderPointsAt(m, b, {i, j}, copies);
-  }
+  if (own == 0) return copies;
+  if (onBorder(m.grid.blocks[own], i, j))
+    for (int k : bedMovingBlocks(m.grid)) {
+      const Block& b = m.grid.blocks[k];
+      if (k != own && joinsBed(b) && b.level == m.grid.blocks[own].level) borderPointsAt(m, b, {i, j}, copies);
+    }
+  windowCopiesAt(m, own, {i, j}, copies);
   return copies;
 }
 

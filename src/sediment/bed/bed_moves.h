@@ -46,8 +46,10 @@ struct JoinedCopies {
 // The other copies of grid point (i, j): the points on the borders of the
 // other blocks joined to its block (ordinary blocks of its nesting level
 // whose bed moves, the extra block of a slide run left out) that lie where
-// it lies, within the edge tolerance of F 191. None inside a block, nor on
-// a grid without connections.
+// it lies, within the edge tolerance of F 191; and where a refined window
+// (F 130) meets its block inside it, the window's points drawn onto the
+// border of the rectangle it replaces and that border's points in the
+// block. None elsewhere inside a block, nor on a grid without connections.
 JoinedCopies joinedCopies(const Model& m, int i, int j);
 
 // Plan area of the wet columns among the four grid cells around point
@@ -154,6 +156,21 @@ bool leadsItsCopies(const Model& m, int i, int j);
 // stream, naming the bed, so that a flow that fails on the parted grid
 // later is not the only word. Returns the count of points joined again.
 int joinPartedCopies(Model& m);
+
+// Plan area of the columns (their Barea) around grid point (i, j) and
+// around every copy of it, where the point is one of a refined window
+// (F 130) or one that the window shares with its block; 0 for any other
+// point. There the columns that fan out from an opening meet the point on
+// other sides than their grid lines say, and columns beside the window's
+// closed edge hold no water, so the neighbours of a column and their grid
+// lines do not tell the columns around a point.
+double windowCornerArea(const Model& m, int i, int j);
+
+// The points of the block under a refined window (F 130), which no column
+// of the block uses, take the bed level and the bed-change record of the
+// window's points that lie on them, so that the block's grid shows the bed
+// the window moved. The points of the rectangle's border are copies.
+void carryWindowBedToItsBlock(Model& m);
 
 // The one way the bed moves a grid point's level: point (i, j) and every
 // copy of it in a joined block go up by dz, so the copies never part

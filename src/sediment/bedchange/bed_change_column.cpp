@@ -108,6 +108,11 @@ void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n,
   cm.W[SE] = A + e + s + se;
   cm.W[SW] = A + w + s + sw;
   cm.W[NW] = A + w + no + nw;
+  // A corner in a refined window, or one it shares with its block, stands
+  // for the columns around every copy of it, which the column's neighbours
+  // do not all reach.
+  for (int k = 0; k < 4; ++k)
+    if (const double shared = windowCornerArea(m, cm.point(k).i, cm.point(k).j); shared > 0.0) cm.W[k] = shared;
   for (int k = 0; k < 4; ++k) cm.T[k] = cm.W[k];
 }
 

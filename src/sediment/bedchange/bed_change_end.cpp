@@ -175,6 +175,7 @@ int finishBedChange(Model& m, const BedChangeEnd& how) {
   if (m.ctl.SandSlideMode > 0 || m.ctl.F198Option > 0) out.keep(sandSlide(m));
   requireGridPointsAreNumbers(m);
   joinPartedCopies(m);
+  carryWindowBedToItsBlock(m);
   debugWrite(m, "Written from bedchange, before grid update");
   const double before = suspendedVolumeInRange(m);
   stamp(m, how, 40);

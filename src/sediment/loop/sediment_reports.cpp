@@ -53,13 +53,23 @@ double cornerSum(const Model& m, int row, int i, int j) {
   return m.BedIJ(row, i, j) + m.BedIJ(row, i, j - 1) + m.BedIJ(row, i - 1, j) + m.BedIJ(row, i - 1, j - 1);
 }
 
-// Volume of the bed-level change over the structured columns (m3).
+// Whether cell column (i, j) is blocked out: it holds no water, and where
+// a refined window took the place of the columns its corners are those of
+// the window's bed too.
+bool blockedOut(const Model& m, int i, int j) {
+  const Array2<int>& o = m.OutblockedIJ;
+  return !o.null() && static_cast<size_t>(i) < o.rows() && static_cast<size_t>(j) < o.cols() && o(i, j) == 1;
+}
+
+// Volume of the bed-level change over the structured columns that are not
+// blocked out (m3).
 double bedChangeVolume(const Model& m) {
   double v = 0.0;
   const int lastI = std::min<int>(m.ctl.MaxI, static_cast<int>(m.m_armap.rows()) - 1);
   const int lastJ = std::min<int>(m.ctl.MaxJ, static_cast<int>(m.m_armap.cols()) - 1);
   for (int i = 2; i <= lastI; ++i)
-    for (int j = 2; j <= lastJ; ++j) v += m.m_armap(i, j) * 0.25 * cornerSum(m, 1, i, j);
+    for (int j = 2; j <= lastJ; ++j)
+      if (!blockedOut(m, i, j)) v += m.m_armap(i, j) * 0.25 * cornerSum(m, 1, i, j);
   return v;
 }
 

@@ -175,17 +175,26 @@ void risingSizes(Model& m) {
   }
 }
 
+// The coefficient of neighbour n on the side that faces cell c (c sees n
+// on side d).
+double lateralCoupling(const Model& m, int n, int c, int d) {
+  switch (sideFacing(m.mesh, n, c, d)) {
+    case MeshView::South: return m.Cas[n];
+    case MeshView::East: return m.Cae[n];
+    case MeshView::North: return m.Can[n];
+    default: return m.Caw[n];
+  }
+}
+
 // The coefficients with which the neighbours of bottom cell c are coupled
 // to it, plus its transient coefficient (bottom = the row of the size).
 double neighbourSum(const Model& m, int c, const double* bottom) {
   const MeshView& v = m.mesh;
-  const auto at = [&](int d, const auto& a) {
-    const int n = v.nbr[d][c];
-    return v.isCell(n) ? a(n) : 0.0;
-  };
-  return at(MeshView::South, [&](int n) { return m.Can[n]; }) + at(MeshView::North, [&](int n) { return m.Cas[n]; }) +
-         at(MeshView::West, [&](int n) { return m.Cae[n]; }) + at(MeshView::East, [&](int n) { return m.Caw[n]; }) +
-         at(MeshView::Top, [&](int n) { return bottom[n]; }) + m.Cvol[c] * WaterDensity / m.ctl.TimeStep;
+  double sum = 0.0;
+  for (int d : {MeshView::South, MeshView::North, MeshView::West, MeshView::East})
+    if (const int n = v.nbr[d][c]; v.isCell(n)) sum += lateralCoupling(m, n, c, d);
+  const int top = v.nbr[MeshView::Top][c];
+  return sum + (v.isCell(top) ? bottom[top] : 0.0) + m.Cvol[c] * WaterDensity / m.ctl.TimeStep;
 }
 
 int inflowOneSize(Model& m, const SedimentSteps& steps) {
