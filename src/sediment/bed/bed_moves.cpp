@@ -87,7 +87,11 @@ double joinAgain(Model& m, GridPoint p) {
   });
   if (!(high - low > PartedLevel)) return 0.0;
   const double mean = area > 0.0 ? volume / area : 0.5 * (low + high);
-  forPointAndCopies(m, p.i, p.j, [&m, mean](GridPoint q) { m.Zgrid(q.i, q.j, 1) = mean; });
+  const bool book = !m.BedIJ.null();
+  forPointAndCopies(m, p.i, p.j, [&m, mean, book](GridPoint q) {
+    if (book) m.BedIJ(1, q.i, q.j) += mean - m.Zgrid(q.i, q.j, 1);
+    m.Zgrid(q.i, q.j, 1) = mean;
+  });
   return high - low;
 }
 
