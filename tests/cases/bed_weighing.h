@@ -14,8 +14,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -99,6 +102,33 @@ inline std::string koominUnderTheBed(const std::string& koosurf, double depth) {
   std::string text;
   forEachKoosurfRecord(koosurf, [&](const KoosurfRecord& r) { text += koominLine(r, r.bed - depth); });
   return text;
+}
+
+// A grid-point line of "bedres.t": i, j, the bottom cell, the bed level,
+// the water level (14 decimals), the non-erodible level, the record.
+struct PointLine {
+  double bed = 0.0, record = 0.0;
+};
+using Points = std::map<std::pair<int, int>, PointLine>;
+
+// The grid-point lines of a "bedres.t" text (the column lines after them
+// give their values with 6 decimals), the first of each (i, j).
+inline Points bedresPoints(const std::string& text) {
+  Points points;
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 2) continue;  // the title and the K line
+    int i, j;
+    double cell, bed, hard, record;
+    char water[40];
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %39s %lf %lf", &i, &j, &cell, &bed, water, &hard, &record) != 7)
+      break;
+    const char* dot = std::strchr(water, '.');
+    if (!dot || std::strlen(dot + 1) != 14) break;
+    points.emplace(std::make_pair(i, j), PointLine{bed, record});
+  }
+  return points;
 }
 
 // The reach: grid points 10 m x 5 m apart, 4 x 3 cell columns of 50 m2.
