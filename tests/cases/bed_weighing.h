@@ -14,8 +14,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -68,20 +71,64 @@ inline double lastLogValue(const std::string& log, const std::string& key) {
   return at == std::string::npos ? std::nan("") : std::strtod(log.c_str() + at + key.size(), nullptr);
 }
 
+// A record of "koosurf": grid point (i, j), its place, bed and water level.
+struct KoosurfRecord {
+  int i = 0, j = 0;
+  double x = 0, y = 0, bed = 0, water = 0;
+};
+
+// Calls fn(record) for every record of a koosurf text, up to the first line
+// that is none.
+template <class Fn>
+void forEachKoosurfRecord(const std::string& koosurf, Fn&& fn) {
+  std::istringstream in(koosurf);
+  std::string line;
+  KoosurfRecord r;
+  while (std::getline(in, line) &&
+         std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &r.i, &r.j, &r.x, &r.y, &r.bed, &r.water) == 6)
+    fn(r);
+}
+
+// A "koomin" record: grid point (i, j) of a koosurf record at level z.
+inline std::string koominLine(const KoosurfRecord& r, double z) {
+  char out[120];
+  std::snprintf(out, sizeof out, "%d %d %lf %lf %lf\n", r.i, r.j, r.x, r.y, z);
+  return out;
+}
+
 // "koomin" of the reach: the non-erodible level `depth` metres under the
 // bed of its koosurf.
 inline std::string koominUnderTheBed(const std::string& koosurf, double depth) {
-  std::istringstream in(koosurf);
-  std::string text, line;
-  while (std::getline(in, line)) {
-    int i, j;
-    double x, y, bed, water;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &water) != 6) break;
-    char out[120];
-    std::snprintf(out, sizeof out, "%d %d %lf %lf %lf\n", i, j, x, y, bed - depth);
-    text += out;
-  }
+  std::string text;
+  forEachKoosurfRecord(koosurf, [&](const KoosurfRecord& r) { text += koominLine(r, r.bed - depth); });
   return text;
+}
+
+// A grid-point line of "bedres.t": i, j, the bottom cell, the bed level,
+// the water level (14 decimals), the non-erodible level, the record.
+struct PointLine {
+  double bed = 0.0, record = 0.0;
+};
+using Points = std::map<std::pair<int, int>, PointLine>;
+
+// The grid-point lines of a "bedres.t" text (the column lines after them
+// give their values with 6 decimals), the first of each (i, j).
+inline Points bedresPoints(const std::string& text) {
+  Points points;
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 2) continue;  // the title and the K line
+    int i, j;
+    double cell, bed, hard, record;
+    char water[40];
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %39s %lf %lf", &i, &j, &cell, &bed, water, &hard, &record) != 7)
+      break;
+    const char* dot = std::strchr(water, '.');
+    if (!dot || std::strlen(dot + 1) != 14) break;
+    points.emplace(std::make_pair(i, j), PointLine{bed, record});
+  }
+  return points;
 }
 
 // The reach: grid points 10 m x 5 m apart, 4 x 3 cell columns of 50 m2.

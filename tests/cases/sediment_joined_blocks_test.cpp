@@ -13,7 +13,8 @@
 // borders of the blocks). The same reach in one block, made the same way,
 // is the measure:
 //   - the copies of every joined point have the same bed level at the end
-//     (each block holds its own copy; the bed is one);
+//     and the same bed-change record (each block holds its own copy; the
+//     bed is one);
 //   - joined either way: per size, what the water brought in and took out
 //     and what the bed gained are those of the one block within 0.1 % of
 //     its throughput (inflow + outflow), and the bed holds what the water
@@ -53,6 +54,7 @@ using namespace test;
 constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures
 constexpr double SameLevel = 1e-9;   // m: copies of one point
+constexpr double SameRecord = 2e-6;  // m: their bed-change records, written with 6 decimals
 constexpr int PointsI = 41, PointsJ = 6;  // the example's grid points (5 m x 4 m apart)
 constexpr int CutI = 5, CutJ = 3;         // the grid lines of the joins
 constexpr double Trench = 1.0;            // m, along the join
@@ -225,12 +227,14 @@ std::string control(int sizes, const std::string& option) {
 }
 
 // What a run left: its exit code, the last continuity table per size and
-// the bed level of every grid point of "bedres.t".
+// the bed level of every grid point of "bedres.t", and its bed-change
+// record.
 struct Ran {
   int code = -1;
   std::string log, err;
   std::vector<SizeBalance> sizes;
   std::map<std::pair<int, int>, double> bed;
+  Points points;
 };
 
 std::map<std::pair<int, int>, double> bedLevels(const std::string& bedres) {
@@ -279,7 +283,7 @@ Ran compute(const Case& k, const std::string& label) {
   const Ended e = runBatch(dir.path());
   r.code = e.code, r.err = e.err, r.log = dir.read("boogie");
   for (int s = 1; s <= k.sizes; ++s) r.sizes.push_back(lastBalance(r.log, s));
-  if (dir.exists("bedres.t")) r.bed = bedLevels(dir.read("bedres.t"));
+  if (dir.exists("bedres.t")) r.bed = bedLevels(dir.read("bedres.t")), r.points = bedresPoints(dir.read("bedres.t"));
   keep(dir, nameOf(k, label));
   return r;
 }
@@ -348,6 +352,12 @@ void expectCopiesEqual(const Ran& two, Cut cut, const std::string& what) {
     ASSERT_TRUE(a != two.bed.end() && b != two.bed.end()) << what << ": no bed level of a joined point";
     EXPECT_NEAR(a->second, b->second, SameLevel)
         << what << ": copies (" << c.a.i << "," << c.a.j << ") and (" << c.b.i << "," << c.b.j << ") parted";
+    // Both started on one level: each copy's record booked every move.
+    const auto ra = two.points.find({c.a.i, c.a.j}), rb = two.points.find({c.b.i, c.b.j});
+    ASSERT_TRUE(ra != two.points.end() && rb != two.points.end()) << what << ": no record of a joined point";
+    EXPECT_NEAR(ra->second.record, rb->second.record, SameRecord)
+        << what << ": the records of copies (" << c.a.i << "," << c.a.j << ") and (" << c.b.i << "," << c.b.j
+        << ") differ";
   }
 }
 

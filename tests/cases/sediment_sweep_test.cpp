@@ -274,14 +274,11 @@ void weighColumns(Outcome& o, const Model& m, double depth, double p0) {
 }
 
 // The bed-change record of every grid point ("bedres.t", last column) is
-// its level less its start level after the slides and the bed adjustments
-// (on the drivers that move the grid by the columns' moves, F 255 0 and 1,
-// without the block edges, the corner options, the bank stability and the
-// slide block, which keep records of their own).
-bool recordKept(const Combination& k) {
-  return (k[GridPath] == 0 || k[GridPath] == 1) && k[BlockEdge] == 0 && k[Corners] == 0 && k[Bank] == 0 &&
-         slideMode(k) == 0;
-}
+// its level less its start level, whatever moved it, on every driver that
+// moves the grid (the regridding driver, F 255 4, puts the grid on the
+// layer stacks at its first time step without booking it, so its record
+// counts from there; tests/cases/bed_change_record_test.cpp holds that).
+bool recordKept(const Combination& k) { return !fixedGrid(k) && k[GridPath] != 5; }
 void expectRecordedLevels(Outcome& o, const Model& m, double trench) {
   double worst = 0.0;
   for (int i = 1; i <= Reach::PointsI; ++i)

@@ -29,6 +29,23 @@ std::vector<double> bedLevels(const BedChannel& t) {
   return z;
 }
 
+// The bed-change record of every grid point, in the order of bedLevels.
+std::vector<double> records(const BedChannel& t) {
+  std::vector<double> r;
+  for (int i = 1; i <= t.ni; ++i)
+    for (int j = 1; j <= t.nj; ++j) r.push_back(t.m.BedIJ(1, i, j));
+  return r;
+}
+
+// The record of every grid point moved by as much as its level since
+// `levels` and `recorded` were taken.
+void expectRecordFollowsLevels(const BedChannel& t, const std::vector<double>& levels,
+                               const std::vector<double>& recorded) {
+  for (int i = 1, n = 0; i <= t.ni; ++i)
+    for (int j = 1; j <= t.nj; ++j, ++n)
+      EXPECT_NEAR(t.m.BedIJ(1, i, j) - recorded[n], t.bed(i, j) - levels[n], 1e-15) << i << " " << j;
+}
+
 // Plan area of the wet columns around grid point (i, j), from the geometry.
 double tributaryArea(const BedChannel& t, int i, int j) {
   double a = 0.0;
@@ -195,17 +212,13 @@ TEST(BedAdjust, ExchangeAcrossEdgesKeepsTheVolume) {
     flowOverBedForms(t);
     giveStacks(t);
     const BedRecord before = record(t);
-    std::vector<double> recorded;
-    for (int i = 1; i <= t.ni; ++i)
-      for (int j = 1; j <= t.nj; ++j) recorded.push_back(t.m.BedIJ(1, i, j));
+    const std::vector<double> recorded = records(t);
     ASSERT_EQ(bedAdjust(t.m), 0);
     const auto [volume, moved] = gridVolume(t, before);
     ASSERT_GT(moved, 1e-6) << mode;
     EXPECT_LT(std::fabs(volume), 1e-12 * moved);
     // The bed-change record moves with every level the exchange moves.
-    for (int i = 1, n = 0; i <= t.ni; ++i)
-      for (int j = 1; j <= t.nj; ++j, ++n)
-        EXPECT_NEAR(t.m.BedIJ(1, i, j) - recorded[n], t.bed(i, j) - before.levels[n], 1e-15) << i << " " << j;
+    expectRecordFollowsLevels(t, before.levels, recorded);
   }
 }
 
@@ -447,7 +460,8 @@ void setFlow(BedChannel& t, int i, int j, double q) { t.m.BgroupFlow[t.column(i,
 // are lowered to the column depth again and the corners across the column
 // take what they gave, so the bed keeps its volume (level change x the
 // plan area around each point); the block corners (two sides open) and
-// interior outflow columns are left, and nothing is booked as lost.
+// interior outflow columns are left, nothing is booked as lost, and the
+// bed-change record of every point moves with its level.
 TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepthKeepingTheBed) {
   BedChannel t(5, 5, flat, 1.0);
   t.m.ctl.F222Option = 1;
@@ -455,12 +469,11 @@ TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepthKeepingTheBed)
   setFlow(t, 3, 3, -1.0);  // not on the border
   for (int j = 1; j <= 5; ++j) t.m.Zgrid(5, j, 1) = 0.2;
   t.m.Zgrid(3, 3, 1) = 0.2;
-  const std::vector<double> before = bedLevels(t);
-  const double record = t.m.BedIJ(1, 5, 3);
+  const std::vector<double> before = bedLevels(t), recorded = records(t);
   ASSERT_EQ(blockEdgeBedChange(t.m), 0);
   for (int j = 1; j <= 5; ++j) EXPECT_NEAR(t.bed(5, j), j == 1 || j == 5 ? 0.2 : 0.0, 1e-12) << j;
   EXPECT_EQ(t.bed(3, 3), 0.2);
-  EXPECT_EQ(t.m.BedIJ(1, 5, 3), record);
+  expectRecordFollowsLevels(t, before, recorded);
   // Corners (5,2) .. (5,4) gave 0.2 m over two columns of 1 m2 each; the
   // column (5,3) gave those of (5,2) and (5,3) to (4,2) and (4,3), the
   // column (5,4) that of (5,4) to (4,3) and (4,4), over four columns each.
@@ -479,7 +492,8 @@ TEST(BlockEdgeBedChange, AnOutflowBorderIsDeepenedToTheColumnDepthKeepingTheBed)
 // has two), and the column's other corners take what they gave, each by
 // the same height, so the bed keeps its volume; mode 3 all four of an
 // outflow column. Columns without flow and inflow columns in mode 3 are
-// left, and no point outside the column moves.
+// left, no point outside the column moves, and the bed-change record of
+// every point moves with its level.
 TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
   struct Case {
     const char* name;
@@ -505,7 +519,9 @@ TEST(BlockEdgeBedChange, OpenSidesGoBackToTheInitialBed) {
     setFlow(t, ci, cj, k.flow);
     for (int i = 1; i <= 5; ++i)
       for (int j = 1; j <= 5; ++j) t.m.Zgrid(i, j, 1) = 0.3;
+    const std::vector<double> before = bedLevels(t), recorded = records(t);
     ASSERT_EQ(blockEdgeBedChange(t.m), 0);
+    expectRecordFollowsLevels(t, before, recorded);
     const std::set<Point> column = {{ci, cj}, {ci, cj - 1}, {ci - 1, cj - 1}, {ci - 1, cj}};
     const bool keeps = k.mode == 2 && !k.reset.empty();
     double volume = 0.0, across = std::nan("");

@@ -52,11 +52,11 @@ TEST(JoinedPoints, APointOnTheJoinHasItsCopyInTheOtherBlockAndNoneElse) {
 
 TEST(JoinedPoints, AMoveOfOneCopyMovesEveryCopyAndItsRecord) {
   JoinedPlan g;
-  moveBedPoint(g.m, 4, 2, -0.25);
+  moveBedLevel(g.m, 4, 2, -0.25);
   setBedLevel(g.m, 3, 3, 0.5);
-  moveBedLevel(g.m, 2, 2, 0.1);
-  for (auto [i, j, z, record] : {std::tuple{3, 2, 0.75, -0.25}, {4, 2, 0.75, -0.25}, {3, 3, 0.5, 0.0},
-                                 {4, 3, 0.5, 0.0}, {2, 2, 1.1, 0.0}, {5, 2, 1.0, 0.0}}) {
+  moveBedLevel(g.m, 2, 2, 0.1, Booking::Unbooked);  // a move the record leaves out, said so
+  for (auto [i, j, z, record] : {std::tuple{3, 2, 0.75, -0.25}, {4, 2, 0.75, -0.25}, {3, 3, 0.5, -0.5},
+                                 {4, 3, 0.5, -0.5}, {2, 2, 1.1, 0.0}, {5, 2, 1.0, 0.0}}) {
     EXPECT_DOUBLE_EQ(g.m.Zgrid(i, j, 1), z) << i << "," << j;
     EXPECT_DOUBLE_EQ(g.m.BedIJ(1, i, j), record) << i << "," << j;
   }
@@ -78,10 +78,13 @@ TEST(JoinedPoints, CopiesThatPartedAreJoinedAgainAndTheRunSaysSo) {
   JoinedPlan g;
   g.m.log.create();
   EXPECT_EQ(joinPartedCopies(g.m), 0);
-  g.m.Zgrid(3, 2, 1) = 0.6;  // a move that skipped the copy
+  g.m.Zgrid(3, 2, 1) = 0.6;  // a move that skipped the copy and the record
   EXPECT_EQ(joinPartedCopies(g.m), 1);
   EXPECT_DOUBLE_EQ(g.m.Zgrid(3, 2, 1), 0.8);
   EXPECT_DOUBLE_EQ(g.m.Zgrid(4, 2, 1), 0.8);
+  // Each copy's record moves with its level: +0.2 at the lowered copy, -0.2 at the other.
+  EXPECT_DOUBLE_EQ(g.m.BedIJ(1, 3, 2), 0.2);
+  EXPECT_DOUBLE_EQ(g.m.BedIJ(1, 4, 2), -0.2);
   EXPECT_NE(g.log().find("the bed of joined blocks had parted at 1 joined grid points"), std::string::npos) << g.log();
 }
 

@@ -153,7 +153,11 @@ double joinAgain(Model& m, GridPoint p) {
   });
   if (!(high - low > PartedLevel)) return 0.0;
   const double mean = area > 0.0 ? volume / area : 0.5 * (low + high);
-  forPointAndCopies(m, p.i, p.j, [&m, mean](GridPoint q) { m.Zgrid(q.i, q.j, 1) = mean; });
+  const bool book = !m.BedIJ.null();
+  forPointAndCopies(m, p.i, p.j, [&m, mean, book](GridPoint q) {
+    if (book) m.BedIJ(1, q.i, q.j) += mean - m.Zgrid(q.i, q.j, 1);
+    m.Zgrid(q.i, q.j, 1) = mean;
+  });
   return high - low;
 }
 
@@ -204,7 +208,8 @@ void carryWindowBedToItsBlock(Model& m) {
     for (int j = f.j0 + 1; j < f.j1; ++j) {
       const GridPoint at{w.istart - 1 + 3 * (i - f.i0), w.jstart - 1 + 3 * (j - f.j0)};
       if (!onGrid(m, i, j) || !onGrid(m, at.i, at.j)) continue;
-      setBedLevel(m, i, j, m.Zgrid(at.i, at.j, 1));
+      // The point takes the window's record as it stands, not a move of its own.
+      setBedLevel(m, i, j, m.Zgrid(at.i, at.j, 1), Booking::Unbooked);
       if (!m.BedIJ.null()) m.BedIJ(1, i, j) = m.BedIJ(1, at.i, at.j);
     }
 }

@@ -151,7 +151,8 @@ bool leadsItsCopies(const Model& m, int i, int j);
 // The copies of joined points whose bed levels differ after a step: every
 // move goes through moveBedLevel, so none should. A joined point whose
 // copies parted takes at every copy the mean of their levels, each weighing
-// the plan area it stands for in its block (the bed keeps its volume), and
+// the plan area it stands for in its block (the bed keeps its volume; the
+// bed-change record of each copy moves with its level), and
 // the run says so: a line per step in "boogie", and once on the warning
 // stream, naming the bed, so that a flow that fails on the parted grid
 // later is not the only word. Returns the count of points joined again.
@@ -172,31 +173,38 @@ double windowCornerArea(const Model& m, int i, int j);
 // the window moved. The points of the rectangle's border are copies.
 void carryWindowBedToItsBlock(Model& m);
 
+// Whether a move of a bed level goes into the bed-change record (BedIJ
+// row 1: each point's change since the start of the run, so that the
+// record is the level less the start level). Every move is booked; a
+// caller leaves it out only where the record takes a value of its own
+// (a nested point takes its twin's record) or the move is none of the
+// bed's (the regridding driver's first step puts the grid on the layer
+// stacks before any bed has changed).
+enum class Booking { Booked, Unbooked };
+
 // The one way the bed moves a grid point's level: point (i, j) and every
 // copy of it in a joined block go up by dz, so the copies never part
 // (tests/layers/bed_level_moves_test.cpp holds every write of a bed level
-// in src/sediment to it and setBedLevel). `record` adds dz to the
-// bed-change record (BedIJ row 1) of each too. Nothing for a position off
-// the grid.
-inline void moveBedLevel(Model& m, int i, int j, double dz, bool record = false) {
-  forPointAndCopies(m, i, j, [&m, dz, record](GridPoint p) {
+// in src/sediment to it and setBedLevel), and the bed-change record of each
+// with it. Nothing for a position off the grid.
+inline void moveBedLevel(Model& m, int i, int j, double dz, Booking booking = Booking::Booked) {
+  const bool book = booking == Booking::Booked && !m.BedIJ.null();
+  forPointAndCopies(m, i, j, [&m, dz, book](GridPoint p) {
     m.Zgrid(p.i, p.j, 1) += dz;
-    if (record) m.BedIJ(1, p.i, p.j) += dz;
+    if (book) m.BedIJ(1, p.i, p.j) += dz;
   });
 }
 
 // The same move given as the level z that point (i, j) and its copies take.
-inline void setBedLevel(Model& m, int i, int j, double z, bool record = false) {
+inline void setBedLevel(Model& m, int i, int j, double z, Booking booking = Booking::Booked) {
   if (!onGrid(m, i, j)) return;
+  const bool book = booking == Booking::Booked && !m.BedIJ.null();
   const double dz = z - m.Zgrid(i, j, 1);
-  forPointAndCopies(m, i, j, [&m, z, dz, record](GridPoint p) {
+  forPointAndCopies(m, i, j, [&m, z, dz, book](GridPoint p) {
     m.Zgrid(p.i, p.j, 1) = z;
-    if (record) m.BedIJ(1, p.i, p.j) += dz;
+    if (book) m.BedIJ(1, p.i, p.j) += dz;
   });
 }
-
-// A move of grid point (i, j) that the bed-change record books.
-inline void moveBedPoint(Model& m, int i, int j, double dz) { moveBedLevel(m, i, j, dz, true); }
 
 // Moves of four grid points that keep the bed's volume: move k stands for
 // the volume d[k] w[k] (w the plan area the point weighs, or 1 where d holds

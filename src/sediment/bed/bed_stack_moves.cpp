@@ -194,8 +194,8 @@ void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, Grid
   for (int b : {cells.a2, cells.a3, cells.a4})
     if (b > 0) taken += slideTake(m, b, part);
   if (!(taken > 0.0)) return;
-  moveBedPoint(m, high.i, high.j, -4.0 * taken / A.high);
-  moveBedPoint(m, low.i, low.j, 4.0 * taken / A.low);
+  moveBedLevel(m, high.i, high.j, -4.0 * taken / A.high);
+  moveBedLevel(m, low.i, low.j, 4.0 * taken / A.low);
 
   // The deposit has the composition and the packing of what was taken, and
   // the thickness that lays the whole taken volume on the cells around the
@@ -238,8 +238,8 @@ void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double 
   if (prepareStore(m)) return slideMove(m, h, slideCells(m, e, from, to), from, to);
   const double Afrom = pointArea(m, from.i, from.j), Ato = pointArea(m, to.i, to.j);
   if (!(Afrom > 0.0 && Ato > 0.0)) return;
-  moveBedPoint(m, from.i, from.j, -h);
-  moveBedPoint(m, to.i, to.j, h * Afrom / Ato);
+  moveBedLevel(m, from.i, from.j, -h);
+  moveBedLevel(m, to.i, to.j, h * Afrom / Ato);
 }
 
 double columnMove(Model& m, int from, int to, double d) {

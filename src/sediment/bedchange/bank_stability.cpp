@@ -92,7 +92,7 @@ void flattenBankCell(Model& m, int i, int j, int c) {
     area[k] = pointArea(m, I[k], J[k]);
   }
   if (!balanceMoves(d, area)) return;
-  for (int k = 0; k < 4; ++k) moveBedPoint(m, I[k], J[k], d[k]);
+  for (int k = 0; k < 4; ++k) moveBedLevel(m, I[k], J[k], d[k]);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ double erodePoints(Model& m, const GridPoint* pts, int n, double volume) {
   for (int q = 0; q < n; ++q) {
     const GridPoint p = pts[q];
     if (!onGrid(m, p.i, p.j) || !(pointArea(m, p.i, p.j) > 0.0)) continue;
-    moveBedPoint(m, p.i, p.j, -part * std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0));
+    moveBedLevel(m, p.i, p.j, -part * std::max(m.Zgrid(p.i, p.j, 1) - m.BedIJ(3, p.i, p.j), 0.0));
   }
   return std::max(volume - part * capacity, 0.0);
 }
@@ -247,7 +247,7 @@ void signMoves(ColumnMove& cm) {
 }
 
 void applyMoves(Model& m, const ColumnMove& cm) {
-  for (int k = 0; k < 4; ++k) moveBedPoint(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
+  for (int k = 0; k < 4; ++k) moveBedLevel(m, cm.point(k).i, cm.point(k).j, cm.mv[k]);
 }
 
 }  // namespace nivra

@@ -36,10 +36,11 @@ bool insidePoints(const Model& m, int i, int j) {
   return i >= 0 && j >= 0 && static_cast<size_t>(i) < m.Zgrid.extent(0) && static_cast<size_t>(j) < m.Zgrid.extent(1);
 }
 
-// Point (i, j) takes the bed level (and the bed-change record) of (i2, j2).
+// Point (i, j) takes the bed level (and the bed-change record) of (i2, j2):
+// its record is its twin's, not a change of its own.
 void copyPoint(Model& m, int i, int j, int i2, int j2, bool record) {
   if (!insidePoints(m, i, j) || !insidePoints(m, i2, j2)) return;
-  setBedLevel(m, i, j, m.Zgrid(i2, j2, 1));
+  setBedLevel(m, i, j, m.Zgrid(i2, j2, 1), Booking::Unbooked);
   if (record) m.BedIJ(1, i, j) = m.BedIJ(1, i2, j2);
 }
 

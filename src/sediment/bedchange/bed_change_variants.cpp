@@ -104,7 +104,7 @@ double simplePoint(Model& m, const Block& blk, int i, int j) {
   // A point already below that level (where another step left it) is not
   // raised to it: it takes no more erosion.
   const double wanted = z + sum / area, moved = std::max(std::min(m.BedIJ(3, i, j), z), wanted);
-  setBedLevel(m, i, j, moved, true);
+  setBedLevel(m, i, j, moved);
   return moved - wanted;
 }
 
@@ -157,6 +157,8 @@ bool stackBedLevel(const Model& m, int i, int j, double& z) {
 // plan area, so that the grid's bed holds the volume the stacks hold
 // (every point stands for a quarter of each column around it, on the edges
 // of the block as inside). A joined point moves once, at its leading copy.
+// The first time step puts the grid from the levels read onto the stacks
+// before any bed has changed: the record counts from the grid it made.
 void regridPoint(Model& m, int i, int j, int later) {
   if (!leadsItsCopies(m, i, j)) return;
   double area = 0.0, sum = 0.0, z = 0.0;
@@ -169,7 +171,7 @@ void regridPoint(Model& m, int i, int j, int later) {
         }
   });
   if (!(area > 0.0)) return;
-  moveBedLevel(m, i, j, sum / area - m.Zgrid(i, j, 1), later == 1);
+  moveBedLevel(m, i, j, sum / area - m.Zgrid(i, j, 1), later == 1 ? Booking::Booked : Booking::Unbooked);
 }
 
 void regridBlock(Model& m, const Block& blk, int later) {

@@ -9,7 +9,8 @@
 // In modes 1 and 2 the corners across the column take the bed volume the
 // open side gave or took, so the bed keeps its volume (a bed that lost or
 // gained sand here would not hold what the layers and the water booked).
-// The record of the bed change (BedIJ row 1) is left as it is.
+// The record of the bed change (BedIJ row 1) takes every move, so a point
+// put back on the initial bed has no change left in it.
 #include <algorithm>
 #include <cmath>
 

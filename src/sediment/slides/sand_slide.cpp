@@ -79,13 +79,13 @@ void tiltCell(Model& m, int i, int j, double cA) {
   double volume = 0.0, area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double zNew = std::max((D - a * X[k] - b * Y[k]) / cA, m.BedIJ(3, P[k].i, P[k].j));
-    setBedLevel(m, P[k].i, P[k].j, zNew, true);
+    setBedLevel(m, P[k].i, P[k].j, zNew);
     const double A = pointArea(m, P[k].i, P[k].j);
     volume += A * (zNew - z[k]), area += A;
   }
   if (!(area > 0.0)) return;
   const double shift = -volume / area;
-  for (int k = 0; k < 4; ++k) moveBedPoint(m, P[k].i, P[k].j, shift);
+  for (int k = 0; k < 4; ++k) moveBedLevel(m, P[k].i, P[k].j, shift);
 }
 
 void tiltPlanes(Model& m, int mode) {
