@@ -94,7 +94,7 @@ int inAChild(int (*child)()) {
 // capped just above what it uses, so that the model's 400 Mbyte array
 // cannot be copied.
 TEST(KeptState, ACopyThatCannotBeMadeIsRefusedAndTheModelKeepsItsArrays) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if NIVRA_SANITIZER_BUILD  // (clang defines no __SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve address space of their own";
 #endif
   EXPECT_EQ(inAChild([]() -> int {
@@ -119,7 +119,7 @@ TEST(KeptState, ACopyThatCannotBeMadeIsRefusedAndTheModelKeepsItsArrays) {
 // temporary, and the program would end on a segmentation fault instead of
 // refusing the command.
 TEST(KeptState, TheCopyFitsOnASmallStack) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if NIVRA_SANITIZER_BUILD  // (clang defines no __SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' frames are larger";
 #endif
   ASSERT_GT(sizeof(ControlVars), 1000000u);  // far more than the stack below
