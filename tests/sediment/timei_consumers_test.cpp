@@ -6,6 +6,7 @@
 // expected values come from the records' own numbers, interpolated here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "bed_grid.h"
 #include "discretisation/discretisation.h"
 #include "discretisation/equation/equation.h"
+#include "flow/boundaries/boundaries.h"
 #include "flow/free_surface/free_surface.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
@@ -163,7 +165,15 @@ struct SeriesRun : test::BoundaryRow {
           m.ctl.iPres = 1, m.ctl.jPres = 1;
           m.ctl.RefCell1 = 1, m.ctl.RefI2 = 3, m.ctl.RefJ2 = 1;
           m.ctl.TurbulenceModel = 5;  // the wind's eddy viscosity
-        }) {}
+        }) {
+    // the cells the wind drag walks, and the water surface over each column
+    m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
+    for (int b = 1; b <= m.grid.NoColumns; ++b) {
+      const int face = m.grid.NoSurfaces + b;
+      m.Csurft[cell(b, levels)] = face;
+      m.Farea[face] = 1.0;
+    }
+  }
   // The concentration the sediment inflow gives the inflow cells now.
   double sedimentInflow() {
     const int c = cell(1, 1);
@@ -184,6 +194,24 @@ struct SeriesRun : test::BoundaryRow {
     EddyViscosity(m, 1, m.grid.NoCells);
     const double uw = (m.Cgamma[1] - m.ctl.ArtEddyVisc - m.ctl.MinGamma) / (219.08 * halfHeight());
     return std::sqrt(uw * uw / 1.2e-6);
+  }
+  // The wind (speed and the x and y factors of its direction) the shear on
+  // the water surface was computed with, from a top cell: the k it imposes
+  // is 1.99998e-6 F, and its x and y forces 0.0012 F times the factor and
+  // the surface's area, with F = W^2 (the drag law of F 52 option 0 below
+  // 5.6 m/s).
+  std::array<double, 3> windOfDrag() {
+    const int top = cell(1, levels);
+    const double area = m.Farea[m.mesh.surf[MeshView::Top][top]];
+    EXPECT_GT(area, 0.0);
+    std::array<double, 3> imposed{};
+    for (const auto [equation, n] : {std::pair{5, 0}, {1, 1}, {2, 2}}) {
+      m.Cap[top] = m.Csource[top] = 0.0;
+      EXPECT_EQ(WindDrag(m, equation), 0);
+      imposed[n] = equation == 5 ? m.Csource[top] / m.Cap[top] : m.Csource[top];
+    }
+    const double F = imposed[0] / 1.99998e-6;
+    return {std::sqrt(F), imposed[1] / (0.0012 * F * area), imposed[2] / (0.0012 * F * area)};
   }
 };
 
@@ -261,6 +289,9 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
                      want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]))
             << "wind " << k;
       EXPECT_NEAR(run.windOfViscosity(), want(Q::Wind, [](int r) { return wind(r, 0); }, OwnWind[0]), 1e-6);
+      const std::array<double, 3> drag = run.windOfDrag();
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(drag[k], want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]), 1e-9) << "drag wind " << k;
       EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
       bool absent = true;
       EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));
