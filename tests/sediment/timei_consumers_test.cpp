@@ -168,6 +168,7 @@ struct SeriesRun : test::BoundaryRow {
         }) {
     // the cells the wind drag walks, and the water surface over each column
     m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
+    EXPECT_TRUE(m.Cquality.allocate(1, m.grid.NoCells + 1));  // water at 0 deg C
     for (int b = 1; b <= m.grid.NoColumns; ++b) {
       const int face = m.grid.NoSurfaces + b;
       m.Csurft[cell(b, levels)] = face;
@@ -212,6 +213,28 @@ struct SeriesRun : test::BoundaryRow {
     }
     const double F = imposed[0] / 1.99998e-6;
     return {std::sqrt(F), imposed[1] / (0.0012 * F * area), imposed[2] / (0.0012 * F * area)};
+  }
+  // The weather the surface heat balance (Q 1060) of water at 0 deg C was
+  // computed with: the irradiance, the wind function and the air
+  // temperature, each read back from a top cell's heat source under
+  // parameters that leave it the only term (the vapour pressure p3 that of
+  // the water at 0 deg C, 4.596, cancels the evaporation; one higher turns
+  // it into a gain of W; p1 1 takes the irradiance, p4 0 and p2 1 the long-wave
+  // radiation of the air, 0.0049 (1 + 0.031 sqrt(p3)) (Ta + 273)^4). Nothing when
+  // the series gives no weather.
+  std::array<double, 3> weatherOfHeatBalance() {
+    const int top = cell(1, levels);
+    const double es0 = 4.596;
+    auto heat = [&](std::array<double, 10> reals) {
+      const WaterQualityRecord record{.component = 0, .type = 1060, .ints = {}, .reals = reals};
+      m.Csource[top] = 0.0;
+      quality::surfaceHeatBalance(m, {m, 0}, {record});
+      return m.Csource[top] / (1000.0 * m.Farea[m.Csurft[top]]);
+    };
+    const double irradiance = heat({1.0, 0.0, es0, 1.0});
+    const double wind = heat({0.0, 0.0, es0 + 1.0, 1.0});
+    const double radiation = heat({0.0, 1.0, es0, 0.0}) / (0.0049 * (1.0 + 0.031 * std::sqrt(es0)));
+    return {irradiance, wind, radiation > 0.0 ? std::pow(radiation, 0.25) - 273.0 : 0.0};
   }
 };
 
@@ -292,6 +315,12 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
       const std::array<double, 3> drag = run.windOfDrag();
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(drag[k], want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]), 1e-9) << "drag wind " << k;
+      const std::array<double, 3> weather = run.weatherOfHeatBalance();
+      const bool weatherGiven = !givingRows(c.recs, Q::CompConc).empty();
+      EXPECT_NEAR(weather[0], weatherGiven ? want(Q::WqInput, irradiance, 0.0) : 0.0, 1e-9) << "heat balance";
+      EXPECT_NEAR(weather[1], weatherGiven ? want(Q::Wind, [](int r) { return wind(r, 0); }, OwnWind[0]) : 0.0, 1e-9)
+          << "heat balance";
+      EXPECT_NEAR(weather[2], weatherGiven ? want(Q::CompConc, componentInflow, 0.0) : 0.0, 1e-9) << "heat balance";
       EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
       bool absent = true;
       EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));
