@@ -214,6 +214,20 @@ struct SeriesRun : test::BoundaryRow {
     const double F = imposed[0] / 1.99998e-6;
     return {std::sqrt(F), imposed[1] / (0.0012 * F * area), imposed[2] / (0.0012 * F * area)};
   }
+  // The levels the column-wise surface update gives the groups' edges from
+  // the series: the outflow level it returns, and the level it set the
+  // points of the inflow edges to (-1 where it moved none).
+  std::pair<double, double> edgeLevels() {
+    const int K = m.ctl.MaxK;
+    for (size_t i = 0; i < m.Zgrid.extent(0); ++i)
+      for (size_t j = 0; j < m.Zgrid.extent(1); ++j) m.Zgrid(i, j, K) = -1.0;
+    const double outflow = tfsTimeSeriesLevels(m);
+    double inflow = -1.0;
+    for (size_t i = 0; i < m.Zgrid.extent(0); ++i)
+      for (size_t j = 0; j < m.Zgrid.extent(1); ++j)
+        if (m.Zgrid(i, j, K) != -1.0 && m.Zgrid(i, j, K) != outflow) inflow = m.Zgrid(i, j, K);
+    return {outflow, inflow};
+  }
   // The weather the surface heat balance (Q 1060) of water at 0 deg C was
   // computed with: the irradiance, the wind function and the air
   // temperature, each read back from a top cell's heat source under
@@ -315,6 +329,9 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
       const std::array<double, 3> drag = run.windOfDrag();
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(drag[k], want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]), 1e-9) << "drag wind " << k;
+      const auto [outflowEdge, inflowEdge] = run.edgeLevels();
+      EXPECT_PRED2(near, outflowEdge, want(Q::Level2, level2, -1.0)) << "edge levels";
+      EXPECT_PRED2(near, inflowEdge, want(Q::Level1, level1, -1.0)) << "edge levels";
       const std::array<double, 3> weather = run.weatherOfHeatBalance();
       const bool weatherGiven = !givingRows(c.recs, Q::CompConc).empty();
       EXPECT_NEAR(weather[0], weatherGiven ? want(Q::WqInput, irradiance, 0.0) : 0.0, 1e-9) << "heat balance";
