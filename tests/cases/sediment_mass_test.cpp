@@ -390,12 +390,18 @@ TEST(SedimentMass, GridPointBedChangeHoldsTheBedChangeOfTheColumns) {
 // Concentration iterations that end a step above their tolerance leave
 // that step's balance open: the log says so for each such step, and the
 // run's end once with their count. With enough iterations no step is told.
+// Two rows lie near the tolerance (a last round that moves a millionth of
+// the suspended sediment), one on each side: with 16 rounds every step's
+// last round moves between 5 and 710 millionths, with 38 none moves more
+// than a quarter of one (each round shrinks the change by about 0.6).
 TEST(SedimentMass, StepsWhoseConcentrationsDidNotConvergeAreTold) {
+  enum class Told { None, Some, Every };
   struct Case {
     const char* iterations;
-    bool told;
+    Told told;
   };
-  for (const Case& c : {Case{"F 4 1 10 0.01\n", true}, Case{"F 4 0.5 400 0.01\n", false}}) {
+  for (const Case& c : {Case{"F 4 1 10 0.01\n", Told::Some}, Case{"F 4 0.5 400 0.01\n", Told::None},
+                        Case{"F 4 1 16 0.01\n", Told::Every}, Case{"F 4 1 38 0.01\n", Told::None}}) {
     SCOPED_TRACE(c.iterations);
     test::ReachRun r;
     r.dir.write("koosurf", test::reachKoosurf());
@@ -409,7 +415,10 @@ TEST(SedimentMass, StepsWhoseConcentrationsDidNotConvergeAreTold) {
          at = r.log.find("Warning: the concentrations of time step ", at + 1))
       ++steps;
     const size_t end = r.log.find("Warning: the sediment concentrations of ");
-    if (!c.told) {
+    if (c.told == Told::Every) {
+      EXPECT_EQ(steps, 20u);
+    }
+    if (c.told == Told::None) {
       EXPECT_EQ(steps, 0u);
       EXPECT_EQ(end, std::string::npos);
       continue;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "model/fatal.h"
 #include "model/model.h"
@@ -23,10 +24,23 @@ namespace {
 
 using test::shellCode;
 
-// The reach of 4 x 3 columns with its groups, grid letters YHU then S, and
-// the given sediment data sets.
-std::string sedimentControl(const std::string& datasets) {
-  return "T sediment reach\nG 1 10 20 11 1\nF 2 YHUS\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\nK 1 0 5\n" + datasets;
+// The reach of 4 x 3 columns with its groups, grid letters YHU then S (or
+// the letters given), and the given sediment data sets.
+std::string sedimentControl(const std::string& datasets, const std::string& letters = "YHUS") {
+  return "T sediment reach\nG 1 10 20 11 1\nF 2 " + letters +
+         "\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\nK 1 0 5\n" + datasets;
+}
+
+// The steady flow of the reach, as its "result" file.
+const std::string& reachFlow() {
+  static const std::string result = [] {
+    test::ReachRun flow;
+    flow.dir.write("koosurf", test::reachKoosurf());
+    test::runCase(flow, test::reachControl("YHUWM", 0, ""));
+    EXPECT_EQ(flow.code, 0) << flow.log;
+    return flow.dir.read("result");
+  }();
+  return result;
 }
 
 constexpr const char* F1QRefused =
@@ -70,6 +84,48 @@ TEST(SedimentRun, InputFaultsEndTheRunAtItsStartWithTheirCodes) {
     EXPECT_EQ(log.find("Continuity: Bedchange"), std::string::npos);
     EXPECT_FALSE(dir.exists("con2res.new"));
     EXPECT_FALSE(dir.exists("result"));
+  }
+}
+
+// A grid whose bed levels stay where they are (F 255 2, and the flow given
+// once of F 68 2) cannot take the moves of the sand slides (F 270, F 56,
+// F 198) or of the bed adjustments (F 144), which move those levels: each
+// pair, on the flow read from "result", ends the run at its start with
+// code 1, saying why in "boogie" and on stderr, with no file of the run
+// written. Either half of a pair alone starts (and, of K 1 0, stops at
+// letter S at once).
+TEST(SedimentRun, MovesOfABedThatStaysPutAreRefusedAtTheStart) {
+  const std::string sand = "F 37 1\nN 0 1 1.0\nS 1 0.001 0.01\nF 33 10 1\n";
+  const std::string reason = "keeps the grid's bed levels where they are";
+  const char* fixedGrids[] = {"F 255 2\n", "F 68 2\n"};
+  const char* moves[] = {"F 270 1 0.05 0.05\n", "F 270 200 0.05 0.05\n", "F 56 5 0.05\n", "F 198 1\n",
+                         "F 144 1 0.5\n", "F 144 11 0.2\n"};
+  struct Run {
+    std::string datasets;
+    bool refused;
+  };
+  std::vector<Run> runs;
+  for (const char* fixed : fixedGrids) {
+    runs.push_back({fixed, false});
+    for (const char* move : moves) runs.push_back({std::string(fixed) + move, true});
+  }
+  for (const char* move : moves) runs.push_back({move, false});
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.datasets);
+    test::CaseDir dir;
+    dir.write("koosurf", test::reachKoosurf());
+    dir.write("result", reachFlow());
+    dir.write("control", sedimentControl(sand + run.datasets, "YHURS"));
+    const test::Ended e = test::runBatch(dir.path());
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(e.code, 1) << log;
+    EXPECT_EQ(log.find(reason) != std::string::npos, run.refused) << log;
+    EXPECT_EQ(e.err.find(reason) != std::string::npos, run.refused) << e.err;
+    // the sediment run started, or wrote nothing of its own
+    EXPECT_EQ(log.find("Volume of geometry") == std::string::npos, run.refused) << log;
+    EXPECT_EQ(log.find("K 1 gives 0 time steps") == std::string::npos, run.refused) << log;
+    EXPECT_FALSE(dir.exists("con2res.new"));
+    EXPECT_EQ(dir.read("result"), reachFlow());
   }
 }
 

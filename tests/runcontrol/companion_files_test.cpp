@@ -355,22 +355,36 @@ TEST(CompanionFiles, InspaceConstantConcentrationsPerSize) {
 }
 
 // A header line or a byte-order mark before the A record is stepped over
-// (and told as text no record takes): the file is used as without it.
+// (and told as text no record takes): the file is used as without it. A
+// header may begin with the letter of a record (B, T, C) or hold one in
+// its words; such a letter begins no record, for no number follows it.
 TEST(CompanionFiles, InspaceUnderAHeaderIsUsed) {
   const std::string records = "A 1\nB 1 1 2 3 4 5 6 7 8 9 10\n";
-  for (const std::string& before : {std::string("concentrations per size and point\n"), std::string("\xEF\xBB\xBF"),
-                                    std::string("\xEF\xBB\xBFsizes and points\n\n")}) {
-    SCOPED_TRACE(before);
+  const struct {
+    std::string before;
+    bool header;  // told as skipped text
+  } cases[] = {
+      {"concentrations per size and point\n", true},
+      {"\xEF\xBB\xBF", false},
+      {"\xEF\xBB\xBFsizes and points\n\n", true},
+      {"The sand of the reach, per size\n", true},
+      {"Background concentrations\n", true},
+      {"Concentrations at ten points\n", true},
+      {"\xEF\xBB\xBFTen points, Both sizes, Coarse first\n", true},
+      {"sizes: T C B\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
     Companions k;
     k.c.NoSizes = 1;
-    k.dir.write("inspace", before + records);
+    k.dir.write("inspace", c.before + records);
     k.run();
-    ASSERT_FALSE(k.exited) << k.log;
+    EXPECT_FALSE(k.exited) << k.log;
+    if (k.exited) continue;
     EXPECT_EQ(k.c.InspaceMode, 1);
     EXPECT_DOUBLE_EQ(k.c.InspaceSizeValues[1 * 20 + 10], 10.0);
     EXPECT_EQ(k.log.find("no A record"), std::string::npos) << k.log;
-    const bool header = before.find('s') != std::string::npos;
-    EXPECT_EQ(k.log.find("text that is no record skipped at line 1") != std::string::npos, header) << k.log;
+    EXPECT_EQ(k.log.find("text that is no record skipped at line 1") != std::string::npos, c.header) << k.log;
   }
 }
 

@@ -54,15 +54,16 @@ double tributaryArea(const BedChannel& t, int i, int j) {
   return a;
 }
 
-// Flowing water carrying sediment over bed forms in every column.
-void flowOverBedForms(BedChannel& t) {
-  for (int i = 2; i <= t.ni; ++i)
-    for (int j = 2; j <= t.nj; ++j) {
-      t.setVelocity(i, j, 1.0, 0.2);
-      for (int c : cellsUp(t.m.mesh, t.cell(i, j))) t.m.Cconc(0, c) = 0.01;
-      t.m.Bformheight[t.column(i, j)] = 0.1;
+// Flowing water carrying sediment over bed forms in every cell of the
+// grid's blocks.
+void flowOverBedForms(Model& m) {
+  for (int k = 1; k <= m.grid.NoBlocks; ++k)
+    for (int c = m.grid.blocks[k].cellstart; c <= m.grid.blocks[k].cellend; ++c) {
+      m.Cxvel[c] = 1.0, m.Cyvel[c] = 0.2, m.Cconc(0, c) = 0.01;
+      if (m.Cbedcell[c] > 0) m.Bformheight[m.Cbedcell[c]] = 0.1;
     }
 }
+void flowOverBedForms(BedChannel& t) { flowOverBedForms(t.m); }
 
 TEST(BedAdjust, ModesWithoutAnAdjustmentChangeNothing) {
   for (int mode : {0, 2, 4, 7, 8, 13, -1}) {
@@ -85,19 +86,22 @@ void twoSizes(ControlVars& c) {
   c.F26Value = 0.6;
 }
 
-// A stack in every column: layer 1 of `top` m over layer 0 of 1 m, two
-// sizes graded differently from column to column, packed at F 26.
+// The stack of column b, of the column (i, j) of the plan: layer 1 of `top`
+// m over layer 0 of 1 m, two sizes graded differently from column to
+// column, packed at F 26.
+void giveStack(Model& m, int b, int i, int j, double top) {
+  const double f = 0.2 + 0.2 * ((i * 3 + j) % 4);
+  m.Bnolayers[b] = 1;
+  m.BSedDistrib(1, 0, b) = top, m.BSedDistrib(1, 1, b) = f, m.BSedDistrib(1, 2, b) = 1.0 - f;
+  m.BSedDistrib(0, 0, b) = 1.0, m.BSedDistrib(0, 1, b) = 1.0 - f, m.BSedDistrib(0, 2, b) = f;
+}
+
+// A stack in every column.
 void giveStacks(BedChannel& t, double top = 0.1) {
   ASSERT_GE(t.m.BSedDistrib.extent(0), 2u);
   ASSERT_GE(t.m.BSedDistrib.extent(1), 3u);
   for (int i = 2; i <= t.ni; ++i)
-    for (int j = 2; j <= t.nj; ++j) {
-      const int b = t.column(i, j);
-      const double f = 0.2 + 0.2 * ((i * 3 + j) % 4);
-      t.m.Bnolayers[b] = 1;
-      t.m.BSedDistrib(1, 0, b) = top, t.m.BSedDistrib(1, 1, b) = f, t.m.BSedDistrib(1, 2, b) = 1.0 - f;
-      t.m.BSedDistrib(0, 0, b) = 1.0, t.m.BSedDistrib(0, 1, b) = 1.0 - f, t.m.BSedDistrib(0, 2, b) = f;
-    }
+    for (int j = 2; j <= t.nj; ++j) giveStack(t.m, t.column(i, j), i, j, top);
 }
 
 // Bulk thickness of the stack of column b.
@@ -448,6 +452,75 @@ TEST(BedAdjust, SmoothingModesKeepTheVolume) {
   EXPECT_GT(moved, 1e-3);
   EXPECT_NEAR(volume, 0.0, 1e-12);
   EXPECT_LT(roughness(), 0.5 * r0);
+}
+
+// ---- two blocks joined ----
+
+// The channel of BedChannel cut along its grid line j = `cut` into two
+// blocks joined there, as the grid editor joins them: block 1 holds the
+// plan's lines j = 1..cut, block 2 the lines cut..nj one row further on in
+// the arrays (its first line the copy of block 1's last), each column with
+// the stack of its place in the plan.
+struct JoinedChannel : test::Channel {
+  int cut;
+  JoinedChannel(int ni, int nj, int cut_, const test::PointLevels& bed, double surface)
+      : Channel(ni, cut_, BedChannel::Levels, 1.0, 1.0, test::atGridPoint(bed, 1.0, 1.0), surface, -1.0,
+                nj - cut_ + 1),
+        cut(cut_) {
+    twoSizes(m.ctl);
+    EXPECT_GT(appendBlock(m, 2, ni, cut + 2, nj + 1, 0), 0);
+    for (int i = 1; i <= ni; ++i)
+      for (int j = cut; j <= nj; ++j) {
+        m.Xgrid(i, j + 1) = i, m.Ygrid(i, j + 1) = j;
+        m.Zgrid(i, j + 1, 1) = bed(i, j), m.Zgrid(i, j + 1, BedChannel::Levels) = surface;
+      }
+    for (int i = 1; i <= ni; ++i) EXPECT_GE(connectPoints(m, i, cut, i, cut + 1), 0);
+    generate();
+    rebuildColumnTables(m);
+    refreshMeshView(m);
+    for (int k : {1, 2}) m.grid.blocks[k].active = 1;
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj + 1; ++j) m.BedIJ(0, i, j) = m.Zgrid(i, j, 1);
+    for (int i = 2; i <= ni; ++i)
+      for (int j = 2; j <= nj; ++j) giveStack(m, m.BcellIJ(i, row(j)), i, j, 0.1);
+  }
+  // The row of the arrays that holds the plan's line j (block 1's copy of
+  // the join).
+  int row(int j) const { return j <= cut ? j : j + 1; }
+  double bed(int i, int j) const { return m.Zgrid(i, row(j), 1); }
+};
+
+// Modes 1 and 3 on a channel in one block and on the same channel in two
+// blocks joined along a grid line: every edge, those along the join too,
+// is evened out once a pass, so the two grids end on the same levels, the
+// join's copies alike. The bed varies along and across the channel, so
+// that the edges on the join have levels to even out.
+TEST(BedAdjust, TwoJoinedBlocksEvenTheBedAsOneBlock) {
+  const test::PointLevels bed = [](int i, int j) { return 0.5 + 0.3 * std::sin(1.3 * i) * std::cos(0.9 * j); };
+  constexpr int NI = 7, NJ = 7, Cut = 4;
+  for (int mode : {1, 3}) {
+    SCOPED_TRACE("F 144 " + std::to_string(mode));
+    BedChannel one(NI, NJ, bed, 2.0, twoSizes);
+    JoinedChannel two(NI, NJ, Cut, bed, 2.0);
+    ASSERT_EQ(two.m.grid.NoBlocks, 2);
+    giveStacks(one);
+    for (Model* m : {&one.m, &two.m}) {
+      m->ctl.BedAdjustMode = mode;
+      m->ctl.BedAdjustValue = 0.8;
+      m->ctl.TimeStep = 5.0;
+      flowOverBedForms(*m);
+    }
+    ASSERT_EQ(bedAdjust(one.m), 0);
+    ASSERT_EQ(bedAdjust(two.m), 0);
+    double moved = 0.0;
+    for (int i = 1; i <= NI; ++i)
+      for (int j = 1; j <= NJ; ++j) {
+        moved = std::max(moved, std::fabs(one.bed(i, j) - bed(i, j)));
+        EXPECT_NEAR(two.bed(i, j), one.bed(i, j), 1e-12) << "point " << i << "," << j;
+      }
+    for (int i = 1; i <= NI; ++i) EXPECT_EQ(two.m.Zgrid(i, Cut + 1, 1), two.bed(i, Cut)) << "the copies of " << i;
+    EXPECT_GT(moved, 1e-4);
+  }
 }
 
 // ---- the block borders ----

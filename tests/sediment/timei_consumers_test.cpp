@@ -6,6 +6,7 @@
 // expected values come from the records' own numbers, interpolated here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "bed_grid.h"
 #include "discretisation/discretisation.h"
 #include "discretisation/equation/equation.h"
+#include "flow/boundaries/boundaries.h"
 #include "flow/free_surface/free_surface.h"
 #include "model/model.h"
 #include "runcontrol/runcontrol.h"
@@ -163,7 +165,16 @@ struct SeriesRun : test::BoundaryRow {
           m.ctl.iPres = 1, m.ctl.jPres = 1;
           m.ctl.RefCell1 = 1, m.ctl.RefI2 = 3, m.ctl.RefJ2 = 1;
           m.ctl.TurbulenceModel = 5;  // the wind's eddy viscosity
-        }) {}
+        }) {
+    // the cells the wind drag walks, and the water surface over each column
+    m.grid.FirstCell = 1, m.grid.LastCell = m.grid.NoCells;
+    EXPECT_TRUE(m.Cquality.allocate(1, m.grid.NoCells + 1));  // water at 0 deg C
+    for (int b = 1; b <= m.grid.NoColumns; ++b) {
+      const int face = m.grid.NoSurfaces + b;
+      m.Csurft[cell(b, levels)] = face;
+      m.Farea[face] = 1.0;
+    }
+  }
   // The concentration the sediment inflow gives the inflow cells now.
   double sedimentInflow() {
     const int c = cell(1, 1);
@@ -184,6 +195,60 @@ struct SeriesRun : test::BoundaryRow {
     EddyViscosity(m, 1, m.grid.NoCells);
     const double uw = (m.Cgamma[1] - m.ctl.ArtEddyVisc - m.ctl.MinGamma) / (219.08 * halfHeight());
     return std::sqrt(uw * uw / 1.2e-6);
+  }
+  // The wind (speed and the x and y factors of its direction) the shear on
+  // the water surface was computed with, from a top cell: the k it imposes
+  // is 1.99998e-6 F, and its x and y forces 0.0012 F times the factor and
+  // the surface's area, with F = W^2 (the drag law of F 52 option 0 below
+  // 5.6 m/s).
+  std::array<double, 3> windOfDrag() {
+    const int top = cell(1, levels);
+    const double area = m.Farea[m.mesh.surf[MeshView::Top][top]];
+    EXPECT_GT(area, 0.0);
+    std::array<double, 3> imposed{};
+    for (const auto [equation, n] : {std::pair{5, 0}, {1, 1}, {2, 2}}) {
+      m.Cap[top] = m.Csource[top] = 0.0;
+      EXPECT_EQ(WindDrag(m, equation), 0);
+      imposed[n] = equation == 5 ? m.Csource[top] / m.Cap[top] : m.Csource[top];
+    }
+    const double F = imposed[0] / 1.99998e-6;
+    return {std::sqrt(F), imposed[1] / (0.0012 * F * area), imposed[2] / (0.0012 * F * area)};
+  }
+  // The levels the column-wise surface update gives the groups' edges from
+  // the series: the outflow level it returns, and the level it set the
+  // points of the inflow edges to (-1 where it moved none).
+  std::pair<double, double> edgeLevels() {
+    const int K = m.ctl.MaxK;
+    for (size_t i = 0; i < m.Zgrid.extent(0); ++i)
+      for (size_t j = 0; j < m.Zgrid.extent(1); ++j) m.Zgrid(i, j, K) = -1.0;
+    const double outflow = tfsTimeSeriesLevels(m);
+    double inflow = -1.0;
+    for (size_t i = 0; i < m.Zgrid.extent(0); ++i)
+      for (size_t j = 0; j < m.Zgrid.extent(1); ++j)
+        if (m.Zgrid(i, j, K) != -1.0 && m.Zgrid(i, j, K) != outflow) inflow = m.Zgrid(i, j, K);
+    return {outflow, inflow};
+  }
+  // The weather the surface heat balance (Q 1060) of water at 0 deg C was
+  // computed with: the irradiance, the wind function and the air
+  // temperature, each read back from a top cell's heat source under
+  // parameters that leave it the only term (the vapour pressure p3 that of
+  // the water at 0 deg C, 4.596, cancels the evaporation; one higher turns
+  // it into a gain of W; p1 1 takes the irradiance, p4 0 and p2 1 the long-wave
+  // radiation of the air, 0.0049 (1 + 0.031 sqrt(p3)) (Ta + 273)^4). Nothing when
+  // the series gives no weather.
+  std::array<double, 3> weatherOfHeatBalance() {
+    const int top = cell(1, levels);
+    const double es0 = 4.596;
+    auto heat = [&](std::array<double, 10> reals) {
+      const WaterQualityRecord record{.component = 0, .type = 1060, .ints = {}, .reals = reals};
+      m.Csource[top] = 0.0;
+      quality::surfaceHeatBalance(m, {m, 0}, {record});
+      return m.Csource[top] / (1000.0 * m.Farea[m.Csurft[top]]);
+    };
+    const double irradiance = heat({1.0, 0.0, es0, 1.0});
+    const double wind = heat({0.0, 0.0, es0 + 1.0, 1.0});
+    const double radiation = heat({0.0, 1.0, es0, 0.0}) / (0.0049 * (1.0 + 0.031 * std::sqrt(es0)));
+    return {irradiance, wind, radiation > 0.0 ? std::pow(radiation, 0.25) - 273.0 : 0.0};
   }
 };
 
@@ -261,6 +326,18 @@ TEST(TimeiConsumers, EachQuantityIsInterpolatedOverTheRecordsThatGaveIt) {
                      want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]))
             << "wind " << k;
       EXPECT_NEAR(run.windOfViscosity(), want(Q::Wind, [](int r) { return wind(r, 0); }, OwnWind[0]), 1e-6);
+      const std::array<double, 3> drag = run.windOfDrag();
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(drag[k], want(Q::Wind, [k](int r) { return wind(r, k); }, OwnWind[k]), 1e-9) << "drag wind " << k;
+      const auto [outflowEdge, inflowEdge] = run.edgeLevels();
+      EXPECT_PRED2(near, outflowEdge, want(Q::Level2, level2, -1.0)) << "edge levels";
+      EXPECT_PRED2(near, inflowEdge, want(Q::Level1, level1, -1.0)) << "edge levels";
+      const std::array<double, 3> weather = run.weatherOfHeatBalance();
+      const bool weatherGiven = !givingRows(c.recs, Q::CompConc).empty();
+      EXPECT_NEAR(weather[0], weatherGiven ? want(Q::WqInput, irradiance, 0.0) : 0.0, 1e-9) << "heat balance";
+      EXPECT_NEAR(weather[1], weatherGiven ? want(Q::Wind, [](int r) { return wind(r, 0); }, OwnWind[0]) : 0.0, 1e-9)
+          << "heat balance";
+      EXPECT_NEAR(weather[2], weatherGiven ? want(Q::CompConc, componentInflow, 0.0) : 0.0, 1e-9) << "heat balance";
       EXPECT_PRED2(near, quality::surfaceIrradiance(m), want(Q::WqInput, irradiance, 0.0));
       bool absent = true;
       EXPECT_PRED2(near, quality::seriesValue(m, m.TimeiCompConc, Q::CompConc, absent), want(Q::CompConc, componentInflow, 0.0));

@@ -184,32 +184,53 @@ struct FileWriter {
   int cmdId;
   CommandTarget target;
   ExportRequest request;
-  void (*write)(Model&, const Tell&);
+  void (*write)(Model&, const Tell&) = nullptr;
   bool redraws = false;
   Changes changes = Changes::Nothing;
   Cells cells = Cells::Needed;
 };
 
 constexpr FileWriter FileWriters[] = {
-    {cmd::WriteUnstruc, T::Application, ExportRequest::None, writeUnstrucFile},
-    {cmd::WriteAlldata, T::Document, ExportRequest::None, writeAlldataFile, true},
-    {cmd::WriteResult, T::Application, ExportRequest::Result, writeResultFile},
-    {cmd::WriteCompresCon2res, T::Application, ExportRequest::None, writeCompresFile},
-    {cmd::WriteControlNew, T::Application, ExportRequest::None, writeControlNewFile, false, Changes::Nothing,
-     Cells::NotNeeded},
-    {cmd::WriteGeodata, T::View, ExportRequest::None, writeGeodataFile, false, Changes::Nothing, Cells::NotNeeded},
-    {cmd::WriteTecplot2d, T::Document, ExportRequest::Tecplot2d, nullptr},
-    {cmd::WriteTecplot3d, T::Document, ExportRequest::Tecplot3d, nullptr},
-    {cmd::WriteParaView2d, T::Document, ExportRequest::ParaView2d, nullptr},
-    {cmd::WriteParaView3d, T::Document, ExportRequest::ParaView3d, nullptr},
-    {cmd::WriteVorkePkt, T::Document, ExportRequest::None, writeVorkePktFile},
-    {cmd::WriteStl, T::Document, ExportRequest::None, writeStlFile},
-    {cmd::WriteBedroughT, T::Document, ExportRequest::None, writeBedroughTFile},
-    {cmd::WriteFracres, T::Document, ExportRequest::None, writeFracresFile},
+    {.cmdId = cmd::WriteUnstruc, .target = T::Application, .request = ExportRequest::None, .write = writeUnstrucFile},
+    {.cmdId = cmd::WriteAlldata,
+     .target = T::Document,
+     .request = ExportRequest::None,
+     .write = writeAlldataFile,
+     .redraws = true},
+    {.cmdId = cmd::WriteResult, .target = T::Application, .request = ExportRequest::Result, .write = writeResultFile},
+    {.cmdId = cmd::WriteCompresCon2res,
+     .target = T::Application,
+     .request = ExportRequest::None,
+     .write = writeCompresFile},
+    {.cmdId = cmd::WriteControlNew,
+     .target = T::Application,
+     .request = ExportRequest::None,
+     .write = writeControlNewFile,
+     .cells = Cells::NotNeeded},
+    {.cmdId = cmd::WriteGeodata,
+     .target = T::View,
+     .request = ExportRequest::None,
+     .write = writeGeodataFile,
+     .cells = Cells::NotNeeded},
+    {.cmdId = cmd::WriteTecplot2d, .target = T::Document, .request = ExportRequest::Tecplot2d},
+    {.cmdId = cmd::WriteTecplot3d, .target = T::Document, .request = ExportRequest::Tecplot3d},
+    {.cmdId = cmd::WriteParaView2d, .target = T::Document, .request = ExportRequest::ParaView2d},
+    {.cmdId = cmd::WriteParaView3d, .target = T::Document, .request = ExportRequest::ParaView3d},
+    {.cmdId = cmd::WriteVorkePkt, .target = T::Document, .request = ExportRequest::None, .write = writeVorkePktFile},
+    {.cmdId = cmd::WriteStl, .target = T::Document, .request = ExportRequest::None, .write = writeStlFile},
+    {.cmdId = cmd::WriteBedroughT, .target = T::Document, .request = ExportRequest::None, .write = writeBedroughTFile},
+    {.cmdId = cmd::WriteFracres, .target = T::Document, .request = ExportRequest::None, .write = writeFracresFile},
     // with F 354 it reads the water level into the grid
-    {cmd::WriteOpenFoam, T::Document, ExportRequest::None, writeOpenFoamFiles, false, Changes::Case},
-    {cmd::WriteKoosurf, T::Document, ExportRequest::None, writeKoosurfFiles, false, Changes::Nothing,
-     Cells::NotNeeded},
+    {.cmdId = cmd::WriteOpenFoam,
+     .target = T::Document,
+     .request = ExportRequest::None,
+     .write = writeOpenFoamFiles,
+     .changes = Changes::Case},
+    {.cmdId = cmd::WriteKoosurf,
+     .target = T::Document,
+     .request = ExportRequest::None,
+     .write = writeKoosurfFiles,
+     .cells = Cells::NotNeeded},
 };
 
 // While a computation holds the slot: a worker halted on a fault leaves
