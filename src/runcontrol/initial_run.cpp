@@ -346,6 +346,31 @@ std::string gridLacked(const Model& m, const RunLetter& row) {
                  row.withoutCells);
 }
 
+// Once U has read the grid and its discharge groups: a data set that gives
+// a group the grid has no boundary surface of its discharge (F 237), its
+// boundary condition (F 263) or its inflow fractions (G 12) gives nothing,
+// and the terminal is told, once per data set. (An M data set of such a
+// group stops the letter that would take it in: mGroupsLacked.)
+void tellGroupsTheGridLacks(Model& m) {
+  const ControlVars& c = m.ctl;
+  const auto lacked = [&m](int g) {
+    return g >= 1 && g <= ControlVars::NoDischargeGroups && m.flow.groups[static_cast<size_t>(g)].surfaces < 1;
+  };
+  const auto tell = [&m](const std::string& dataSet, const char* what, int g) {
+    m.log.warning(cformat("Warning: %s of control gives discharge group %d %s, and the grid has no group %d (its "
+                          "groups: %s); it is not used\n",
+                          dataSet.c_str(), g, what, g, groupList(m).c_str()));
+  };
+  for (int g = 1; g <= ControlVars::NoDischargeGroups; ++g) {
+    if (!lacked(g)) continue;
+    if (c.GroupDischargeGiven[static_cast<size_t>(g)] > 0.0) tell(cformat("F 237 %d", g), "a discharge", g);
+    if (c.GroupZeroGradientGiven[static_cast<size_t>(g)] >= 0) tell(cformat("F 263 %d", g), "a boundary condition", g);
+  }
+  for (int r = 1; r <= std::min(c.NoG12Records, ControlsG::MaxG12Records); ++r)
+    if (const int g = c.G12Record[static_cast<size_t>(r)].group; lacked(g))
+      tell(cformat("G 12 %d", g), "inflow concentration fractions", g);
+}
+
 // Letter U: the grid file, which must be there, be read and hold cells.
 Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
@@ -358,6 +383,7 @@ Step readGrid(Model& m, const Services& s) {
   if (result == 0) {
     refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
+    tellGroupsTheGridLacks(m);
     return Step::Go;
   }
   switch (result) {

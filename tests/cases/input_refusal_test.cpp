@@ -140,6 +140,26 @@ TEST(InputRefusal, AnMDataSetOfAGroupTheGridLacksStopsItsLetter) {
   }
 }
 
+// The other data sets that give a discharge group a value: of a group the
+// grid lacks they give nothing, and once U has read the grid and its groups
+// the terminal is told, naming each; the run goes on.
+TEST(InputRefusal, DataSetsOfGroupsTheGridLacksAreToldOnceTheGroupsAreRead) {
+  CaseDir dir;
+  test::copyExample("sediment", dir);
+  dir.write("control", test::withF2(test::exampleFile("sediment", "control"), "YHUX") +
+                           "F 237 3 10\nF 263 4 1\nG 12 5 1.0\nF 237 2 10\n");
+  const Ended r = test::runBatch(dir.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  const char* said[] = {
+      "Warning: F 237 3 of control gives discharge group 3 a discharge, and the grid has no group 3 (its groups: 1, "
+      "2); it is not used\n",
+      "Warning: F 263 4 of control gives discharge group 4 a boundary condition",
+      "Warning: G 12 5 of control gives discharge group 5 inflow concentration fractions",
+  };
+  for (const char* piece : said) EXPECT_NE(r.err.find(piece), std::string::npos) << piece << "\n" << r.err;
+  EXPECT_EQ(test::occurrences(r.err, "Warning: "), 3u) << r.err;  // groups 1 and 2 are the grid's
+}
+
 // The sediment example generated again after U (F 2 YHUYSX) without the
 // slide block of F 236, in clear water: the run stops before its first
 // letter naming F 236, where it ended 0 with a bed that did not erode.
