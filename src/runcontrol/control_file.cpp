@@ -178,18 +178,19 @@ void fastSolverChecks(Model& m) {
 }
 
 // Entry e of an M data set is water-quality component e (0 to F 50 - 1)
-// or sediment size e (1 to the sizes of G 1). Checked once the whole file
-// is read, so the order of F 50, G 1 and M does not matter: an entry that
-// is neither would give its inflow concentration to nothing.
-void mEntryChecks(Model& m) {
+// or sediment size e (1 to the sizes of G 1). Looked at once the whole
+// file is read, so the order of F 50, G 1 and M does not matter: an entry
+// that is neither (entry 0 of a case without components) gives its inflow
+// concentration to nothing, and the terminal is told. (An entry beyond
+// both when the data set is read is refused there.)
+void mEntriesTold(Model& m) {
   const ControlVars& c = m.ctl;
   for (int g = 1; g < ControlsLetters::MGroups; ++g)
     for (int e = 0; e < ControlsLetters::MEntries; ++e) {
       if (c.mGiven(g, e) < 0 || e < c.NoComponents || (e >= 1 && e <= c.NoSizes)) continue;
-      fatal(m.log, CombinationExit,
-            "Error for M %d %d in control: entry %d is no water-quality component of F 50 (the case has %d) and no "
-            "sediment size of G 1 (the case has %d); its inflow concentration would reach nothing\n",
-            g, e, e, c.NoComponents, c.NoSizes);
+      m.log.warning(cformat("Warning: M %d %d of control names entry %d, which is no water-quality component of "
+                            "F 50 (the case has %d) and no sediment size of G 1 (the case has %d); it is not used\n",
+                            g, e, e, c.NoComponents, c.NoSizes));
     }
 }
 
@@ -230,7 +231,7 @@ void sizesBeyondG1Told(Model& m) {
 
 void combinationChecks(Model& m) {
   const ControlVars& c = m.ctl;
-  mEntryChecks(m);
+  mEntriesTold(m);
   sizesBeyondG1Told(m);
   if (c.TransientSediment > 0 && c.NoSizes > 1 && c.NoNDataSets == 0)
     fatal(m.log, CombinationExit,

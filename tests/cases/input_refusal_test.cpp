@@ -74,8 +74,9 @@ TEST(InputRefusal, DataSetsNamingASizeOrComponentTheCaseLacksAreRefusedOrTold) {
   const Row rows[] = {
       {"M of the case's size", "M 1 1 0.1\n", Taken, ""},
       {"M of a size beyond G 1", "M 1 2 0.1\n", Refused, "Error for M 1 2 data set"},
-      {"M of entry 0 without components", "M 1 0 0.1\n", Refused,
-       "Error for M 1 0 in control: entry 0 is no water-quality component of F 50 (the case has 0)"},
+      {"M of entry 0 without components", "M 1 0 0.1\n", Told,
+       "Warning: M 1 0 of control names entry 0, which is no water-quality component of F 50 (the case has 0) and "
+       "no sediment size of G 1 (the case has 1); it is not used"},
       {"M of component 0", "F 50 2\nM 1 0 0.1\n", Taken, ""},
       {"M of component 0 given before F 50", "M 3 0 0.1\nF 50 2\n", Taken, ""},
       {"M of neither", "F 50 2\nM 1 2 0.1\n", Refused, "Error for M 1 2 data set"},
