@@ -91,7 +91,8 @@ TEST(InputRefusal, DataSetsNamingASizeOrComponentTheCaseLacksAreRefusedOrTold) {
        "Warning: N 0 3 of control gives a fraction to sediment size 3"},
       {"G 31 of a size beyond G 1", "G 31 4 0.5\n", Told,
        "Warning: G 31 4 of control gives an inflow concentration factor to sediment size 4"},
-      {"F 131 of a size beyond G 1", "F 131 2 5\n", Told, "Warning: F 131 2 of control gives a cohesion to sediment size 2"},
+      {"F 131 of a size beyond G 1", "F 131 2 5\n", Told,
+       "Warning: F 131 2 of control gives a cohesion to sediment size 2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

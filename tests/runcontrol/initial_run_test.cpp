@@ -294,7 +294,8 @@ TEST(InitialRun, SedimentOnAGridMadeAgainNeedsTheSlideBlock) {
       {"one Y", "F 2 YHUSX\n", false},
       {"Y after the end", "F 2 YHUSXY\n", false},
   };
-  const std::string said = "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again";
+  const std::string said =
+      "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::RecordingServices rec;
