@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid/bed.h"
+#include "grid/columns.h"
 #include "model/c_locale.h"
 #include "model/model.h"
 #include "model/text_file.h"
@@ -81,9 +82,10 @@ void readBedrough(Model& m) {
 
   // Records "B i j roughness" up to the first that does not give three
   // values, or whose roughness is no finite positive height (nan, -9999):
-  // no such value reaches the grid. Only a column strictly inside the grid
-  // lines (0 < i < MaxI, 0 < j < MaxJ) that the array holds takes a value;
-  // the others are skipped, not counted, and told by the record count.
+  // no such value reaches the grid. Only a column of the grid (hasColumn:
+  // a block holds it) that the array holds takes a value; the others, in
+  // the arrays or beyond them, are skipped, not counted, and told by the
+  // record count.
   const long long maxRecords = static_cast<long long>(c.MaxI) * 5 * static_cast<long long>(c.MaxJ);
   int count = 0;
   long long record = 0;
@@ -93,7 +95,7 @@ void readBedrough(Model& m) {
     int i = 0, j = 0;
     got = in->scan("B %d %d %lf\n", &i, &j, &value);
     if (got != 3 || !isRoughnessHeight(value)) break;
-    const bool column = i > 0 && i < c.MaxI && j > 0 && j < c.MaxJ && i < rows && j < cols;
+    const bool column = i > 0 && j > 0 && i < rows && j < cols && hasColumn(m, i, j);
     if (haveArray) in->onTheGrid(column, "column");  // without the arrays there is no grid to name
     if (!column) continue;
     m.RoughnessIJ(i, j) = value;

@@ -74,7 +74,23 @@ int bottomCellAt(const Model& m, int i, int j) {
   return cell >= 1.0 && cell < 2147483647.0 ? static_cast<int>(cell) : 0;
 }
 
+// Whether a block that holds columns covers (i, j) with its columns
+// grown by `corners` grid lines towards the lower indices (1: its grid
+// points, istart - 1 .. iend).
+bool blockCovers(const Model& m, int i, int j, int corners) {
+  const GridState& g = m.grid;
+  for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& blk = g.blocks[b];
+    if (hasColumns(blk) && i >= blk.istart - corners && i <= blk.iend && j >= blk.jstart - corners && j <= blk.jend)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool hasColumn(const Model& m, int i, int j) { return blockCovers(m, i, j, 0); }
+bool hasGridPoint(const Model& m, int i, int j) { return blockCovers(m, i, j, 1); }
 
 long long columnCount(const BlockTable& t) {
   long long total = 0;

@@ -12,6 +12,13 @@ int rebuildColumnTables(Model& m);
 // The columns the column tables number for the blocks: one per grid cell
 // of every block that is neither skipped nor coarse.
 long long columnCount(const BlockTable& t);
+// Whether the grid has the cell column (i, j), wet or dry: a block that the
+// column tables number (neither skipped nor a coarse level) covers it. The
+// rule every reader asks of a file whose records name columns by i and j.
+bool hasColumn(const Model& m, int i, int j);
+// Whether the grid has the grid point (i, j): a corner of one of its
+// columns (istart - 1 .. iend, jstart - 1 .. jend of such a block).
+bool hasGridPoint(const Model& m, int i, int j);
 
 // ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
 // Whether the column tables hold the thread at pause points 5 and 6: a

@@ -14,13 +14,16 @@
 //
 // A reader whose records name places of the grid (the `names` of its row: a
 // column, a grid point, a cell) says of each record whether the grid has
-// that place (TextFile::onTheGrid), on the same count: records the grid has
+// that place (TextFile::onTheGrid), on the same count; the grid has a
+// column or grid point when one of its blocks holds it (hasColumn,
+// hasGridPoint in grid/columns.h), not when the arrays of G 1 reach it: records the grid has
 // no place for are a warning on stderr with their count and the first, and
 // a file none of whose records names a place of the grid (a file of another
 // grid or numbered from 0) stops the run with 1. The geodata points name
 // places by their plan coordinates: the bed interpolation counts the grid
 // points that have them on too few sides, by the same rule. A second walk
-// over the input files reads every such row with records off the grid.
+// over the input files reads every such row with records off the grid,
+// beyond the arrays of G 1 and inside them beyond every block.
 #include <string_view>
 
 namespace nivra {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
@@ -176,8 +177,62 @@ void fastSolverChecks(Model& m) {
     fatal(m.log, CombinationExit, "Error in control file: F 170 does not work with F 328 = 1\n\n");
 }
 
+// Entry e of an M data set is water-quality component e (0 to F 50 - 1)
+// or sediment size e (1 to the sizes of G 1). Looked at once the whole
+// file is read, so the order of F 50, G 1 and M does not matter: an entry
+// that is neither (entry 0 of a case without components) gives its inflow
+// concentration to nothing, and the terminal is told. (An entry beyond
+// both when the data set is read is refused there.)
+void mEntriesTold(Model& m) {
+  const ControlVars& c = m.ctl;
+  for (int g = 1; g < ControlsLetters::MGroups; ++g)
+    for (int e = 0; e < ControlsLetters::MEntries; ++e) {
+      if (c.mGiven(g, e) < 0 || e < c.NoComponents || (e >= 1 && e <= c.NoSizes)) continue;
+      m.log.warning(cformat("Warning: M %d %d of control names entry %d, which is no water-quality component of "
+                            "F 50 (the case has %d) and no sediment size of G 1 (the case has %d); it is not used\n",
+                            g, e, e, c.NoComponents, c.NoSizes));
+    }
+}
+
+// The data sets that give one sediment size a value, and whether the
+// control file gave size s one (a value other than the default). The
+// computation reads sizes 1 to those of G 1 only.
+struct SizeDataSet {
+  const char* name;  // as the control file writes it
+  const char* what;  // what it gives
+  int slots;         // the sizes its table holds (0 .. slots - 1)
+  bool (*gives)(const ControlVars& c, int s);
+};
+
+const SizeDataSet SizeDataSets[] = {
+    {"S", "a diameter and a fall velocity", ControlsLetters::NSizes + 1,
+     [](const ControlVars& c, int s) { return c.SedDiameter[s] != 0.0 || c.SedFallVelocity[s] != 0.0; }},
+    // Size 1 holds the whole of the default distribution.
+    {"N 0", "a fraction", ControlsLetters::NSizes,
+     [](const ControlVars& c, int s) { return s >= 2 && c.fraction(0, s) != 0.0; }},
+    {"G 31", "an inflow concentration factor", SizeSlots,
+     [](const ControlVars& c, int s) { return c.InflowConcFactor[s] != 1.0; }},
+    {"F 131", "a cohesion", SizeSlots, [](const ControlVars& c, int s) { return c.CohesionPerSize[s] != 0.0; }},
+};
+
+// A value given to a size G 1 does not give the case reaches nothing: the
+// terminal is told, once per data set, with the first such size.
+void sizesBeyondG1Told(Model& m) {
+  const ControlVars& c = m.ctl;
+  for (const SizeDataSet& d : SizeDataSets)
+    for (int s = std::max(c.NoSizes + 1, 1); s < d.slots; ++s)
+      if (d.gives(c, s)) {
+        m.log.warning(cformat("Warning: %s %d of control gives %s to sediment size %d, and G 1 gives the case %d "
+                              "sizes; it is not used\n",
+                              d.name, s, d.what, s, c.NoSizes));
+        break;
+      }
+}
+
 void combinationChecks(Model& m) {
   const ControlVars& c = m.ctl;
+  mEntriesTold(m);
+  sizesBeyondG1Told(m);
   if (c.TransientSediment > 0 && c.NoSizes > 1 && c.NoNDataSets == 0)
     fatal(m.log, CombinationExit,
           "For sediment computations (F 37) it is necessary to specify N data sets\n"

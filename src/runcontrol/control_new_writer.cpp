@@ -81,9 +81,11 @@ void writeFDataSets(const ControlVars& c, ControlText& out) {
   // The run-choice bytes as stored, from position 0 (the byte right after
   // the number, normally a blank): the stored line end and the blanks
   // behind it, or 20 blanks without F 2. Read back, every letter keeps its
-  // position.
+  // position. The note stands on a line of its own: the line of F 2 holds
+  // nothing but its letters and blanks.
   out.put("F 2");
   out.bytes(c.RunChoice.data(), c.RunChoice.size());
+  if (std::find(c.RunChoice.begin(), c.RunChoice.end(), '\n') == c.RunChoice.end()) out.put("\n");
   out.put("        run choice\n");
 
   if (!(within(c.F4Value1, 0.499, 0.501) && c.ConcIterations == 500 && within(c.F4Value3, 0.0099, 0.0101)))

@@ -22,28 +22,46 @@ bool printable(int ch) { return ch >= ' ' && ch <= '~'; }
 
 bool lineEnd(int ch) { return ch == '\n' || ch == '\r'; }
 
-// A byte among the performed positions of F 2 that the run skips: said, so
-// that a letter lost to a typing slip or an editor's byte is no surprise.
-void warnNoRunLetter(ControlReader& r, int ch, size_t pos) {
-  const std::string shown = printable(ch) ? cformat("'%c'", ch) : cformat("byte 0x%02X", ch);
-  r.m.log.write("Warning: F 2 in control: %s at position %zu (0 is the blank after the number) is no run letter; "
-                "it is skipped\n",
-                shown.c_str(), pos);
+// The byte of F 2 at `pos` as a message names it.
+std::string shownByte(int ch) { return printable(ch) ? cformat("'%c'", ch) : cformat("byte 0x%02X", ch); }
+
+// The letters the initial run performs, "A, B, ..., Y".
+std::string runLetterList() {
+  std::string list;
+  for (char ch = 'A'; ch <= 'Z'; ++ch)
+    if (isRunLetter(ch)) list += list.empty() ? std::string(1, ch) : std::string(", ") + ch;
+  return list;
+}
+
+// A byte of F 2 that no run letter stands for, or a letter beyond the
+// positions a pass performs, ends the read: the letter meant would not be
+// performed, and the run would end 0 with the results of an earlier run in
+// the folder taken for this one's.
+[[noreturn]] void refuseRunChoiceByte(ControlReader& r, int ch, size_t pos) {
+  if (pos < static_cast<size_t>(LettersPerPass))
+    r.failf(1,
+            "Error for F 2 in control: %s at position %zu (0 is the blank after the number) is no run letter; the "
+            "run letters are %s\n",
+            shownByte(ch).c_str(), pos, runLetterList().c_str());
+  r.failf(1,
+          "Error for F 2 in control: %s at position %zu (0 is the blank after the number) lies beyond the %d "
+          "positions 0 to %d whose letters a pass performs\n",
+          shownByte(ch).c_str(), pos, LettersPerPass, LettersPerPass - 1);
 }
 
 // F 2: the run-choice string. Blank-filled, then up to 20 characters from the
 // one right after the number, ending after the line end (stored too); a tab
-// is stored as a blank. A byte of the performed positions that is no run
-// letter is said in "boogie", and the letters after it are read.
+// is stored as a blank. Every byte up to the line end is a blank or a run
+// letter within the performed positions, else the read ends (exit 1).
 void readRunChoice(ControlReader& r) {
   r.c.RunChoice.fill(' ');
-  for (size_t pos = 0; pos < r.c.RunChoice.size(); ++pos) {
-    const int ch = asBlank(r.in.get());
-    if (ch == EOF) break;
-    r.c.RunChoice[pos] = static_cast<char>(ch);
+  size_t pos = 0;
+  for (int ch = asBlank(r.in.get()); ch != EOF; ch = asBlank(r.in.get()), ++pos) {
+    if (pos < r.c.RunChoice.size()) r.c.RunChoice[pos] = static_cast<char>(ch);
     if (lineEnd(ch)) break;
-    if (pos < static_cast<size_t>(LettersPerPass) && ch != ' ' && !isRunLetter(static_cast<char>(ch)))
-      warnNoRunLetter(r, ch, pos);
+    if (ch == ' ') continue;
+    if (pos >= static_cast<size_t>(LettersPerPass) || !isRunLetter(static_cast<char>(ch)))
+      refuseRunChoiceByte(r, ch, pos);
   }
 }
 

@@ -77,6 +77,32 @@ void requireRunLetter(Model& m) {
   fatal(m.log, 1, "Error: no run letter in F 2 of control; nothing would be read, computed or written\n");
 }
 
+// A grid that letter Y makes again after letter U read one (F 2 YHUY...)
+// carries the groups U read; for a sediment transport it must also carry
+// the slide block of F 236 2 or 3, which Y builds under its bed. Without
+// one the bed of the grid made again does not erode, and the run would end
+// 0 with a bed that never moved: S after such a Y stops the run before any
+// letter. The letters are walked in the order the passes perform them;
+// every pass performs the same ones, so two show every order.
+void requireSlideBlockForSedimentOnGridMadeAgain(Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.SlideMode == 2 || c.SlideMode == 3) return;
+  bool read = false, madeAgain = false;
+  for (int pass = 1; pass <= std::min(c.RunPasses, 2); ++pass)
+    for (int pos = 0; pos < LettersPerPass; ++pos) {
+      const char letter = c.RunChoice[pos];
+      if (letter == 'X') return;  // the program ends there
+      if (letter == 'U') read = true;
+      if (letter == 'Y' && read) madeAgain = true;
+      if (letter == 'S' && madeAgain)
+        fatal(m.log, 1,
+              "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again after U "
+              "(position %d, pass %d); on such a grid it computes only with the slide block of F 236 2 or 3 "
+              "under the bed, and the control file gives F 236 %d. Give F 236 2, or leave out the second Y\n",
+              pos, pass, c.SlideMode);
+    }
+}
+
 bool anyLetterA(const Model& m) {
   for (int pos = 0; pos < LettersPerPass; ++pos)
     if (m.ctl.RunChoice[pos] == 'A') return true;
@@ -127,6 +153,37 @@ struct RunLetter {
 std::string componentsLacked(const Model& m) {
   if (m.ctl.NoComponents > 0) return "";
   return "Error: letter C of F 2 computes the water-quality components of F 50, and the control file gives none\n";
+}
+
+// The discharge groups of the grid, "1, 2": those with boundary surfaces.
+std::string groupList(const Model& m) {
+  std::string list;
+  for (int g = 1; g < ControlsLetters::MGroups; ++g)
+    if (m.flow.groups[static_cast<size_t>(g)].surfaces >= 1) list += (list.empty() ? "" : ", ") + std::to_string(g);
+  return list.empty() ? "none" : list;
+}
+
+// An M data set gives a discharge group an inflow concentration: for a
+// group the grid has no boundary surface of, the sediment or component it
+// names would flow in nowhere, and the run would compute as if it had none.
+std::string mGroupsLacked(const Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.NoMDataSets < 1) return "";
+  for (int g = 1; g < ControlsLetters::MGroups; ++g) {
+    if (m.flow.groups[static_cast<size_t>(g)].surfaces >= 1) continue;
+    for (int e = 0; e < ControlsLetters::MEntries; ++e)
+      if (c.mGiven(g, e) >= 0)
+        return cformat("Error: M %d %d of control gives discharge group %d an inflow concentration, and the grid has "
+                       "no group %d (its groups: %s); nothing would flow in with it\n",
+                       g, e, g, g, groupList(m).c_str());
+  }
+  return "";
+}
+
+// Letter C: the components of F 50, and the groups its M data sets name.
+std::string qualityLacked(const Model& m) {
+  if (std::string lacked = componentsLacked(m); !lacked.empty()) return lacked;
+  return mGroupsLacked(m);
 }
 
 // Every size of G 1 needs its diameter from an S data set: of a grain of
@@ -206,7 +263,7 @@ constexpr RunLetter RunLetters[] = {
      .needs = Needs::CellsToWork,
      .withoutCells = "the water quality cannot be computed",
      .computes = {Computed::WaterQuality, "water quality"},
-     .lacks = componentsLacked,
+     .lacks = qualityLacked,
      .flow = Flow::Needs},
     {.letter = 'D',
      .needs = Needs::CellsToWork,
@@ -251,6 +308,7 @@ constexpr RunLetter RunLetters[] = {
      .needs = Needs::CellsToWork,
      .withoutCells = "the sediment transport cannot be computed",
      .computes = {Computed::Sediment, "sediment transport"},
+     .lacks = mGroupsLacked,
      .flow = Flow::Needs,
      .noOwnFlow = sedimentComputesNoFlow},
     {.letter = 'U', .needs = Needs::Nothing},
@@ -288,6 +346,31 @@ std::string gridLacked(const Model& m, const RunLetter& row) {
                  row.withoutCells);
 }
 
+// Once U has read the grid and its discharge groups: a data set that gives
+// a group the grid has no boundary surface of its discharge (F 237), its
+// boundary condition (F 263) or its inflow fractions (G 12) gives nothing,
+// and the terminal is told, once per data set. (An M data set of such a
+// group stops the letter that would take it in: mGroupsLacked.)
+void tellGroupsTheGridLacks(Model& m) {
+  const ControlVars& c = m.ctl;
+  const auto lacked = [&m](int g) {
+    return g >= 1 && g <= ControlVars::NoDischargeGroups && m.flow.groups[static_cast<size_t>(g)].surfaces < 1;
+  };
+  const auto tell = [&m](const std::string& dataSet, const char* what, int g) {
+    m.log.warning(cformat("Warning: %s of control gives discharge group %d %s, and the grid has no group %d (its "
+                          "groups: %s); it is not used\n",
+                          dataSet.c_str(), g, what, g, groupList(m).c_str()));
+  };
+  for (int g = 1; g <= ControlVars::NoDischargeGroups; ++g) {
+    if (!lacked(g)) continue;
+    if (c.GroupDischargeGiven[static_cast<size_t>(g)] > 0.0) tell(cformat("F 237 %d", g), "a discharge", g);
+    if (c.GroupZeroGradientGiven[static_cast<size_t>(g)] >= 0) tell(cformat("F 263 %d", g), "a boundary condition", g);
+  }
+  for (int r = 1; r <= std::min(c.NoG12Records, ControlsG::MaxG12Records); ++r)
+    if (const int g = c.G12Record[static_cast<size_t>(r)].group; lacked(g))
+      tell(cformat("G 12 %d", g), "inflow concentration fractions", g);
+}
+
 // Letter U: the grid file, which must be there, be read and hold cells.
 Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
@@ -300,6 +383,7 @@ Step readGrid(Model& m, const Services& s) {
   if (result == 0) {
     refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
+    tellGroupsTheGridLacks(m);
     return Step::Go;
   }
   switch (result) {
@@ -575,6 +659,7 @@ InitialRunEnd initialRun(Model& m) {
   kread(m);
   m.flags.ControlFileRead = 1;
   requireRunLetter(m);
+  requireSlideBlockForSedimentOnGridMadeAgain(m);
   if (allocateUnstructuredArrays(m) < -0.01) {
     m.log.write(
         "Error in allocation of arrays. The array size is probably\n"

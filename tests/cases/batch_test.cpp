@@ -37,9 +37,10 @@ TEST(Batch, FirstStartInAnEmptyFolderCreatesTheControlFile) {
   EXPECT_EQ(dir.read("control"), "F 20 2\nF 2 X\n");  // an existing file is never changed
 }
 
-// Slips of an editor or a hand in the control file: a tab after F 2, a byte
+// Slips of an editor or a hand in the control file: a tab after F 2 or
 // among the letters, a decimal comma. The letters run, and "boogie" says
-// what was skipped and which number was used.
+// which number was used. (A byte among the letters that is no run letter
+// ends the read: the control text tests.)
 TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
   struct Case {
     const char* name;
@@ -50,10 +51,8 @@ TEST(Batch, SlipsInTheControlFileAreSaidAndTheLettersRun) {
   const Case cases[] = {
       {"a tab after the number", "F 2\tYHX\n", "", {}},
       // Both groups at 1 m3/s: the inflow written "1,5" meets the outflow.
-      {"a 0xFF byte and a decimal comma", "F 2 YH\xFFUWX\n", "F 237 1 1,5\nF 237 2 1\nK 1 20 5\n",
-       {"Warning: F 2 in control: byte 0xFF at position 3 (0 is the blank after the number) is no run letter; "
-        "it is skipped\n",
-        "Warning: cannot read '1,5' as a number for F 237 in control; 1 is used (line 9)\n",
+      {"a tab among the letters and a decimal comma", "F 2 YH\tUWX\n", "F 237 1 1,5\nF 237 2 1\nK 1 20 5\n",
+       {"Warning: cannot read '1,5' as a number for F 237 in control; 1 is used (line 9)\n",
         "Group 1, surfaces 27, xyno 3, discharge 1000.000000 l/s", "Iter: 20,"}},
   };
   for (const Case& c : cases) {

@@ -540,7 +540,8 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // its levels are stored.
       {"bedres naming more cells than its levels make", Base::Sediment, bedresClaimingMoreCells(5), "URSX", "",
        BedresFault, {"Error in reading bedres file: line 2 gives ", "the file was written for another grid"}},
-      {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped, {"no run letter in F 2"}},
+      {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped,
+       {"Error for F 2 in control: 'y' at position 1 (0 is the blank after the number) is no run letter"}},
       {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
       {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",
        Stopped, {"no run letter in F 2"}},

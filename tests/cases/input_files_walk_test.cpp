@@ -14,6 +14,9 @@
 // places of the grid (its `names`) with records off the grid: every record
 // off it stops the read naming the file, some of them are told on stderr
 // with their count; a reader that drops such records in silence fails here.
+// Off the grid twice: beyond the arrays of G 1, and inside them but beyond
+// every block (a file of a grid larger than the case's, a reach cut short):
+// a reader that asks the arrays rather than the grid fails the second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,11 +67,11 @@ std::string seed(const std::string& path) {
   return s.str();
 }
 
-// Point records "i j x y v..." over the grid points up to i, j = `last`.
-std::string pointRecords(int values, int last = 11) {
+// Point records "i j x y v..." over the grid points i, j = `first` .. `last`.
+std::string pointRecords(int values, int last = 11, int first = 1) {
   std::string text;
-  for (int i = 1; i <= last; ++i)
-    for (int j = 1; j <= last; ++j) {
+  for (int i = first; i <= last; ++i)
+    for (int j = first; j <= last; ++j) {
       text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(10.0 + i) + " " +
               std::to_string(j * 1.0);
       for (int v = 2; v < values; ++v) text += " 0.5";
@@ -133,15 +136,16 @@ std::vector<Row> rows() {
          return allocateUnstructuredArrays(m) >= 0 ? readTimei(m) : -1000;
        }},
       {"unstruc", grid12, seed("unstruc/version4"), readGrid},
-      {"koordina", grid12, pointRecords(4), readGrid, withGrid},
+      // The grid of the version-4 seed: the columns i, j = 2..3, grid points 1..3.
+      {"koordina", grid12, pointRecords(4, 3), readGrid, withGrid},
       {"koordina.mpi#.m", "G 1 12 12 5 1\nF 65 400 800 600 2 2\nF 308 2\n", seed("koordina_mpim/seed-seam"),
        [](Model& m) {
          readKoordinaMpiM(m);
          return 0;
        }},
-      {"koomink", grid12, pointRecords(4), readGrid, withGrid},
+      {"koomink", grid12, pointRecords(4, 3), readGrid, withGrid},
       {"koomin", grid12 + "F 236 1 0 0 0.8\n", pointRecords(3, 10), readGrid, withGrid},
-      {"bedangle", grid12 + "F 274 1\n", pointRecords(4), readGrid, withGrid},
+      {"bedangle", grid12 + "F 274 1\n", pointRecords(4, 3, 2), readGrid, withGrid},
       {"cyclic", "G 1 5 5 5 1\nF 65 2000 8000 3000 2 2\nF 174 1\n",
        "1 0.1 0.01 0.001\n2 0.2 0.01 0.001\n3 0.3 0.01 0.001\n4 0.4 0.01 0.001\n5 0.5 0.01 0.001\n"},
       {"inflow", "G 1 10 10 5 1\nF 65 2000 8000 3000 2 2\n",
@@ -162,10 +166,10 @@ std::vector<Row> rows() {
        seed("con2res/channel"), onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
       {"fracres", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 37 1\nF 64 11\nN 0 1 0.5\nN 0 2 0.5\n",
        seed("fracres/channel"), onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
-      {"bedrough", "G 1 9 8 5 1\nF 90 1\n", "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n", [](Model& m) {
+      {"bedrough", channel + "F 90 1\n", "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n", onChannel([](Model& m) {
          readBedrough(m);
          return 0;
-       }},
+       })},
       {"cohesion", channel + "F 134 3\nF 385 2 50.0\n", "2 2 100 200\n2 3 100 200\n3 2 100 200\n3 3 100 200\n",
        onChannel([](Model& m) { return readCohesion(m); })},
       {"vegdata", channel + "F 115 1\nF 201 2 4 3\n", seed("vegdata/tables"), onChannel([](Model& m) {
@@ -320,12 +324,14 @@ TEST(InputFiles, AnEmptyFileAHeaderLineAndACutFileAreToldNamingTheFile) {
 
 // The lines of `text` with the first grid index of each record (the first
 // whole number, after a letter that leads the record) moved by `by`; only
-// the first `lines` records when given.
-std::string shiftedI(const std::string& text, int by, int lines = -1) {
+// the first `lines` records when given. shiftedJ moves the second.
+std::string shiftedIndex(const std::string& text, int index, int by, int lines) {
   std::istringstream in(text);
   std::string line, out;
   for (int n = 0; std::getline(in, line); ++n) {
-    const size_t p = line.find_first_of("-0123456789");
+    size_t p = line.find_first_of("-0123456789");
+    for (int k = 0; k < index && p != std::string::npos; ++k)
+      p = line.find_first_of("-0123456789", line.find_first_not_of("-0123456789", p));
     if (p != std::string::npos && (lines < 0 || n < lines)) {
       const size_t e = std::min(line.find_first_not_of("-0123456789", p), line.size());
       line = line.substr(0, p) + std::to_string(std::stoi(line.substr(p, e - p)) + by) + line.substr(e);
@@ -334,6 +340,8 @@ std::string shiftedI(const std::string& text, int by, int lines = -1) {
   }
   return out;
 }
+std::string shiftedI(const std::string& text, int by, int lines = -1) { return shiftedIndex(text, 0, by, lines); }
+std::string shiftedJ(const std::string& text, int by) { return shiftedIndex(text, 1, by, -1); }
 
 // Geodata points of a lattice over x, y in [x0, x1] x [y0, y1], 1 m apart,
 // in the form of `file`.
@@ -353,8 +361,12 @@ std::string lattice(const std::string& file, int x0, int x1, int y0, int y1) {
 // A reader whose records name places of the grid, read with records off it.
 struct OffGridRow {
   Row reader;        // its file, control, others and read (`good` unused)
-  std::string none;  // no record names a place of the grid
+  std::string none;  // no record names a place of the grid (beyond the arrays of G 1)
   std::string part;  // some do, the others name none
+  // No record names a place of the grid, each inside the arrays of G 1;
+  // empty for a file whose places no array of G 1 bounds (`notInArrays`).
+  std::string inArrays = "";
+  const char* notInArrays = nullptr;  // why the file has no records inside the arrays
 };
 
 std::vector<OffGridRow> offGridRows() {
@@ -366,7 +378,9 @@ std::vector<OffGridRow> offGridRows() {
   for (const char* geo : {"geodata", "geodatk", "geodatm"})
     rows.push_back({{geo, channel + "W 1 50 1 10\n", "", onChannel([](Model& m) { return bedinter(m); })},
                     lattice(geo, 10000, 10003, 10000, 10003),
-                    lattice(geo, -2, 3, -2, 6)});
+                    lattice(geo, -2, 3, -2, 6),
+                    "",
+                    "the points name places by their plan coordinates"});
   const std::string seam = seed("koordina_mpim/seed-seam");
   const std::string cohesion = "2 2 100 200\n2 3 100 200\n3 2 100 200\n3 3 100 200\n";
   const std::string vegdata = seed("vegdata/tables");
@@ -375,29 +389,34 @@ std::vector<OffGridRow> offGridRows() {
   const std::string bedrough = "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n";
   const std::string interpol = "M 1 1\nM 2 1.5\nM 3 2\nC\nM 4 2.5\n";
   std::vector<OffGridRow> more = {
+      // The grid of these rows: block 1 of the columns i, j = 2..3 (grid
+      // points 1..3) in the arrays of G 1 12 12 (0..13).
       {{"koordina", grid12, "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
-       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n", pointRecords(4, 11, 6)},
       {{"koordina.mpi#.m", "G 1 12 12 5 1\nF 65 400 800 600 2 2\nF 308 2\n", "",
         [](Model& m) { return readKoordinaMpiM(m).cornersSet ? 0 : -1; }},
-       shiftedI(seam, 100), seam + "200 1 10 1 0.5 0.5\n"},
+       shiftedI(seam, 100), seam + "200 1 10 1 0.5 0.5\n", "",
+       "the seam starts the grid of the partition: every grid point of the arrays is one of it"},
       {{"koomink", grid12, "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
-       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n", pointRecords(4, 11, 6)},
       // An index of koomin beyond G 1 stops its own check; one below 0 names no point.
       {{"koomin", grid12 + "F 236 1 0 0 0.8\n", "", readGrid, withGrid}, shiftedI(pointRecords(3, 10), -20),
-       pointRecords(3, 10) + "-1 1 10 1 0.5\n"},
+       pointRecords(3, 10) + "-1 1 10 1 0.5\n", pointRecords(3, 10, 6)},
       {{"bedangle", grid12 + "F 274 1\n", "", readGrid, withGrid}, shiftedI(pointRecords(4), 100),
-       pointRecords(4) + "200 1 10 1 0.5 0.5\n"},
+       pointRecords(4) + "200 1 10 1 0.5 0.5\n", pointRecords(4, 11, 6)},
+      // The channel of these rows: the columns i = 2..7, j = 2..5 in the
+      // arrays of G 1 9 8; j + 4 lies inside them, beyond the grid.
       {{"fracres", "G 1 9 8 5 2\nF 65 400 1600 1200 2 2\nF 37 1\nF 64 11\nN 0 1 0.5\nN 0 2 0.5\n", "",
         onChannel([](Model& m) { return readCompresCon2resFracres(m); })},
-       shiftedI(fracres, 100), shiftedI(fracres, 100, 1)},
-      {{"bedrough", "G 1 9 8 5 1\nF 90 1\n", "", [](Model& m) {
+       shiftedI(fracres, 100), shiftedI(fracres, 100, 1), shiftedJ(fracres, 4)},
+      {{"bedrough", channel + "F 90 1\n", "", onChannel([](Model& m) {
           readBedrough(m);
           return 0;
-        }},
-       shiftedI(bedrough, 100), bedrough + "B 102 2 0.05\n"},
+        })},
+       shiftedI(bedrough, 100), bedrough + "B 102 2 0.05\n", shiftedJ(bedrough, 4)},
       // Numbered from 0: the columns i = 1 or j = 1 are none of the grid's.
       {{"cohesion", channel + "F 134 3\nF 385 2 50.0\n", "", onChannel([](Model& m) { return readCohesion(m); })},
-       shiftedI(cohesion, 100), "1 1 100 200\n1 2 100 200\n2 1 100 200\n2 2 100 200\n"},
+       shiftedI(cohesion, 100), "1 1 100 200\n1 2 100 200\n2 1 100 200\n2 2 100 200\n", shiftedJ(cohesion, 4)},
       // Every table on the grid line j = 1, which bounds the grid's first column.
       {{"vegdata", channel + "F 115 1\nF 201 2 4 3\n", "", onChannel([](Model& m) {
           m.eq.Equation = 1;
@@ -405,22 +424,25 @@ std::vector<OffGridRow> offGridRows() {
         })},
        "U 2 4 3\nT 0\nV 2 1 0 0.4 0.5 0.9 1 2 3 4\nT 10\nA 3 1 0 0.4 0.5 0.9 1 2 3 4\nT 20\nC 4 1 0 0.4 0.5 0.9 1 2 "
        "3 4 5 6 7 8\n",
-       vegdata + "V 7 7 0 0.4 0.5 0.9 1 2 3 4\n"},
+       vegdata + "V 7 7 0 0.4 0.5 0.9 1 2 3 4\n",
+       "U 2 4 3\nT 0\nV 2 6 0 0.4 0.5 0.9 1 2 3 4\nT 10\nA 3 6 0 0.4 0.5 0.9 1 2 3 4\nT 20\nC 4 7 0 0.4 0.5 0.9 1 2 "
+       "3 4 5 6 7 8\n"},
       // The area of grid lines i 8..9, j 6..8 holds no column of the channel.
       {{"bagger", channel + "F 386 2\n", "", onChannel([](Model& m) {
           readDredgingPlan(m);
           return 0;
         })},
-       "T 0 1000 N 8 9 6 8\n", "T 0 1000 N 8 9 6 8\nN 2 3 2 3\nK 2 2 0 0 1\nK 3 3 0 0 1\n"},
+       "T 0 1000 N 8 9 6 8\n", "T 0 1000 N 8 9 6 8\nN 2 3 2 3\nK 2 2 0 0 1\nK 3 3 0 0 1\n", "T 0 1000 N 2 3 5 7\n"},
       {{"wlinit", channel, "", onChannel([](Model& m) {
           if (m.Bgroundwater.null() && !m.Bgroundwater.allocate(m.grid.NoColumns + 1LL)) return -1000;
           std::unique_ptr<TextFile> in = TextFile::open(m.path("wlinit"), m.log);
           return in ? readWlinitRecords(m, *in) : -1000;
         })},
-       shiftedI(wlinit, 100), wlinit + "103 2 5.0\n"},
+       shiftedI(wlinit, 100), wlinit + "103 2 5.0\n", shiftedJ(wlinit, 4)},
       // 20 km from the channel: no top cell within reach.
       {{"interpol", channel + "F 48 2\n", "", onChannel([](Model& m) { return writeInterres(m, 0); })},
-       "M 20000 20000\nM 20001 20000\nC\n", interpol + "M 20000 20000\n"},
+       "M 20000 20000\nM 20001 20000\nC\n", interpol + "M 20000 20000\n", "",
+       "the points name places by their plan coordinates"},
   };
   rows.insert(rows.end(), more.begin(), more.end());
   return rows;
@@ -433,6 +455,9 @@ TEST(InputFiles, EveryFileWhoseRecordsNamePlacesOfTheGridHasItsRowInTheGridWalk)
     EXPECT_EQ(walked, !f.names.empty()) << f.name << (walked ? " names no place of the grid in the inventory"
                                                              : " names places of the grid: it needs a row off the grid");
   }
+  for (const OffGridRow& r : walk)
+    EXPECT_NE(r.inArrays.empty(), r.notInArrays == nullptr)
+        << r.reader.file << ": records inside the arrays of G 1 and beyond the grid, or the reason it has none";
 }
 
 // Records off the grid: every one of them stops the read naming the file
@@ -451,6 +476,11 @@ TEST(InputFiles, RecordsThatNameNoPlaceOfTheGridAreToldNamingTheFile) {
     EXPECT_TRUE(stopped(part) || (part.code == 0 && names(part.echoed, r.reader.file)))
         << "code " << part.code << ", returned " << part.returned << ", reason: " << part.reason
         << "\nstderr: " << part.echoed;
+    if (r.inArrays.empty()) continue;
+    SCOPED_TRACE("inside the arrays");
+    const Outcome inside = readRow(r.reader, r.inArrays);
+    EXPECT_TRUE(stopped(inside)) << "code " << inside.code << ", returned " << inside.returned
+                                 << ", reason: " << inside.reason << "\nstderr: " << inside.echoed;
   }
 }
 

@@ -1,12 +1,17 @@
 // No output follows a symbolic link out of the case folder: real
 // nivra2-batch runs with the log, the residual log and the control file as
 // links to files outside. (Input a run cannot take, and the user's files
-// it leaves alone, are the table of failed_run_test.cpp.)
+// it leaves alone, are the table of failed_run_test.cpp.) And the walk over
+// the data sets that name a discharge group, a sediment size or a
+// water-quality component: one that names what the case lacks is refused
+// before anything is computed, or told on the terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "example_case.h"
+#include "support/control_fixture.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -51,6 +56,128 @@ TEST(InputRefusal, NoOutputFollowsASymbolicLinkOutOfTheFolder) {
       EXPECT_EQ(outside.read("victim"), victim);
     EXPECT_TRUE(fs::is_symlink(dir / l.name));
   }
+}
+
+// The data sets that name a size or a component, read on a case of one
+// sediment size (G 1) and, where the row adds F 50 2, two components: a
+// name the case has is taken without a word, one it lacks is refused with
+// 1 and a message naming the data set, or told naming it (the values of a
+// size beyond G 1 are kept in tables the computation never reads).
+TEST(InputRefusal, DataSetsNamingASizeOrComponentTheCaseLacksAreRefusedOrTold) {
+  enum Outcome { Taken, Refused, Told };
+  struct Row {
+    const char* what;
+    std::string dataSets;
+    Outcome outcome;
+    std::string said;  // a piece of the log
+  };
+  const Row rows[] = {
+      {"M of the case's size", "M 1 1 0.1\n", Taken, ""},
+      {"M of a size beyond G 1", "M 1 2 0.1\n", Refused, "Error for M 1 2 data set"},
+      {"M of entry 0 without components", "M 1 0 0.1\n", Told,
+       "Warning: M 1 0 of control names entry 0, which is no water-quality component of F 50 (the case has 0) and "
+       "no sediment size of G 1 (the case has 1); it is not used"},
+      {"M of component 0", "F 50 2\nM 1 0 0.1\n", Taken, ""},
+      {"M of component 0 given before F 50", "M 3 0 0.1\nF 50 2\n", Taken, ""},
+      {"M of neither", "F 50 2\nM 1 2 0.1\n", Refused, "Error for M 1 2 data set"},
+      {"M of group 10", "M 10 1 0.1\n", Refused, "Error for M 10 data set"},
+      {"Q of a component beyond F 50", "F 50 2\nQ 0 2 oxygen\n", Refused, "Input error for Q 0 in control"},
+      {"I of a size beyond G 1", "I 2 0.1\n", Refused, "Input error for I in control"},
+      {"S of the case's size", "S 1 0.001 0.01\n", Taken, ""},
+      {"S of a size beyond G 1", "S 1 0.001 0.01\nS 2 0.0005 0.005\n", Told,
+       "Warning: S 2 of control gives a diameter and a fall velocity to sediment size 2, and G 1 gives the case 1 "
+       "sizes; it is not used"},
+      {"N of a size beyond G 1", "N 0 1 1\nN 0 3 0.5\n", Told,
+       "Warning: N 0 3 of control gives a fraction to sediment size 3"},
+      {"G 31 of a size beyond G 1", "G 31 4 0.5\n", Told,
+       "Warning: G 31 4 of control gives an inflow concentration factor to sediment size 4"},
+      {"F 131 of a size beyond G 1", "F 131 2 5\n", Told,
+       "Warning: F 131 2 of control gives a cohesion to sediment size 2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const test::ControlRead r = test::readControl("G 1 10 10 5 1\n" + row.dataSets);
+    EXPECT_EQ(r.exited, row.outcome == Refused) << r.log;
+    if (row.outcome == Refused) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.model->log.lastFatal().message.find(row.said), std::string::npos) << r.log;
+    } else if (row.outcome == Told) {
+      EXPECT_NE(r.log.find(row.said), std::string::npos) << r.log;
+    } else {
+      EXPECT_EQ(r.log.find(" of control gives "), std::string::npos) << r.log;
+    }
+  }
+}
+
+// The M data sets give discharge groups of the grid an inflow concentration:
+// one of a group the grid lacks (the examples have groups 1 and 2, from
+// F 314) stops the letter that would take it in before it computes, naming
+// the data set and the groups the grid has; nothing is written over.
+TEST(InputRefusal, AnMDataSetOfAGroupTheGridLacksStopsItsLetter) {
+  struct Row {
+    const char* example;
+    const char* from;
+    const char* to;
+    const char* letters;  // F 2: the grid with its groups, then the letter
+    const char* said;
+  };
+  const Row rows[] = {
+      {"sediment", "M 1 1 0.001", "M 3 1 0.001", "YHUSX",
+       "Error: M 3 1 of control gives discharge group 3 an inflow concentration, and the grid has no group 3 (its "
+       "groups: 1, 2); nothing would flow in with it\n"},
+      {"waterquality", "M 1 1 10.0", "M 4 1 10.0", "YHUCX", "Error: M 4 1 of control gives discharge group 4"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.example);
+    CaseDir dir;
+    test::copyExample(row.example, dir);
+    const std::string control =
+        test::withF2(test::replaced(test::exampleFile(row.example, "control"), row.from, row.to), row.letters);
+    ASSERT_NE(control, "");
+    dir.write("control", control);
+    const Ended r = test::runBatch(dir.path());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(row.said), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("result")) << "a letter after the refusal wrote the results";
+  }
+}
+
+// The other data sets that give a discharge group a value: of a group the
+// grid lacks they give nothing, and once U has read the grid and its groups
+// the terminal is told, naming each; the run goes on.
+TEST(InputRefusal, DataSetsOfGroupsTheGridLacksAreToldOnceTheGroupsAreRead) {
+  CaseDir dir;
+  test::copyExample("sediment", dir);
+  dir.write("control", test::withF2(test::exampleFile("sediment", "control"), "YHUX") +
+                           "F 237 3 10\nF 263 4 1\nG 12 5 1.0\nF 237 2 10\n");
+  const Ended r = test::runBatch(dir.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  const char* said[] = {
+      "Warning: F 237 3 of control gives discharge group 3 a discharge, and the grid has no group 3 (its groups: 1, "
+      "2); it is not used\n",
+      "Warning: F 263 4 of control gives discharge group 4 a boundary condition",
+      "Warning: G 12 5 of control gives discharge group 5 inflow concentration fractions",
+  };
+  for (const char* piece : said) EXPECT_NE(r.err.find(piece), std::string::npos) << piece << "\n" << r.err;
+  EXPECT_EQ(test::occurrences(r.err, "Warning: "), 3u) << r.err;  // groups 1 and 2 are the grid's
+}
+
+// The sediment example generated again after U (F 2 YHUYSX) without the
+// slide block of F 236, in clear water: the run stops before its first
+// letter naming F 236, where it ended 0 with a bed that did not erode.
+TEST(InputRefusal, SedimentOnAGridMadeAgainWithoutTheSlideBlockStopsAtTheStart) {
+  CaseDir dir;
+  test::copyExample("sediment", dir);
+  std::string control = test::withF2(test::exampleFile("sediment", "control"), "YHUYSX");
+  control = test::replaced(control, "M 1 1 0.001", "M 1 1 0");
+  control = test::replaced(test::replaced(control, "F 237 1 10", "F 237 1 15"), "F 237 2 10", "F 237 2 15");
+  ASSERT_NE(control, "");
+  dir.write("control", control);
+  const Ended r = test::runBatch(dir.path());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the control file gives F 236 0. Give F 236 2, or leave out the second Y"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(dir.exists("unstruc")) << "a letter ran before the refusal";
 }
 
 }  // namespace

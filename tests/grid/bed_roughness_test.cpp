@@ -19,13 +19,16 @@ namespace nivra {
 namespace {
 
 // MaxI 5, MaxJ 4: the roughness array spans i = 0..6, j = 0..5; the global
-// value goes to i = 2..5, j = 2..4 and the file may set 0 < i < 5, 0 < j < 4.
+// value goes to i = 2..5, j = 2..4 and the file may set the columns of the
+// grid, those of its block: i = 2..4, j = 2..3.
 struct RoughGrid : test::SizedModel {
   static constexpr int MaxI = 5, MaxJ = 4;
 
   explicit RoughGrid(bool withArrays = true)
       : SizedModel({.maxI = MaxI, .maxJ = MaxJ, .maxK = 3},
                    withArrays ? test::Arrays::Structured : test::Arrays::None) {
+    m.grid.NoBlocks = 1;
+    setCreationValues(m.grid.blocks[1], 2, MaxI - 1, 2, MaxJ - 1, 0, 3);
     EXPECT_TRUE(m.log.create());  // only what the roughness reader writes
     m.WarningText.set("");
   }
@@ -121,10 +124,10 @@ TEST(BedRoughness, MissingFile) {
   }
 }
 
-// Only columns strictly inside the grid lines count: 0 < i < MaxI and
-// 0 < j < MaxJ. Column (5, 2) and (2, 4) keep the global value although it
-// was laid there.
-TEST(BedRoughness, RecordsInsideTheGridLinesAreStoredAndCounted) {
+// Only the columns of the grid count, those a block holds: column (1, 1)
+// inside the grid lines but beyond the block takes nothing, and (5, 2) and
+// (2, 4) keep the global value although it was laid there.
+TEST(BedRoughness, RecordsOfTheGridsColumnsAreStoredAndCounted) {
   RoughGrid g;
   g.m.ctl.Roughness = 0.02;
   g.dir.write("bedrough",
@@ -142,12 +145,12 @@ TEST(BedRoughness, RecordsInsideTheGridLinesAreStoredAndCounted) {
               "B 3 2 0.45\n");
   EXPECT_EQ(g.run(), std::nullopt);
   EXPECT_EQ(g.log(),
-            "Warning: 7 of 12 records of bedrough name no column of the grid and give it nothing; the first at line 4, "
-            "at 'B 0 2 9'\n"
-            "Have read 5 roughness points from bedrough file\n");
+            "Warning: 8 of 12 records of bedrough name no column of the grid and give it nothing; the first at line 3, "
+            "at 'B 1 1 0.3'\n"
+            "Have read 4 roughness points from bedrough file\n");
   EXPECT_EQ(g.m.RoughnessIJ(2, 2), 0.1);
   EXPECT_EQ(g.m.RoughnessIJ(4, 3), 0.2);
-  EXPECT_EQ(g.m.RoughnessIJ(1, 1), 0.3);
+  EXPECT_EQ(g.m.RoughnessIJ(1, 1), 0.0);
   EXPECT_EQ(g.m.RoughnessIJ(3, 2), 0.45);  // the later record wins
   EXPECT_EQ(g.m.RoughnessIJ(5, 2), 0.02);
   EXPECT_EQ(g.m.RoughnessIJ(2, 4), 0.02);

@@ -112,7 +112,7 @@ TEST(CompanionFiles, BlockDataSetsRefuseBadBlocksRangesAndOverflow) {
 }
 
 TEST(CompanionFiles, NoBlockDataSetHidesInTitlesRunLettersOrWords) {
-  for (const char* text : {"T B 1 2 3 2 3\n", "F 2 B 1 2 3 2 3\n", "F 7 B 1 2 3 2 3\n",
+  for (const char* text : {"T B 1 2 3 2 3\n", "F 2 B      B\n", "F 7 B 1 2 3 2 3\n",
                            "Bank 1 2 3 2 3, Bed level\n",
                            // a title runs to its line end, past its 68th character too
                            "T Flow in the reach below the old weir at the mill, measured in May at low water, "
@@ -122,6 +122,12 @@ TEST(CompanionFiles, NoBlockDataSetHidesInTitlesRunLettersOrWords) {
     ASSERT_FALSE(r.exited) << r.log;
     EXPECT_EQ(r.model->ctl.BDataSetLast, -1);
   }
+  // F 2 holds run letters and blanks only: the numbers of a B data set on
+  // its line end the read there, naming the first of them.
+  auto r = readControl("F 2 B 1 2 3 2 3\n");
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.log.find("'1' at position 3"), std::string::npos) << r.log;
 }
 
 // A B data set past the second pass's cycle limit would go unread: the run

@@ -62,10 +62,12 @@ const std::string DefaultTail =
     "K 6 0 0 0 0 0 0 \n";
 
 TEST(ControlNew, EmptyControlFileGivesTheDefaultRows) {
-  // No T, F 2 or F 7 data set: no title line, 20 blanks of run choice and 8
-  // blanks of option letters (a control file holds no zero byte). F 4 and F 11 are written because
-  // their defaults (50 iterations, -0.047) lie outside the bands.
-  const std::string expected = "F 2" + blanks(20) + "        run choice\n" +
+  // No T, F 2 or F 7 data set: no title line, 20 blanks of run choice (its
+  // note on the next line: the line of F 2 holds nothing but its letters)
+  // and 8 blanks of option letters (a control file holds no zero byte).
+  // F 4 and F 11 are written because their defaults (50 iterations,
+  // -0.047) lie outside the bands.
+  const std::string expected = "F 2" + blanks(20) + "\n        run choice\n" +
                                "F 4 0.500000 50 0.010000    morphology data\n" +
                                "F 7" + blanks(8) + "   run options\n" +
                                "F 11 2.650000 -0.047000\n"
@@ -409,7 +411,8 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
   const std::vector<RoundTrip> cases = {
       {RichControl, " WS\n" + blanks(16), " My river reach "},
       {"T   three blanks\nF 2 YHUWMMMMJ\n", " YHUWMMMMJ\n" + blanks(9), "   three blanks "},
-      {"Tno blank, 20 letters\nF 2YHUWMMMMJABCDEFGHIJK\n", "YHUWMMMMJABCDEFGHIJK", "no blank, 20 letters "},
+      {"Tno blank, 20 characters\nF 2YHUWMMMMJ" + blanks(11) + "\n", "YHUWMMMMJ" + blanks(11),
+       "no blank, 20 characters "},
       {"T\tx\t\nF 2\tW\n", " W\n" + blanks(17), " x  "},
       {"T " + std::string(70, 'x') + "\n", zeros(20), " " + std::string(67, 'x') + " "},
       {"", zeros(20), ""},
@@ -485,7 +488,7 @@ TEST(ControlNew, FixedSizeTextsAndTablesStayInsideTheirBuffers) {
 
   // Positions 1 to 70 of the title, 20 run-choice bytes, letters 1 to 8.
   EXPECT_EQ(lineStartingWith(text, "T"), "T" + std::string(70, 'x') + "\n");
-  EXPECT_EQ(lineStartingWith(text, "F 2"), "F 2" + std::string(20, 'y') + "        run choice\n");
+  EXPECT_EQ(lineStartingWith(text, "F 2"), "F 2" + std::string(20, 'y') + "\n");
   EXPECT_EQ(lineStartingWith(text, "F 7"), "F 7" + std::string(8, 'z') + "   run options\n");
 
   auto count = [&](const std::string& prefix) {

@@ -1,6 +1,6 @@
 // What the control-file reader makes of text that editors and hands put into
 // a data set: a tab where a blank separates, a byte among the run letters of
-// F 2 that is no run letter, a number that runs into other text.
+// F 2 that is no run letter (refused), a number that runs into other text.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -57,36 +57,24 @@ TEST(ControlText, ATabReadsAsABlank) {
   }
 }
 
-// The bytes of the performed positions (0 to 9, 0 the blank after the
-// number) that no letter of the initial run answers are said one by one;
-// the letters after them are read. Reading ends after the line end.
-TEST(ControlText, RunLettersAndTheBytesBetweenThem) {
+// F 2 holds blanks and run letters at the performed positions (0 to 9, 0
+// the blank after the number) and nothing else up to its line end: the
+// letters are stored as read, and reading ends after the line end.
+TEST(ControlText, RunLettersAreStoredAsRead) {
   struct Case {
     const char* name;
     std::string control;
     std::string stored;  // the first characters of RunChoice; blanks after them
-    std::vector<std::string> warnings;
     int passes = 1;
   };
-  const auto warning = [](const std::string& shown, int pos) {
-    return "Warning: F 2 in control: " + shown + " at position " + std::to_string(pos) +
-           " (0 is the blank after the number) is no run letter; it is skipped";
-  };
   const Case cases[] = {
-      {"good letters", "F 2 YHUWX\n", " YHUWX\n", {}},
-      {"a 0xFF byte", "F 2 YHU\xFFWX\n", " YHU\xFFWX\n", {warning("byte 0xFF", 4)}},
-      {"a control byte", "F 2 W\x01S\n", " W\x01S\n", {warning("byte 0x01", 2)}},
-      {"lower case",
-       "F 2 yhumx\n",
-       " yhumx\n",
-       {warning("'y'", 1), warning("'h'", 2), warning("'u'", 3), warning("'m'", 4), warning("'x'", 5)}},
-      {"Z, P and T", "F 2 ZWPT\n", " ZWPT\n", {warning("'Z'", 1), warning("'P'", 3), warning("'T'", 4)}},
-      {"a bare F 2", "F 2\n", "\n", {}},
-      {"nothing after the number", "F 2", "", {}},
-      // Position 10 is never performed, so nothing is said of it.
-      {"a byte at position 10", "F 2 YHUWMMMMMq\n", " YHUWMMMMMq\n", {}},
+      {"good letters", "F 2 YHUWX\n", " YHUWX\n"},
+      {"letters apart", "F 2 Y H  U W\n", " Y H  U W\n"},
+      {"blanks after the ninth letter", "F 2 YHUWMMMMM          \n", " YHUWMMMMM          "},
+      {"a bare F 2", "F 2\n", "\n"},
+      {"nothing after the number", "F 2", ""},
       // Line ends of old Macintosh files end the letters as a line feed does.
-      {"a carriage return", "F 2 WS\rF 20 2\r", " WS\r", {}, 2},
+      {"a carriage return", "F 2 WS\rF 20 2\r", " WS\r", 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -95,8 +83,74 @@ TEST(ControlText, RunLettersAndTheBytesBetweenThem) {
     const ControlVars& c = r.model->ctl;
     EXPECT_EQ(std::string(c.RunChoice.data(), c.RunChoice.size()),
               k.stored + std::string(c.RunChoice.size() - k.stored.size(), ' '));
-    EXPECT_EQ(linesWith(r.log, "Warning: F 2"), k.warnings);
+    EXPECT_EQ(linesWith(r.log, "F 2 in control"), std::vector<std::string>{});
     EXPECT_EQ(c.RunPasses, k.passes);
+  }
+}
+
+// A byte of F 2 that no run letter answers, and a letter past the performed
+// positions, end the read with 1, naming the byte and its position: the
+// letter meant would not be performed, and the run would end 0 on the
+// results of an earlier one.
+TEST(ControlText, AByteOfF2ThatIsNoRunLetterEndsTheRead) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string said;  // the end of the log
+  };
+  const auto noLetter = [](const std::string& shown, int pos) {
+    return "Error for F 2 in control: " + shown + " at position " + std::to_string(pos) +
+           " (0 is the blank after the number) is no run letter; the run letters are A, B, C, D, E, F, G, H, I, J, "
+           "K, L, M, N, O, R, S, U, V, W, X, Y\n";
+  };
+  const auto beyond = [](const std::string& shown, int pos) {
+    return "Error for F 2 in control: " + shown + " at position " + std::to_string(pos) +
+           " (0 is the blank after the number) lies beyond the 10 positions 0 to 9 whose letters a pass performs\n";
+  };
+  const Case cases[] = {
+      {"a 0xFF byte", "F 2 YHU\xFFWX\n", noLetter("byte 0xFF", 4)},
+      {"a control byte", "F 2 W\x01S\n", noLetter("byte 0x01", 2)},
+      {"lower case", "F 2 YHUwX\n", noLetter("'w'", 4)},
+      {"all in lower case", "F 2 yhumx\n", noLetter("'y'", 1)},
+      {"Z", "F 2 ZW\n", noLetter("'Z'", 1)},
+      {"a word after the letters", "F 2 W water\n", noLetter("'w'", 3)},
+      {"a tenth letter", "F 2 YHUWMMMMMX\n", beyond("'X'", 10)},
+      {"a byte at position 10", "F 2 YHUWMMMMMq\n", beyond("'q'", 10)},
+      {"a letter past the stored positions", "F 2 YHUWX" + std::string(20, ' ') + "W\n", beyond("'W'", 26)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::ControlRead r = readControl(k.control);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.logEndsWith(k.said)) << r.log;
+  }
+}
+
+// The walk over every byte: each run letter of the initial run's table reads
+// at position 1 and is refused at position 10; every other byte but the
+// blanks and line ends is refused at position 1, naming it.
+TEST(ControlText, EveryByteIsARunLetterOrRefused) {
+  for (int ch = 1; ch < 256; ++ch) {
+    if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') continue;
+    SCOPED_TRACE(ch);
+    const std::string byte(1, static_cast<char>(ch));
+    const bool letter = isRunLetter(static_cast<char>(ch));
+    EXPECT_EQ(letter, ch >= 'A' && ch <= 'Y' && ch != 'P' && ch != 'Q' && ch != 'T');
+    const test::ControlRead first = readControl("F 2 " + byte + "\n");
+    EXPECT_EQ(first.exited, !letter) << first.log;
+    if (!letter) {
+      EXPECT_EQ(first.code, 1);
+      EXPECT_NE(first.log.find("at position 1 (0 is the blank after the number) is no run letter"), std::string::npos)
+          << first.log;
+      continue;
+    }
+    EXPECT_EQ(first.model->ctl.RunChoice[1], static_cast<char>(ch));
+    const test::ControlRead tenth = readControl("F 2 WWWWWWWWW" + byte + "\n");
+    EXPECT_TRUE(tenth.exited);
+    EXPECT_EQ(tenth.code, 1);
+    EXPECT_NE(tenth.log.find("at position 10 (0 is the blank after the number) lies beyond"), std::string::npos)
+        << tenth.log;
   }
 }
 

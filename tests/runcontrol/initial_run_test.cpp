@@ -81,22 +81,24 @@ struct LetterCase {
   const char* name;
   const char* control;
   Calls calls;
-  bool exits;  // ends with exit code 0 (letter X)
+  bool exits;  // ends the process: with exit code 0 (letter X), or with `code`
+  int code = 0;
 };
 
 TEST(InitialRun, LettersAndPassesGiveTheirServices) {
   const LetterCase cases[] = {
       {"W then S, one pass", "F 2 WS\n", W + Calls{"morphology_tsc"}, false},
       {"U only in pass 1", "F 2 UW\nF 20 3\n", Calls{"ReadUnstructure"} + times(W, 3), false},
-      {"lower-case word is text", "F 2 W water\n", W, false},
-      {"capital W inside a word counts", "F 2 W Water\n", W + W, false},
-      {"Z is skipped", "F 2 ZW\n", W, false},
-      {"position 10 is never performed", "F 2 123456789W\n", {}, false},
+      // A byte of F 2 that is no run letter ends the read before any letter.
+      {"a lower-case word is refused", "F 2 W water\n", {}, true, 1},
+      {"a word of a capital W is refused", "F 2 W Water\n", {}, true, 1},
+      {"Z is refused", "F 2 ZW\n", {}, true, 1},
+      {"a letter at position 10 is refused", "F 2 MMMMMMMMMW\n", {}, true, 1},
       {"X before W ends first", "F 2 XW\n", {}, true},
       {"W before X computes then ends", "F 2 WX\n", W, true},
       {"no F 2: nothing", "G 1 10 10 11 1\n", {}, false},
       {"empty F 2: nothing", "F 2\n", {}, false},
-      {"P, Q and T do nothing", "F 2 PQTW\n", W, false},
+      {"P, Q and T are refused", "F 2 PQTW\n", {}, true, 1},
       {"reading and writing letters", "F 2 ORBEFHJKM\n",
        {"readCompresCon2resFracres", "readres", "readAlldata", "writeCompres", "writeCon2res", "writeUnstruc",
         "writeAlldata", "writeBedroughNew", "writeResultFiles"},
@@ -115,7 +117,7 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
     EXPECT_EQ(r.calls, c.calls);
     EXPECT_EQ(r.exited, c.exits);
     if (c.exits) {
-      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.code, c.code);
     }
   }
 }
@@ -227,7 +229,8 @@ TEST(InitialRun, ALetterThatFailsStopsTheRunBeforeTheNextLetter) {
 
 // Without a window, a control file whose F 2 asks for no letter the run
 // performs ends with 1 before anything is made; the window opens on it
-// (its menus compute). A byte that is no letter leaves the letters after it.
+// (its menus compute). A byte that is no letter ends the read, window or
+// not, naming the byte.
 TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
   struct Case {
     const char* name;
@@ -235,19 +238,27 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
     bool window;
     Calls calls;
     int code;  // -1: no end
+    std::string said = "Error: no run letter in F 2 of control; nothing would be read, computed or written\n";
   };
-  const std::string noLetter = "Error: no run letter in F 2 of control; nothing would be read, computed or written\n";
+  const auto refused = [](const std::string& byte, int pos) {
+    return "Error for F 2 in control: " + byte + " at position " + std::to_string(pos) +
+           " (0 is the blank after the number) is no run letter; the run letters are A, B, C, D, E, F, G, H, I, J, K, "
+           "L, M, N, O, R, S, U, V, W, X, Y\n";
+  };
   const Case cases[] = {
-      {"lower case", "F 2 yhumx\n", false, {}, 1},
+      {"lower case", "F 2 yhumx\n", false, {}, 1, refused("'y'", 1)},
+      {"blanks only", "F 2          \n", false, {}, 1},
       {"a bare F 2", "F 2\n", false, {}, 1},
       {"a title alone", "T Reach\n", false, {}, 1},
-      {"letters that do nothing", "F 2 PQTZ\n", false, {}, 1},
-      {"a letter at position 10 only", "F 2 123456789W\n", false, {}, 1},
-      {"the window opens on no letter", "F 2 yhumx\n", true, {}, -1},
+      {"letters that do nothing", "F 2 PQTZ\n", false, {}, 1, refused("'P'", 1)},
+      {"a letter at position 10 only", "F 2          W\n", false, {}, 1,
+       "Error for F 2 in control: 'W' at position 10 (0 is the blank after the number) lies beyond the 10 positions 0 "
+       "to 9 whose letters a pass performs\n"},
+      {"the window opens on no letter", "F 2\n", true, {}, -1},
+      {"nor on a byte that is no letter", "F 2 yhumx\n", true, {}, 1, refused("'y'", 1)},
       {"a tab before the letters", "F 2\tYHUWX\n", false,
        Calls{"readKoosurf", "Unstructure", "checkGrid", "writeUnstruc", "ReadUnstructure"} + W, 0},
-      {"a 0xFF byte among the letters", "F 2 YHU\xFFWX\n", false,
-       Calls{"readKoosurf", "Unstructure", "checkGrid", "writeUnstruc", "ReadUnstructure"} + W, 0},
+      {"a 0xFF byte among the letters", "F 2 YHU\xFFWX\n", false, {}, 1, refused("byte 0xFF", 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,8 +268,44 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
     EXPECT_EQ(r.exited, c.code >= 0);
     EXPECT_EQ(r.code, std::max(c.code, 0));
     if (c.code == 1) {
-      EXPECT_EQ(r.m->log.lastFatal().message, noLetter);
+      EXPECT_EQ(r.m->log.lastFatal().message, c.said);
       EXPECT_TRUE(r.m->Csurfe.null());  // stopped before the arrays
+    }
+  }
+}
+
+// Letter S on a grid that Y made again after U read one computes only with
+// the slide block of F 236 2 or 3 under the bed: without it the run stops
+// before its first letter, naming F 236. The letters are taken in the order
+// the passes perform them, and none after X.
+TEST(InitialRun, SedimentOnAGridMadeAgainNeedsTheSlideBlock) {
+  struct Case {
+    const char* name;
+    std::string control;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Y after U before S", "F 2 YHUYSX\n", true},
+      {"U then Y then S", "F 2 UYS\n", true},
+      {"in the second pass", "F 2 YHUS\nF 20 2\n", true},
+      {"with the slide block", "F 2 YHUYSX\nF 236 2 0 0 0.8\n", false},
+      {"with the slide block of F 236 3", "F 2 YHUYSX\nF 236 3 0 0 0.8\n", false},
+      {"the water flow alone", "F 2 YHUYWX\n", false},
+      {"one Y", "F 2 YHUSX\n", false},
+      {"Y after the end", "F 2 YHUSXY\n", false},
+  };
+  const std::string said =
+      "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingServices rec;
+    InitialRunResult r = runInitial(c.control, rec);
+    EXPECT_EQ(r.m->log.lastFatal().message.find(said) == 0, c.refused) << r.log;
+    if (c.refused) {
+      EXPECT_TRUE(r.exited);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.calls, Calls{});
+      EXPECT_NE(r.log.find("Give F 236 2"), std::string::npos) << r.log;
     }
   }
 }
@@ -426,16 +473,23 @@ TEST(InitialRun, LetterWWithF37EndsWithMinusFive) {
   EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
 }
 
+// Letter U reads the grid and its discharge groups: here group 1, which the
+// M data sets of these runs name.
+void readGroupOne(const std::string& name, Model& m) {
+  if (name == "ReadUnstructure") m.flow.groups[1].surfaces = 1;
+}
+
 // The sediment computation itself stops at its start on it (its start
 // check); the recorded one here does not, and the initial run's end does.
 TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
-  const char* control = "F 37 1\nF 17 10\nM 1 1 2.5\nF 2 S\n";
+  const char* control = "F 37 1\nF 17 10\nM 1 1 2.5\nF 2 US\n";
   test::RecordingServices rec;
   rec.onCall = [](const std::string& name, Model& m) {
+    readGroupOne(name, m);
     if (name == "readTimei") test::markSeries(m, 1, {TimeiQuantity::SedimentInflow});  // I records
   };
   auto r = runInitial(control, rec);
-  EXPECT_EQ(r.calls, (Calls{"readTimei", "morphology_tsc"}));
+  EXPECT_EQ(r.calls, (Calls{"ReadUnstructure", "readTimei", "morphology_tsc"}));
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, -6);
   const std::string tail =
@@ -444,12 +498,14 @@ TEST(InitialRun, SedimentInflowFromTimeiAndMDataSetsEndsWithMinusSix) {
   EXPECT_EQ(r.log.substr(r.log.size() - tail.size()), tail);
   // Without the time series' inflow the run ends normally, also with a
   // series of discharges alone (D records).
-  test::RecordingServices discharges;
+  test::RecordingServices discharges, none;
   discharges.onCall = [](const std::string& name, Model& m) {
+    readGroupOne(name, m);
     if (name == "readTimei") test::markSeries(m, 1, {TimeiQuantity::GroupDischarges});
   };
+  none.onCall = readGroupOne;
   for (const bool withDischarges : {false, true}) {
-    const InitialRunResult fine = withDischarges ? runInitial(control, discharges) : runInitial(control);
+    const InitialRunResult fine = runInitial(control, withDischarges ? discharges : none);
     EXPECT_FALSE(fine.exited) << withDischarges;
     EXPECT_EQ(fine.m->WarningText.get(), " Initial run finished       ");
   }

@@ -75,11 +75,16 @@ std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int va
 // A grid point the structured arrays hold (i 0..MaxI+1, j 0..MaxJ+1).
 bool inArrays(const Model& m, long i, long j) { return i >= 0 && j >= 0 && i <= m.ctl.MaxI + 1 && j <= m.ctl.MaxJ + 1; }
 
+// A grid point of the grid (hasGridPoint), which the arrays hold.
+bool onGridPoint(const Model& m, long i, long j) {
+  return inArrays(m, i, j) && hasGridPoint(m, static_cast<int>(i), static_cast<int>(j));
+}
+
 // ---- non-erodible level ----
 
 struct LevelFile {
   std::string name;  // "koomink", "koomin" or "koomin.mpi%d"
-  bool fine;         // koomink: a grid point anywhere in the arrays, plan tolerance from the grid's extent
+  bool fine;         // koomink: any grid point of the grid (hasGridPoint), plan tolerance from the grid's extent
 };
 
 // Checks every record of the file before any is stored: -58 for a point off
@@ -200,7 +205,7 @@ bool readKoordina(Model& m) {
   const std::string name = partitionInputName(m, "koordina");
   bool found = false;
   const std::vector<PointRecord> records =
-      readPointFile(m, name, 4, [&](long i, long j) { return inArrays(m, i, j); }, &found);
+      readPointFile(m, name, 4, [&](long i, long j) { return onGridPoint(m, i, j); }, &found);
   const int MaxK = m.ctl.MaxK;
   for (const PointRecord& r : records) {
     m.Xgrid(r.i, r.j) = r.v[0];
@@ -215,7 +220,7 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   bool found = false;
   LevelFile file{"koomink", true};
   std::vector<PointRecord> records =
-      readPointFile(m, file.name, 4, [&](long i, long j) { return inArrays(m, i, j); }, &found);
+      readPointFile(m, file.name, 4, [&](long i, long j) { return onGridPoint(m, i, j); }, &found);
   if (!found) {
     // An index beyond G 1 is the check's (checkLevelRecords), which stops the run.
     file = {partitionInputName(m, "koomin"), false};
@@ -271,7 +276,11 @@ void readBedangle(Model& m) {
         m.BShieldsDown[b] = c.ReposeAngle;
       }
   int applied = 0;
-  const auto inside = [&](long i, long j) { return i > 0 && i < MaxI && j > 0 && j < MaxJ; };
+  // A record names a column of the grid when a block holds it (hasColumn),
+  // wet or dry; a dry column takes no angles.
+  const auto inside = [&](long i, long j) {
+    return i > 0 && i < MaxI && j > 0 && j < MaxJ && hasColumn(m, static_cast<int>(i), static_cast<int>(j));
+  };
   for (const PointRecord& r : readPointRecords(m, *f, "bedangle", 4, "column", inside)) {
     ++applied;
     if (const int b = column(static_cast<int>(r.i), static_cast<int>(r.j))) {
