@@ -443,7 +443,7 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   ASSERT_NE(at, std::string::npos) << r->log;
   const std::string message = r->log.substr(at, r->log.find('\n', at) - at);
   EXPECT_NE(message.find(row.option), std::string::npos) << message;
-  EXPECT_EQ(r->log.find("Time: "), std::string::npos) << "no time step is computed";
+  EXPECT_EQ(r->log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
 
   const auto plain = runSediment(shortRun, "YHU", false);
   ASSERT_EQ(plain->code, 0) << plain->log;
@@ -461,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, RefusedUnderAWindow,
                                            RefusedMove{"BankStability", "F 266 1 0.05 0\n", "F 266"},
                                            RefusedMove{"SimpleBedChange", "F 255 3\n", "F 255 3"},
                                            RefusedMove{"BedKeptInPlace", "F 255 2\n", "F 255 2"}),
-                         [](const ::testing::TestParamInfo<RefusedMove>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedMove>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A window's grid written by letter H and read back by letter U in a later
 // run holds the window's cells but not the window: the sediment run is
@@ -478,7 +480,7 @@ TEST(RefinedWindow, AGridReadBackFromUnstrucIsRefusedForSediment) {
   EXPECT_EQ(r.code, 1) << r.log;
   EXPECT_NE(r.log.find("Error for F 130 in control: the refined window is made by letter Y"), std::string::npos)
       << r.log;
-  EXPECT_EQ(r.log.find("Time: "), std::string::npos) << "no time step is computed";
+  EXPECT_EQ(r.log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
 
   test::runCase(r, sedimentControl({}, "U", true));
   ASSERT_EQ(r.code, 0) << r.log;
