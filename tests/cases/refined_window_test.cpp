@@ -24,6 +24,7 @@
 #include "example_case.h"
 #include "model/model.h"
 #include "model/physics.h"
+#include "sediment/loop/input_gap.h"
 #include "support/reach_case.h"
 
 namespace nivra {
@@ -187,27 +188,36 @@ TEST(RefinedWindow, TheChannelExampleConvergesWithAWindowAndCarriesItsDischarge)
 // the river's axis: the columns i = 14..19, j = 3..5 are replaced, and the
 // river passes the window in one column on either bank. G 1 makes room for
 // the window's grid lines.
+// The refined cell columns i1..i2, j1..j2 of F 130.
+struct WindowAt {
+  int i1, i2, j1, j2;
+};
+
 struct SedimentWindow {
-  static constexpr int I1 = 15, I2 = 18, J1 = 4, J2 = 4;
+  static constexpr WindowAt OnTheAxis{15, 18, 4, 4};
+  // The columns i = 3..8, j = 3..5 replaced: the window's rim meets the
+  // river's points 10 m downstream of the inflow.
+  static constexpr WindowAt NearTheInflow{4, 7, 4, 4};
   static constexpr double Packing = 0.5;  // F 26 of the example
 };
 
 // The example's control with the window, its sand and time steps changed
 // by `edits` (pairs of a line and its replacement), and letters `letters`.
 std::string sedimentControl(const std::vector<std::pair<std::string, std::string>>& edits, const std::string& letters,
-                            bool withWindow) {
+                            bool withWindow, WindowAt at = SedimentWindow::OnTheAxis) {
   std::string control = test::replaced(test::exampleFile("sediment", "control"), "G 1 45 10 11 1", "G 1 45 20 11 1");
   for (const auto& [from, to] : edits) control = test::replaced(control, from, to);
   control = test::withF2(control, letters);
   EXPECT_FALSE(control.empty());
-  return control + (withWindow ? window(SedimentWindow::I1, SedimentWindow::I2, SedimentWindow::J1, SedimentWindow::J2)
-                               : std::string());
+  return control + (withWindow ? window(at.i1, at.i2, at.j1, at.j2) : std::string());
 }
 
 struct SedimentRow {
   const char* name;
   int sizes;
   std::vector<std::pair<std::string, std::string>> edits;
+  std::string extra = "";  // control lines added
+  WindowAt at = SedimentWindow::OnTheAxis;
 };
 
 void PrintTo(const SedimentRow& row, std::ostream* os) { *os << row.name; }
@@ -215,7 +225,7 @@ void PrintTo(const SedimentRow& row, std::ostream* os) { *os << row.name; }
 std::unique_ptr<test::ReachRun> runSediment(const SedimentRow& row, const std::string& letters, bool withWindow) {
   auto r = std::make_unique<test::ReachRun>();
   test::copyExample("sediment", r->dir);
-  test::runCase(*r, sedimentControl(row.edits, letters, withWindow));
+  test::runCase(*r, sedimentControl(row.edits, letters, withWindow, row.at) + row.extra);
   return r;
 }
 
@@ -236,20 +246,37 @@ double bedVolumeChange(const Model& end, const Model& start) {
   return v;
 }
 
+// The grid points that a column holding water stands on, by (i, j).
+std::set<std::pair<int, int>> cornersOfWetColumns(const Model& m) {
+  std::set<std::pair<int, int>> corners;
+  for (int b = 1; b <= m.grid.NoColumns; ++b) {
+    if (m.Bcellt[b] <= 0) continue;
+    const int i = m.Bkooi[b], j = m.Bkooj[b];
+    for (auto p : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}}) corners.insert(p);
+  }
+  return corners;
+}
+
 // Every point of the block on the border of the rectangle the window
 // replaces has copies among the window's points, at its place and with its
-// bed level; every point of the block inside the rectangle holds the bed
-// level and the record of the window's point on it.
-void expectWindowOneWithItsBlock(const Model& m) {
+// bed level: the window's corner of the rectangle's cells on it, and the
+// points of the window's columns drawn onto it (the window's rim holds
+// points that no column uses, which may lie anywhere); every point of the
+// block inside the rectangle holds the bed level and the record of the
+// window's point on it.
+void expectWindowOneWithItsBlock(const Model& m, WindowAt at) {
   const Block& w = m.grid.blocks[m.grid.RefinedBlock];
-  const int i0 = SedimentWindow::I1 - 2, i1 = SedimentWindow::I2 + 1;
-  const int j0 = SedimentWindow::J1 - 2, j1 = SedimentWindow::J2 + 1;
+  const std::set<std::pair<int, int>> used = cornersOfWetColumns(m);
+  const int i0 = at.i1 - 2, i1 = at.i2 + 1;
+  const int j0 = at.j1 - 2, j1 = at.j2 + 1;
+  const auto atPlace = [&m](int a, int e, int i, int j) {
+    return std::fabs(m.Xgrid(a, e) - m.Xgrid(i, j)) < 1e-6 && std::fabs(m.Ygrid(a, e) - m.Ygrid(i, j)) < 1e-6;
+  };
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j) {
+      const int wi = w.istart - 1 + 3 * (i - i0), wj = w.jstart - 1 + 3 * (j - j0);
       if (i > i0 && i < i1 && j > j0 && j < j1) {
-        const int wi = w.istart - 1 + 3 * (i - i0), wj = w.jstart - 1 + 3 * (j - j0);
-        EXPECT_NEAR(m.Xgrid(wi, wj), m.Xgrid(i, j), 1e-6);
-        EXPECT_NEAR(m.Ygrid(wi, wj), m.Ygrid(i, j), 1e-6);
+        EXPECT_TRUE(atPlace(wi, wj, i, j)) << "point " << i << " " << j << " under the window";
         EXPECT_EQ(m.Zgrid(i, j, 1), m.Zgrid(wi, wj, 1)) << "point " << i << " " << j << " under the window";
         EXPECT_EQ(m.BedIJ(1, i, j), m.BedIJ(1, wi, wj)) << "point " << i << " " << j << " under the window";
         continue;
@@ -257,8 +284,7 @@ void expectWindowOneWithItsBlock(const Model& m) {
       int copies = 0;
       for (int a = w.istart - 1; a <= w.iend; ++a)
         for (int e = w.jstart - 1; e <= w.jend; ++e) {
-          if (std::fabs(m.Xgrid(a, e) - m.Xgrid(i, j)) > 1e-6 || std::fabs(m.Ygrid(a, e) - m.Ygrid(i, j)) > 1e-6)
-            continue;
+          if (!(used.contains({a, e}) || (a == wi && e == wj)) || !atPlace(a, e, i, j)) continue;
           ++copies;
           EXPECT_NEAR(m.Zgrid(a, e, 1), m.Zgrid(i, j, 1), 1e-9)
               << "border point " << i << " " << j << " and the window's " << a << " " << e << " parted";
@@ -286,6 +312,51 @@ void expectWindowKeepsTheErodibleDepth(const test::ReachRun& run) {
   EXPECT_GT(corners, 0);
 }
 
+// Away from the window the bed lies where the run without it leaves it:
+// every grid point of the river more than two columns up- or downstream of
+// the rectangle the window replaces, within 3 % of the most the bed moves
+// in the run without the window (the window's finer flow lays the sand a
+// little otherwise downstream of it), where that is centimetres.
+void expectBedAwayFromTheWindowAsWithout(const Model& m, const Model& plain, const Model& start, WindowAt at) {
+  const Block& river = m.grid.blocks[1];
+  double most = 0.0;
+  for (int i = river.istart - 1; i <= river.iend; ++i)
+    for (int j = river.jstart - 1; j <= river.jend; ++j)
+      most = std::max(most, std::fabs(plain.Zgrid(i, j, 1) - start.Zgrid(i, j, 1)));
+  EXPECT_GT(most, 0.01);
+  int points = 0;
+  for (int i = river.istart - 1; i <= river.iend; ++i)
+    for (int j = river.jstart - 1; j <= river.jend; ++j) {
+      if (i >= at.i1 - 4 && i <= at.i2 + 3) continue;
+      EXPECT_NEAR(m.Zgrid(i, j, 1), plain.Zgrid(i, j, 1), 0.03 * most) << "point " << i << " " << j;
+      ++points;
+    }
+  EXPECT_GT(points, 0);
+}
+
+// Every grid point's bed-change record is its level's change since the
+// start, in the window as in the river, and none moves further than the
+// bed moves anywhere in the run without the window: a point of the
+// window's rim that no column of it uses is no copy of the river's point
+// that happens to lie at its place, and keeps its level.
+void expectTrueRecords(const Model& m, const Model& start, const Model& plain) {
+  double most = 0.0;
+  for (int b = 1; b <= plain.grid.NoColumns; ++b) {
+    const int i = plain.Bkooi[b], j = plain.Bkooj[b];
+    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+      most = std::max(most, std::fabs(plain.BedIJ(1, a, e)));
+  }
+  ASSERT_GT(most, 0.0);
+  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+    const Block& b = m.grid.blocks[k];
+    for (int i = b.istart - 1; i <= b.iend; ++i)
+      for (int j = b.jstart - 1; j <= b.jend; ++j) {
+        EXPECT_NEAR(m.BedIJ(1, i, j), m.Zgrid(i, j, 1) - start.Zgrid(i, j, 1), 1e-6) << "point " << i << " " << j;
+        EXPECT_LE(std::fabs(m.BedIJ(1, i, j)), most) << "point " << i << " " << j;
+      }
+  }
+}
+
 class SedimentUnderAWindow : public ::testing::TestWithParam<SedimentRow> {};
 
 // The run computes to its end; the water's balance of every size closes
@@ -308,22 +379,28 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
   EXPECT_EQ(m.flow.Iter, plain->m->flow.Iter);
   EXPECT_EQ(r->log.find("parted"), std::string::npos) << r->log;
 
-  double booked = 0.0, bookedPlain = 0.0, throughput = 0.0;
+  double booked = 0.0, bookedPlain = 0.0, water = 0.0, throughput = 0.0;
   for (int s = 1; s <= row.sizes; ++s) {
     SCOPED_TRACE("size " + std::to_string(s));
     const test::SizeBalance b = test::lastBalance(r->log, s), a = test::lastBalance(plain->log, s);
     ASSERT_TRUE(b.found && a.found);
     EXPECT_GT(b.in, 0.0);
     EXPECT_NEAR(b.change, b.in - b.out - b.susp, 1e-3 * (b.in + b.out));
-    booked += b.change, bookedPlain += a.change, throughput += b.in + b.out;
+    booked += b.change, bookedPlain += a.change, water += b.in - b.out - b.susp, throughput += b.in + b.out;
   }
+  // The grid holds what the layers gained, and what the water left but
+  // for the few kilograms that the concentrations which did not converge
+  // in their iterations leave out of the balance (as without the window).
   const double bed = bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
-  EXPECT_NEAR(bed, booked, 1e-3 * throughput);
+  EXPECT_NEAR(bed, booked, 2e-5 * throughput);
+  EXPECT_NEAR(bed, water, 2e-4 * throughput);
   EXPECT_NEAR(test::lastLogValue(r->log, "Volume bed change ") * SedimentWindow::Packing * test::SolidKg, bed,
               1e-3 * throughput);
   EXPECT_NEAR(booked, bookedPlain, 0.03 * std::fabs(bookedPlain));
-  expectWindowOneWithItsBlock(m);
+  expectWindowOneWithItsBlock(m, row.at);
   expectWindowKeepsTheErodibleDepth(*start);
+  expectBedAwayFromTheWindowAsWithout(m, *plain->m, *start->m, row.at);
+  expectTrueRecords(m, *start->m, *plain->m);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,8 +412,82 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"K 1 60 5", "K 1 20 5"},
                                    {"N 0 1 1.0", "N 0 1 0.6\nN 0 2 0.4"},
                                    {"S 1 0.0002 0.02", "S 1 0.0004 0.05\nS 2 0.0002 0.02"},
-                                   {"M 1 1 0.001", "M 1 1 0.0004\nM 1 2 0.0006"}}}),
+                                   {"M 1 1 0.001", "M 1 1 0.0004\nM 1 2 0.0006"}}},
+                      SedimentRow{"NearTheInflow", 1, {}, "", SedimentWindow::NearTheInflow}),
     [](const ::testing::TestParamInfo<SedimentRow>& info) { return std::string(info.param.name); });
+
+// ---- what a sediment run under a window refuses at its start ----
+
+// A move of the bed that does not carry the window's points with the
+// river's, with the line that asks for it and what the refusal names.
+struct RefusedMove {
+  const char* name;
+  const char* line;
+  const char* option;
+};
+
+void PrintTo(const RefusedMove& row, std::ostream* os) { *os << row.name; }
+
+class RefusedUnderAWindow : public ::testing::TestWithParam<RefusedMove> {};
+
+// The run stops before its first time step with exit code 1, naming F 130
+// and the option in "boogie" and on the error stream; the same control
+// without the window starts (the refusal is the window's), and so does
+// the window without the option.
+TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
+  const RefusedMove& row = GetParam();
+  const SedimentRow shortRun{"short", 1, {{"K 1 60 5", "K 1 2 5"}}, row.line};
+  const auto r = runSediment(shortRun, "YHUS", true);
+  EXPECT_EQ(r->code, 1) << r->log;
+  const size_t at = r->log.find("Error for F 130");
+  ASSERT_NE(at, std::string::npos) << r->log;
+  const std::string message = r->log.substr(at, r->log.find('\n', at) - at);
+  EXPECT_NE(message.find(row.option), std::string::npos) << message;
+  EXPECT_EQ(r->log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
+
+  const auto plain = runSediment(shortRun, "YHU", false);
+  ASSERT_EQ(plain->code, 0) << plain->log;
+  EXPECT_EQ(sedimentStartFault(*plain->m).code, 0) << sedimentStartFault(*plain->m).message;
+  const auto window = runSediment(SedimentRow{"short", 1, {}}, "YHU", true);
+  ASSERT_EQ(window->code, 0) << window->log;
+  EXPECT_EQ(sedimentStartFault(*window->m).code, 0) << sedimentStartFault(*window->m).message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, RefusedUnderAWindow,
+                         ::testing::Values(RefusedMove{"SandSlides", "F 270 1 0.05 0.05\n", "F 270"},
+                                           RefusedMove{"SandSlidesOfF56", "F 56 5 0.05\n", "F 56"},
+                                           RefusedMove{"SlidesAfterEveryChange", "F 198 1\n", "F 198"},
+                                           RefusedMove{"BedAdjustment", "F 144 11 0.2\n", "F 144"},
+                                           RefusedMove{"BankStability", "F 266 1 0.05 0\n", "F 266"},
+                                           RefusedMove{"SimpleBedChange", "F 255 3\n", "F 255 3"},
+                                           RefusedMove{"BedKeptInPlace", "F 255 2\n", "F 255 2"}),
+                         [](const ::testing::TestParamInfo<RefusedMove>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A window's grid written by letter H and read back by letter U in a later
+// run holds the window's cells but not the window: the sediment run is
+// refused at its start, and the window's Compute > Sediments asks the same
+// check after File > Read unstruc. Generated in the same run, it starts.
+TEST(RefinedWindow, AGridReadBackFromUnstrucIsRefusedForSediment) {
+  test::ReachRun r;
+  test::copyExample("sediment", r.dir);
+  test::runCase(r, sedimentControl({}, "YH", true));
+  ASSERT_EQ(r.code, 0) << r.log;
+  ASSERT_EQ(sedimentStartFault(*r.m).code, 0) << sedimentStartFault(*r.m).message;
+
+  test::runCase(r, sedimentControl({}, "USX", true));
+  EXPECT_EQ(r.code, 1) << r.log;
+  EXPECT_NE(r.log.find("Error for F 130 in control: the refined window is made by letter Y"), std::string::npos)
+      << r.log;
+  EXPECT_EQ(r.log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
+
+  test::runCase(r, sedimentControl({}, "U", true));
+  ASSERT_EQ(r.code, 0) << r.log;
+  const StartFault read = sedimentStartFault(*r.m);
+  EXPECT_EQ(read.code, 1);
+  EXPECT_NE(std::string(read.message).find("made by letter Y"), std::string::npos) << read.message;
+}
 
 }  // namespace
 }  // namespace nivra

@@ -153,6 +153,15 @@ const Refusal Refusals[] = {
      },
      "nor does the sediment computation compute one with F 33 0 inner iterations",
      [](Model& m) { m.ctl.InnerIterations = 1; }},  // computes the flow of its time steps itself
+    // File > Read unstruc of a window's grid keeps its columns, not the window.
+    {"Sediments on a refined window's grid read from unstruc", cmd::ComputeSediments,
+     [](Model& m) { m.ctl.ModifyGridParams = {15, 18, 4, 4}; },
+     "Error for F 130 in control: the refined window is made by letter Y",
+     [](Model& m) {  // the window as Generate > 3D Grid makes it
+       m.grid.NoBlocks = 2;
+       m.grid.RefinedBlock = 2;
+       m.grid.blocks[2].level = 2;
+     }},
     {"Waterquality without cells", cmd::ComputeWaterquality, [](Model& m) { m.grid.NoCells = 0; },
      "Error: the grid has no cells, the water quality cannot be computed.", [](Model& m) { m.grid.NoCells = 1; }},
     {"Waterquality without a component", cmd::ComputeWaterquality, [](Model& m) { m.ctl.NoComponents = 0; },

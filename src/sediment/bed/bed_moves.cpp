@@ -98,16 +98,40 @@ bool atWindowJoin(const Model& m, const WindowFrame& f, int own, int i, int j) {
   return own == f.window ? onWindowRim(m.grid.blocks[own], i, j) : own == f.parent && onFrameBorder(f, i, j);
 }
 
+// Whether a column of the grid stands on point (i, j).
+bool cornerOfAColumn(const Model& m, int i, int j) {
+  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
+    if (bottomCellAt(m, ci, cj) > 0) return true;
+  return false;
+}
+
+// Whether point q of the window's rim lies where the generation drew it: a
+// column of the window uses it, or it is the window's corner of a cell of
+// the rectangle (every third grid line) and lies on that corner. The rim
+// also holds points that no column uses and whose places were never drawn;
+// they must not be taken for copies of a point that happens to lie there.
+bool drawnOnItsPlace(const Model& m, const WindowFrame& f, GridPoint q) {
+  if (cornerOfAColumn(m, q.i, q.j)) return true;
+  const Block& w = m.grid.blocks[f.window];
+  const int di = q.i - (w.istart - 1), dj = q.j - (w.jstart - 1);
+  if (di < 0 || dj < 0 || di % 3 != 0 || dj % 3 != 0) return false;
+  const GridPoint corner{f.i0 + di / 3, f.j0 + dj / 3};
+  const double tol = m.ctl.EdgeMatchTolerance;
+  return onFrameBorder(f, corner.i, corner.j) && onGrid(m, corner.i, corner.j) &&
+         std::fabs(m.Xgrid(q.i, q.j) - m.Xgrid(corner.i, corner.j)) < tol &&
+         std::fabs(m.Ygrid(q.i, q.j) - m.Ygrid(corner.i, corner.j)) < tol;
+}
+
 // Point p's copies between the window and its parent: for a point of the
-// border or of the window's rim, the window's rim points and the border's
-// points that lie where it lies.
+// border or of the window's rim, the window's rim points drawn where it
+// lies and the border's points that lie there.
 void windowCopiesAt(const Model& m, int own, GridPoint p, JoinedCopies& copies) {
   const WindowFrame f = windowFrame(m);
-  if (!atWindowJoin(m, f, own, p.i, p.j)) return;
+  if (!atWindowJoin(m, f, own, p.i, p.j) || (own == f.window && !drawnOnItsPlace(m, f, p))) return;
   const Block& w = m.grid.blocks[f.window];
   for (int i = w.istart - 1; i <= w.iend; ++i)
     for (int j = w.jstart - 1; j <= w.jend; ++j)
-      if (onWindowRim(w, i, j)) addIfThere(m, {i, j}, p, copies);
+      if (onWindowRim(w, i, j) && drawnOnItsPlace(m, f, {i, j})) addIfThere(m, {i, j}, p, copies);
   for (int i = f.i0; i <= f.i1; ++i)
     for (int j = f.j0; j <= f.j1; ++j)
       if (onFrameBorder(f, i, j)) addIfThere(m, {i, j}, p, copies);

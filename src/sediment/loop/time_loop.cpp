@@ -456,6 +456,58 @@ StartFault fixedGridMovesFault(const ControlVars& c) {
           "out, or use F 255 0, 1, 3 or 4\n"};
 }
 
+// The refined window of F 130 is made by the grid generation (letter Y),
+// which keeps which block it is and where it lies in its block; a grid read
+// from "unstruc" holds the window's columns but not that, so the window's
+// bed would neither move with the river's nor be weighed with it.
+bool windowMadeByGeneration(const GridState& g) {
+  return g.RefinedBlock > 0 && g.RefinedBlock <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber) &&
+         g.blocks[g.RefinedBlock].level == 2;
+}
+
+// Under the refined window only the bed change of F 255 0, 1 and 4 moves
+// the window's points with the river's, weighed over the window's plan
+// areas: the other moves of the bed find the neighbours of a point or a
+// column by the grid lines of its own block, which stop at the window's rim
+// and at the rectangle it replaces, and the bed would not keep what the
+// water left.
+StartFault windowFault(const Model& m) {
+  const ControlVars& c = m.ctl;
+  if (c.ModifyGridParams[0] <= 0) return {};
+  if (!windowMadeByGeneration(m.grid))
+    return {1,
+            "Error for F 130 in control: the refined window is made by letter Y; a grid read from the unstruc "
+            "file (letter U, File > Read unstruc) holds the window's cells but not the window, and its bed would "
+            "not move with the river's. Generate the grid with letter Y before the sediment computation (F 2 "
+            "YHUSX, or Generate > 3D Grid in the window)\n"};
+  if (c.SandSlideMode > 0 || c.F198Option > 0)
+    return {1,
+            "Error for F 130 in control: the sand slides (F 270, F 56, F 198) do not move the refined window's "
+            "bed with the river's, and the bed would not keep the sand the water left. Leave the slides or the "
+            "window out\n"};
+  if (c.BedAdjustMode > 0)
+    return {1,
+            "Error for F 130 in control: the bed adjustments of F 144 do not move the refined window's bed with "
+            "the river's, and the bed would not keep the sand the water left. Leave F 144 or the window out\n"};
+  if (c.F266Value1 > 0)
+    return {1,
+            "Error for F 130 in control: the bank stability of F 266 takes a column for a bank where a grid "
+            "neighbour has no column, as the river's columns around the refined window and the window's columns "
+            "inside its closed rim have, and would flatten the bed there. Leave F 266 or the window out\n"};
+  if (c.F255Option == 3)
+    return {1,
+            "Error for F 130 in control: the bed change of F 255 3 does not weigh the refined window's points "
+            "over the window's plan areas, and the bed would not keep the sand the water left. Use F 255 0, 1 "
+            "or 4 with the window\n"};
+  if (c.F255Option == 2 || c.Hydrostatic == 2)
+    return {1,
+            "Error for F 130 in control: F 255 2 (and F 68 2) keeps the grid's bed where it is and books the "
+            "bed change in the record of the grid points, which does not hold what the water left under the "
+            "refined window. Move the grid with the bed under the window (F 255 0, 1 or 4, and no F 68 2), or leave "
+            "the window out\n"};
+  return {};
+}
+
 }  // namespace
 
 StartFault sedimentStartFault(const Model& m) {
@@ -467,6 +519,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
+  if (const StartFault window = windowFault(m); window.code != 0) return window;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
