@@ -219,23 +219,6 @@ std::unique_ptr<test::ReachRun> runSediment(const SedimentRow& row, const std::s
   return r;
 }
 
-// The bed's change in volume (m3), weighed column by column over the
-// columns of every block that hold water: each column's plan area times
-// the mean change of its four corners (a point shared by blocks is weighed
-// once for each column around it).
-double bedVolumeChange(const Model& end, const Model& start) {
-  double v = 0.0;
-  for (int b = 1; b <= end.grid.NoColumns; ++b) {
-    if (end.Bcellt[b] <= 0) continue;
-    const int i = end.Bkooi[b], j = end.Bkooj[b];
-    double dz = 0.0;
-    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
-      dz += end.Zgrid(a, e, 1) - start.Zgrid(a, e, 1);
-    v += end.Barea[b] * 0.25 * dz;
-  }
-  return v;
-}
-
 // Every point of the block on the border of the rectangle the window
 // replaces has copies among the window's points, at its place and with its
 // bed level; every point of the block inside the rectangle holds the bed
@@ -317,7 +300,7 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
     EXPECT_NEAR(b.change, b.in - b.out - b.susp, 1e-3 * (b.in + b.out));
     booked += b.change, bookedPlain += a.change, throughput += b.in + b.out;
   }
-  const double bed = bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
+  const double bed = test::bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
   EXPECT_NEAR(bed, booked, 1e-3 * throughput);
   EXPECT_NEAR(test::lastLogValue(r->log, "Volume bed change ") * SedimentWindow::Packing * test::SolidKg, bed,
               1e-3 * throughput);
