@@ -444,17 +444,27 @@ StartFault blockEdgeFault(const ControlVars& c) {
 }
 
 // F 255 2 (and F 68 2) keeps the grid's bed where it is and shows the bed
-// change in the bed-change record only; the sand slides and the bed
-// adjustments of F 144 move the grid's levels, so they would not be
-// computed at all, with no word.
+// change in the bed-change record only; the sand slides, the bed
+// adjustments of F 144 and the bank stability of F 266 move the grid's
+// levels, so they would not be computed at all, with no word.
 StartFault fixedGridMovesFault(const ControlVars& c) {
   const bool fixedGrid = c.F255Option == 2 || c.Hydrostatic == 2;
-  const bool moves = c.SandSlideMode > 0 || c.F198Option > 0 || c.BedAdjustMode > 0;
+  const bool moves = c.SandSlideMode > 0 || c.F198Option > 0 || c.BedAdjustMode > 0 || c.F266Value1 > 0;
   if (!fixedGrid || !moves) return {};
   return {1,
           "Error: F 255 2 (and F 68 2) keeps the grid's bed levels where they are, and the sand slides (F 270, "
-          "F 56, F 198) and the bed adjustments (F 144) move those levels: they would not be computed. Leave them "
-          "out, or use F 255 0, 1, 3 or 4\n"};
+          "F 56, F 198), the bed adjustments (F 144) and the bank stability (F 266) move those levels: they would "
+          "not be computed. Leave them out, or use F 255 0, 1, 3 or 4\n"};
+}
+
+// The bank stability of F 266 runs in the bed change of F 255 0 alone: the
+// drivers of F 255 1, 3 and 4 close their step without it, so it would not
+// be computed, with no word.
+StartFault bankStabilityDriverFault(const ControlVars& c) {
+  if (c.F266Value1 <= 0 || c.F255Option == 0) return {};
+  return {1,
+          "Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone; the other bed changes "
+          "of F 255 move the bed without it, so it would not be computed. Leave out F 266, or use F 255 0\n"};
 }
 
 }  // namespace
@@ -468,6 +478,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
+  if (const StartFault bank = bankStabilityDriverFault(m.ctl); bank.code != 0) return bank;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
