@@ -8,6 +8,7 @@
 // nothing, returns a negative code and says why in the message line.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "grid/initial_bed.h"
 #include "grid/structured_grid.h"
@@ -141,6 +142,92 @@ bool isConnectionPoint(const Model& m, int i, int j) {
     if ((k.i1 == i && k.j1 == j) || (k.i2 == i && k.j2 == j)) return true;
   }
   return false;
+}
+
+namespace {
+
+// A block of the river whose border the connections join: ordinary, of
+// the first nesting level, neither a coarse level nor an extra block (the
+// refined window of F 130 meets its block by a rule of its own).
+bool joinsRiver(const Block& b) { return isOrdinaryBlock(b) && b.level == 0 && b.extra == 0; }
+
+bool onBlockBorder(const Block& b, int i, int j) {
+  const bool inside = i >= b.istart - 1 && i <= b.iend && j >= b.jstart - 1 && j <= b.jend;
+  return inside && (i == b.istart - 1 || i == b.iend || j == b.jstart - 1 || j == b.jend);
+}
+
+// The first block of the river that holds grid point p on its border, 0
+// for none.
+int borderBlockOf(const Model& m, JoinPoint p) {
+  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
+  for (int k = 1; k <= blocks; ++k)
+    if (joinsRiver(m.grid.blocks[k]) && onBlockBorder(m.grid.blocks[k], p.i, p.j)) return k;
+  return 0;
+}
+
+// Calls fn(other) for every point that a connection joins to point p.
+template <class Fn>
+void forJoinedPoints(const Model& m, JoinPoint p, Fn&& fn) {
+  const int n = std::clamp(m.grid.NoConnections, 0, BlockTable::MaxConnections);
+  for (int c = 0; c < n; ++c) {
+    const Connection& k = m.grid.connections[c];
+    if (k.i1 == p.i && k.j1 == p.j) fn(JoinPoint{k.i2, k.j2});
+    if (k.i2 == p.i && k.j2 == p.j) fn(JoinPoint{k.i1, k.j1});
+  }
+}
+
+bool neighbours(JoinPoint a, JoinPoint b) { return std::abs(a.i - b.i) + std::abs(a.j - b.j) == 1; }
+
+// The misfit of the cell edge from p to q on the border of block k: both
+// ends joined to points of one other block that are no cell edge of it.
+JoinMisfit edgeMisfit(const Model& m, int k, JoinPoint p, JoinPoint q) {
+  JoinMisfit found;
+  forJoinedPoints(m, p, [&](JoinPoint pp) {
+    const int other = borderBlockOf(m, pp);
+    if (other == 0 || other == k || found.block) return;
+    bool meets = false, joined = false;
+    JoinPoint qq{};
+    forJoinedPoints(m, q, [&](JoinPoint x) {
+      if (borderBlockOf(m, x) != other) return;
+      joined = true;
+      if (neighbours(pp, x) && onBlockBorder(m.grid.blocks[other], x.i, x.j)) meets = true;
+      else qq = x;
+    });
+    if (joined && !meets) found = {k, p, q, other, pp, qq};
+  });
+  return found;
+}
+
+}  // namespace
+
+JoinMisfit joinMisfit(const Model& m) {
+  if (m.grid.NoConnections <= 0) return {};
+  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
+  for (int k = 1; k <= blocks; ++k) {
+    const Block& b = m.grid.blocks[k];
+    if (!joinsRiver(b)) continue;
+    JoinMisfit f;
+    // The four borders, edge by edge.
+    for (int i = b.istart; i <= b.iend && !f.block; ++i)
+      for (int j : {b.jstart - 1, b.jend})
+        if (!f.block) f = edgeMisfit(m, k, {i - 1, j}, {i, j});
+    for (int j = b.jstart; j <= b.jend && !f.block; ++j)
+      for (int i : {b.istart - 1, b.iend})
+        if (!f.block) f = edgeMisfit(m, k, {i, j - 1}, {i, j});
+    if (f.block) return f;
+  }
+  return {};
+}
+
+void requireJoinsThatMeet(Model& m) {
+  const JoinMisfit f = joinMisfit(m);
+  if (!f.block) return;
+  fatal(m.log, 1,
+        "Error: the join of blocks %d and %d does not line up: the cell edge from grid point (%d, %d) to (%d, %d) "
+        "of block %d is joined to the grid points (%d, %d) and (%d, %d) of block %d, which are no cell edge of it, "
+        "so no face of the join would carry water (a wall). Connect only points whose cell edges meet one to one, "
+        "with as many grid lines along the join in both blocks\n",
+        f.block, f.other, f.p.i, f.p.j, f.q.i, f.q.j, f.block, f.pp.i, f.pp.j, f.qq.i, f.qq.j, f.other);
 }
 
 Block& beginTrailingBlock(Model& m) {

@@ -50,6 +50,26 @@ int connectPoints(Model& m, int i1, int j1, int i2, int j2);
 void deleteLastConnection(Model& m);
 // Whether (i, j) is one of the two points of some connection.
 bool isConnectionPoint(const Model& m, int i, int j);
+// A join of two blocks of the river that does not line up: the cell edge
+// from p to q on the border of `block` has both ends connected to points
+// pp and qq on the border of block `other` that are no cell edge of it
+// (blocks with different numbers of grid lines along the join, joined at
+// the points that meet). The generation links the columns whose edges
+// meet, so such a join would be a wall. block 0: every join lines up.
+struct JoinPoint {
+  int i = 0, j = 0;
+};
+struct JoinMisfit {
+  int block = 0;
+  JoinPoint p, q;
+  int other = 0;
+  JoinPoint pp, qq;
+};
+// The first such edge, block by block.
+JoinMisfit joinMisfit(const Model& m);
+// Ends the run (exit code 1, the reason in "boogie" naming the points)
+// when a join does not line up.
+void requireJoinsThatMeet(Model& m);
 
 // Water depth of grid point (i, j): surface level minus bed level.
 double pointDepth(const Model& m, int i, int j);

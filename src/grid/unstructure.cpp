@@ -454,6 +454,7 @@ int Unstructure(Model& m) {
   while (g.NoBlocks >= 1 && g.NoBlocks <= BlockTable::MaxBlockNumber && g.blocks[g.NoBlocks].coarse != 0)
     --g.NoBlocks;
   checkBlocksFitGrid(m);
+  requireJoinsThatMeet(m);
 
   g.BlockFieldMax = 0;
   for (int b = 1; b <= g.NoBlocks; ++b) g.BlockFieldMax = std::max(g.BlockFieldMax, g.blocks[b].level);

@@ -222,6 +222,24 @@ inline double layerSolids(const Model& m, int s = 0, bool bulk = false, double a
   return v;
 }
 
+// The bed's change in volume (m3), weighed column by column over the
+// columns of every block that hold water: each column's plan area times
+// the mean change of its four corners (a point shared by blocks is weighed
+// once for each column around it), from the
+// grid of `start` to that of `end`.
+inline double bedVolumeChange(const Model& end, const Model& start) {
+  double v = 0.0;
+  for (int b = 1; b <= end.grid.NoColumns; ++b) {
+    if (end.Bcellt[b] <= 0) continue;
+    const int i = end.Bkooi[b], j = end.Bkooj[b];
+    double dz = 0.0;
+    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+      dz += end.Zgrid(a, e, 1) - start.Zgrid(a, e, 1);
+    v += end.Barea[b] * 0.25 * dz;
+  }
+  return v;
+}
+
 // The sand of a run: one fine sand; a coarser and a finer one (60 % and 40 %
 // of the bed); three; or the fine sand as two identical halves.
 enum class Sand { One, Two, Three, Halves };

@@ -638,6 +638,15 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // The slides of F 236 3 keep no sediment mass: refused at the start.
       {"the slides of F 236 3", Base::Sediment, unchanged(), "YHUSX", "F 236 3 0 0 0.8\n", Stopped,
        {"Error: F 236 3 moves the water surface"}, gridFiles},
+      // The bank stability moves grid levels that a fixed grid keeps, and
+      // runs in the bed change of F 255 0 alone: refused where it would not
+      // be computed.
+      {"the bank stability on a fixed grid", Base::Sediment, unchanged(), "YHUSX", "F 255 2\nF 266 1 0.65 0\n",
+       Stopped, {"and the bank stability (F 266) move those levels: they would not be computed"}, gridFiles},
+      {"the bank stability on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\nF 266 1 0.65 0\n",
+       Stopped, {"and the bank stability (F 266) move those levels: they would not be computed"}},
+      {"the bank stability with F 255 3", Base::Sediment, unchanged(), "YHUSX", "F 255 3\nF 266 1 0.65 0\n",
+       Stopped, {"Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone"}, gridFiles},
       // A value that is not a number reaches no file: the sediment run that
       // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and
       // the water quality of an infinite inflow end before their files.

@@ -229,23 +229,6 @@ std::unique_ptr<test::ReachRun> runSediment(const SedimentRow& row, const std::s
   return r;
 }
 
-// The bed's change in volume (m3), weighed column by column over the
-// columns of every block that hold water: each column's plan area times
-// the mean change of its four corners (a point shared by blocks is weighed
-// once for each column around it).
-double bedVolumeChange(const Model& end, const Model& start) {
-  double v = 0.0;
-  for (int b = 1; b <= end.grid.NoColumns; ++b) {
-    if (end.Bcellt[b] <= 0) continue;
-    const int i = end.Bkooi[b], j = end.Bkooj[b];
-    double dz = 0.0;
-    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
-      dz += end.Zgrid(a, e, 1) - start.Zgrid(a, e, 1);
-    v += end.Barea[b] * 0.25 * dz;
-  }
-  return v;
-}
-
 // The grid points that a column holding water stands on, by (i, j).
 std::set<std::pair<int, int>> cornersOfWetColumns(const Model& m) {
   std::set<std::pair<int, int>> corners;
@@ -391,7 +374,7 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
   // The grid holds what the layers gained, and what the water left but
   // for the few kilograms that the concentrations which did not converge
   // in their iterations leave out of the balance (as without the window).
-  const double bed = bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
+  const double bed = test::bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
   EXPECT_NEAR(bed, booked, 2e-5 * throughput);
   EXPECT_NEAR(bed, water, 2e-4 * throughput);
   EXPECT_NEAR(test::lastLogValue(r->log, "Volume bed change ") * SedimentWindow::Packing * test::SolidKg, bed,

@@ -19,6 +19,11 @@
 //     and what the bed gained are those of the one block within 0.1 % of
 //     its throughput (inflow + outflow), and the bed holds what the water
 //     left to within the same share.
+// A join whose blocks do not line up (the second block with twice as many
+// grid lines across, joined at the points that meet) is refused before a
+// grid is made of it, and so is a grid file that holds one; the groups of
+// F 314, which lie along block 1's first and last grid lines, are refused
+// where block 1's last line is the join.
 // NIVRA_JOINED_STEPS sets the time steps (8 by default; the example
 // computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed.
 #include <gtest/gtest.h>
@@ -42,6 +47,7 @@
 #include "grid/structured_grid.h"
 #include "model/model.h"
 #include "results/grid_files/grid_files.h"
+#include "support/fatal_exit.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
 
@@ -201,6 +207,114 @@ void makeGrid(const CaseDir& dir, Cut cut, TrenchAt trench, int sizes) {
   ASSERT_EQ(writeUnstruc(m), 0);
   dir.write("unstruc", r.dir.read("unstruc"));
   dir.write("koomin", koominOf(cut, trench));
+}
+
+// ---- a join that does not line up ----
+
+// The example cut at i = CutI, the block downstream with 2 m between its
+// grid lines across (11 lines where the example has 6, 4 m apart), its bed
+// and water those of the example's cross-section (plane across).
+constexpr int FineJ = 2 * PointsJ - 1;
+
+std::string finerPart(const std::string& koosurf) {
+  std::string out;
+  for (const PointLine& p : pointLines(koosurf)) {
+    if (p.i < CutI || p.j != 1) continue;
+    for (int j = 1; j <= FineJ; ++j) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", p.i - CutI + 1, j, p.x, 2.0 * (j - 1), p.level,
+                    p.water);
+      out += line;
+    }
+  }
+  return out;
+}
+
+// The points of block 1's last grid line joined to the points of block 2's
+// first line that meet them: (CutI, j) to (1, PointsJ + 2 j - 1).
+void joinWhereThePointsMeet(Model& m) {
+  for (int j = 1; j <= PointsJ; ++j)
+    ASSERT_GE(addConnection(m, Connection{.i1 = CutI, .i2 = 1, .j1 = j, .j2 = PointsJ + 2 * j - 1}), 0);
+}
+
+// The two blocks made as the window makes them; the join made before the
+// grid is generated (the grid editor's way), or after it, so that a grid
+// of two unjoined blocks is written with the join's connections. The exit
+// code of the generation, and the "unstruc" and "koomin" written into
+// `dir` when it made a grid.
+int makeMisfitGrid(const CaseDir& dir, bool joinFirst, std::string& log) {
+  ReachRun r;
+  runCase(r, "T joined blocks\nG 1 45 24 11 1\nF 2 X\n");
+  EXPECT_EQ(r.code, 0) << r.log;
+  Model& m = *r.m;
+  const std::string koosurf = readFile(exampleFile("koosurf"));
+  r.dir.write("koosurf", partOf(koosurf, 1, CutI, 1, PointsJ, TrenchAt::None));
+  EXPECT_GT(addBlockFromKoosurf(m), 0);
+  r.dir.write("koosurf", finerPart(koosurf));
+  EXPECT_GT(addBlockFromKoosurf(m), 0);
+  if (joinFirst) joinWhereThePointsMeet(m);
+  const int code = test::exitCodeOf([&] { Unstructure(m); });
+  log = r.dir.read("boogie");
+  if (code != 0) return code;
+  if (!joinFirst) {
+    // As a grid file written before such joins were refused holds them.
+    joinWhereThePointsMeet(m);
+    m.grid.SavedNoConnections = m.grid.NoConnections;
+  }
+  EXPECT_EQ(metric(m), 0);
+  edgeGroup(m, 1, 0.0, true);
+  edgeGroup(m, 2, 200.0, false);
+  EXPECT_EQ(writeUnstruc(m), 0);
+  dir.write("unstruc", r.dir.read("unstruc"));
+  std::string koomin;
+  for (PointLine q : pointLines(readFile(exampleFile("koomin")))) {
+    if (q.i > CutI) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j, q.x, q.y, q.level);
+    koomin += line;
+  }
+  for (PointLine q : pointLines(finerPart(readFile(exampleFile("koosurf"))))) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j + PointsJ, q.x, q.y, q.level - 1.0);
+    koomin += line;
+  }
+  dir.write("koomin", koomin);
+  return 0;
+}
+
+// The words that name the first edge of block 1 whose ends are joined to
+// points of block 2 that are no edge of it.
+const char* const MisfitWords = "does not line up: the cell edge from grid point (5, 1) to (5, 2) of block 1 is "
+                                "joined to the grid points (1, 7) and (1, 9) of block 2";
+
+TEST(JoinedBlocksMisfit, AJoinThatDoesNotLineUpIsRefusedBeforeTheGridIsMade) {
+  CaseDir dir;
+  std::string log;
+  EXPECT_EQ(makeMisfitGrid(dir, true, log), 1);
+  EXPECT_NE(log.find(MisfitWords), std::string::npos) << log;
+  EXPECT_FALSE(dir.exists("unstruc"));
+}
+
+std::string control(int sizes, const std::string& option);
+
+// A grid file of the two blocks with the join's connections: the run that
+// reads it stops before its first step, naming the points on stderr and in
+// "boogie", with the non-matching interface of F 348 as without it.
+TEST(JoinedBlocksMisfit, AGridFileWithAJoinThatDoesNotLineUpIsRefusedWhenRead) {
+  for (const std::string option : {"", "F 348 1\n"}) {
+    SCOPED_TRACE(option);
+    CaseDir dir;
+    std::string log;
+    ASSERT_EQ(makeMisfitGrid(dir, false, log), 0) << log;
+    std::string text = control(1, option);
+    text.replace(text.find("G 1 45 16 "), 10, "G 1 45 24 ");  // room for block 2's grid lines
+    dir.write("control", text);
+    const Ended e = runBatch(dir.path());
+    EXPECT_EQ(e.code, 1) << e.err;
+    EXPECT_NE(e.err.find(MisfitWords), std::string::npos) << e.err;
+    EXPECT_NE(dir.read("boogie").find(MisfitWords), std::string::npos);
+    EXPECT_FALSE(dir.exists("bedres.t"));
+  }
 }
 
 // ---- the runs ----
@@ -386,6 +500,22 @@ INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows()
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// F 314 lays group 2 along block 1's last grid line: on one block the
+// river's outflow, on the blocks cut across the river the join. There it
+// is refused, naming the group and F 314, before a step is computed.
+TEST(JoinedBlocksF314, TheGroupsOfF314AreRefusedOnTheJoin) {
+  const Ran one = compute({Cut::None, TrenchAt::None, 1, "F 314 1 1\n"}, "F 314");
+  expectRan(one, "F 314 on one block");
+  const Ran across = compute({Cut::Across, TrenchAt::None, 1, "F 314 1 1\n"}, "F 314");
+  EXPECT_EQ(across.code, 1) << tail(across.log) << across.err;
+  const std::string words = "Error: discharge group 2 has its point x = 20.000000, y = 2.000000 on a block edge that "
+                            "is joined to another block";
+  EXPECT_NE(across.log.find(words), std::string::npos) << tail(across.log);
+  EXPECT_NE(across.log.find("or leave out F 314"), std::string::npos) << tail(across.log);
+  EXPECT_NE(across.err.find(words), std::string::npos) << across.err;
+  EXPECT_FALSE(across.sizes[0].found) << "a step was computed";
+}
 
 const Row& rowNamed(const std::string& label) {
   return *std::find_if(rows().begin(), rows().end(), [&](const Row& r) { return label == r.label; });

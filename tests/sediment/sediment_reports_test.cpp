@@ -95,7 +95,7 @@ TEST(SedimentContinuity, AClosedBoxWhoseBedNeitherGivesNorTakesHasNoDefect) {
   for (int step = 1; step <= 3; ++step) {
     box.m.flow.Iter = step;
     ASSERT_EQ(sedimentStage(box.m, steps, run), StageDone);
-    continuityAfterStep(box.m);
+    continuityAfterStep(box.m, run);
   }
   const auto rows = box.tableRows();
   ASSERT_EQ(rows.size(), 2u) << box.log();
@@ -123,7 +123,7 @@ TEST(SedimentContinuity, TheF78AdviceFollowsADefectAbove10kg) {
     ClosedBox box(1);
     box.m.ctl.BedSlopeTransferMode = c.f78;
     box.m.sed.SizeInflowMass[1] = c.inflow;
-    continuityAfterStep(box.m);
+    continuityAfterStep(box.m, SedimentRun{});
     const std::string advice = "Possible cause of continuity error: F 78 1. Try F 78 3 instead\n";
     EXPECT_EQ(box.log().find(advice) != std::string::npos, c.advice) << box.log();
   }
@@ -134,7 +134,7 @@ TEST(SedimentContinuity, TheTableIsWrittenWithLettersEAndDOnly) {
     SCOPED_TRACE(letter);
     ClosedBox box;
     box.m.ctl.RunLetter = letter;
-    continuityAfterStep(box.m);
+    continuityAfterStep(box.m, SedimentRun{});
     EXPECT_EQ(box.log().find("Size  Inflow (kg)") != std::string::npos, letter == 'E' || letter == 'D');
     EXPECT_EQ(box.dir.exists("bootime"), letter == 'H');
   }

@@ -33,8 +33,9 @@ using Dir = MeshView::Direction;
 // How the search of one group ended. A group whose list would pass its
 // capacity stores nothing, so the run ends on a record as it was.
 struct GroupSearch {
-  enum Code { Done, ListFull, NoMemory, LogUnopened } code = Done;
+  enum Code { Done, ListFull, NoMemory, LogUnopened, NoBoundary } code = Done;
   long long needed = 0;  // entries the list would have held (ListFull)
+  double x = 0.0, y = 0.0;  // the polyline point on a face between two cells (NoBoundary)
 };
 
 // The boundary edge a polyline point lies nearest to: the side of the
@@ -158,8 +159,15 @@ GroupSearch searchGroup(Model& m, const MeshView& v, int k) noexcept {
     long long added = 0;
     for (int p = 1; p <= points; ++p)
       if (nearestBoundaryEdge(m, g.xPoint[p], g.yPoint[p], choice)) {
+        // A block's edge that is joined to another block carries the flow
+        // across: water let in or out there would not cross the boundary.
+        bool joined = false;
+        forGroupCells(v, choice.cell, MaxK, g.levelFrom, g.levelTo, [&](int c) {
+          ++added;
+          joined = joined || v.nbr[choice.side][c] != 0;
+        });
+        if (joined) return {GroupSearch::NoBoundary, 0, g.xPoint[p], g.yPoint[p]};
         columns.push_back(choice);
-        forGroupCells(v, choice.cell, MaxK, g.levelFrom, g.levelTo, [&](int) { ++added; });
       }
     if (!g.roomForSurfaces(added)) return {GroupSearch::ListFull, g.surfaces + added};
 
@@ -182,6 +190,10 @@ GroupSearch searchGroup(Model& m, const MeshView& v, int k) noexcept {
   }
 }
 
+// What the refusal of a group of F 314 adds.
+constexpr const char* autoGroupAdvice =
+    ", or leave out F 314, which lays groups 1 and 2 along the first and the last grid line of block 1";
+
 // Ends the run for a search that failed (outside any parallel region).
 void raiseSearchFailure(Model& m, int k, const GroupSearch& r) {
   switch (r.code) {
@@ -192,6 +204,12 @@ void raiseSearchFailure(Model& m, int k, const GroupSearch& r) {
             r.needed, DischargeGroup::MaxSurfaces);
     case GroupSearch::NoMemory:
       fatal(m.log, -1, "Error: no memory for the surface list of discharge group %d\n", k);
+    case GroupSearch::NoBoundary:
+      fatal(m.log, 1,
+            "Error: discharge group %d has its point x = %lf, y = %lf on a block edge that is joined to another "
+            "block, no boundary of the grid: its water would not cross the boundary there. Lay the group on the "
+            "edge where the river enters or leaves the grid%s\n",
+            k, r.x, r.y, k <= 2 && (k == 1 ? m.ctl.F314Value1 : m.ctl.F314Value2) == 1 ? autoGroupAdvice : "");
   }
 }
 

@@ -231,6 +231,7 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
   GridState& g = m.grid;
   const int version = g.UnstrucVersion;
 
+  requireJoinsThatMeet(m);
   applyGroupOverrides(m);
   const int outblocked = markOutblocked(m);
   if (version <= 2 && outblocked > 0) smoothEmptyPoints(m, outblocked);

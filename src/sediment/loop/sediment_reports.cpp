@@ -14,6 +14,7 @@
 #include "model/physics.h"
 #include "model/run_file.h"
 #include "sediment/bed/bed_columns.h"
+#include "sediment/bed/bed_moves.h"
 #include "sediment/loop/time_loop.h"
 
 namespace nivra {
@@ -49,29 +50,31 @@ double suspendedVolumeAllCells(const Model& m, int s) {
   return sum;
 }
 
-double cornerSum(const Model& m, int row, int i, int j) {
-  return m.BedIJ(row, i, j) + m.BedIJ(row, i, j - 1) + m.BedIJ(row, i - 1, j) + m.BedIJ(row, i - 1, j - 1);
+// Whether grid point (i, j) of block k stands for its copies in a weighing
+// of the bed: the first of them by block, then by i and j, so that a
+// joined point counts once.
+bool firstOfCopies(const Model& m, int k, int i, int j) {
+  const JoinedCopies copies = joinedCopies(m, i, j);
+  for (int n = 0; n < copies.n; ++n) {
+    const GridPoint c = copies.at[n];
+    const int b = blockOfPoint(m, c.i, c.j);
+    if (b < k || (b == k && (c.i < i || (c.i == i && c.j < j)))) return false;
+  }
+  return true;
 }
 
-// Whether cell column (i, j) is blocked out: it holds no water, and where
-// a refined window took the place of the columns its corners are those of
-// the window's bed too.
-bool blockedOut(const Model& m, int i, int j) {
-  const Array2<int>& o = m.OutblockedIJ;
-  return !o.null() && static_cast<size_t>(i) < o.rows() && static_cast<size_t>(j) < o.cols() && o(i, j) == 1;
+// The value of grid point (i, j) that a figure of the bed weighs: its
+// level or its bed-change record now less when the run started.
+double sinceStart(const Model& m, const SedimentRun& run, BedFigure f, int i, int j) {
+  const size_t at = static_cast<size_t>(i) * run.startColumns + static_cast<size_t>(j);
+  if (f == BedFigure::Levels) return m.Zgrid(i, j, 1) - (at < run.startLevel.size() ? run.startLevel[at] : 0.0);
+  if (m.BedIJ.null()) return 0.0;
+  return m.BedIJ(1, i, j) - (at < run.startRecord.size() ? run.startRecord[at] : 0.0);
 }
 
-// Volume of the bed-level change over the structured columns that are not
-// blocked out (m3).
-double bedChangeVolume(const Model& m) {
-  double v = 0.0;
-  const int lastI = std::min<int>(m.ctl.MaxI, static_cast<int>(m.m_armap.rows()) - 1);
-  const int lastJ = std::min<int>(m.ctl.MaxJ, static_cast<int>(m.m_armap.cols()) - 1);
-  for (int i = 2; i <= lastI; ++i)
-    for (int j = 2; j <= lastJ; ++j)
-      if (!blockedOut(m, i, j)) v += m.m_armap(i, j) * 0.25 * cornerSum(m, 1, i, j);
-  return v;
-}
+// Blocks whose points hold the bed of the totals: neither skipped, coarse
+// nor the extra block of a slide or groundwater run.
+bool holdsBedOfTotals(const Block& b) { return b.skip == 0 && b.coarse == 0 && b.extra == 0; }
 
 void timingLines(Model& m) {
   auto& t = m.sed.SedTime;
@@ -154,7 +157,40 @@ void startBedMass(Model& m) {
   for (int s = 1; s <= m.ctl.NoSizes; ++s) m.sed.SizeBedMass0[s] = bedMass(m, s);
 }
 
-void continuityAfterStep(Model& m) {
+double bedChangeSinceStart(const Model& m, const SedimentRun& run, BedFigure f) {
+  double v = 0.0;
+  const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
+  for (int k = 1; k <= blocks; ++k) {
+    const Block& blk = m.grid.blocks[k];
+    if (!holdsBedOfTotals(blk)) continue;
+    for (int i = blk.istart - 1; i <= blk.iend; ++i)
+      for (int j = blk.jstart - 1; j <= blk.jend; ++j)
+        if (onGrid(m, i, j) && firstOfCopies(m, k, i, j)) v += 0.25 * pointArea(m, i, j) * sinceStart(m, run, f, i, j);
+  }
+  return v;
+}
+
+void startBedOfRun(const Model& m, SedimentRun& run) {
+  const size_t rows = m.Zgrid.extent(0), cols = m.Zgrid.extent(1);
+  run.startColumns = cols;
+  run.startLevel.assign(rows * cols, 0.0);
+  const bool record = !m.BedIJ.null() && m.BedIJ.extent(1) >= rows && m.BedIJ.extent(2) >= cols;
+  run.startRecord.assign(record ? rows * cols : 0, 0.0);
+  for (size_t i = 0; i < rows; ++i)
+    for (size_t j = 0; j < cols; ++j) {
+      run.startLevel[i * cols + j] = m.Zgrid(i, j, 1);
+      if (record) run.startRecord[i * cols + j] = m.BedIJ(1, i, j);
+    }
+}
+
+void restartRecordAt(Model& m, SedimentRun& run, int i, int j) {
+  if (!onGrid(m, i, j) || m.BedIJ.null()) return;
+  m.BedIJ(1, i, j) = 0.0;
+  const size_t at = static_cast<size_t>(i) * run.startColumns + static_cast<size_t>(j);
+  if (at < run.startRecord.size()) run.startRecord[at] = 0.0;
+}
+
+void continuityAfterStep(Model& m, const SedimentRun& run) {
   SedimentState& sd = m.sed;
   if (m.ctl.TransientSediment < 3)
     for (int b = std::max(m.grid.FirstBedCell, 1); b <= m.grid.LastBedCell; ++b)
@@ -163,7 +199,7 @@ void continuityAfterStep(Model& m) {
     sd.SizeBedLayerChange[s] = bedMass(m, s) - sd.SizeBedMass0[s];
     sd.SizeSuspendedMass[s] = suspendedMass(m, s);
   }
-  const double V = bedChangeVolume(m);
+  const double V = bedChangeSinceStart(m, run, BedFigure::Record);
   const char letter = m.ctl.RunLetter;
   if (letter == 'P') timingLines(m);
   if (!m.Bdefect.null())

@@ -130,12 +130,8 @@ void unconvergedStepsWarning(Model& m) {
                         n, m.flow.Iter, m.ctl.ConcIterations));
 }
 
-void bedChangeTotals(Model& m) {
-  double V = 0.0;
-  forTotalColumns(m, [&](int i, int j, double a) {
-    V += a * (m.Zgrid(i, j, 1) + m.Zgrid(i - 1, j, 1) + m.Zgrid(i, j - 1, 1) + m.Zgrid(i - 1, j - 1, 1) -
-              cornerSum(m, 0, i, j));
-  });
+void bedChangeTotals(Model& m, const SedimentRun& run) {
+  const double V = bedChangeSinceStart(m, run, BedFigure::Levels);
   std::string t = cformat("Total change in bed levels: %e qubic meters or %e kg\n", V,
                           m.ctl.F26Value * WaterDensity * m.ctl.SedDensity * V);
   if (m.ctl.SlideMode >= 1) {

@@ -154,6 +154,7 @@ int startUp(Model& m, const SedimentSteps& steps, SedimentRun& run) {
           "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n");
   initialBedLayers(m, run.unitThickness);
   startBedMass(m);
+  startBedOfRun(m, run);
   headerLines(m, run);
   if (m.ctl.BedConcFlag[0] == 2) emptyBedLayerOne(m);
   const int sizes = m.ctl.NoSizes == 1 ? 1 : m.ctl.NoSizes;
@@ -172,7 +173,7 @@ int flagPrint(const Model& m) {
   return print ? 0 : 1;
 }
 
-int periodicOutputs(Model& m, const SedimentSteps& steps) {
+int periodicOutputs(Model& m, const SedimentSteps& steps, SedimentRun& run) {
   const int it = m.flow.Iter;
   m.flow.FlagPrint = flagPrint(m);
   if (m.ctl.RunLetter == 'D')
@@ -189,7 +190,7 @@ int periodicOutputs(Model& m, const SedimentSteps& steps) {
       const Block& blk = m.grid.blocks[k];
       if (!isOrdinaryBlock(blk)) continue;
       for (int i = blk.istart - 1; i <= blk.iend; ++i)
-        for (int j = blk.jstart - 1; j <= blk.jend; ++j) m.BedIJ(1, i, j) = 0.0;
+        for (int j = blk.jstart - 1; j <= blk.jend; ++j) restartRecordAt(m, run, i, j);
     }
     ++served;
   }
@@ -251,7 +252,7 @@ StepEnd flowPassesOfStep(Model& m, const SedimentSteps& steps, SedimentRun& run,
 // A time step before its sediment stage: outputs, time step, slides, flow.
 StepEnd beforeStage(Model& m, const SedimentSteps& steps, SedimentRun& run, int& failure) {
   const ControlVars& c = m.ctl;
-  if ((failure = periodicOutputs(m, steps)) < 0) return StepEnd::Return;
+  if ((failure = periodicOutputs(m, steps, run)) < 0) return StepEnd::Return;
   if (c.AdaptiveTimeStep) steps.adaptTimeStep(m);
   for (int s = 1; s <= c.NoSizes; ++s)
     for (int cell = std::max(m.grid.FirstCell, 1); cell <= m.grid.LastCell; ++cell)
@@ -293,7 +294,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
   const int stage = sedimentStage(m, steps, run);
   if (stage < 0) return failure = stage, StepEnd::Return;
   if (stage == StageErrorBreak) return StepEnd::Return;
-  continuityAfterStep(m);
+  continuityAfterStep(m, run);
   m.flags.noteStepComputed(Computed::Sediment);  // the bed has moved and the mass is balanced
   return afterStage(m, steps, run, failure);
 }
@@ -302,7 +303,7 @@ StepEnd timeStep(Model& m, const SedimentSteps& steps, SedimentRun& run, int& fa
 // restart reads con2res.new, the result and the bed result as one state);
 // a con2res not written (its writer's failure value) is the run's failure,
 // and the result files are not written after it.
-int endOfRun(Model& m, const SedimentSteps& steps) {
+int endOfRun(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
   m.WarningText.set("Sediment calculation finished");
   endSummary(m);
   unconvergedStepsWarning(m);
@@ -311,7 +312,7 @@ int endOfRun(Model& m, const SedimentSteps& steps) {
   m.flags.SedimentRunning = 0;
   if (con2res < 0) return con2res;
   m.log.text("Have written con2res file \n");
-  bedChangeTotals(m);
+  bedChangeTotals(m, run);
   m.ResultLabel = "Written from end of morphology";
   // Result files that were not all written (a writer's failure value)
   // leave every file of the end as it was.
@@ -339,7 +340,7 @@ int morphologyTsc(Model& m, const SedimentSteps& steps) {
     if (e == StepEnd::Stop || m.flow.stime > m.ctl.F335Limit || m.flow.Iter + 1 > m.ctl.iterGlobalMax) break;
     ++m.flow.Iter;
   }
-  return endOfRun(m, steps);
+  return endOfRun(m, steps, run);
 }
 
 int morphology_tsc(Model& m) { return morphologyTsc(m, realSedimentSteps()); }
@@ -443,17 +444,27 @@ StartFault blockEdgeFault(const ControlVars& c) {
 }
 
 // F 255 2 (and F 68 2) keeps the grid's bed where it is and shows the bed
-// change in the bed-change record only; the sand slides and the bed
-// adjustments of F 144 move the grid's levels, so they would not be
-// computed at all, with no word.
+// change in the bed-change record only; the sand slides, the bed
+// adjustments of F 144 and the bank stability of F 266 move the grid's
+// levels, so they would not be computed at all, with no word.
 StartFault fixedGridMovesFault(const ControlVars& c) {
   const bool fixedGrid = c.F255Option == 2 || c.Hydrostatic == 2;
-  const bool moves = c.SandSlideMode > 0 || c.F198Option > 0 || c.BedAdjustMode > 0;
+  const bool moves = c.SandSlideMode > 0 || c.F198Option > 0 || c.BedAdjustMode > 0 || c.F266Value1 > 0;
   if (!fixedGrid || !moves) return {};
   return {1,
           "Error: F 255 2 (and F 68 2) keeps the grid's bed levels where they are, and the sand slides (F 270, "
-          "F 56, F 198) and the bed adjustments (F 144) move those levels: they would not be computed. Leave them "
-          "out, or use F 255 0, 1, 3 or 4\n"};
+          "F 56, F 198), the bed adjustments (F 144) and the bank stability (F 266) move those levels: they would "
+          "not be computed. Leave them out, or use F 255 0, 1, 3 or 4\n"};
+}
+
+// The bank stability of F 266 runs in the bed change of F 255 0 alone: the
+// drivers of F 255 1, 3 and 4 close their step without it, so it would not
+// be computed, with no word.
+StartFault bankStabilityDriverFault(const ControlVars& c) {
+  if (c.F266Value1 <= 0 || c.F255Option == 0) return {};
+  return {1,
+          "Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone; the other bed changes "
+          "of F 255 move the bed without it, so it would not be computed. Leave out F 266, or use F 255 0\n"};
 }
 
 // The refined window of F 130 is made by the grid generation (letter Y),
@@ -520,6 +531,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
   if (const StartFault window = windowFault(m); window.code != 0) return window;
+  if (const StartFault bank = bankStabilityDriverFault(m.ctl); bank.code != 0) return bank;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 

@@ -7,7 +7,9 @@
 // drivers through the service table), the sediment stage (concentrations,
 // bed-layer fractions, bed change with grid update) and the continuity
 // sums with their reports.
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace nivra {
 
@@ -49,6 +51,12 @@ struct SedimentRun {
   double referenceVolume = 0.0;  // cell volume of the whole grid at the start (m3)
   double* savedCf = nullptr;     // the Cf the concentration iterations re-point
   double stimeBeforeFlow = 0.0;  // stime before the flow passes of the step
+  // The bed the run starts from, per grid point (i, j) at i x startColumns
+  // + j: its bed level and its bed-change record, so that the run's bed
+  // figures count its own moves (not a level edited before it, nor the
+  // moves of an earlier run).
+  std::vector<double> startLevel, startRecord;
+  size_t startColumns = 0;
 };
 
 // The whole run with the given steps (morphology_tsc with the real ones).
@@ -97,8 +105,22 @@ void timeStepOfSeries(Model& m);
 void startMassBalance(Model& m);
 // Start: bed mass of every size in the layers.
 void startBedMass(Model& m);
+// Start: the bed level and the bed-change record of every grid point, the
+// bed that the run's figures of the bed count from.
+void startBedOfRun(const Model& m, SedimentRun& run);
+// A figure of the bed: the grid's bed levels, or the bed-change record.
+enum class BedFigure { Levels, Record };
+// The bed's change since the run started (m3): each grid point's level or
+// record now less at the start, weighed with a quarter of its plan area
+// (pointArea: the wet columns around it and around every copy of a joined
+// or window point), every joined point once. The one weighing of the
+// log's bed figures.
+double bedChangeSinceStart(const Model& m, const SedimentRun& run, BedFigure f);
+// The bed-change record of grid point (i, j) counts again from 0, the
+// run's start of it too (the print times of the time series).
+void restartRecordAt(Model& m, SedimentRun& run, int i, int j);
 // After the stage: the sums and the continuity table, "inconc.res" and "bootime".
-void continuityAfterStep(Model& m);
+void continuityAfterStep(Model& m, const SedimentRun& run);
 // End: the summary lines of the run.
 void endSummary(Model& m);
 // Once at the end of a run whose concentrations ended some steps above
@@ -106,7 +128,7 @@ void endSummary(Model& m);
 // stream of the warnings (nivra2-batch: stderr).
 void unconvergedStepsWarning(Model& m);
 // End: total change of the bed levels and the slide totals.
-void bedChangeTotals(Model& m);
+void bedChangeTotals(Model& m, const SedimentRun& run);
 // Whether Iter is a whole multiple of n (n = 0 never).
 bool everyNSteps(int iter, int n);
 
