@@ -336,7 +336,9 @@ TEST(GridFlow, AComputationOnBlocksTheGridWasNotMadeFromIsRefusedAtItsStart) {
     testing::internal::CaptureStderr();
     w.choose(row.compute);
     const std::string terminal = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m.flags.ComputeSlot.load(), 0);  // nothing started
+    const bool started = m.flags.ComputeSlot.load() != 0;
+    if (started) w.serveUntil([&] { return m.flags.ComputeSlot.load() == 0; });  // before the window goes
+    EXPECT_FALSE(started) << "the computation started";
     const std::vector<std::string> told = w.takeTold();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(row.told), std::string::npos) << told[0];
