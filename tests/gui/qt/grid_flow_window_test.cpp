@@ -107,15 +107,22 @@ void expectFlowEnded(const Model& m) {
     }
 }
 
-// The channel example's geodata: its surface-grid points with the bed 1 m
-// lower where x < `lowerBelowX`.
-std::string loweredGeodata(double lowerBelowX) {
-  std::istringstream in(exampleFile("channel", "koosurf"));
+// An example's geodata: its surface-grid points with the bed 1 m lower
+// where x < `lowerBelowX`.
+std::string loweredGeodata(const std::string& example, double lowerBelowX) {
+  std::istringstream in(exampleFile(example, "koosurf"));
   std::string out;
   int i = 0, j = 0;
   double x = 0.0, y = 0.0, bed = 0.0, water = 0.0;
   while (in >> i >> j >> x >> y >> bed >> water) out += cformat("E %lf %lf %lf\n", x, y, x < lowerBelowX ? bed - 1.0 : bed);
   return out + "Z 0 0 0\n";
+}
+std::string loweredGeodata(double lowerBelowX) { return loweredGeodata("channel", lowerBelowX); }
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // ---- the commands that make the grid anew ----
@@ -232,44 +239,56 @@ TEST(GridFlow, EveryMenuCommandKeepsTheFlowOfAGridItLeavesAndEndsItOtherwise) {
   EXPECT_TRUE(w.exits.empty());
 }
 
-// Channel converged; the bed lowered by 1 m for x < 100 m (Generate > Bed
-// levels) and the grid made anew. Compute > Waterflow then converges, and
-// its flow is the flow nivra2-batch computes from rest on the same files
-// (F 2 UWX): the same number of outer iterations, and every velocity
-// within 0.1 % of the largest.
+// An example converged; the bed lowered by 1 m upstream (Generate > Bed
+// levels) and the grid made anew. Compute > Waterflow then converges (the
+// water-quality reach diverged in its second outer iteration on the old
+// flow), and its flow is the flow nivra2-batch computes from rest on the
+// same files (F 2 UWX): the same number of outer iterations, and every
+// velocity within 0.1 % of the largest.
+struct LoweredBed {
+  const char* example;
+  const char* grid;  // G 1
+  double lowerBelowX;
+};
+
 TEST(GridFlow, TheComputeAfterTheGridIsMadeAnewConvergesAsTheBatchDoes) {
-  ExampleWindow w("channel", {"G 1 45 36 11 1", "F 2 YHUW"});
-  Model& m = w.m();
-  ASSERT_EQ(m.flow.HaveFlowField, 1);
-  const int cellsBefore = m.grid.NoCells;
-  w.r->dir.write("geodata", loweredGeodata(100.0));
-  w.choose(ViewGridEditor);
-  w.choose(GenerateBedLevels);
-  w.choose(Generate3dGrid);
-  ASSERT_TRUE(w.takeTold().empty());
-  ASSERT_NE(m.grid.NoCells, cellsBefore);
-  w.choose(cmd::WriteUnstruc);
-  ASSERT_TRUE(w.takeTold().empty());
-  test::CaseDir batch;
-  for (const auto& entry : fs::directory_iterator(w.r->dir.path()))
-    if (entry.is_regular_file() && entry.path().filename() != "boogie" && entry.path().filename() != "result")
-      fs::copy_file(entry.path(), batch / entry.path().filename().string());
+  for (const LoweredBed row : {LoweredBed{"channel", "G 1 45 36 11 1", 100.0},
+                               LoweredBed{"waterquality", "G 1 105 20 11 1", 500.0}}) {
+    SCOPED_TRACE(row.example);
+    ExampleWindow w(row.example, {row.grid, "F 2 YHUW"});
+    Model& m = w.m();
+    ASSERT_EQ(m.flow.HaveFlowField, 1);
+    const int cellsBefore = m.grid.NoCells;
+    w.r->dir.write("geodata", loweredGeodata(row.example, row.lowerBelowX));
+    w.choose(ViewGridEditor);
+    w.choose(GenerateBedLevels);
+    w.choose(Generate3dGrid);
+    ASSERT_TRUE(w.takeTold().empty());
+    ASSERT_NE(m.grid.NoCells, cellsBefore);
+    w.choose(cmd::WriteUnstruc);
+    ASSERT_TRUE(w.takeTold().empty());
+    test::CaseDir batch;
+    for (const auto& entry : fs::directory_iterator(w.r->dir.path()))
+      if (entry.is_regular_file() && entry.path().filename() != "boogie" && entry.path().filename() != "result")
+        fs::copy_file(entry.path(), batch / entry.path().filename().string());
 
-  computeToItsEnd(w, cmd::ComputeWaterflow);
-  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "Compute > Waterflow told: " << told;
-  ASSERT_NE(w.read("boogie").find("Solution converged"), std::string::npos);
-  const WrittenFlow window = writtenFlow(w.read("result"));
+    const size_t convergedBefore = countOf(w.read("boogie"), "Solution converged");
+    computeToItsEnd(w, cmd::ComputeWaterflow);
+    for (const std::string& told : w.takeTold()) ADD_FAILURE() << "Compute > Waterflow told: " << told;
+    ASSERT_GT(countOf(w.read("boogie"), "Solution converged"), convergedBefore);
+    const WrittenFlow window = writtenFlow(w.read("result"));
 
-  batch.write("control", controlWith("channel", {"G 1 45 36 11 1", "F 2 UWX"}));
-  const test::Ended ended = test::runBatch(batch.path());
-  ASSERT_EQ(ended.code, 0) << ended.err;
-  const WrittenFlow alone = writtenFlow(batch.read("result"));
-  EXPECT_EQ(window.iter, alone.iter);
-  ASSERT_EQ(window.velocities.size(), alone.velocities.size());
-  ASSERT_GT(alone.largest(), 0.5);
-  for (size_t k = 0; k < alone.velocities.size(); ++k)
-    ASSERT_NEAR(window.velocities[k], alone.velocities[k], 1e-3 * alone.largest()) << k;
-  EXPECT_TRUE(w.exits.empty());
+    batch.write("control", controlWith(row.example, {row.grid, "F 2 UWX"}));
+    const test::Ended ended = test::runBatch(batch.path());
+    ASSERT_EQ(ended.code, 0) << ended.err;
+    const WrittenFlow alone = writtenFlow(batch.read("result"));
+    EXPECT_EQ(window.iter, alone.iter);
+    ASSERT_EQ(window.velocities.size(), alone.velocities.size());
+    ASSERT_GT(alone.largest(), 0.5);
+    for (size_t k = 0; k < alone.velocities.size(); ++k)
+      ASSERT_NEAR(window.velocities[k], alone.velocities[k], 1e-3 * alone.largest()) << k;
+    EXPECT_TRUE(w.exits.empty());
+  }
 }
 
 // ---- what a computation needs of the blocks, checked at its start ----
