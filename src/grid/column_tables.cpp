@@ -93,19 +93,19 @@ std::string columnsOfOtherBlocks(const Model& m) {
   if (const long long have = columnCount(g); have != g.NoColumns)
     return cformat("the blocks have %lld columns, the grid %d", have, g.NoColumns);
   // The numbering gave each block a run of columns from its first corner
-  // cell to its last: a block sized or moved since has other corners.
+  // cell to its last (BcellIJ): a block sized or moved since has other
+  // corners, which the run does not number or numbers at another length.
   auto numberAt = [&](int i, int j) {
     const bool inside = i >= 0 && j >= 0 && static_cast<size_t>(i) < m.BcellIJ.rows() &&
                         static_cast<size_t>(j) < m.BcellIJ.cols();
-    return inside ? m.BcellIJ(i, j) : -1;
+    return inside ? m.BcellIJ(i, j) : 0;
   };
   for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
     const Block& blk = g.blocks[b];
     if (!hasColumns(blk) || blk.iend < blk.istart || blk.jend < blk.jstart) continue;
     const long long cells = (blk.iend - blk.istart + 1LL) * (blk.jend - blk.jstart + 1LL);
-    if (blk.bedend - blk.bedstart + 1LL == cells && numberAt(blk.istart, blk.jstart) == blk.bedstart &&
-        numberAt(blk.iend, blk.jend) == blk.bedend)
-      continue;
+    const int first = numberAt(blk.istart, blk.jstart), last = numberAt(blk.iend, blk.jend);
+    if (first >= 1 && last - first + 1LL == cells) continue;
     return cformat("block %d spans cells i %d to %d, j %d to %d, which the grid's columns were not made for", b,
                    blk.istart, blk.iend, blk.jstart, blk.jend);
   }

@@ -56,26 +56,32 @@ void endFlowOfOldGrid(Model& m) {
                            &m.Cyvel_old, &m.Czvel_old, &m.Pres_old, &m.Ckinen_old, &m.Cepsilon_old, &m.CinvApSolve,
                            &m.CinvAp2, &m.Fflux})
     if (!a->null()) std::fill(a->data(), a->data() + a->size(), 0.0);
+  // the values a run starts from, each from its one definition
+  const FlowState start{};
   FlowState& f = m.flow;
-  f.HaveFlowField = 0;
-  f.ResultFileRead = 0;
-  f.AlldataRead = 0;
-  f.VelocitiesSolved = 0;
-  f.Iter = 0;
-  f.ZRef = -1e20;
-  f.ZRef2 = 0.0;
-  f.ZRef2Group = -1e20;
-  f.PRef = f.PRef2 = 0.0;
-  f.OutflowGroup = -1;
-  f.SurfaceRefState = 0;
-  f.SurfaceVolumeChange = 0.0;
-  f.FlushCount = 0;
-  f.ResMax = f.ResMaxOld = 0.0;
+  f.HaveFlowField = start.HaveFlowField;
+  f.ResultFileRead = start.ResultFileRead;
+  f.AlldataRead = start.AlldataRead;
+  f.VelocitiesSolved = start.VelocitiesSolved;
+  f.Iter = start.Iter;
+  f.ZRef = start.ZRef;
+  f.ZRef2 = start.ZRef2;
+  f.ZRef2Group = start.ZRef2Group;
+  f.PRef = start.PRef;
+  f.PRef2 = start.PRef2;
+  f.OutflowGroup = start.OutflowGroup;
+  f.SurfaceRefState = start.SurfaceRefState;
+  f.SurfaceVolumeChange = start.SurfaceVolumeChange;
+  f.FlushCount = start.FlushCount;
+  f.ResMax = start.ResMax;
+  f.ResMaxOld = start.ResMaxOld;
+  const EquationState fresh{};
   EquationState& e = m.eq;
-  e.MaxResidual = {};
-  e.ResidualRef = {};
-  e.ContinuityDefect = e.DefMax = 0.0;
-  e.DefectCell = 0;
+  e.MaxResidual = fresh.MaxResidual;
+  e.ResidualRef = fresh.ResidualRef;
+  e.ContinuityDefect = fresh.ContinuityDefect;
+  e.DefMax = fresh.DefMax;
+  e.DefectCell = fresh.DefectCell;
   m.flags.FlowGiven = 0;
 }
 
