@@ -14,6 +14,7 @@
 
 #include "grid/columns.h"
 #include "grid/geometry.h"
+#include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/not_available.h"
@@ -100,6 +101,31 @@ long long columnCount(const BlockTable& t) {
       total += std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
   }
   return total;
+}
+
+std::string columnsOfOtherBlocks(const Model& m) {
+  const GridState& g = m.grid;
+  if (g.NoColumns == 0) return "";
+  if (const long long have = columnCount(g); have != g.NoColumns)
+    return cformat("the blocks have %lld columns, the grid %d", have, g.NoColumns);
+  // The numbering gave each block a run of columns from its first corner
+  // cell to its last (BcellIJ): a block sized or moved since has other
+  // corners, which the run does not number or numbers at another length.
+  auto numberAt = [&](int i, int j) {
+    const bool inside = i >= 0 && j >= 0 && static_cast<size_t>(i) < m.BcellIJ.rows() &&
+                        static_cast<size_t>(j) < m.BcellIJ.cols();
+    return inside ? m.BcellIJ(i, j) : 0;
+  };
+  for (int b = 1; b <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& blk = g.blocks[b];
+    if (!hasColumns(blk) || blk.iend < blk.istart || blk.jend < blk.jstart) continue;
+    const long long cells = (blk.iend - blk.istart + 1LL) * (blk.jend - blk.jstart + 1LL);
+    const int first = numberAt(blk.istart, blk.jstart), last = numberAt(blk.iend, blk.jend);
+    if (first >= 1 && last - first + 1LL == cells) continue;
+    return cformat("block %d spans cells i %d to %d, j %d to %d, which the grid's columns were not made for", b,
+                   blk.istart, blk.iend, blk.jstart, blk.jend);
+  }
+  return "";
 }
 
 namespace {
@@ -231,11 +257,10 @@ void checkColumnTablesFit(Model& m) {
 namespace {
 
 // Numbers the columns when the tables number none, or not the columns the
-// blocks have now (a block added from a surface-grid file, or deleted,
-// after they were made); true when it did.
+// blocks have now (a block added from a surface-grid file, deleted or
+// sized after they were made: columnsOfOtherBlocks); true when it did.
 bool numberColumnsOfEveryBlock(Model& m) {
-  GridState& g = m.grid;
-  if (g.NoColumns != 0 && g.NoColumns == columnCount(g)) return false;
+  if (m.grid.NoColumns != 0 && columnsOfOtherBlocks(m).empty()) return false;
   numberColumns(m);
   return true;
 }

@@ -3,6 +3,8 @@
 // carried to a regenerated grid, the newly wet columns, and values read
 // along a column.
 
+#include <string>
+
 namespace nivra {
 
 struct Model;
@@ -19,6 +21,12 @@ bool hasColumn(const Model& m, int i, int j);
 // Whether the grid has the grid point (i, j): a corner of one of its
 // columns (istart - 1 .. iend, jstart - 1 .. jend of such a block).
 bool hasGridPoint(const Model& m, int i, int j);
+// Why the column tables do not number the columns the blocks have now: a
+// block added, deleted or sized since the grid was generated, whose
+// columns have no line in the tables or the lines of others (a bed file
+// of them would not read back, a computation would compute on a grid of
+// other blocks); "" when they do, or when no columns are numbered yet.
+std::string columnsOfOtherBlocks(const Model& m);
 
 // ---- column tables and grid regeneration (column_tables.cpp, regeneration.cpp) ----
 // Whether the column tables hold the thread at pause points 5 and 6: a
@@ -27,8 +35,8 @@ bool hasGridPoint(const Model& m, int i, int j);
 enum class PausePoints { Wait, Pass };
 // rebuildColumnTables (declared above) waits at the pause points. Numbers
 // the columns when the tables number none or not those of every block
-// (NoColumns is 0, or another count than the blocks have: a block added or
-// deleted since; block by block, i outer, j inner; wet
+// (NoColumns is 0, or columnsOfOtherBlocks: a block added, deleted or
+// sized since; block by block, i outer, j inner; wet
 // or dry; BcellIJ, Bkooi, Bkooj, Barea, bedstart, bedend); keeps the
 // previous Bcellt, Bnocells, Bdepth when a new grid was generated; walks
 // every column up from its bottom cell for Bcellt, Bnocells, Bdepth (twice

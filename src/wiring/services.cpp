@@ -44,7 +44,7 @@ Services realServices() {
   s.writeRequestedExport = [](Model& m, int request) {
     // Every request of the list has its case (the compiler warns of one without).
     switch (static_cast<ExportRequest>(request)) {
-      case ExportRequest::Result: return writeResult(m, 0);
+      case ExportRequest::Result: return writeResultSet(m);
       case ExportRequest::Tecplot2d: return writeTecplot2D(m, 0, 1);
       case ExportRequest::Tecplot3d: return writeTecplotFE(m, 0);
       case ExportRequest::ParaView3d: return writeParaView3D(m, 0);

@@ -319,10 +319,11 @@ TEST(IterationCheck, ServesOneWriteRequest) {
 }
 
 // Request 1 through the program's wiring writes the result file as the
-// menu would.
+// menu would, with the result files of the run.
 TEST(IterationCheck, WiredRequestWritesTheResultFile) {
   Check c;
   c.m.services.writeRequestedExport = realServices().writeRequestedExport;
+  c.m.services.writeResultFiles = realServices().writeResultFiles;
   c.residuals(0.01);
   c.m.flags.WriteRequest = 1;
   EXPECT_EQ(c.run(), 0);

@@ -58,6 +58,7 @@ struct RulesWindow {
 // cells, a flow field given, a component, and (for the sediments) a bed
 // grading, F 37 and a time step, which a water flow refuses.
 void readyForFlow(Model& m) {
+  m.grid.NoBlocks = 1;
   m.grid.NoCells = 1;
   m.flags.FlowGiven = 1;
   m.ctl.NoComponents = 1;
@@ -167,6 +168,12 @@ const Refusal Refusals[] = {
     {"Waterquality without a component", cmd::ComputeWaterquality, [](Model& m) { m.ctl.NoComponents = 0; },
      "Error: letter C of F 2 computes the water-quality components of F 50, and the control file gives none",
      [](Model& m) { m.ctl.NoComponents = 1; }},
+    {"Waterflow without a block", cmd::ComputeWaterflow, [](Model& m) { m.grid.NoBlocks = 0; },
+     "Error: there is no block to compute on", [](Model& m) { m.grid.NoBlocks = 1; }},
+    {"Sediments without a block", cmd::ComputeSediments, [](Model& m) { m.grid.NoBlocks = 0; },
+     "Error: there is no block to compute on", [](Model& m) { m.grid.NoBlocks = 1; }},
+    {"Waterquality without a block", cmd::ComputeWaterquality, [](Model& m) { m.grid.NoBlocks = 0; },
+     "Error: there is no block to compute on", [](Model& m) { m.grid.NoBlocks = 1; }},
     {"Waterquality on no flow", cmd::ComputeWaterquality, [](Model& m) { m.flags.FlowGiven = 0; },
      "Error: letter C of F 2 computes the water quality on a flow field, and no letter of this run gave one; "
      "compute it with W or L, or read it with R (the result file) or B (alldata), before C",

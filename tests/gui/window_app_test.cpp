@@ -297,6 +297,7 @@ TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
     test::RecordingServices services;
     w.m->services = services.services();
     w.m->flags.ComputeRunning = c.computeRunning;
+    w.m->grid.NoBlocks = 1;  // a block to compute on
     if (c.command == cmd::ComputeSediments) {
       // what a sediment run needs before it starts: cells, a bed grading, F 37, a time step
       w.m->grid.NoCells = 1;

@@ -2,6 +2,7 @@
 // workers, the pause commands steer them through PauseFlag.
 #include <string>
 
+#include "grid/columns.h"
 #include "gui/app/command_ids.h"
 #include "gui/app/window_app.h"
 #include "model/model.h"
@@ -27,18 +28,39 @@ constexpr const char* StartRunStopped =
 // initial run's letters says what it needs (letterRefusal: the grid, the
 // data sets and the driver, a flow field), what else would end its worker
 // at its start, and the starter of the worker.
+// `ownGrid`: the computation generates its grid from the blocks at its
+// steps (the sediment computation), so blocks added or sized since the
+// grid was generated are its own to number.
 struct ComputeCommand {
   int cmdId;
   char letter;
   StartFault (*startFault)(const Model&);
   void (*start)(Model&);
+  bool ownGrid = false;
 };
 
 constexpr ComputeCommand ComputeCommands[] = {
     {cmd::ComputeWaterflow, 'W', waterFlowStartFault, startWaterFlowThread},
-    {cmd::ComputeSediments, 'S', sedimentStartFault, startSedimentThread},
+    {cmd::ComputeSediments, 'S', sedimentStartFault, startSedimentThread, true},
     {cmd::ComputeWaterquality, 'C', waterQualityStartFault, startWaterQualityThread},
 };
+
+// What a Compute command needs of the blocks besides its letter's cells:
+// a block to compute on, and, for a computation that does not generate its
+// grid itself, the blocks the grid was generated from (columnsOfOtherBlocks),
+// for the result and bed files its end writes. The window's Blocks commands
+// change the blocks without generating the grid; a computation on such a
+// grid is refused before it computes.
+std::string gridRefusal(const Model& m, const ComputeCommand& c) {
+  if (m.grid.NoBlocks < 1)
+    return "Error: there is no block to compute on; add a block and generate the grid (Generate > 3D Grid) "
+           "before computing";
+  if (c.ownGrid) return "";
+  if (const std::string other = columnsOfOtherBlocks(m); !other.empty())
+    return "Error: the computation does not start: " + other +
+           "; generate the grid first (Generate > 3D Grid), so that its result and bed files can be written";
+  return "";
+}
 
 bool computationRuns(const Model& m) { return m.flags.ComputeSlot.load() != 0 || m.flags.ComputeRunning.load() != 0; }
 
@@ -54,6 +76,7 @@ std::string computeRefusal(const Model& m, int cmdId) {
   for (const ComputeCommand& c : ComputeCommands) {
     if (c.cmdId != cmdId) continue;
     if (std::string why = letterRefusal(m, c.letter); !why.empty()) return why;
+    if (std::string why = gridRefusal(m, c); !why.empty()) return why;
     return c.startFault(m).message;
   }
   return "";

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "gui/app/command_ids.h"
+#include "gui/app/flow_of_grid.h"
 #include "gui/app/menu_bar.h"
 #include "gui/app/picture_geometry.h"
 #include "gui/commands/flow_editor_commands.h"
@@ -80,9 +81,26 @@ WindowApp::WindowApp(Model& m, ModalRunner& modal)
   addPauseCommands();
 }
 
-void WindowApp::run(const CommandRouter::Handler& handler) {
+// A command that changed the grid of cells and gave no flow of its own (a
+// grid read with its flow, File > Read alldata or result, gives one) ends
+// the flow of the old grid (flow_of_grid.h). While a computation holds the
+// slot no command changes the grid, and a Compute command hands it to its
+// worker.
+void WindowApp::run(const CommandRouter::Handler& handler, Grid grid) {
   WindowThreadScope windowThread;
   serve();
+  RunFlags& f = m_.flags;
+  const bool watched = grid == Grid::MayChange && f.ComputeSlot.load() == 0 && f.controlRead();
+  const std::uint64_t before = watched ? gridFingerprint(m_) : 0;
+  const int flowBefore = watched ? f.FlowGiven.exchange(0) : 0;
+  ranOnTheWindow(handler);
+  if (!watched) return;
+  if (f.FlowGiven.load() != 0) return;  // the command gave the flow of its grid
+  f.FlowGiven.store(flowBefore);
+  if (f.ComputeSlot.load() == 0 && gridFingerprint(m_) != before) endFlowOfOldGrid(m_);
+}
+
+void WindowApp::ranOnTheWindow(const CommandRouter::Handler& handler) {
   try {
     handler();
   } catch (const FaultHalt& halt) {
@@ -108,10 +126,11 @@ void WindowApp::run(const CommandRouter::Handler& handler) {
 // While a computation holds the arrays no copy is made: those commands are
 // refused or only change a mode then.
 void WindowApp::runCommand(int id, bool keepsItself, const CommandRouter::Handler& handler) {
-  if (keepsItself || !keptCommands_.contains(id) || m_.flags.ComputeSlot.load() != 0) return run(handler);
+  const Grid grid = computeCommandLetter(id) != 0 ? Grid::Stays : Grid::MayChange;
+  if (keepsItself || !keptCommands_.contains(id) || m_.flags.ComputeSlot.load() != 0) return run(handler, grid);
   run([&] {
     if (!ranOrTold(m_, [this](const std::string& text) { showMessage(text); }, handler)) repaint();
-  });
+  }, grid);
 }
 
 void WindowApp::addFrameCommands() {

@@ -38,7 +38,9 @@ inline constexpr const char* EditorGuardText =
 // (letterRefusal, runcontrol.h). 0 for any other command.
 char computeCommandLetter(int cmdId);
 // Why Compute command `cmdId` does not start on this case: its letter's
-// refusal (letterRefusal), else its worker's start fault; "" when it starts.
+// refusal (letterRefusal), else what it lacks of the blocks (no block, or
+// blocks the grid was not generated from), else its worker's start fault;
+// "" when it starts.
 std::string computeRefusal(const Model& m, int cmdId);
 
 class WindowApp : public WindowClient, public PictureSource {
@@ -97,8 +99,13 @@ class WindowApp : public WindowClient, public PictureSource {
   void addPrintCommands();
   void drawPicture(Canvas& canvas);
   void withPrinter(void (PrintService::*what)());
-  // Runs one command with the window thread marked.
-  void run(const CommandRouter::Handler& handler);
+  // Whether a command may change the grid on the window thread (a Compute
+  // command leaves it to its worker).
+  enum class Grid { MayChange, Stays };
+  // Runs one command with the window thread marked; one that changed the
+  // grid ends the flow of the old grid.
+  void run(const CommandRouter::Handler& handler, Grid grid = Grid::MayChange);
+  void ranOnTheWindow(const CommandRouter::Handler& handler);
   // Runs command `id`: one of the kept menus whose entry does not keep the
   // case itself runs through keptOrTold here, while no computation holds
   // the arrays.

@@ -158,13 +158,24 @@ void addBlockImportCommands(const Commands& c) {
   struct Import {
     int cmdId;
     int (*fn)(Model&);
+    const char* item;
+    std::string (*file)(const Model&);
   };
-  for (Import imp : {Import{id::AddBlockFromKoosurf, addBlockFromKoosurf},
-                     {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf},
-                     {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf}})
-    c.addGridChange(imp.cmdId, Commands::whole([c, &m, fn = imp.fn] {
-      if (fn(m) > 0) c.redraw();
-    }));
+  for (Import imp : {Import{id::AddBlockFromKoosurf, addBlockFromKoosurf, "Add block from koosurf", koosurfBlockFile},
+                     {id::AddNestedBlockFromKoosurf, addNestedBlockFromKoosurf, "Add nested block from koosurf",
+                      [](const Model&) { return std::string(NestedKoosurfFile); }},
+                     {id::AddNestedBlock2FromKoosurf, addNestedBlock2FromKoosurf, "Add nested block l.2 from koosurf",
+                      [](const Model&) { return std::string(NestedKoosurf2File); }}})
+    c.addGridChange(imp.cmdId, [c, &m, imp] {
+      if (imp.fn(m) > 0) {
+        c.redraw();
+        return true;
+      }
+      // a file that is there and refused ends the import with its reason
+      c.host.showMessage(cformat("Blocks > %s: there is no file '%s' in the case folder '%s'; no block is added",
+                                 imp.item, imp.file(m).c_str(), m.dir.string().c_str()));
+      return false;
+    });
 }
 
 void addBlockCommands(const Commands& c) {

@@ -8,10 +8,12 @@
 #include "gui/commands/editor_messages.h"
 #include "gui/commands/kept_command.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/cells_to_write.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/text_trim.h"
+#include "model/write_failure.h"
 #include "results/results.h"
 #include "runcontrol/runcontrol.h"
 
@@ -124,10 +126,7 @@ void writeUnstrucFile(Model& m, const Tell& tell) {
 
 void writeAlldataFile(Model& m, const Tell&) { m.services.writeAlldata(m); }
 
-void writeResultFile(Model& m, const Tell&) {
-  m.services.writeResultFiles(m);
-  if (m.ctl.F329List[0] != 1 && m.ctl.ResultFormat != 0) writeResult(m, 1);
-}
+void writeResultFile(Model& m, const Tell&) { writeResultSet(m); }
 
 // compres with water-quality components, con2res without.
 void writeCompresFile(Model& m, const Tell&) {
@@ -148,8 +147,13 @@ void writeGeodataFile(Model& m, const Tell& tell) {
 
 void writeVorkePktFile(Model& m, const Tell&) { writeVorkePkt(m); }
 
+// The export says in the message line only why it wrote nothing: a file it
+// could not write ends the command there (told once, by the table's one
+// handler, and none of its files put in place).
 void writeStlFile(Model& m, const Tell& tell) {
-  if (writeStlFiles(m) < 0) tell(m.WarningText.get());
+  const int r = writeStlFiles(m);
+  if (r == NoGridForStl) tell(m.WarningText.get());
+  if (r < 0 && r != NoGridForStl) fatalText(m.log, CannotWriteCode, trimmed(m.WarningText.get()) + "\n");
 }
 
 // The roughness painted in the roughness editor.

@@ -50,6 +50,13 @@ ResultWriters resultWriters();
 // together or none of them; the diagnostics after them each by itself.
 int writeResultFiles(Model& m, const ResultWriters& writers);
 int writeResultFiles(Model& m);
+// File > Write result, whether the window writes it at once or a
+// computation is asked for it and writes it between two steps: the result
+// files of the run (m.services.writeResultFiles: result, bedres.t and the
+// others F 329 and F 48 ask for) and the result file itself where F 329
+// leaves it out, one writing of one moment, put in place together or none
+// of it. The result of the dispatch.
+int writeResultSet(Model& m);
 
 // The small files of the dispatcher (dispatch_files.cpp), each 0 when
 // written; a file that cannot be written ends the run with -3

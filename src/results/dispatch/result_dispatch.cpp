@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "model/cells_to_write.h"
+#include "model/file_set.h"
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/write_failure.h"
@@ -156,5 +157,13 @@ int writeResultFiles(Model& m, const ResultWriters& w) {
 }
 
 int writeResultFiles(Model& m) { return writeResultFiles(m, resultWriters()); }
+
+int writeResultSet(Model& m) {
+  FileSet files(m);
+  const int r = m.services.writeResultFiles(m);
+  if (m.ctl.F329List[0] != 1 && m.ctl.ResultFormat != 0) writeResult(m, 1);
+  placeOrEnd(m, files);
+  return r;
+}
 
 }  // namespace nivra

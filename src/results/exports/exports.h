@@ -143,6 +143,7 @@ int writeOpenFoamFiles(Model& m);
 // in the message line; the export stops, the files before it complete);
 // -1 without a grid.
 int writeStlFiles(Model& m);
+inline constexpr int NoGridForStl = -1;  // writeStlFiles without a grid
 // The closed solid "weir.stl" of the ring of lower and upper corner points
 // in "weir.txt" (at most 499): its sides and two caps fanned from the mean
 // of each ring. 1 when there is no "weir.txt" (nothing written), 0 when

@@ -206,7 +206,7 @@ int writeStlFiles(Model& m) {
   refreshMeshView(m);
   if (!faceTablesExist(m)) {
     m.WarningText.set("There is no grid to write as STL files");
-    return -1;
+    return NoGridForStl;
   }
   double lowest = 1e30;
   for (int p = 1; p <= m.grid.NoPoints; ++p) lowest = std::min(lowest, valueAt(m.Pz, p));

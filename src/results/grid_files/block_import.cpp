@@ -271,9 +271,13 @@ void fixSeamPoints(Model& m, const std::vector<SeamRecord>& seam) {
 
 }  // namespace
 
-int addBlockFromKoosurf(Model& m) {
+std::string koosurfBlockFile(const Model& m) {
   const int P = m.ctl.MpiBlocks;
-  const KoosurfSource src{P != 0 ? "koosurf.mpi" + std::to_string(P) : std::string("koosurf"), -4};
+  return P != 0 ? "koosurf.mpi" + std::to_string(P) : std::string("koosurf");
+}
+
+int addBlockFromKoosurf(Model& m) {
+  const KoosurfSource src{koosurfBlockFile(m), -4};
   std::unique_ptr<TextFile> f = TextFile::open(m.path(src.name), m.log);
   if (!f) return 0;
   if (!koosurfArraysFitG1(m))
@@ -292,8 +296,8 @@ int addBlockFromKoosurf(Model& m) {
   return b;
 }
 
-int addNestedBlockFromKoosurf(Model& m) { return addNestedBlock(m, "koosurf.nes", "control.nes", 1); }
-int addNestedBlock2FromKoosurf(Model& m) { return addNestedBlock(m, "koosurf.ne2", "control.ne2", 2); }
+int addNestedBlockFromKoosurf(Model& m) { return addNestedBlock(m, NestedKoosurfFile, "control.nes", 1); }
+int addNestedBlock2FromKoosurf(Model& m) { return addNestedBlock(m, NestedKoosurf2File, "control.ne2", 2); }
 
 SeamStart readKoordinaMpiM(Model& m) {
   SeamStart start;

@@ -2,6 +2,8 @@
 // The files that hold a grid: the grid file "unstruc" and its companions,
 // the surface grids "koosurf" with their partitions and block imports, and
 // the model-state snapshot "alldata".
+#include <string>
+
 namespace nivra {
 
 struct Model;
@@ -41,6 +43,12 @@ int writeKoosurfMpi(Model& m);
 // block's jend), selected. The block number, 0 when there is no file
 // (nothing changed); a refused file ends the run with -4.
 int addBlockFromKoosurf(Model& m);
+// The surface-grid file Blocks > Add block from koosurf reads: "koosurf",
+// or "koosurf.mpiN" with F 308 = N.
+std::string koosurfBlockFile(const Model& m);
+// The files of the two nested imports below.
+inline constexpr const char* NestedKoosurfFile = "koosurf.nes";
+inline constexpr const char* NestedKoosurf2File = "koosurf.ne2";
 // Blocks > Add nested block from koosurf (level 1, "koosurf.nes") and
 // Add nested block l.2 (level 2, "koosurf.ne2"): header records 999997
 // (an empty block), 999998 (points with their own water levels) and

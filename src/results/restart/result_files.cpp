@@ -140,9 +140,8 @@ int writeBedResult(Model& m) {
   // The columns of a block added or sized since the grid was generated have
   // no line in the tables: a file of the old columns and the new blocks
   // would not read back.
-  if (g.NoColumns != columnCount(g))
-    fatal(m.log, 1, "Error: '%s' is not written: the blocks have %lld columns, the grid %d; generate the grid first\n",
-          name.c_str(), columnCount(g), g.NoColumns);
+  if (const std::string other = columnsOfOtherBlocks(m); !other.empty())
+    fatal(m.log, 1, "Error: '%s' is not written: %s; generate the grid first\n", name.c_str(), other.c_str());
   ReplacingFile f(m, OwnName::made(name), nextOutputName(m, OutputFamily::BedResult));
   if (!f) cannotWrite(m, name);
   {

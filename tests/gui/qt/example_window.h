@@ -236,6 +236,17 @@ inline std::vector<double> flowAndBedOf(const Model& m, int blocks) {
   return v;
 }
 
+// File > Write result writes the bed-result file over `usersBed` without a
+// word, and File > Read result reads it back (as "bedres") without one.
+inline void expectBedFileWrittenAndReadBack(ExampleWindow& w, const std::string& usersBed) {
+  w.choose(cmd::WriteResult);
+  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "File > Write result told: " << told;
+  EXPECT_NE(w.read("bedres.t"), usersBed);
+  fs::copy_file(w.r->dir / "bedres.t", w.r->dir / "bedres", fs::copy_options::overwrite_existing);
+  w.choose(cmd::ReadResult);
+  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "File > Read result told: " << told;
+}
+
 // Runs Compute command `id` and waits until its worker has ended and the
 // window has looked in after it.
 inline void computeToItsEnd(ExampleWindow& w, int id) {

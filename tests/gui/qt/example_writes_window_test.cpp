@@ -218,12 +218,7 @@ TEST(ExampleWrites, TheBedFileOfABlockNotGeneratedIsRefusedUntilTheGridIs) {
   EXPECT_EQ(w.read("bedres.t"), "the user's bed\n");
 
   w.choose(Generate3dGrid);
-  w.choose(cmd::WriteResult);
-  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "File > Write result told: " << told;
-  EXPECT_NE(w.read("bedres.t"), "the user's bed\n");
-  fs::copy_file(w.r->dir / "bedres.t", w.r->dir / "bedres", fs::copy_options::overwrite_existing);
-  w.choose(cmd::ReadResult);
-  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "File > Read result told: " << told;
+  expectBedFileWrittenAndReadBack(w, "the user's bed\n");
   EXPECT_EQ(m.grid.NoBlocks, 2);
   EXPECT_TRUE(w.exits.empty());
 }

@@ -445,10 +445,16 @@ TEST(ExchangeCommands, SurfaceGridImportsAddBlocksThatGenerateTurnsIntoCells) {
   Model& m = w.m;
   ASSERT_EQ(m.grid.NoBlocks, 1);
   const int cellsBefore = m.grid.NoCells;
-  // Without the files nothing changes.
+  // Without the files nothing changes, and each command says which file
+  // it did not find.
   for (int id : {33020, 33021, 33061}) {
-    fs::remove(w.r->dir / (id == 33020 ? "koosurf" : id == 33021 ? "koosurf.nes" : "koosurf.ne2"));
+    const std::string file = id == 33020 ? "koosurf" : id == 33021 ? "koosurf.nes" : "koosurf.ne2";
+    fs::remove(w.r->dir / file);
     w.choose(id);
+    ASSERT_EQ(w.modal.messages.size(), 1u);
+    EXPECT_NE(w.modal.messages[0].text.find("there is no file '" + file + "'"), std::string::npos)
+        << w.modal.messages[0].text;
+    w.modal.messages.clear();
   }
   EXPECT_EQ(m.grid.NoBlocks, 1);
 
@@ -1021,7 +1027,13 @@ TEST(ExchangeCommands, AComputeCommandWhoseDataWouldEndItsWorkerIsRefusedAndComp
     Model& m = w.m;
     // The water quality is computed on a flow field: the window's own.
     if (row.id == cmd::ComputeWaterquality) computeAndWait(w, cmd::ComputeWaterflow);
-    if (row.startsWorker) addWork(w);
+    if (row.startsWorker) {
+      addWork(w);
+      // the flow alone is computed on a grid made from the blocks; the
+      // sediment computation makes its grid itself
+      if (!sediments) w.choose(32792);  // Generate > 3D Grid
+      w.modal.messages.clear();
+    }
     row.spoil(m.ctl);
     const ModelSnapshot before(m);
     const std::string painted = writtenBy(w, cmd::WriteBedroughT, "bedrough.t");
