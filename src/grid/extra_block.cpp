@@ -103,10 +103,11 @@ void ExtraBlockBuilder::place(int b) {
   // Counted on every build: the generator has dropped the block of the
   // previous grid from NoBlocks.
   g.NoBlocks = b + 1;
-  x_.istart = src_.istart;
-  x_.iend = src_.iend;
-  x_.jstart = src_.jend + 3;
-  x_.jend = 2 * src_.jend - src_.jstart + 3;
+  const BlockPlace place = extraBlockPlace(src_);
+  x_.istart = place.istart;
+  x_.iend = place.iend;
+  x_.jstart = place.jstart;
+  x_.jend = place.jend;
   x_.cellstart = g.NoCells + 1;
   x_.surfstart = g.NoSurfaces + 1;
   x_.pointstart = g.NoPoints + 1;

@@ -649,6 +649,7 @@ void dischargeGroupSurfaces(Model& m, const GeometryView& g) {
     if (group.surfaceLevel.size() < group.surfaceList.size()) group.surfaceLevel.resize(group.surfaceList.size());
     for (int e = 1; e <= listed; ++e) group.surfaceLevel[e] = cellLevel(g, group.surfaceList[e]);
   }
+  tellInflowTableRows(m);
 }
 
 // ---- 13. to 15. ----

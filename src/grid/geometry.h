@@ -31,6 +31,16 @@ int metric(Model& m);
 // down is left for metric to log. Result: 0.
 int checkCells(Model& m);
 
+// ---- the inflow table on the inflow section (inflow_section.cpp) ----
+// The records of "inflow" against the columns of group 1's inflow section
+// (model/inflow_table.h), once the group's list has cells: records of a
+// row no column takes are a warning on stderr with their count and the
+// first row, a table none of whose rows a column takes ends the run with
+// 1, and the columns the table gives no row (which take no inflow) are a
+// warning with their count and the first. Nothing without a table or
+// before the section has cells.
+void tellInflowTableRows(Model& m);
+
 // ---- nested blocks and their parent level (nested_links.cpp, nested_columns.cpp) ----
 // A nested block (level 1, or 2 inside a nested block) lies over part of
 // a block one nesting level lower, its parent level. Every link below

@@ -113,6 +113,27 @@ inline auto ordinaryBlocks(const BlockTable& t) {
   return IndexRange(1, last, [&t](int b) { return isOrdinaryBlock(t.blocks[b]); });
 }
 
+// The extra block of a slide or groundwater run is a copy of block `src`
+// laid beyond it in j, two grid lines apart: its cell ranges.
+struct BlockPlace {
+  int istart = 0, iend = 0, jstart = 0, jend = 0;
+};
+inline BlockPlace extraBlockPlace(const Block& src) {
+  return {src.istart, src.iend, src.jend + 3, 2 * src.jend - src.jstart + 3};
+}
+// Whether block b is the extra block of a run that has one (`extraRun`:
+// F 236 2 or more, or a groundwater run): marked so, or, in a table read
+// back from a grid file (which keeps no mark), a block after block 1 in
+// the extra block's place beside it.
+inline bool isExtraBlock(const BlockTable& t, int b, bool extraRun) {
+  if (b < 1 || b >= BlockTable::MaxBlocks) return false;
+  const Block& k = t.blocks[b];
+  if (k.extra == 1) return true;
+  if (!extraRun || b < 2) return false;
+  const BlockPlace p = extraBlockPlace(t.blocks[1]);
+  return k.istart == p.istart && k.iend == p.iend && k.jstart == p.jstart && k.jend == p.jend;
+}
+
 // The last block marked extra (Block.extra = 1): the block in which sand
 // slides move and groundwater flows; 0 when the grid has none.
 inline int lastExtraBlock(const BlockTable& t) {

@@ -154,6 +154,7 @@ struct ControlsLetters {
   int InflowDim1 = 0;                        // largest row read
   int InflowDim2 = 0;                        // largest column read
   int InflowFileRead = 0;                    // 1 when the file gave more than one point
+  std::array<int, InflowRows> InflowRowRecords{};  // records read of each row
   std::array<double, InflowRows * InflowColumns> InflowD1{};
   std::array<double, InflowRows * InflowColumns> InflowD2{};
   std::array<double, InflowRows * InflowColumns> InflowD3{};

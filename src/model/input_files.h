@@ -31,7 +31,8 @@ namespace nivra {
 struct InputFile {
   std::string_view name;
   std::string_view holds;
-  // What each record names of the grid: "column", "grid point", "cell";
+  // What each record names of the grid: "column", "grid point", "cell",
+  // "column of the inflow section" (of discharge group 1);
   // empty for a file that makes the grid, a series in time, a table of
   // the control values or the cells in their order (sized by the grid).
   std::string_view names;
@@ -53,7 +54,7 @@ inline constexpr InputFile InputFiles[] = {
     {"koomin", "the non-erodible bed level", "grid point"},
     {"bedangle", "bed angles of F 274", "column"},
     {"cyclic", "the vertical inflow profile of F 174", ""},
-    {"inflow", "the inflow table", ""},
+    {"inflow", "the inflow table", "column of the inflow section"},
     {"inspace", "inflow concentrations per sediment size", ""},
     {"result", "a flow field to start from", ""},
     {"resultb", "a flow field to start from, binary", ""},

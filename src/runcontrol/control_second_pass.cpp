@@ -137,6 +137,7 @@ void readInflow(Model& m) {
     for (int v = 0; v < 5; ++v)
       if (!std::isfinite(*values[v]))
         fatal(m.log, -3, "Error in reading inflow file for line: %d %d\nValue %d is not a number\n", row, col, v + 1);
+    ++c.InflowRowRecords[row];
     c.InflowDim1 = std::max(c.InflowDim1, row);
     c.InflowDim2 = std::max(c.InflowDim2, col);
     ++entries;

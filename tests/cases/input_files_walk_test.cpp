@@ -32,6 +32,7 @@
 
 #include "flow/flow.h"
 #include "grid/bed.h"
+#include "grid/geometry.h"
 #include "model/fatal.h"
 #include "model/input_files.h"
 #include "model/model.h"
@@ -92,6 +93,30 @@ Read onChannel(Read read) {
 int readGrid(Model& m) {
   wireServices(m);
   return ReadUnstructure(m);
+}
+
+// Group 1 an inflow over the west side of the channel of onChannel: its
+// boundary surfaces column by column (south to north), each column from its
+// top cell down, as the lists of the grid files run; then the rows of the
+// inflow table against its columns.
+int inflowTableOnWestSide(Model& m) {
+  const MeshView& v = m.mesh;
+  std::vector<std::pair<int, int>> faces;  // (cell, surface)
+  for (int c = 1; c <= m.grid.NoCells; ++c)
+    if (v.isCell(c) && v.nbr[MeshView::West][c] == 0 && v.surf[MeshView::West][c] > 0)
+      faces.push_back({c, v.surf[MeshView::West][c]});
+  std::sort(faces.begin(), faces.end(), [&](const auto& a, const auto& b) {
+    const double ya = m.Cycenter[a.first], yb = m.Cycenter[b.first];
+    return ya != yb ? ya < yb : m.Czcenter[a.first] > m.Czcenter[b.first];
+  });
+  DischargeGroup& g = m.flow.groups[1];
+  g.inflow = 1;
+  g.surfaces = 0;
+  g.surfaceList.assign(1, 0);
+  for (const auto& [c, s] : faces)
+    if (!g.appendSurface(s)) return -1000;
+  tellInflowTableRows(m);
+  return 0;
 }
 
 struct Row {
@@ -176,9 +201,11 @@ std::vector<Row> rows() {
          m.eq.Equation = 1;
          return ReadVegdata(m);
        })},
-      // Three operations whose areas hold columns of the channel.
+      // Three operations whose areas hold columns of the channel; the two
+      // dredged give every grid point of their areas a level.
       {"bagger", channel + "F 386 2\n",
-       "T 0 1000 N 2 3 2 3\nK 2 2 0 0 1\nK 3 3 0 0 1\nT 100 2000 N 4 5 4 5\nK 4 4 7 7 1.5\nT 0 3000 N 6 7 4 5\n",
+       "T 0 1000 N 2 3 2 3\nK 2 2 0 0 1\nK 2 3 0 0 1\nK 3 2 0 0 1\nK 3 3 0 0 1\nT 100 2000 N 4 5 4 5\n"
+       "K 4 4 7 7 1.5\nK 4 5 7 7 1.5\nK 5 4 7 7 1.5\nK 5 5 7 7 1.5\nT 0 3000 N 6 7 4 5\n",
        onChannel([](Model& m) {
          readDredgingPlan(m);
          return 0;
@@ -388,6 +415,9 @@ std::vector<OffGridRow> offGridRows() {
   const std::string wlinit = "3 2 5.0\n4 2 6.5\n5 2 6.0\n3 3 5.5\n";
   const std::string bedrough = "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n";
   const std::string interpol = "M 1 1\nM 2 1.5\nM 3 2\nC\nM 4 2.5\n";
+  std::string inflowRows;
+  for (int r = 1; r <= 4; ++r)
+    for (int l = 1; l <= 6; ++l) inflowRows += "D " + std::to_string(r) + " " + std::to_string(l) + " 1 0 0 0.01 0.001\n";
   std::vector<OffGridRow> more = {
       // The grid of these rows: block 1 of the columns i, j = 2..3 (grid
       // points 1..3) in the arrays of G 1 12 12 (0..13).
@@ -439,6 +469,10 @@ std::vector<OffGridRow> offGridRows() {
           return in ? readWlinitRecords(m, *in) : -1000;
         })},
        shiftedI(wlinit, 100), wlinit + "103 2 5.0\n", shiftedJ(wlinit, 4)},
+      // The channel's inflow section has 4 columns, which take rows 1..4;
+      // rows 5..8 lie inside the table, beyond the section.
+      {{"inflow", channel, "", onChannel(inflowTableOnWestSide)},
+       shiftedI(inflowRows, 100), inflowRows + "D 5 2 1 2 3 4 5\n", shiftedI(inflowRows, 4)},
       // 20 km from the channel: no top cell within reach.
       {{"interpol", channel + "F 48 2\n", "", onChannel([](Model& m) { return writeInterres(m, 0); })},
        "M 20000 20000\nM 20001 20000\nC\n", interpol + "M 20000 20000\n", "",

@@ -340,10 +340,11 @@ TEST(BoundaryInflow, InflowFileGivesGroupOneItsProfileRowByColumn) {
   m.flow.groups[3].discharge = 50.0;  // an inflow group that the file form leaves out
   c.ch.alongLineJ(3, 1);
   ASSERT_EQ(InterpolateBoundary(m), 0);
+  // Column n of the section takes row n: the columns up to the table's
+  // last row get water, the others none.
   struct Case {
     int rows, columns;
-    int columnsFed;  // columns of group 1 that get water (row r = column + 1 <= rows)
-  } cases[] = {{5, 4, 4}, {3, 4, 2}, {5, 2, 4}};
+  } cases[] = {{5, 4}, {3, 4}, {5, 2}, {1, 4}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", columns " << k.columns);
     ctl.InflowDim1 = k.rows;
@@ -355,8 +356,8 @@ TEST(BoundaryInflow, InflowFileGivesGroupOneItsProfileRowByColumn) {
     for (int e = 1; e <= g.surfaces; ++e) {
       const int s = g.surfaceList[e], cell = c.cell(s);
       const int column = c.columnOf(cell);
-      const int r = column + 1, l = c.levelFromBed(cell) + 1;
-      if (column > k.columnsFed) {
+      const int r = column, l = c.levelFromBed(cell) + 1;
+      if (column > k.rows) {
         EXPECT_EQ(U.cap[cell], 0.0);
         continue;
       }

@@ -191,15 +191,19 @@ TEST(KoosurfPartitions, G27BoundsAndRefusedDivisions) {
   EXPECT_NE(c.log().find("Error writing MPI koosurf files, 0 MPI blocks specified\n\n"), std::string::npos);
 }
 
+// The partitions are one writing: a file that cannot be put in place
+// leaves every partition file as it was, the first of an earlier division
+// too, and none is made.
 TEST(KoosurfPartitions, PartitionFileThatCannotBeWrittenEndsTheRun) {
   ImportCase c;
   blockOne(c.m);
   c.m.ctl.MpiBlocks = 3;
+  c.dir.write("koosurf.mpi1", "of an earlier division\n");
   fs::create_directories(c.m.path("koosurf.mpi2") / "in-the-way");
   EXPECT_EQ(exitCodeOf([&] { writeKoosurfMpi(c.m); }), -3);
   EXPECT_EQ(c.m.WarningText.get(), "cannot write file 'koosurf.mpi2' ");
   EXPECT_NE(c.log().find("cannot write file 'koosurf.mpi2' \n"), std::string::npos);
-  EXPECT_TRUE(c.dir.exists("koosurf.mpi1"));
+  EXPECT_EQ(c.dir.read("koosurf.mpi1"), "of an earlier division\n");
   EXPECT_FALSE(c.dir.exists("koosurf.mpi3"));
 }
 

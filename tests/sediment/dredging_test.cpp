@@ -140,7 +140,8 @@ TEST(Dredging, OperationsInOrderAndThoseWithoutLevelsSkipped) {
 // Every fault of the file ends the run with its message and code before
 // anything is dredged; no file of the case changes ("bag_res" of an earlier
 // run stays as it was), only "boogie" gets the message. A time, level or
-// target level that is no number, or a target level no bed has, is a fault.
+// target level that is no number, or a target level no bed has, is a fault,
+// and so is a dredged operation that gives none of its grid points a level.
 TEST(Dredging, FaultyFilesAreRefused) {
   std::string manyT, manyN = "T 0 10\n";
   for (int n = 0; n <= 100; ++n) manyT += "T 0 10\n";
@@ -165,6 +166,9 @@ TEST(Dredging, FaultyFilesAreRefused) {
       {"K beyond F 386", "T 0 1\nT 0 1\nT 0 10\nN 2 3 2 3\nK 2 3 0 0 1\n", -6,
        "Error for K data set in bagger file: Dredging no. 3, area no. 1, i=2, j=3, level=1.000000\n"},
       {"K short", "T 0 10\nN 2 3 2 3\nK 2 3 0\n", -6, "Error for K data set in bagger file: Dredging no. 1"},
+      {"an area without K", "T 0 10\nT 0 10\nN 2 3 2 3\nN 5 6 5 6\n", 1,
+       "Error in bagger file: dredging no. 2 gives none of the 8 grid points of its areas a K data set; they would be "
+       "dredged to the level 0 m\n"},
       {"101 operations", manyT, -5, "Error for T data set no. 101 in bagger file\n"},
       {"21 areas", manyN, -5, "Error for dredging no. 1, N data set no. 21, in bagger file\n"},
       {"T end nan", "T 0 10\nT 0 nan\n", -5, "Error for T data set no. 2 in bagger file\n"},

@@ -8,6 +8,7 @@
 
 #include "discretisation/pressure/pressure_kernels.h"
 #include "discretisation/walls/wall_law_terms.h"
+#include "model/inflow_table.h"
 #include "model/model.h"
 #include "model/physics.h"
 
@@ -187,24 +188,25 @@ void boundaryProfile(Model& m, const GroupFaces& f) {
   f.each([&](int e, int s, int c) { add(m, c, D / (S + 1e-30) * beta(e) * m.Farea[s]); });
 }
 
-// The profile of the "inflow" file: one table row per listed column (a top
-// cell starts the next row), one column per level.
+// The profile of the "inflow" file: for each cell of the section the row
+// of its column and the column of its level (model/inflow_table.h); the
+// columns after the table's last row take nothing.
 void inflowFileProfile(Model& m, const GroupFaces& f) {
   const ControlVars& c = m.ctl;
   auto pass = [&](auto&& use) {
-    int column = 1, row = 1;
+    InflowTableRows rows(m.mesh);
     for (int e = 1; e <= f.n; ++e) {
       const int s = f.surface(e), cell = s > 0 ? f.cell(s) : 0;
       if (cell <= 0) continue;
-      if (isTopCell(m.mesh, cell)) ++column, ++row;
-      const int l = f.level(e) + 1;
+      const int row = rows.rowOf(cell);
+      if (row > c.InflowDim1) break;
+      const int l = inflowTableColumn(f.level(e));
       double phi = 0.0;
       if (l >= 0 && l <= c.InflowDim2 && row < ControlsLetters::InflowRows) {
         const int at = ControlsLetters::inflowIndex(row, l);
         phi = m.Fareax[s] * c.InflowD1[at] + m.Fareay[s] * c.InflowD2[at];
       }
       use(s, cell, phi);
-      if (column > c.InflowDim1) break;
     }
   };
   double S = 0.0;

@@ -18,6 +18,7 @@
 #include "grid/bed.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/inflow_table.h"
 #include "model/model.h"
 #include "model/physics.h"
 
@@ -266,26 +267,27 @@ double inflowTable(const std::array<double, ControlVars::InflowRows * ControlVar
   return t[ControlVars::inflowIndex(r, l)];
 }
 
-// Group 1 from the "inflow" file: row r of the tables for each column of
-// the list (r advances at every top cell, before it is used), entry l + 1
-// for the cell at level l. The other groups only get their outflow marks.
+// Group 1 from the "inflow" file: for each cell of the section the row of
+// its column and the column of its level (model/inflow_table.h); the
+// columns after the table's last row take nothing. The other groups only
+// get their outflow marks.
 void inflowFileInflow(Boundary& b) {
   Model& m = b.m;
   const ControlVars& c = m.ctl;
   const DischargeGroup& g1 = m.flow.groups[1];
   if (g1.surfaces > 0 && g1.inflow == 1 && m.flow.GroupDischarge[1] > 0.0) {
     const double flux = g1.discharge / (g1.area + 1e-30);
-    const int rows = std::min(c.InflowDim1, ControlVars::InflowRows - 1);
+    const int lastRow = std::min(c.InflowDim1, ControlVars::InflowRows - 1);
     const int columns = std::min(c.InflowDim2, ControlVars::InflowColumns - 1);
-    int r = 1;
+    InflowTableRows rows(m.mesh);
     const int n = g1.listedSurfaces();
     for (int e = 1; e <= n; ++e) {
       const int s = g1.surfaceList[e];
       const int cell = b.cellBehind(s);
       if (cell == 0) continue;
-      if (isTopCell(m.mesh, cell)) ++r;
-      if (r > rows) break;
-      const int l = levelOf(g1, e) + 1;
+      const int r = rows.rowOf(cell);
+      if (r > lastRow) break;
+      const int l = inflowTableColumn(levelOf(g1, e));
       Inflow a{m.Farea[s] * flux};
       if (l >= 0 && l <= columns) {
         const double sign = m.Fsign[s];

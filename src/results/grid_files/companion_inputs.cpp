@@ -173,22 +173,33 @@ void deriveLevels(Model& m) {
 
 // The grid points of the ordinary blocks (i = istart - 1 .. iend, j =
 // jstart - 1 .. jend) that no record of the level file gives; a refined
-// window's points take theirs from the points under them.
-long long pointsLeftOut(const Model& m, const std::vector<PointRecord>& records) {
+// window's points take theirs from the points under them. The points of
+// the extra block of a slide or groundwater run (a copy of a block that the
+// program lays beyond the grid) are counted apart: the grid the file was
+// written for has none of them.
+struct PointsLeftOut {
+  long long onGrid = 0;   // of the grid the file can name
+  long long inExtra = 0;  // of the extra block
+  long long all() const { return onGrid + inExtra; }
+};
+
+PointsLeftOut pointsLeftOut(const Model& m, const std::vector<PointRecord>& records) {
   const long long rows = m.ctl.MaxI + 2LL, cols = m.ctl.MaxJ + 2LL;
   std::vector<char> given(static_cast<size_t>(rows * cols), 0);
   const auto at = [&](long i, long j) -> char& { return given[static_cast<size_t>(i * cols + j)]; };
   for (const PointRecord& r : records)
     if (inArrays(m, r.i, r.j)) at(r.i, r.j) = 1;
-  long long left = 0;
+  PointsLeftOut left;
+  const bool extraRun = m.ctl.SlideMode >= 2 || m.ctl.GroundwaterMode >= 1;
   for (int b : ordinaryBlocks(m.grid)) {
     const Block& B = m.grid.blocks[b];
     if (b == m.grid.RefinedBlock) continue;
+    long long& count = isExtraBlock(m.grid, b, extraRun) ? left.inExtra : left.onGrid;
     for (long i = B.istart - 1; i <= B.iend; ++i)
       for (long j = B.jstart - 1; j <= B.jend; ++j)
         if (inArrays(m, i, j) && !at(i, j)) {
           at(i, j) = 1;  // a point two blocks share is left out once
-          ++left;
+          ++count;
         }
   }
   return left;
@@ -235,11 +246,13 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   // run in the count of its records (readPointRecords).
   if (const int result = checkLevelRecords(m, file, records, extent); result != 0) return result;
   // The points the file leaves out take the level they take without it.
-  if (const long long left = pointsLeftOut(m, records); left > 0) {
+  // The extra block's points take the same, without a word.
+  if (const PointsLeftOut left = pointsLeftOut(m, records); left.all() > 0) {
     deriveLevels(m);
-    m.log.warning(cformat("Warning: %s gives no level for %lld grid points; they take the level of a run without "
-                          "the file (10 m below the bed, or what F 41, F 42 or F 375 gives)\n",
-                          file.name.c_str(), left));
+    if (left.onGrid > 0)
+      m.log.warning(cformat("Warning: %s gives no level for %lld grid points; they take the level of a run without "
+                            "the file (10 m below the bed, or what F 41, F 42 or F 375 gives)\n",
+                            file.name.c_str(), left.onGrid));
   }
   storeLevelRecords(m, file, records);
   // A refined window (F 130) divides the grid the file gives: its points

@@ -4,6 +4,9 @@
 // Partition p holds the grid lines i = T[p-1] - 1 .. T[p] of block 1,
 // renumbered from 1, with all its grid lines j; neighbouring partitions
 // share two grid lines, the last two of p being the first two of p + 1.
+// The P files are one writing (model/file_set.h): put in place together,
+// or none of them.
+//
 // The bounds are T[0] = 2, T[P] = the last column of block 1, and between
 // them the values of G 27, or without G 27 T[p] = p w + 1 with w the
 // block's column count divided by P.
@@ -13,8 +16,10 @@
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/file_set.h"
 #include "model/model.h"
 #include "model/replacing_file.h"
+#include "model/write_failure.h"
 #include "results/grid_files/grid_files.h"
 #include "results/grid_files/koosurf_records.h"
 #include "results/restart/result_output.h"
@@ -81,8 +86,12 @@ int writeKoosurfMpi(Model& m) {
   const Block& b = m.grid.blocks[1];
   const std::vector<int> T = partitionBounds(m.ctl, b);
   checkBounds(m, T, b);
+  // The partitions are one set: a file that cannot be put in place leaves
+  // every earlier one of the set as it was.
+  FileSet files(m);
   for (int p = 1; p <= P; ++p)
     writePartition(m, p, T[static_cast<size_t>(p) - 1], T[static_cast<size_t>(p)], b);
+  placeOrEnd(m, files);
   return 0;
 }
 

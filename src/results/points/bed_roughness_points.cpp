@@ -12,10 +12,12 @@
 #include "grid/bed.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
 #include "results/points/points.h"
+#include "runcontrol/geodata_records.h"
 #include "results/restart/result_output.h"
 
 namespace nivra {
@@ -66,7 +68,8 @@ void setSmoothingCoefficients(Model& m, int c) {
 
 // The mean distance of the bed points over the column of bottom cell c from
 // the plane of its bed face, times F 295; imposed when a point was counted.
-void imposeColumnRoughness(Model& m, int c) {
+// Whether one was.
+bool imposeColumnRoughness(Model& m, int c) {
   const GeodataState& g = m.geo;
   const int s = valueAt(m.Csurfb, c);
   const double nx = valueAt(m.Fvec_x, s), ny = valueAt(m.Fvec_y, s), nz = valueAt(m.Fvec_z, s);
@@ -81,6 +84,20 @@ void imposeColumnRoughness(Model& m, int c) {
   const double roughness = sum / (count + 1e-10) * m.ctl.F295Value;
   m.Croughness[c] = roughness;
   if (count > 0) m.Cap[c] = Imposed, m.Csource[c] = Imposed * roughness;
+  return count > 0;
+}
+
+// Points of another coordinate system (shifted, another reach) lie over no
+// column: the smoothing would fill every column with 0 from nothing, so the
+// run stops before bedrough.new is written, as the bed interpolation does.
+void requirePointsOverColumns(Model& m, long long columns, long long withPoints) {
+  if (withPoints > 0 || columns == 0) return;
+  const std::string file = geodataFileName(m);
+  const std::string points = file.empty() ? std::string("the geodata points") : "the points of " + file;
+  fatal(m.log, 1,
+        "Error: no grid point takes its bed roughness from %s: none of the %lld columns of block 1 has one over its "
+        "bed, and bedrough.new is not written; do they lie in the grid's coordinate system?\n",
+        points.c_str(), columns);
 }
 
 }  // namespace
@@ -95,7 +112,12 @@ int writeBedroughNew(Model& m) {
   {
     RoughnessAsVariable variable(m);
     forBlock1Columns(m, [&](int, int, int c) { setSmoothingCoefficients(m, c); });
-    forBlock1Columns(m, [&](int, int, int c) { imposeColumnRoughness(m, c); });
+    long long columns = 0, withPoints = 0;
+    forBlock1Columns(m, [&](int, int, int c) {
+      ++columns;
+      if (imposeColumnRoughness(m, c)) ++withPoints;
+    });
+    requirePointsOverColumns(m, columns, withPoints);
     Solve2DSurfaceField(m, FivePointSolve);
     m.flags.noteStepComputed(Computed::BedRoughness);
   }

@@ -10,8 +10,9 @@
 // level or a target level that is no number (nan, inf), or a target level
 // far beyond any bed, is refused with the message of its data set, so a
 // refused file dredges nothing and leaves "bag_res" as it was. A grid point
-// of an area without a K data set keeps the target 0 m; "bag_res" and
-// "boogie" say so once per operation.
+// of an area without a K data set keeps the target 0 m; "bag_res", "boogie"
+// and stderr say so once per operation, and an operation without a K data
+// set for any of its points is refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -146,17 +147,27 @@ int pointsWithoutLevel(const Model& m, const BaggerReading& r, int n) {
   return static_cast<int>(std::count(open.begin(), open.end(), 1));
 }
 
-// One warning per dredged operation that levels grid points to the 0 m
-// they keep without a K data set.
-std::string missingLevelWarnings(const Model& m, const BaggerReading& r) {
+// The grid points of a dredged operation's areas are its records on the
+// grid: a point without a K data set keeps the target 0 m, so some of them
+// are a warning per operation, on stderr too, and an operation that gives
+// none of its points a level (its K records forgotten, or those of another
+// file) stops the run with 1 before anything is dredged.
+std::string missingLevelWarnings(Model& m, const BaggerReading& r) {
   std::string text;
   const int dredged = std::min(static_cast<int>(r.ops.size()), m.ctl.DredgingMode);
-  for (int n = 0; n < dredged; ++n)
-    if (const int missing = pointsWithoutLevel(m, r, n); missing > 0)
-      appendf(text,
-              "Warning in bagger file: dredging no. %d has %d grid points of its areas without a K data set; they are "
-              "dredged to the level 0 m\n",
-              n + 1, missing);
+  for (int n = 0; n < dredged; ++n) {
+    const int missing = pointsWithoutLevel(m, r, n);
+    if (missing == 0) continue;
+    if (r.kPoints[static_cast<size_t>(n)].empty())
+      fatal(m.log, 1,
+            "Error in bagger file: dredging no. %d gives none of the %d grid points of its areas a K data set; they "
+            "would be dredged to the level 0 m\n",
+            n + 1, missing);
+    appendf(text,
+            "Warning in bagger file: dredging no. %d has %d grid points of its areas without a K data set; they are "
+            "dredged to the level 0 m\n",
+            n + 1, missing);
+  }
   return text;
 }
 
@@ -201,7 +212,7 @@ void readDredgingPlan(Model& m) {
   const std::string warnings = missingLevelWarnings(m, r);
   if (!writeRunFile(m.path("bag_res"), "w", "Time [sec], Volume [m3]\n\n" + warnings))
     fatal(m.log, -9, "Could not open 'bag_res' file\n");
-  if (!warnings.empty()) m.log.text(warnings);
+  if (!warnings.empty()) m.log.warning(warnings);
   appendBagRes(m,
                cformat("Have read %d T data sets and %d K data sets from bagger file\n",
                        static_cast<int>(r.ops.size()), r.kSets),

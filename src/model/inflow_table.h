@@ -1,0 +1,37 @@
+#pragma once
+// How the inflow table (the file "inflow", records "D row column five
+// values") lies on the inflow section of discharge group 1. The section's
+// cells are walked in the order of the group's list, whose columns each
+// begin at their top cell: the n-th column of the section takes row n of
+// the table, and the cell at level l of its column (1 for the bottom cell)
+// takes the table's column l + 1. Row 0, columns 0 and 1 and the rows
+// beyond the section's last column are taken by no cell. The boundary
+// terms of the momentum equations and of the pressure correction ask
+// this one walk, and the geometry counts the section's columns with it.
+#include "model/mesh_view.h"
+
+namespace nivra {
+
+// The row of the table for the list entries of one inflow section, entry
+// by entry: at a top cell a new column of the section begins.
+class InflowTableRows {
+ public:
+  explicit InflowTableRows(const MeshView& v) : mesh_(v) {}
+  // The row the entry with cell `cell` behind it takes; the cells of one
+  // column take one row.
+  int rowOf(int cell) {
+    if (isTopCell(mesh_, cell)) ++column_;
+    return column_;
+  }
+  // The columns begun so far (after the walk: the section's columns).
+  int columns() const { return column_; }
+
+ private:
+  const MeshView& mesh_;
+  int column_ = 0;
+};
+
+// The column of the table the cell at `level` of its column takes.
+inline int inflowTableColumn(int level) { return level + 1; }
+
+}  // namespace nivra
