@@ -237,7 +237,7 @@ void settle(const Model& m, Along along, JoinedBlocks& j, const Apart& apart) {
   }
 }
 
-JoinedBlocks joinedBlocks(const Model& m, Along along) {
+JoinedBlocks findJoinedBlocks(const Model& m, Along along) {
   JoinedBlocks j;
   const GridState& g = m.grid;
   j.blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
@@ -248,6 +248,29 @@ JoinedBlocks joinedBlocks(const Model& m, Along along) {
   for (int b = 1; b <= j.blocks; ++b)
     if (j.lead[b] != 0) joinAcrossFaces(m, col, along, b, j, apart);
   settle(m, along, j, apart);
+  return j;
+}
+
+// The systems along `along` as the grid's join table keeps them: found on
+// the first correction after the grid is made, and again when another
+// pass takes other blocks or the grid's cells or columns changed.
+JoinedBlocks joinedBlocks(Model& m, Along along) {
+  LineJoins& kept = m.joins.lines[along == Along::J ? 0 : 1];
+  const GridState& g = m.grid;
+  const int blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
+  std::array<bool, BlockTable::MaxBlocks> taking{};
+  for (int b = 1; b <= blocks; ++b) taking[b] = takesPart(g.blocks[b]);
+  const bool tables = ColumnOfCell(m).holds();
+  JoinedBlocks j;
+  if (kept.found && kept.blocks == blocks && kept.takingPart == taking && kept.cells == g.NoCells &&
+      kept.columns == g.NoColumns && kept.columnTables == tables) {
+    j.lead = kept.lead, j.shift = kept.shift, j.blocks = kept.blocks;
+    return j;
+  }
+  j = findJoinedBlocks(m, along);
+  kept.lead = j.lead, kept.shift = j.shift, kept.blocks = j.blocks;
+  kept.takingPart = taking, kept.cells = g.NoCells, kept.columns = g.NoColumns, kept.columnTables = tables;
+  kept.found = true;
   return j;
 }
 
