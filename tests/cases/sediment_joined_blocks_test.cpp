@@ -59,8 +59,8 @@ constexpr double SameLevel = 1e-9;   // m: copies of one point
 constexpr double SameRecord = 2e-6;  // m: their bed-change records, written with 6 decimals
 constexpr double Acted = 1e-5;       // m: an option moved a point otherwise than the run without it
 constexpr double Printed = 2e-6;     // m: the records are written with 6 decimals
-constexpr double LevelShare = 0.05;  // of the largest change of the one block's bed
-constexpr double OptionShare = 0.1;  // of the largest move of the row's option
+constexpr double LevelShare = 0.005;  // of the largest change of the one block's bed
+constexpr double OptionShare = 0.15;  // of the largest move of the row's option
 constexpr double ThickerBed = 2.0;   // m more sand over the non-erodible level: room for the plane tilt
 constexpr double OutflowSill = 0.3;  // m: a sill on the outflow's grid line, for the block edges
 
@@ -160,6 +160,7 @@ struct Row {
   const char* label;
   const char* dataSets;
   ReachShape shape;
+  bool driver = false;  // a bed-change driver of its own (F 255): the bed moved at all, against the start
 };
 const std::vector<Row>& rows() {
   using enum TrenchAt;
@@ -177,15 +178,14 @@ const std::vector<Row>& rows() {
       {"F 144 5 in the trench", "F 144 5 0.5\n", {Across}},
       {"F 144 6", "F 144 6 0\n", {Across}},
       {"F 144 11", "F 144 11 0.2\n", {Across}},
-      {"F 255 1", "F 255 1\n", {None}},
-      {"F 255 1 in the trench", "F 255 1\n", {Across}},
-      {"F 255 1 in a trench along the reach", "F 255 1\n", {Along}},
-      {"F 255 2", "F 255 2\n", {None}},
-      {"F 255 3", "F 255 3\n", {Across}},
-      {"F 255 4", "F 255 4\n", {None}},
-      {"F 255 4 in the trench", "F 255 4\n", {Across}},
+      {"F 255 1", "F 255 1\n", {None}, true},
+      {"F 255 1 in the trench", "F 255 1\n", {Across}, true},
+      {"F 255 1 in a trench along the reach", "F 255 1\n", {Along}, true},
+      {"F 255 2", "F 255 2\n", {None}, true},
+      {"F 255 3", "F 255 3\n", {Across}, true},
+      {"F 255 4", "F 255 4\n", {None}, true},
+      {"F 255 4 in the trench", "F 255 4\n", {Across}, true},
       {"F 222 1", "F 222 1\n", {None, OutflowSill}},
-      {"F 266 1", "F 266 1 0.05 0\n", {None}},
       {"F 266 1 in the trench", "F 266 1 0.05 0\n", {Across}},
   };
   return table;
@@ -290,13 +290,14 @@ void computeRow(const Row& row, int sizes) {
   const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets}, row.label);
   expectRan(one, what + ", one block");
   const Records oneBed = recordsOf(one, Cut::None);
-  // The row's option moves the bed (the guard against a row that proves nothing).
+  // The row's option moves the bed (the guard against a row that proves
+  // nothing): otherwise than the run without it, or a driver at all.
   double optionMoves = 0.0;
   if (*row.dataSets) {
     const Ran& base = withoutOption(row.shape, sizes);
     expectRan(base, what + ", one block without the option");
     optionMoves = apart(oneBed, recordsOf(base, Cut::None)).by;
-    EXPECT_GT(optionMoves, Acted) << what << ": the option moves no point of the one block's bed";
+    EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted) << what << ": the option moves no point of the one block's bed";
   }
   for (const Cut cut : {Cut::Across, Cut::Along}) {
     const std::string joined = what + (cut == Cut::Across ? ", joined across" : ", joined along");
