@@ -288,7 +288,9 @@ struct System {
 // its system (the j-lines of F 98 = 1: of block b, the slot its line).
 Place placeOf(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, int n) {
   const Block& k = m.grid.blocks[b];
-  const int nb = s.block > 0 ? s.joined->holding(m, s.block, n) : n >= k.cellstart && n <= k.cellend ? b : 0;
+  // Most neighbours lie in the cell's own block; the blocks' cells do not overlap.
+  const bool own = n >= k.cellstart && n <= k.cellend;
+  const int nb = s.block <= 0 ? (own ? b : 0) : own && s.joined->lead[b] == s.block ? b : s.joined->holding(m, s.block, n);
   const int l = nb > 0 ? col.line(s.along, n) : -1;
   if (l < 0) return Place::Out;
   const int at = l + (s.block > 0 ? s.joined->shift[nb] : 0);
