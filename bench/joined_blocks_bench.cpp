@@ -6,8 +6,12 @@
 // point levelled against its four neighbours along the grid lines, its
 // plan area and its copies asked) and the block correction of the last
 // equation. The joins are found once, when the grid is made; a call only
-// looks them up, so the joined reach costs what the one block costs per
-// grid point (items/s) within about 1 %:
+// looks them up. Compare the items/s (grid points per second) of the
+// three: what the joined reach costs more is what the join itself costs,
+// today the block correction's sums placed cell by cell at every call
+// (whole runs of 8 steps, one thread: +6.5 % instructions across the flow,
+// nearly all of it there, against +9.5 % while the joins were sought at
+// every call):
 //   nivra-bench --benchmark_filter=BM_joinedBlocks
 #include <benchmark/benchmark.h>
 
