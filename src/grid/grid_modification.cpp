@@ -148,8 +148,12 @@ void matchBorderPoints(Value&& value, const Block& n, int i1, int i2, int j1, in
 // rectangle's border.
 template <class Value>
 void carryToRefinedBlock(Value&& value, const Block& n, int i1, int i2, int j1, int j2) {
-  for (int mi = 0; mi <= i2 - i1 + 2; ++mi)
-    for (int k = 0; k <= j2 - j1 + 2; ++k) subdivideCell(value, i1 - 2 + mi, j1 - 2 + k, 1 + 3 * mi, n.jstart - 1 + 3 * k);
+  const int i0 = i1 - 2, j0 = j1 - 2;  // the rectangle's first border point
+  for (int i = i0; i <= i2; ++i)
+    for (int j = j0; j <= j2; ++j) {
+      const GridPoint at = WindowFrame::over(n, i, j, i0, j0);
+      subdivideCell(value, i, j, at.i, at.j);
+    }
   matchBorderPoints(value, n, i1, i2, j1, j2);
 }
 

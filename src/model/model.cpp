@@ -51,7 +51,10 @@ Services unwiredServices() {
   return s;
 }
 
-void refreshMeshView(Model& m) { m.mesh = makeMeshView(m, m.grid); }
+void refreshMeshView(Model& m) {
+  m.mesh = makeMeshView(m, m.grid);
+  findGridJoins(m);
+}
 
 bool meshViewAddressesArrays(Model& m) { return sameAddresses(m.mesh, makeMeshView(m, m.grid)); }
 

@@ -16,6 +16,7 @@
 #include "model/flow_state.h"
 #include "model/folder_lock.h"
 #include "model/geodata_state.h"
+#include "model/grid_joins.h"
 #include "model/grid_state.h"
 #include "model/log.h"
 #include "model/mesh_view.h"
@@ -180,6 +181,7 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   std::atomic<FileSet*> OpenWriting{nullptr};
 
   MeshView mesh;               // addressing of the present grid (refreshMeshView)
+  GridJoins joins;             // the copies of joined points and the window's frame (refreshMeshView)
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
   Services services = unwiredServices();
@@ -196,7 +198,8 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   std::atomic<int> WriteFaultAfter{-1};
 };
 
-// Makes Model::mesh anew from the model's arrays and grid counts.
+// Makes Model::mesh anew from the model's arrays and grid counts, and finds
+// the joins of the blocks again (Model::joins).
 void refreshMeshView(Model& m);
 // Whether Model::mesh addresses the model's arrays as they are now (for the
 // debug checks of the kernels that build the grid).

@@ -237,7 +237,7 @@ void settle(const Model& m, Along along, JoinedBlocks& j, const Apart& apart) {
   }
 }
 
-JoinedBlocks joinedBlocks(const Model& m, Along along) {
+JoinedBlocks findJoinedBlocks(const Model& m, Along along) {
   JoinedBlocks j;
   const GridState& g = m.grid;
   j.blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
@@ -248,6 +248,29 @@ JoinedBlocks joinedBlocks(const Model& m, Along along) {
   for (int b = 1; b <= j.blocks; ++b)
     if (j.lead[b] != 0) joinAcrossFaces(m, col, along, b, j, apart);
   settle(m, along, j, apart);
+  return j;
+}
+
+// The systems along `along` as the grid's join table keeps them: found on
+// the first correction after the grid is made, and again when another
+// pass takes other blocks or the grid's cells or columns changed.
+JoinedBlocks joinedBlocks(Model& m, Along along) {
+  LineJoins& kept = m.joins.lines[along == Along::J ? 0 : 1];
+  const GridState& g = m.grid;
+  const int blocks = std::min(g.NoBlocks, BlockTable::MaxBlockNumber);
+  std::array<bool, BlockTable::MaxBlocks> taking{};
+  for (int b = 1; b <= blocks; ++b) taking[b] = takesPart(g.blocks[b]);
+  const bool tables = ColumnOfCell(m).holds();
+  JoinedBlocks j;
+  if (kept.found && kept.blocks == blocks && kept.takingPart == taking && kept.cells == g.NoCells &&
+      kept.columns == g.NoColumns && kept.columnTables == tables) {
+    j.lead = kept.lead, j.shift = kept.shift, j.blocks = kept.blocks;
+    return j;
+  }
+  j = findJoinedBlocks(m, along);
+  kept.lead = j.lead, kept.shift = j.shift, kept.blocks = j.blocks;
+  kept.takingPart = taking, kept.cells = g.NoCells, kept.columns = g.NoColumns, kept.columnTables = tables;
+  kept.found = true;
   return j;
 }
 
@@ -265,7 +288,9 @@ struct System {
 // its system (the j-lines of F 98 = 1: of block b, the slot its line).
 Place placeOf(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, int n) {
   const Block& k = m.grid.blocks[b];
-  const int nb = s.block > 0 ? s.joined->holding(m, s.block, n) : n >= k.cellstart && n <= k.cellend ? b : 0;
+  // Most neighbours lie in the cell's own block; the blocks' cells do not overlap.
+  const bool own = n >= k.cellstart && n <= k.cellend;
+  const int nb = s.block <= 0 ? (own ? b : 0) : own && s.joined->lead[b] == s.block ? b : s.joined->holding(m, s.block, n);
   const int l = nb > 0 ? col.line(s.along, n) : -1;
   if (l < 0) return Place::Out;
   const int at = l + (s.block > 0 ? s.joined->shift[nb] : 0);

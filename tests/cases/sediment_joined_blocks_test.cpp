@@ -8,24 +8,31 @@
 //   - cut along the reach at grid line j = 3 (one bank's half and the
 //     other's),
 // without and with a trench 1 m deep across the reach at i = 5 or along
-// it at j = 3, and over the options that move the bed besides the bed
-// change (sand slides, the bed adjustments, the bed-change drivers, the
-// borders of the blocks). The same reach in one block, made the same way,
-// is the measure:
+// it at j = 3 (support/joined_reach.h), and over the options that move the
+// bed besides the bed change (sand slides, the bed adjustments, the
+// bed-change drivers, the borders of the blocks, the bank stability). The
+// same reach in one block, made the same way, is the measure:
 //   - the copies of every joined point have the same bed level at the end
 //     and the same bed-change record (each block holds its own copy; the
 //     bed is one);
 //   - joined either way: per size, what the water brought in and took out
 //     and what the bed gained are those of the one block within 0.1 % of
 //     its throughput (inflow + outflow), and the bed holds what the water
-//     left to within the same share.
+//     left to within the same share;
+//   - every grid point's bed-change record is the one block's, within a
+//     small share of the one block's largest change and of what the row's
+//     option moves; and the option moves the one block's bed (against the
+//     run without it), so that no row passes on an option that does
+//     nothing there.
 // A join whose blocks do not line up (the second block with twice as many
 // grid lines across, joined at the points that meet) is refused before a
 // grid is made of it, and so is a grid file that holds one; the groups of
 // F 314, which lie along block 1's first and last grid lines, are refused
 // where block 1's last line is the join.
 // NIVRA_JOINED_STEPS sets the time steps (8 by default; the example
-// computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed.
+// computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed,
+// NIVRA_JOINED_SHOW prints how far each joined bed lies from the one
+// block's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +55,7 @@
 #include "model/model.h"
 #include "results/grid_files/grid_files.h"
 #include "support/fatal_exit.h"
+#include "support/joined_reach.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
 
@@ -61,155 +69,18 @@ constexpr double Share = 0.001;      // of the throughput
 constexpr double RoundingKg = 1.0;   // the log's printed figures
 constexpr double SameLevel = 1e-9;   // m: copies of one point
 constexpr double SameRecord = 2e-6;  // m: their bed-change records, written with 6 decimals
-constexpr int PointsI = 41, PointsJ = 6;  // the example's grid points (5 m x 4 m apart)
-constexpr int CutI = 5, CutJ = 3;         // the grid lines of the joins
-constexpr double Trench = 1.0;            // m, along the join
+constexpr double Acted = 1e-5;       // m: an option moved a point otherwise than the run without it
+constexpr double Printed = 2e-6;     // m: the records are written with 6 decimals
+constexpr double LevelShare = 0.005;  // of the largest change of the one block's bed
+constexpr double OptionShare = 0.15;  // of the largest move of the row's option
+constexpr double ThickerBed = 2.0;   // m more sand over the non-erodible level: room for the plane tilt
+constexpr double OutflowSill = 0.3;  // m: a sill on the outflow's grid line, for the block edges
 
-enum class Cut { None, Across, Along };
-enum class TrenchAt { None, Across, Along };  // a trench across the reach at i = CutI, along it at j = CutJ, or none
-
-// ---- the example's files, cut into parts ----
-
-fs::path exampleFile(const char* name) { return fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment" / name; }
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One line "i j x y level [water]" of a grid-point file.
-struct PointLine {
-  int i, j;
-  double x, y, level, water;
-  int values;  // 5 or 6
-};
-
-std::vector<PointLine> pointLines(const std::string& text) {
-  std::vector<PointLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    PointLine p{};
-    p.values = std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.level, &p.water);
-    if (p.values >= 5) lines.push_back(p);
-  }
-  return lines;
-}
-
-// The points i0..i1 by j0..j1 of a file renumbered from (1, 1), the trench
-// cut into their levels.
-std::string partOf(const std::string& text, int i0, int i1, int j0, int j1, TrenchAt trench) {
-  std::string out;
-  for (const PointLine& p : pointLines(text)) {
-    if (p.i < i0 || p.i > i1 || p.j < j0 || p.j > j1) continue;
-    const bool inTrench = (trench == TrenchAt::Across && p.i == CutI) || (trench == TrenchAt::Along && p.j == CutJ);
-    char line[160];
-    const double level = p.level - (inTrench ? Trench : 0.0);
-    if (p.values == 6)
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", p.i - i0 + 1, p.j - j0 + 1, p.x, p.y, level, p.water);
-    else
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", p.i - i0 + 1, p.j - j0 + 1, p.x, p.y, level);
-    out += line;
-  }
-  return out;
-}
-
-// The parts of a cut: the point ranges of each block, in the example's
-// numbering.
-struct Part {
-  int i0, i1, j0, j1;
-};
-std::vector<Part> partsOf(Cut cut) {
-  switch (cut) {
-    case Cut::None: return {{1, PointsI, 1, PointsJ}};
-    case Cut::Across: return {{1, CutI, 1, PointsJ}, {CutI, PointsI, 1, PointsJ}};
-    case Cut::Along: return {{1, PointsI, 1, CutJ}, {1, PointsI, CutJ, PointsJ}};
-  }
-  return {};
-}
-
-// Each block after the first lies beside the one before it in the arrays:
-// its grid lines j follow that block's last (Add block from koosurf).
-// The pairs of grid points (i, j) of the arrays that the join holds twice.
-struct Point {
-  int i, j;
-};
-struct Copy {
-  Point a, b;
-};
-std::vector<Copy> joinedPoints(Cut cut) {
-  std::vector<Copy> pairs;
-  if (cut == Cut::Across)
-    for (int j = 1; j <= PointsJ; ++j) pairs.push_back({{CutI, j}, {1, j + PointsJ}});
-  if (cut == Cut::Along)
-    for (int i = 1; i <= PointsI; ++i) pairs.push_back({{i, CutJ}, {i, CutJ + 1}});
-  return pairs;
-}
-
-// The koomin of the grid: each part's lines renumbered as its block's
-// points are.
-std::string koominOf(Cut cut, TrenchAt trench) {
-  const std::string koomin = readFile(exampleFile("koomin"));
-  std::string out;
-  int shift = 0;
-  for (const Part& p : partsOf(cut)) {
-    for (PointLine q : pointLines(partOf(koomin, p.i0, p.i1, p.j0, p.j1, trench))) {
-      char line[160];
-      std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j + shift, q.x, q.y, q.level);
-      out += line;
-    }
-    shift += p.j1 - p.j0 + 1;
-  }
-  return out;
-}
-
-// Group g along the grid line i = `line` of every block that has one at
-// plan x = `x`: one polyline point in the middle of each cell edge.
-void edgeGroup(Model& m, int g, double x, bool inflow) {
-  DischargeGroup& grp = m.flow.groups[g];
-  grp = DischargeGroup{};
-  grp.levelFrom = 1, grp.levelTo = 170, grp.inflow = inflow ? 1 : 0;
-  grp.xPoint.assign(1, 0.0), grp.yPoint.assign(1, 0.0);
-  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
-    const Block& b = m.grid.blocks[k];
-    for (int ie : {b.istart - 1, b.iend}) {
-      if (std::fabs(m.Xgrid(ie, b.jstart) - x) > 1e-6) continue;
-      for (int j = b.jstart; j <= b.jend; ++j) {
-        grp.xPoint.push_back(0.5 * (m.Xgrid(ie, j - 1) + m.Xgrid(ie, j)));
-        grp.yPoint.push_back(0.5 * (m.Ygrid(ie, j - 1) + m.Ygrid(ie, j)));
-      }
-    }
-  }
-  grp.xyno = static_cast<int>(grp.xPoint.size()) - 1;
-  ASSERT_GE(FindGroupSurfaces(m, g), 0);
-  ASSERT_GT(grp.surfaces, 0);
-}
-
-// Makes the grid of the cut as the window does and writes its "unstruc"
-// and "koomin" into `dir`.
-void makeGrid(const CaseDir& dir, Cut cut, TrenchAt trench, int sizes) {
-  ReachRun r;
-  runCase(r, "T joined blocks\nG 1 45 16 11 " + std::to_string(sizes) + "\nF 2 X\n");
-  ASSERT_EQ(r.code, 0) << r.log;
-  Model& m = *r.m;
-  const std::string koosurf = readFile(exampleFile("koosurf"));
-  for (const Part& p : partsOf(cut)) {
-    r.dir.write("koosurf", partOf(koosurf, p.i0, p.i1, p.j0, p.j1, trench));
-    ASSERT_GT(addBlockFromKoosurf(m), 0);
-  }
-  for (const Copy& c : joinedPoints(cut)) ASSERT_GE(connectPoints(m, c.a.i, c.a.j, c.b.i, c.b.j), 0);
-  ASSERT_EQ(Unstructure(m), 1) << r.dir.read("boogie");
-  ASSERT_EQ(metric(m), 0);
-  edgeGroup(m, 1, 0.0, true);
-  edgeGroup(m, 2, 200.0, false);
-  ASSERT_EQ(writeUnstruc(m), 0);
-  dir.write("unstruc", r.dir.read("unstruc"));
-  dir.write("koomin", koominOf(cut, trench));
-}
+fs::path example() { return fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment"; }
 
 // ---- a join that does not line up ----
+
+constexpr int PointsI = JoinedReach::PointsI, PointsJ = JoinedReach::PointsJ, CutI = JoinedReach::CutI;
 
 // The example cut at i = CutI, the block downstream with 2 m between its
 // grid lines across (11 lines where the example has 6, 4 m apart), its bed
@@ -218,7 +89,7 @@ constexpr int FineJ = 2 * PointsJ - 1;
 
 std::string finerPart(const std::string& koosurf) {
   std::string out;
-  for (const PointLine& p : pointLines(koosurf)) {
+  for (const ReachPointLine& p : reachPointLines(koosurf)) {
     if (p.i < CutI || p.j != 1) continue;
     for (int j = 1; j <= FineJ; ++j) {
       char line[160];
@@ -247,8 +118,8 @@ int makeMisfitGrid(const CaseDir& dir, bool joinFirst, std::string& log) {
   runCase(r, "T joined blocks\nG 1 45 24 11 1\nF 2 X\n");
   EXPECT_EQ(r.code, 0) << r.log;
   Model& m = *r.m;
-  const std::string koosurf = readFile(exampleFile("koosurf"));
-  r.dir.write("koosurf", partOf(koosurf, 1, CutI, 1, PointsJ, TrenchAt::None));
+  const std::string koosurf = readWholeFile(example() / "koosurf");
+  r.dir.write("koosurf", reachPart(koosurf, 1, CutI, 1, PointsJ, ReachShape{}, false));
   EXPECT_GT(addBlockFromKoosurf(m), 0);
   r.dir.write("koosurf", finerPart(koosurf));
   EXPECT_GT(addBlockFromKoosurf(m), 0);
@@ -267,13 +138,13 @@ int makeMisfitGrid(const CaseDir& dir, bool joinFirst, std::string& log) {
   EXPECT_EQ(writeUnstruc(m), 0);
   dir.write("unstruc", r.dir.read("unstruc"));
   std::string koomin;
-  for (PointLine q : pointLines(readFile(exampleFile("koomin")))) {
+  for (ReachPointLine q : reachPointLines(readWholeFile(example() / "koomin"))) {
     if (q.i > CutI) continue;
     char line[160];
     std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j, q.x, q.y, q.level);
     koomin += line;
   }
-  for (PointLine q : pointLines(finerPart(readFile(exampleFile("koosurf"))))) {
+  for (ReachPointLine q : reachPointLines(finerPart(readWholeFile(example() / "koosurf")))) {
     char line[160];
     std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j + PointsJ, q.x, q.y, q.level - 1.0);
     koomin += line;
@@ -374,14 +245,15 @@ void keep(const CaseDir& dir, const std::string& name) {
 // One case: the cut, its trench, the sizes and the option's data sets.
 struct Case {
   Cut cut;
-  TrenchAt trench;
+  ReachShape shape;
   int sizes;
   std::string option;
 };
 
 std::string nameOf(const Case& k, const std::string& label) {
   const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : "along";
-  const char* trench = k.trench == TrenchAt::Across ? "-trench-" : k.trench == TrenchAt::Along ? "-trench-along-" : "-";
+  const TrenchAt t = k.shape.trench;
+  const char* trench = t == TrenchAt::Across ? "-trench-" : t == TrenchAt::Along ? "-trench-along-" : "-";
   std::string name = label + "-" + cut + trench + std::to_string(k.sizes);
   for (char& c : name)
     if (c == ' ') c = '_';
@@ -391,8 +263,9 @@ std::string nameOf(const Case& k, const std::string& label) {
 Ran compute(const Case& k, const std::string& label) {
   Ran r;
   CaseDir dir;
-  makeGrid(dir, k.cut, k.trench, k.sizes);
-  if (::testing::Test::HasFatalFailure()) return r;
+  const std::string failed = makeJoinedGrid(example(), dir, k.cut, k.shape, k.sizes);
+  EXPECT_EQ(failed, "");
+  if (!failed.empty()) return r;
   dir.write("control", control(k.sizes, k.option));
   const Ended e = runBatch(dir.path());
   r.code = e.code, r.err = e.err, r.log = dir.read("boogie");
@@ -408,30 +281,34 @@ std::string tail(const std::string& log) { return log.substr(log.size() > 1500 ?
 struct Row {
   const char* label;
   const char* dataSets;
-  TrenchAt trench;
+  ReachShape shape;
+  bool driver = false;  // a bed-change driver of its own (F 255): the bed moved at all, against the start
 };
 const std::vector<Row>& rows() {
   using enum TrenchAt;
   static const std::vector<Row> table = {
-      {"the bed change alone", "", None},
-      {"the bed change alone in the trench", "", Across},
-      {"the bed change alone in a trench along the reach", "", Along},
-      {"F 270 1", "F 270 1 0.05 0.05\n", Across},
-      {"F 270 5", "F 270 5 0.05 0.05\n", Across},
-      {"F 56 5", "F 56 5 0.05\n", Across},
-      {"F 270 200", "F 270 200 0.05 0.05\n", Across},
-      {"F 144 1", "F 144 1 0.5\n", Across},
-      {"F 144 1 on the sloping bed", "F 144 1 0.5\n", None},
-      {"F 144 6", "F 144 6 0\n", Across},
-      {"F 144 11", "F 144 11 0.2\n", Across},
-      {"F 255 1", "F 255 1\n", None},
-      {"F 255 1 in the trench", "F 255 1\n", Across},
-      {"F 255 1 in a trench along the reach", "F 255 1\n", Along},
-      {"F 255 3", "F 255 3\n", Across},
-      {"F 255 4", "F 255 4\n", None},
-      {"F 255 4 in the trench", "F 255 4\n", Across},
-      {"F 222 1", "F 222 1\n", Across},
-      {"F 266 1", "F 266 1 0.65 0\n", Across},
+      {"the bed change alone", "", {None}},
+      {"the bed change alone in the trench", "", {Across}},
+      {"the bed change alone in a trench along the reach", "", {Along}},
+      {"F 270 1", "F 270 1 0.05 0.05\n", {Across}},
+      {"F 270 5", "F 270 5 0.05 0.05\n", {Across}},
+      {"F 56 5", "F 56 5 0.05\n", {Across}},
+      {"F 270 200", "F 270 200 0.05 0.05\n", {Across, 0.0, ThickerBed}},
+      {"F 144 1", "F 144 1 0.5\n", {Across}},
+      {"F 144 1 on the sloping bed", "F 144 1 0.5\n", {None}},
+      {"F 144 5", "F 144 5 0.5\n", {None}},
+      {"F 144 5 in the trench", "F 144 5 0.5\n", {Across}},
+      {"F 144 6", "F 144 6 0\n", {Across}},
+      {"F 144 11", "F 144 11 0.2\n", {Across}},
+      {"F 255 1", "F 255 1\n", {None}, true},
+      {"F 255 1 in the trench", "F 255 1\n", {Across}, true},
+      {"F 255 1 in a trench along the reach", "F 255 1\n", {Along}, true},
+      {"F 255 2", "F 255 2\n", {None}, true},
+      {"F 255 3", "F 255 3\n", {Across}, true},
+      {"F 255 4", "F 255 4\n", {None}, true},
+      {"F 255 4 in the trench", "F 255 4\n", {Across}, true},
+      {"F 222 1", "F 222 1\n", {None, OutflowSill}},
+      {"F 266 1 in the trench", "F 266 1 0.05 0\n", {Across}},
   };
   return table;
 }
@@ -461,7 +338,7 @@ void expectLikeOneBlock(const Ran& one, const Ran& two, const std::string& what)
 
 void expectCopiesEqual(const Ran& two, Cut cut, const std::string& what) {
   ASSERT_FALSE(two.bed.empty()) << what << ": no bedres.t";
-  for (const Copy& c : joinedPoints(cut)) {
+  for (const ReachCopy& c : joinedPoints(cut)) {
     const auto a = two.bed.find({c.a.i, c.a.j}), b = two.bed.find({c.b.i, c.b.j});
     ASSERT_TRUE(a != two.bed.end() && b != two.bed.end()) << what << ": no bed level of a joined point";
     EXPECT_NEAR(a->second, b->second, SameLevel)
@@ -475,18 +352,87 @@ void expectCopiesEqual(const Ran& two, Cut cut, const std::string& what) {
   }
 }
 
+// ---- the bed point by point ----
+
+// The bed-change record of every grid point of a run (its level less the
+// level it started on; on a fixed grid the columns' moves), by the one
+// block's point it stands for: the copies of a joined point give one.
+using Records = std::map<std::pair<int, int>, double>;
+Records recordsOf(const Ran& r, Cut cut) {
+  Records out;
+  for (const auto& [ij, p] : r.points)
+    if (const ReachPoint at = examplePoint(cut, ij.first, ij.second); at.i > 0) out[{at.i, at.j}] = p.record;
+  return out;
+}
+
+double largest(const Records& r) {
+  double most = 0.0;
+  for (const auto& [ij, d] : r) most = std::max(most, std::fabs(d));
+  return most;
+}
+
+// The largest difference of two runs' records at one point, and where.
+struct Apart {
+  double by = 0.0;
+  std::pair<int, int> at{};
+};
+Apart apart(const Records& a, const Records& b) {
+  Apart w;
+  for (const auto& [ij, d] : a)
+    if (const auto o = b.find(ij); o != b.end() && std::fabs(o->second - d) > w.by) w = {std::fabs(o->second - d), ij};
+  return w;
+}
+
+// The run of the same case in one block without the row's option: what
+// the option moves is the difference to it.
+const Ran& withoutOption(const ReachShape& shape, int sizes) {
+  static std::map<std::pair<ReachShape, int>, Ran> runs;
+  const auto key = std::pair{shape, sizes};
+  if (runs.find(key) == runs.end()) runs[key] = compute({Cut::None, shape, sizes, ""}, "without the option");
+  return runs[key];
+}
+
+// Every point of the joined run holds the one block's bed: the records
+// differ by no more than LevelShare of the largest change of the one
+// block's bed (the flows of the two grids differ a little), and where the
+// row has an option of its own, by no more than OptionShare of what the
+// option moves in the one block.
+void expectSameBedAsOneBlock(const Records& one, const Ran& two, Cut cut, double optionMoves, const std::string& what) {
+  const Records joined = recordsOf(two, cut);
+  ASSERT_EQ(joined.size(), one.size()) << what << ": a point of the one block has no joined point, or the other way";
+  const double allowed = LevelShare * largest(one) + OptionShare * optionMoves + Printed;
+  const Apart w = apart(one, joined);
+  EXPECT_LE(w.by, allowed) << what << ": the bed at point (" << w.at.first << "," << w.at.second << ") is "
+                           << w.by << " m from the one block's (the bed changed by up to " << largest(one)
+                           << " m, the option moved it by up to " << optionMoves << " m)";
+}
+
 void computeRow(const Row& row, int sizes) {
   const std::string what = std::string(row.label) + ", " + std::to_string(sizes) + " size(s)";
-  const Ran one = compute({Cut::None, row.trench, sizes, row.dataSets}, row.label);
+  const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets}, row.label);
   expectRan(one, what + ", one block");
-  const Ran across = compute({Cut::Across, row.trench, sizes, row.dataSets}, row.label);
-  expectRan(across, what + ", joined across");
-  expectLikeOneBlock(one, across, what + ", joined across");
-  expectCopiesEqual(across, Cut::Across, what + ", joined across");
-  const Ran along = compute({Cut::Along, row.trench, sizes, row.dataSets}, row.label);
-  expectRan(along, what + ", joined along");
-  expectLikeOneBlock(one, along, what + ", joined along");
-  expectCopiesEqual(along, Cut::Along, what + ", joined along");
+  const Records oneBed = recordsOf(one, Cut::None);
+  // The row's option moves the bed (the guard against a row that proves
+  // nothing): otherwise than the run without it, or a driver at all.
+  double optionMoves = 0.0;
+  if (*row.dataSets) {
+    const Ran& base = withoutOption(row.shape, sizes);
+    expectRan(base, what + ", one block without the option");
+    optionMoves = apart(oneBed, recordsOf(base, Cut::None)).by;
+    EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted) << what << ": the option moves no point of the one block's bed";
+  }
+  for (const Cut cut : {Cut::Across, Cut::Along}) {
+    const std::string joined = what + (cut == Cut::Across ? ", joined across" : ", joined along");
+    const Ran two = compute({cut, row.shape, sizes, row.dataSets}, row.label);
+    expectRan(two, joined);
+    expectLikeOneBlock(one, two, joined);
+    expectCopiesEqual(two, cut, joined);
+    expectSameBedAsOneBlock(oneBed, two, cut, optionMoves, joined);
+    if (std::getenv("NIVRA_JOINED_SHOW"))
+      std::printf("%s: apart %g m at (%d,%d); bed change up to %g m, option %g m\n", joined.c_str(),
+                  apart(oneBed, recordsOf(two, cut)).by, apart(oneBed, recordsOf(two, cut)).at.first,
+                  apart(oneBed, recordsOf(two, cut)).at.second, largest(oneBed), optionMoves);
+  }
 }
 
 class JoinedBlocks : public ::testing::TestWithParam<size_t> {};
@@ -505,9 +451,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows()
 // river's outflow, on the blocks cut across the river the join. There it
 // is refused, naming the group and F 314, before a step is computed.
 TEST(JoinedBlocksF314, TheGroupsOfF314AreRefusedOnTheJoin) {
-  const Ran one = compute({Cut::None, TrenchAt::None, 1, "F 314 1 1\n"}, "F 314");
+  const Ran one = compute({Cut::None, ReachShape{}, 1, "F 314 1 1\n"}, "F 314");
   expectRan(one, "F 314 on one block");
-  const Ran across = compute({Cut::Across, TrenchAt::None, 1, "F 314 1 1\n"}, "F 314");
+  const Ran across = compute({Cut::Across, ReachShape{}, 1, "F 314 1 1\n"}, "F 314");
   EXPECT_EQ(across.code, 1) << tail(across.log) << across.err;
   const std::string words = "Error: discharge group 2 has its point x = 20.000000, y = 2.000000 on a block edge that "
                             "is joined to another block";

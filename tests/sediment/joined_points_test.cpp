@@ -18,6 +18,7 @@ struct JoinedPlan : test::SizedModel {
     addBlock(2, 5, 6, 20.0);  // its grid line 4 at x = 20 m, on block 1's line 3
     m.grid.NoBlocks = 2;
     m.grid.NoConnections = 1;
+    findGridJoins(m);  // as the generation of a grid does
   }
   // Block k of columns istart..iend (grid points istart - 1 .. iend), rows
   // 2..3, its first grid line at x = x0, 10 m apart.
@@ -72,6 +73,48 @@ TEST(JoinedPoints, AStepAlongTheGridCrossesTheJoin) {
   EXPECT_EQ(across.from.i, 4);
   EXPECT_EQ(across.to.i, 5);
   EXPECT_EQ(stepAlongGrid(g.m, 2, {6, 2}, 1, 0).block, 0);  // off the grid's edge
+}
+
+TEST(JoinedPoints, TheCellBesideACellAtTheJoinIsTheOtherBlocksFirst) {
+  JoinedPlan g;
+  // Cell (3, 2) of block 1 ends at grid line 3; across it lies block 2's
+  // cell (5, 2), between its grid lines 4 and 5.
+  for (int j : {2, 3}) {
+    const GridCell across = cellBeside(g.m, 1, 3, j, 1, 0);
+    EXPECT_EQ(across.block, 2);
+    EXPECT_EQ(across.i, 5);
+    EXPECT_EQ(across.j, j);
+    const GridCell back = cellBeside(g.m, 2, 5, j, -1, 0);
+    EXPECT_EQ(back.block, 1);
+    EXPECT_EQ(back.i, 3);
+    EXPECT_EQ(back.j, j);
+  }
+  const GridCell inside = cellBeside(g.m, 1, 2, 2, 1, 0);
+  EXPECT_EQ(inside.block, 1);
+  EXPECT_EQ(inside.i, 3);
+  EXPECT_EQ(cellBeside(g.m, 1, 3, 3, 0, 1).block, 0);  // the bank beyond the last line j
+  EXPECT_EQ(cellBeside(g.m, 2, 6, 2, 1, 0).block, 0);  // the grid's far edge
+  g.m.grid.NoConnections = 0;  // blocks that touch without a join
+  EXPECT_EQ(cellBeside(g.m, 1, 3, 2, 1, 0).block, 0);
+}
+
+TEST(JoinedPoints, TheJoinsAreTheGridsUntilItIsMadeAgain) {
+  JoinedPlan g;
+  // Block 2 moved off block 1: its points are no copies once the joins
+  // are found again, as after a generation.
+  for (int i = 4; i <= 6; ++i)
+    for (int j = 1; j <= 3; ++j) g.m.Xgrid(i, j) += 100.0;
+  EXPECT_EQ(g.copiesOf(3, 2), 1);  // the grid the joins were found on
+  findGridJoins(g.m);
+  EXPECT_EQ(g.copiesOf(3, 2), 0);
+  // A pass that leaves block 2 out (F 188): no copies in it.
+  g.m.grid.blocks[2].active = 0;
+  for (int i = 4; i <= 6; ++i)
+    for (int j = 1; j <= 3; ++j) g.m.Xgrid(i, j) -= 100.0;
+  findGridJoins(g.m);
+  EXPECT_EQ(g.copiesOf(3, 2), 0);
+  g.m.grid.blocks[2].active = 1;
+  EXPECT_EQ(g.copiesOf(3, 2), 1);
 }
 
 TEST(JoinedPoints, CopiesThatPartedAreJoinedAgainAndTheRunSaysSo) {

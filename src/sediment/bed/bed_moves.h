@@ -16,11 +16,6 @@
 
 namespace nivra {
 
-// A grid point (i, j) of the structured arrays.
-struct GridPoint {
-  int i = 0, j = 0;
-};
-
 // Whether (i, j) is a position of the structured arrays.
 inline bool onGrid(const Model& m, int i, int j) {
   return i >= 0 && j >= 0 && static_cast<size_t>(i) < m.Zgrid.extent(0) && static_cast<size_t>(j) < m.Zgrid.extent(1);
@@ -37,28 +32,81 @@ inline int bottomCellAt(const Model& m, int i, int j) {
 // Blocks joined by connections hold each grid point of the join once per
 // block: a copy in each. The copies are one point of the bed: a move of
 // one moves all of them alike, and the point stands for the columns around
-// every copy.
+// every copy. The grid's join table (model/grid_joins.h, found when the
+// grid is made) holds them; these ask it.
 struct JoinedCopies {
   static constexpr int Most = 8;  // a point where up to nine blocks meet
   std::array<GridPoint, Most> at{};
   int n = 0;
 };
-// The other copies of grid point (i, j): the points on the borders of the
-// other blocks joined to its block (ordinary blocks of its nesting level
-// whose bed moves, the extra block of a slide run left out) that lie where
-// it lies, within the edge tolerance of F 191; and where a refined window
-// (F 130) meets its block inside it, the window's points drawn onto the
-// border of the rectangle it replaces and that border's points in the
-// block. None elsewhere inside a block, nor on a grid without connections.
-JoinedCopies joinedCopies(const Model& m, int i, int j);
+
+// The first block whose bed moves that holds grid point (i, j) (ordinary,
+// not extra), 0 for none.
+inline int blockOfPoint(const Model& m, int i, int j) {
+  const BlockTable& g = m.grid;
+  if (const int o = m.joins.ownerOf(i, j); o > 0 && joinsNow(g.blocks[o])) return o;
+  // A pass that leaves out the first block holding the point (F 188):
+  // another may hold it.
+  for (int k = 1; k <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber); ++k)
+    if (joinsNow(g.blocks[k]) && holdsPoint(g.blocks[k], i, j)) return k;
+  return 0;
+}
+
+// The other copies of grid point (i, j) in the blocks whose bed moves in
+// this pass: the points on the borders of the other blocks of its nesting
+// level joined to its block that lie where it lies, within the edge
+// tolerance of F 191; and where a refined window (F 130) meets its block
+// inside it, the window's points drawn onto the border of the rectangle it
+// replaces and that border's points in the block. None elsewhere inside a
+// block, nor on a grid without connections.
+inline JoinedCopies joinedCopies(const Model& m, int i, int j) {
+  JoinedCopies copies;
+  const GridJoins& t = m.joins;
+  const auto [begin, end] = t.copiesOf(i, j);
+  if (begin == end || m.grid.NoConnections <= 0 || m.grid.NoBlocks < 2) return copies;
+  const int own = blockOfPoint(m, i, j);
+  if (own == 0 || own != t.ownerOf(i, j)) return copies;
+  const std::array<Block, BlockTable::MaxBlocks>& blocks = m.grid.blocks;
+  const bool window = t.frame.window != 0 && joinsNow(blocks[t.frame.window]) && joinsNow(blocks[t.frame.parent]);
+  for (int k = begin; k < end && copies.n < JoinedCopies::Most; ++k) {
+    const JoinCopy& c = t.copies[static_cast<size_t>(k)];
+    if (joinsNow(blocks[c.block]) && (window || !c.window)) copies.at[copies.n++] = {c.i, c.j};
+  }
+  return copies;
+}
+
+// ---- the plan area a point stands for ----
+// A grid point stands for a quarter of each column around it: the columns
+// of the four grid cells (i .. i + 1, j .. j + 1) around it, and where
+// blocks are joined those around every copy of it too. Every step that
+// weighs a point's level by its area asks this rule; what differs is only
+// what a column weighs: `columnArea(ci, cj)` of grid cell (ci, cj), 0 for
+// none. The columns around each copy are summed before the copies are.
+template <class ColumnArea>
+double ownAreaAround(int i, int j, ColumnArea&& columnArea) {
+  double a = 0.0;
+  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}) a += columnArea(ci, cj);
+  return a;
+}
+template <class ColumnArea>
+double areaAroundPoint(const Model& m, int i, int j, ColumnArea&& columnArea) {
+  double a = ownAreaAround(i, j, columnArea);
+  const JoinedCopies copies = joinedCopies(m, i, j);
+  for (int k = 0; k < copies.n; ++k) a += ownAreaAround(copies.at[k].i, copies.at[k].j, columnArea);
+  return a;
+}
+
+// What a column weighs for the moves of the grid's levels: the plan area
+// of the bottom cell of a wet column.
+inline double wetColumnArea(const Model& m, int ci, int cj) {
+  const int c = bottomCellAt(m, ci, cj);
+  return c > 0 ? m.Careaz[c] : 0.0;
+}
 
 // Plan area of the wet columns among the four grid cells around point
 // (i, j) in its own block alone.
 inline double ownPointArea(const Model& m, int i, int j) {
-  double a = 0.0;
-  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}})
-    if (const int c = bottomCellAt(m, ci, cj); c > 0) a += m.Careaz[c];
-  return a;
+  return ownAreaAround(i, j, [&m](int ci, int cj) { return wetColumnArea(m, ci, cj); });
 }
 
 // Plan area of the wet columns around point (i, j), those around each of
@@ -66,10 +114,7 @@ inline double ownPointArea(const Model& m, int i, int j) {
 // stands for, so a point moved by dz (with its copies) moves the bed by dz
 // times a quarter of it.
 inline double pointArea(const Model& m, int i, int j) {
-  double a = ownPointArea(m, i, j);
-  const JoinedCopies copies = joinedCopies(m, i, j);
-  for (int k = 0; k < copies.n; ++k) a += ownPointArea(m, copies.at[k].i, copies.at[k].j);
-  return a;
+  return areaAroundPoint(m, i, j, [&m](int ci, int cj) { return wetColumnArea(m, ci, cj); });
 }
 
 // The neighbour of cell c on side d (MeshView::South .. West); 0 when c is
@@ -128,10 +173,6 @@ void forPointAndCopies(const Model& m, int i, int j, Fn&& fn) {
   for (int k = 0; k < copies.n; ++k) fn(copies.at[k]);
 }
 
-// The first block whose bed moves that holds grid point (i, j) (ordinary,
-// not extra), 0 for none.
-int blockOfPoint(const Model& m, int i, int j);
-
 // One step along the grid lines from point p of block `block`: `to` lies
 // (di, dj) from `from`, both points of `block`, where `from` is p itself
 // or, off p's block at a join, the copy of p in the block joined there.
@@ -141,6 +182,22 @@ struct GridStep {
   int block = 0;
 };
 GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj);
+
+// A grid cell (i, j) of block `block` (column (i, j) lies between grid
+// points i - 1 .. i and j - 1 .. j); block 0: none.
+struct GridCell {
+  int i = 0, j = 0, block = 0;
+};
+// The grid cell one step (di, dj) along the grid lines (one of them 1 or
+// -1, the other 0) from cell (i, j) of block `block`: the next cell of the
+// block, or beyond the block's edge at a join the cell of the block joined
+// there that shares the edge (found from the copies of the edge's two
+// points, as stepAlongGrid finds them). Block 0 beyond an edge no block
+// is joined to.
+GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj);
+
+// The number of block blk in the grid's table.
+inline int blockNumber(const Model& m, const Block& blk) { return static_cast<int>(&blk - m.grid.blocks.data()); }
 
 // Whether point (i, j) is the copy that moves for all of them in a walk
 // over the points of every block: the one of the first block. A walk that

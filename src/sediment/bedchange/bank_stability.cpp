@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "model/not_available.h"
 #include "model/physics.h"
@@ -28,10 +29,16 @@ constexpr double SlopeWeight = SoilShare * WaterWeight;  // 3924 N/m3 of the wei
 constexpr double LeastLowering = 0.02;             // lowering per weight volume even without cohesion
 constexpr double ResistanceGuard = 1e-30;
 
-// Whether grid cell (i, j) with a column lies at the edge of the wet area.
-bool isBankCell(const Model& m, int i, int j) {
-  return bottomCellAt(m, i, j + 1) == 0 || bottomCellAt(m, i, j - 1) == 0 || bottomCellAt(m, i + 1, j) == 0 ||
-         bottomCellAt(m, i - 1, j) == 0;
+// Whether grid cell (i, j) of block `block` with a column lies at the edge
+// of the wet area: a side without a column beside it, in its block or
+// across a join (a join is no bank).
+bool isBankCell(const Model& m, int block, int i, int j) {
+  for (auto [di, dj] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}}) {
+    if (bottomCellAt(m, i + di, j + dj) != 0) continue;
+    const GridCell across = cellBeside(m, block, i, j, di, dj);
+    if (across.block == 0 || bottomCellAt(m, across.i, across.j) == 0) return true;
+  }
+  return false;
 }
 
 // Groundwater level beside column b on side d of cell c (its own when the
@@ -101,8 +108,8 @@ int bankStability(Model& m) {
   StepOutcome out;
   if (m.ctl.GroundwaterMode > 0) out.keep(computeGroundwater(m));
   if (m.ctl.F266Value1 != TreatBankCells) return out.result;
-  forEachMovingColumn(m, true, [&m](const Block&, int i, int j, int c) {
-    if (isBankCell(m, i, j)) flattenBankCell(m, i, j, c);
+  forEachMovingColumn(m, true, [&m](const Block& blk, int i, int j, int c) {
+    if (isBankCell(m, blockNumber(m, blk), i, j)) flattenBankCell(m, i, j, c);
   });
   return out.result;
 }

@@ -169,11 +169,15 @@ bool upSlope(const Model& m, std::pair<int, int> from, std::pair<int, int> to) {
 // of the later of the two, whose earlier neighbours (one step back along
 // i and along j in the pass's direction) have had their turn, so a column
 // moves v/8 of its differences a pass, as the factor says.
-void smoothColumnMove(Model& m, int i, int j, int back) {
+void smoothColumnMove(Model& m, int block, int i, int j, int back) {
   const int b = columnAt(m, i, j);
   if (!movingColumn(m, b)) return;
-  for (auto [ni, nj] : {std::pair{i + back, j}, {i, j + back}}) {
-    const int n = columnAt(m, ni, nj);
+  for (auto [di, dj] : {std::pair{back, 0}, {0, back}}) {
+    // The column beside, across a join where the block ends there.
+    int ni = i + di, nj = j + dj, n = columnAt(m, ni, nj);
+    if (n == 0)
+      if (const GridCell across = cellBeside(m, block, i, j, di, dj); across.block != 0)
+        ni = across.i, nj = across.j, n = columnAt(m, ni, nj);
     if (n == b || !movingColumn(m, n)) continue;
     const double d = m.ctl.BedAdjustValue * 0.125 * (m.Bedmove[n] - m.Bedmove[b]);
     if (upSlope(m, d > 0.0 ? std::pair{ni, nj} : std::pair{i, j}, d > 0.0 ? std::pair{i, j} : std::pair{ni, nj})) continue;
@@ -190,9 +194,9 @@ void smoothBedMovement(Model& m) {
   for (int k : bedMovingBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
     for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) smoothColumnMove(m, i, j, -1);
+      for (int j = blk.jstart; j <= blk.jend; ++j) smoothColumnMove(m, k, i, j, -1);
     for (int i = blk.iend; i >= blk.istart; --i)
-      for (int j = blk.jend; j >= blk.jstart; --j) smoothColumnMove(m, i, j, 1);
+      for (int j = blk.jend; j >= blk.jstart; --j) smoothColumnMove(m, k, i, j, 1);
   }
 }
 

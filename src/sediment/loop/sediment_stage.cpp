@@ -18,6 +18,7 @@
 #include "model/run_file.h"
 #include "sediment/bed/bed_columns.h"
 #include "sediment/bed/bed_exchange.h"
+#include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/fractions/fractions.h"
 #include "sediment/loop/side_models.h"
@@ -366,16 +367,13 @@ void sedimentPause(Model& m) {
   if (m.flags.PauseFlag == PauseOneOuterLoopSediment) m.flags.PauseFlag = SedimentPausePoint;
 }
 
-// The plan area of the grid columns that share grid point (i, j): the
-// columns (i .. i + 1, j .. j + 1) of the grid, column (i, j) lying between
-// the grid points i - 1 .. i and j - 1 .. j.
-double pointColumnsArea(const Model& m, int i, int j) {
+// The plan area of grid column (i, j) as a point's share of it counts,
+// wet or dry: column (i, j) lies between the grid points i - 1 .. i and
+// j - 1 .. j; 0 off the grid's columns.
+double gridColumnArea(const Model& m, int i, int j) {
   const int lastI = std::min<int>(m.ctl.MaxI, static_cast<int>(m.m_armap.rows()) - 1);
   const int lastJ = std::min<int>(m.ctl.MaxJ, static_cast<int>(m.m_armap.cols()) - 1);
-  double A = 0.0;
-  for (int a = std::max(i, 2); a <= std::min(i + 1, lastI); ++a)
-    for (int e = std::max(j, 2); e <= std::min(j + 1, lastJ); ++e) A += m.m_armap(a, e);
-  return A;
+  return i >= 2 && i <= lastI && j >= 2 && j <= lastJ ? m.m_armap(i, j) : 0.0;
 }
 
 // The column's bed move in the bed-change record of its four corner points,
@@ -383,10 +381,14 @@ double pointColumnsArea(const Model& m, int i, int j) {
 // sharing the corner, as the moving grid spreads a move: the record weighed
 // by the points' plan areas (a quarter of each column around them, the
 // grid's edge points at half) holds the columns' moves.
+// A joined point is one point of the bed: its copies share the columns
+// around every copy and take the same record.
 void recordColumnMove(Model& m, int i, int j, int b) {
   const double volume = m.m_armap(i, j) * m.Bedmove[b];
-  for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
-    if (const double A = pointColumnsArea(m, a, e); A > 0.0) m.BedIJ(1, a, e) += volume / A;
+  for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}}) {
+    const double A = areaAroundPoint(m, a, e, [&m](int ci, int cj) { return gridColumnArea(m, ci, cj); });
+    if (A > 0.0) forPointAndCopies(m, a, e, [&m, volume, A](GridPoint p) { m.BedIJ(1, p.i, p.j) += volume / A; });
+  }
 }
 
 // The step without grid movement: the bed move shown as bed-level change,
