@@ -12,6 +12,7 @@
 #include "flow/free_surface/free_surface.h"
 #include "flow/free_surface/surface_corners.h"
 #include "grid/structured_grid.h"
+#include "model/bed_level_moves.h"
 #include "model/log.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
@@ -364,8 +365,7 @@ void slideSurfaceToBed(Model& m, int k, const std::vector<double>& before) {
   const double shift = area > 0.0 ? volume / area : 0.0;
   forPoints([&](int i, int j, double dz) {
     const double moved = blockPointArea(m, under, i, j - dJ) > 0.0 ? dz - shift : dz;
-    m.Zgrid(i, j - dJ, 1) += moved;
-    if (pointInBedIJ(m, i, j - dJ)) m.BedIJ(1, i, j - dJ) += moved;
+    moveBedLevel(m, i, j - dJ, moved);
   });
 }
 

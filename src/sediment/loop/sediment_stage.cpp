@@ -387,7 +387,7 @@ void recordColumnMove(Model& m, int i, int j, int b) {
   const double volume = m.m_armap(i, j) * m.Bedmove[b];
   for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}}) {
     const double A = areaAroundPoint(m, a, e, [&m](int ci, int cj) { return gridColumnArea(m, ci, cj); });
-    if (A > 0.0) forPointAndCopies(m, a, e, [&m, volume, A](GridPoint p) { m.BedIJ(1, p.i, p.j) += volume / A; });
+    if (A > 0.0) bookBedMove(m, a, e, volume / A);
   }
 }
 
