@@ -12,6 +12,7 @@
 
 #include "grid/initial_bed.h"
 #include "grid/structured_grid.h"
+#include "model/grid_joins.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -150,11 +151,6 @@ namespace {
 // the first nesting level, neither a coarse level nor an extra block (the
 // refined window of F 130 meets its block by a rule of its own).
 bool joinsRiver(const Block& b) { return isOrdinaryBlock(b) && b.level == 0 && b.extra == 0; }
-
-bool onBlockBorder(const Block& b, int i, int j) {
-  const bool inside = i >= b.istart - 1 && i <= b.iend && j >= b.jstart - 1 && j <= b.jend;
-  return inside && (i == b.istart - 1 || i == b.iend || j == b.jstart - 1 || j == b.jend);
-}
 
 // The first block of the river that holds grid point p on its border, 0
 // for none.

@@ -17,10 +17,6 @@ namespace {
 
 int lastBlock(const BlockTable& g) { return std::min(g.NoBlocks, BlockTable::MaxBlockNumber); }
 
-bool onBlockBorder(const Block& b, int i, int j) {
-  return i == b.istart - 1 || i == b.iend || j == b.jstart - 1 || j == b.jend;
-}
-
 // Whether a column of the grid stands on point (i, j): one of the four
 // cell columns whose upper corner it is or that lie beyond it has cells.
 bool cornerOfAColumn(const Model& m, int i, int j) {

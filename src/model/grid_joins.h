@@ -35,6 +35,12 @@ inline bool holdsPoint(const Block& b, int i, int j) {
   return i >= b.istart - 1 && i <= b.iend && j >= b.jstart - 1 && j <= b.jend;
 }
 
+// Grid point (i, j) lies on block b's border, where another block can be
+// joined to it.
+inline bool onBlockBorder(const Block& b, int i, int j) {
+  return holdsPoint(b, i, j) && (i == b.istart - 1 || i == b.iend || j == b.jstart - 1 || j == b.jend);
+}
+
 // The refined window of three times finer grid lines (F 130) meets its
 // block (the parent) inside it, along the border of the rectangle of
 // columns it replaces; inside the rectangle the parent keeps points under

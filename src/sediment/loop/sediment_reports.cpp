@@ -72,10 +72,6 @@ double sinceStart(const Model& m, const SedimentRun& run, BedFigure f, int i, in
   return m.BedIJ(1, i, j) - (at < run.startRecord.size() ? run.startRecord[at] : 0.0);
 }
 
-// Blocks whose points hold the bed of the totals: neither skipped, coarse
-// nor the extra block of a slide or groundwater run.
-bool holdsBedOfTotals(const Block& b) { return b.skip == 0 && b.coarse == 0 && b.extra == 0; }
-
 void timingLines(Model& m) {
   auto& t = m.sed.SedTime;
   t[53] = wallClockSeconds();
@@ -162,7 +158,9 @@ double bedChangeSinceStart(const Model& m, const SedimentRun& run, BedFigure f) 
   const int blocks = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
   for (int k = 1; k <= blocks; ++k) {
     const Block& blk = m.grid.blocks[k];
-    if (!holdsBedOfTotals(blk)) continue;
+    // the blocks of the bed: neither skipped, coarse nor the extra block of
+    // a slide or groundwater run, as the joins take them
+    if (!mayJoin(blk)) continue;
     for (int i = blk.istart - 1; i <= blk.iend; ++i)
       for (int j = blk.jstart - 1; j <= blk.jend; ++j)
         if (onGrid(m, i, j) && firstOfCopies(m, k, i, j)) v += 0.25 * pointArea(m, i, j) * sinceStart(m, run, f, i, j);
