@@ -7,11 +7,12 @@
 // plan area and its copies asked) and the block correction of the last
 // equation. The joins are found once, when the grid is made; a call only
 // looks them up. Compare the items/s (grid points per second) of the
-// three: what the joined reach costs more is what the join itself costs,
-// today the block correction's sums placed cell by cell at every call
-// (whole runs of 8 steps, one thread: +6.5 % instructions across the flow,
-// nearly all of it there, against +9.5 % while the joins were sought at
-// every call):
+// three: what the joined reach costs more is what the join itself costs.
+// The block correction keeps where each cell's couplings go with its line
+// systems in the join table, found when the grid is made; a call reads
+// them (a correction on the joined reach takes about a fifth more
+// instructions than on the one block: its slots hold the lines of two
+// blocks):
 //   nivra-bench --benchmark_filter=BM_joinedBlocks
 #include <benchmark/benchmark.h>
 
@@ -43,14 +44,22 @@ long long gridPoints(const Model& m) {
   return n;
 }
 
-void BM_joinedBlocks(benchmark::State& state) {
+// The joined grid of the benchmark's argument in r's folder, and its label;
+// false (the benchmark skipped) when it cannot be made.
+bool joinedGrid(benchmark::State& state, test::ReachRun& r) {
   const Cut cut = static_cast<Cut>(state.range(0));
-  test::ReachRun r;
   const std::filesystem::path example = std::filesystem::path(NIVRA_SOURCE_DIR) / "examples" / "sediment";
   if (const std::string failed = test::makeJoinedGrid(example, r.dir, cut, {}, 1); !failed.empty()) {
     state.SkipWithError(failed.c_str());
-    return;
+    return false;
   }
+  state.SetLabel(cut == Cut::None ? "one block" : cut == Cut::Across ? "joined across" : "joined along");
+  return true;
+}
+
+void BM_joinedBlocks(benchmark::State& state) {
+  test::ReachRun r;
+  if (!joinedGrid(state, r)) return;
   test::runCase(r, control());
   if (r.code != 0 || !r.m) {
     state.SkipWithError("the reach did not compute");
@@ -65,9 +74,30 @@ void BM_joinedBlocks(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * gridPoints(m));
-  state.SetLabel(cut == Cut::None ? "one block" : cut == Cut::Across ? "joined across" : "joined along");
 }
 BENCHMARK(BM_joinedBlocks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The whole sediment run of eight time steps on the three grids, the grid
+// read included: what a joined run costs against one block. Each face of a
+// join stands on both blocks, and the face loops compute both (the
+// counters: the faces, and the pairs of a join): 45 more of 6005 faces
+// across, 360 along. Beyond what those faces take, the join costs its
+// table, found once per grid, and the look-ups (under callgrind, one
+// thread, OMP_NUM_THREADS=1):
+//   valgrind --tool=callgrind nivra-bench --benchmark_filter='BM_joinedRun/1/'
+void BM_joinedRun(benchmark::State& state) {
+  test::ReachRun r;
+  if (!joinedGrid(state, r)) return;
+  std::string eightSteps = control();
+  eightSteps.replace(eightSteps.find("K 1 1 5"), 7, "K 1 8 5");
+  for (auto _ : state) {
+    test::runCase(r, eightSteps);
+    if (r.code != 0) state.SkipWithError("the reach did not compute");
+  }
+  // The faces of a join stand on both blocks: the face loops take them twice.
+  if (r.m) state.counters["faces"] = r.m->grid.NoSurfaces, state.counters["joined faces"] = r.m->grid.NoExtraSurfaces;
+}
+BENCHMARK(BM_joinedRun)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nivra::bench

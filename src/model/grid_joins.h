@@ -88,6 +88,10 @@ struct LineJoins {
   int cells = -1, columns = -1;
   bool columnTables = false;
   bool found = false;
+  // Where each cell's four side couplings go in its system (low and high
+  // across the slab, previous and next line: two bits each, by cell), so
+  // a correction does not place them again.
+  std::vector<unsigned char> places;
 };
 
 struct GridJoins {

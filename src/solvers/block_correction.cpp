@@ -24,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
@@ -164,6 +165,9 @@ struct JoinedBlocks {
   std::array<int, BlockTable::MaxBlocks> lead{};   // first block of b's system; 0: b takes no part
   std::array<int, BlockTable::MaxBlocks> shift{};  // slot of line l of block b: l + shift[b]
   int blocks = 0;                                  // the blocks 1..blocks
+  // The places of every cell's couplings in these systems, by cell
+  // (LineJoins::places); null: each cell's are placed as it is summed.
+  const unsigned char* places = nullptr;
 
   // The block of the system led by `first` that holds cell n; 0 for none.
   int holding(const Model& m, int first, int n) const {
@@ -251,9 +255,12 @@ JoinedBlocks findJoinedBlocks(const Model& m, Along along) {
   return j;
 }
 
-// The systems along `along` as the grid's join table keeps them: found on
-// the first correction after the grid is made, and again when another
-// pass takes other blocks or the grid's cells or columns changed.
+void placeCouplings(const Model& m, Along along, const JoinedBlocks& j, std::vector<unsigned char>& places);
+
+// The systems along `along` as the grid's join table keeps them, with the
+// places of every cell's couplings: found on the first correction after
+// the grid is made, and again when another pass takes other blocks or the
+// grid's cells or columns changed.
 JoinedBlocks joinedBlocks(Model& m, Along along) {
   LineJoins& kept = m.joins.lines[along == Along::J ? 0 : 1];
   const GridState& g = m.grid;
@@ -265,12 +272,15 @@ JoinedBlocks joinedBlocks(Model& m, Along along) {
   if (kept.found && kept.blocks == blocks && kept.takingPart == taking && kept.cells == g.NoCells &&
       kept.columns == g.NoColumns && kept.columnTables == tables) {
     j.lead = kept.lead, j.shift = kept.shift, j.blocks = kept.blocks;
+    j.places = kept.places.empty() ? nullptr : kept.places.data();
     return j;
   }
   j = findJoinedBlocks(m, along);
   kept.lead = j.lead, kept.shift = j.shift, kept.blocks = j.blocks;
   kept.takingPart = taking, kept.cells = g.NoCells, kept.columns = g.NoColumns, kept.columnTables = tables;
   kept.found = true;
+  placeCouplings(m, along, j, kept.places);
+  j.places = kept.places.empty() ? nullptr : kept.places.data();
   return j;
 }
 
@@ -297,23 +307,65 @@ Place placeOf(const Model& m, const ColumnOfCell& col, const System& s, int b, i
   return at == slot ? Place::Slab : at == slot + 1 ? Place::Next : at == slot - 1 ? Place::Prev : Place::Out;
 }
 
-// One cell's share of its slab's sums with every coupling placed where its
-// neighbour lies; a side without a neighbour keeps the structured place.
-void placedCellSums(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, const Segment& g,
-                    int c, int p, Sums& t) {
-  const Couplings k = couplingsOf(m, s.along);
+// The places of cell c's four side couplings (low, high, prev, next), two
+// bits each: where each neighbour lies, and for a side without one the
+// structured place. The cell lies at position p of segment g of line
+// `line` of block b, in slot `slot`.
+unsigned char placesOf(const Model& m, const ColumnOfCell& col, const System& s, int b, int slot, const Segment& g,
+                       int c, int p) {
   const std::array<int, 4> n = sideNeighbours(m.mesh, s.along, c);
-  const std::array<double, 4> a{k.low[c], k.high[c], k.prev[c], k.next[c]};
   const std::array<Place, 4> structured{p != g.lowEnd ? Place::Slab : Place::Out,
                                         p != g.highEnd ? Place::Slab : Place::Out, Place::Prev, Place::Next};
-  double d = m.Cap[c];
+  unsigned places = 0;
   for (int q = 0; q < 4; ++q) {
     const Place at = n[q] > 0 ? placeOf(m, col, s, b, slot, n[q]) : structured[q];
+    places |= static_cast<unsigned>(at) << (2 * q);
+  }
+  return static_cast<unsigned char>(places);
+}
+
+// One cell's share of its slab's sums with every coupling placed where its
+// neighbour lies (`places`, of placesOf).
+void placedCellSums(const Model& m, const Couplings& k, unsigned places, int c, Sums& t) {
+  // Most cells lie inside their block, their couplings where the grid's lines say.
+  constexpr unsigned Inside = static_cast<unsigned>(Place::Slab) | static_cast<unsigned>(Place::Slab) << 2 |
+                              static_cast<unsigned>(Place::Prev) << 4 | static_cast<unsigned>(Place::Next) << 6;
+  if (places == Inside) {
+    t.d += m.Cap[c] - k.low[c] - k.high[c] - m.Cat[c] - m.Cab[c];
+    t.prev += k.prev[c];
+    t.next += k.next[c];
+    return;
+  }
+  const std::array<double, 4> a{k.low[c], k.high[c], k.prev[c], k.next[c]};
+  double d = m.Cap[c];
+  for (int q = 0; q < 4; ++q) {
+    const Place at = static_cast<Place>((places >> (2 * q)) & 3U);
     if (at == Place::Slab) d -= a[q];
     else if (at == Place::Next) t.next += a[q];
     else if (at == Place::Prev) t.prev += a[q];
   }
   t.d += d - m.Cat[c] - m.Cab[c];
+}
+
+// The places of the couplings of every cell of the systems `j`, kept with
+// the systems in the join table (`places` by cell; empty where the
+// systems keep the structured places).
+void placeCouplings(const Model& m, Along along, const JoinedBlocks& j, std::vector<unsigned char>& places) {
+  places.clear();
+  const ColumnOfCell col(m);
+  if (m.grid.NoConnections <= 0 || !col.holds() || m.mesh.cellSlots <= 0) return;
+  places.assign(static_cast<size_t>(m.mesh.cellSlots), 0);
+  for (int b = 1; b <= j.blocks; ++b) {
+    if (j.lead[b] == 0) continue;
+    const System s{along, j.lead[b], &j};
+    const Block& k = m.grid.blocks[b];
+    for (int line = firstLine(k, along); line <= lastLine(k, along); ++line)
+      forEachSegment(m, along, line, b, [&](const Segment& g) {
+        forEachCell(m, along, line, g, [&](int c, int p) {
+          if (c < m.mesh.cellSlots) places[static_cast<size_t>(c)] = placesOf(m, col, s, b, line + j.shift[b], g, c, p);
+        });
+      });
+  }
 }
 
 // Adds the sums of line `line` of block b (0: every block holding the line)
@@ -328,7 +380,10 @@ void addSlabSums(const Model& m, const System& s, int line, int b, Sums& t) {
     forEachCell(m, s.along, line, g, [&](int c, int p) {
       if (m.Cap[c] >= FixedCellLimit) return;
       t.r += residualOf(m, c);
-      if (placed) return placedCellSums(m, col, s, b, slot, g, c, p, t);
+      if (placed) {
+        const unsigned char* kept = s.joined ? s.joined->places : nullptr;
+        return placedCellSums(m, k, kept ? kept[c] : placesOf(m, col, s, b, slot, g, c, p), c, t);
+      }
       double d = m.Cap[c];
       if (p != g.highEnd) d -= k.high[c];
       if (p != g.lowEnd) d -= k.low[c];
@@ -459,7 +514,7 @@ void correctLines(Model& m, Along along, int block) {
   if (block <= 0) return correctSystem(m, {along, 0});
   JoinedBlocks j = joinedBlocks(m, along);
   if (block > j.blocks) j.blocks = std::min(block, BlockTable::MaxBlockNumber);
-  if (j.lead[block] == 0) j.lead[block] = block, j.shift[block] = 0;
+  if (j.lead[block] == 0) j.lead[block] = block, j.shift[block] = 0, j.places = nullptr;
   correctSystem(m, {along, j.lead[block], &j});
 }
 
