@@ -137,7 +137,9 @@ void endStoppedStartRun(Model& m) {
 void initialRunThread(Model& m) {
   guarded(m, [&]() {
     try {
-      if (initialRun(m) == InitialRunEnd::Finished) m.flags.InitialRunFinished = 1;
+      // A read of alldata (letter B) sets the flag on the way; a letter
+      // after it that stops the run takes it back.
+      m.flags.InitialRunFinished = initialRun(m) == InitialRunEnd::Finished ? 1 : 0;
     } catch (const FatalExit&) {
       if (!stoppedByTheUser()) throw;
       endStoppedStartRun(m);

@@ -111,6 +111,20 @@ void copyFolder(const CaseDir& from, const CaseDir& to) {
 // immutable file where the file system or the user cannot set the flag).
 using Edit = std::function<bool(const CaseDir&)>;
 
+// "alldata" of the reach's flow (letter J writes "alldata.0"), for B to read.
+Edit withAlldata() {
+  return [](const CaseDir& d) {
+    static const CaseDir written;
+    if (!written.exists("alldata.0")) {
+      written.write("koosurf", test::reachKoosurf());
+      written.write("control", test::reachControl("YHUWJX", 0));
+      test::runBatch(written.path());
+    }
+    if (!written.exists("alldata.0")) return false;
+    d.write("alldata", written.read("alldata.0"));
+    return true;
+  };
+}
 Edit removed(const char* name) {
   return [name](const CaseDir& d) { return fs::remove(d / name); };
 }
@@ -416,6 +430,10 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"Error: no grid generated from the koosurf file"}},
       {"B without alldata", Base::Flow, unchanged(), "BWX", "", Stopped,
        {"Error, have not been able to open alldata file"}},
+      // The read of alldata counts as a computed flow; a letter after it
+      // that stops the run still ends it with 1.
+      {"B, then D without a slide block", Base::Flow, withAlldata(), "BDX", "", Stopped,
+       {"Error: letter D of F 2 moves the sand slides of the slide block, and the grid has none"}, {"alldata"}},
       // An output that cannot be written ends the run and names it.
       {"unstruc immutable", Base::Flow, immutable("unstruc"), "YHUMX", "", CannotWrite,
        {"cannot write file 'unstruc'"}},
