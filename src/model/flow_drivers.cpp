@@ -112,8 +112,16 @@ StartFault gridOnlyLetterFault(const ControlVars& c) {
           "the grid. It is not used when running the program\n\n"};
 }
 
+StartFault partitionFault(const ControlVars& c, FlowDriver d) {
+  if (c.MpiBlocks <= 0 || !flowDriverRow(d).throughWaterSolve) return {};
+  return {1,
+          "Error for F 308 data set in the control file. The data set should not be \n"
+          "used when computing the water flow in a NIVRA version that is not MPI enabled\n\n"};
+}
+
 StartFault driverStartFault(const ControlVars& c, FlowDriver d) {
-  return flowDriverRow(d).throughWaterSolve ? gridOnlyLetterFault(c) : StartFault{};
+  const StartFault q = flowDriverRow(d).throughWaterSolve ? gridOnlyLetterFault(c) : StartFault{};
+  return q.code != 0 ? q : partitionFault(c, d);
 }
 
 }  // namespace nivra

@@ -67,8 +67,15 @@ int runFlowDriver(Model& m, FlowDriver d);
 // F 1 Q: a letter for the grid generation only, which WaterSolve's frame
 // refuses as it sets up its run (-5); code 0 for any other letter.
 StartFault gridOnlyLetterFault(const ControlVars& c);
+// F 308 for a driver that sets up through WaterSolve's frame: the grid's
+// partitions are computed together only by a build that runs them as one
+// computation. The frame writes its message and goes on; this build would
+// compute the files of one partition as if they held the whole river and
+// never stop as converged, so the start refuses it (1). Code 0 otherwise.
+StartFault partitionFault(const ControlVars& c, FlowDriver d);
 // What the driver refuses at its start: gridOnlyLetterFault for a driver
-// that sets up through WaterSolve's frame, code 0 for any other.
+// that sets up through WaterSolve's frame, then partitionFault; code 0 for
+// any other.
 StartFault driverStartFault(const ControlVars& c, FlowDriver d);
 
 }  // namespace nivra

@@ -475,12 +475,15 @@ Step computeWaterFlow(Model& m, const Services& s) {
     fatal(m.log, -5,
           "Error in control file. The F 37 data set should not be used\n"
           "when computing only water flow (F 2 W)\n\n");
+  const FlowDriver driver = chooseFlowDriver(m.ctl, FlowRoad::LetterW);
+  if (const StartFault parts = partitionFault(m.ctl, driver); parts.code != 0)
+    fatalText(m.log, parts.code, parts.message);
   if (s.ComputeRange(m) < 0) return Step::NotDone;
   if (m.ctl.SlideMode > 0) m.flow.SlideBlockActive = 1;
   // letter W's row lacks no driver here (waterFlowDriverLacked)
   m.flags.ComputeRunning = 1;
   m.flags.WaterFlowActive = 1;
-  runFlowDriver(m, chooseFlowDriver(m.ctl, FlowRoad::LetterW));
+  runFlowDriver(m, driver);
   m.flags.ComputeRunning = 0;
   return Step::Go;
 }

@@ -428,6 +428,10 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // A grid larger than the F 65 arrays is not generated: nothing after Y runs.
       {"Y with arrays too small", Base::Flow, unchanged(), "YHUMX", "F 65 20 60 60 2 2\n", Stopped,
        {"Error: no grid generated from the koosurf file"}},
+      // A partitioned grid (F 308) computed as if one partition were the
+      // whole river never converges: the flow is refused before it starts.
+      {"W on a partitioned grid", Base::Flow, unchanged(), "YHUWX", "F 308 2\n", Stopped,
+       {"Error for F 308 data set in the control file"}, gridFiles},
       {"B without alldata", Base::Flow, unchanged(), "BWX", "", Stopped,
        {"Error, have not been able to open alldata file"}},
       // The read of alldata counts as a computed flow; a letter after it

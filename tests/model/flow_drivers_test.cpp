@@ -93,5 +93,20 @@ TEST(FlowDrivers, OnlyADriverThroughWaterSolvesFrameRefusesF1QAtItsStart) {
             "the grid. It is not used when running the program\n\n");
 }
 
+// A partitioned grid (F 308): refused by the drivers that would compute one
+// partition's files through WaterSolve's frame as the whole river; F 1 Q,
+// which that frame refuses first, keeps its code.
+TEST(FlowDrivers, ADriverThroughWaterSolvesFrameRefusesAPartitionedGrid) {
+  ControlVars c;
+  c.MpiBlocks = 2;
+  for (const FlowDriverRow& row : flowDriverRows()) {
+    EXPECT_EQ(driverStartFault(c, row.driver).code, row.throughWaterSolve ? 1 : 0) << row.name;
+    EXPECT_EQ(partitionFault(c, row.driver).code, row.throughWaterSolve ? 1 : 0) << row.name;
+  }
+  c.RunLetter = 'Q';
+  for (const FlowDriverRow& row : flowDriverRows())
+    EXPECT_EQ(driverStartFault(c, row.driver).code, row.throughWaterSolve ? -5 : 0) << row.name;
+}
+
 }  // namespace
 }  // namespace nivra
