@@ -5,7 +5,8 @@
 // immutable, time series out of order, grain fractions off the grid, a
 // folder in the way of an output, a file-size limit, a grid of no cells or
 // of folded cells, a result cut short, a computation that computes nothing,
-// bed levels that are no numbers). For each: the exit code, the reason on stderr, and
+// bed levels that are no numbers, a combination of options or letters the
+// run refuses at its start). For each: the exit code, the reason on stderr, and
 // every file that was in the folder before the run byte for byte the same
 // after it (the outputs the failing letter would have replaced included),
 // but for the log and the files a row names.
@@ -669,6 +670,40 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        Stopped, {"and the bank stability (F 266) move those levels: they would not be computed"}},
       {"the bank stability with F 255 3", Base::Sediment, unchanged(), "YHUSX", "F 255 3\nF 266 1 0.65 0\n",
        Stopped, {"Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone"}, gridFiles},
+      // Combinations whose bed would book less or more than the water took:
+      // the sediment run stops at its start, naming the option and what to
+      // use instead, before a step or a file of it.
+      {"outflow corners back on the initial bed", Base::Sediment, unchanged(), "YHUSX", "F 222 3\n", Stopped,
+       {"Error: F 222 3 puts every corner of an outflow column back on the initial bed", "Use F 222 1 or 2"},
+       gridFiles},
+      {"block 1 as the sliding block", Base::Sediment, unchanged(), "YHUSX", "F 236 1 0 0 0.8\n", Stopped,
+       {"Error: F 236 1 computes block 1 as a sliding block", "Use F 236 2"}, gridFiles},
+      {"the two-layer bed with deeper layers", Base::Sediment, unchanged(), "YHUSX",
+       "G 1 10 20 11 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0004 0.04\nS 2 0.0002 0.02\nF 134 3\n", Stopped,
+       {"Error: F 37 1 and 2 keep the bed in two layers", "Use F 134 2, or F 37 3"}, gridFiles},
+      {"the layer slide on the two-layer bed", Base::Sediment, unchanged(), "YHUSX", "F 270 204 0.02 0.02\n",
+       Stopped, {"Error: the layer slide F 270 204 (or F 56 204) moves the layer stack of F 37 3", "Use F 37 3"},
+       gridFiles},
+      {"velocities at the bed turned on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\nF 78 1 0.5\n",
+       Stopped, {"Error: F 78 1 with one size (or F 84 10) turns the velocities at the bed", "Use F 78 3"}},
+      {"the slide block on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\nF 236 2 0 0 0.8\n",
+       Stopped, {"Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2"}},
+      // The slide block stands under the bed of a grid that Y makes after U
+      // read the groups: on the grid U read there is none, and a grid made
+      // again after U is computed only with it.
+      {"the slide block on the grid read by U", Base::Sediment, unchanged(), "YHUSX", "F 236 2 0 0 0.8\n",
+       Stopped,
+       {"Error: Tried to compute sand slide in block 2, which is not prepared for slides",
+        "letter S of F 2 computed no sediment transport"},
+       gridFiles},
+      {"S on a grid made again without a slide block", Base::Sediment, unchanged(), "YHUYSX", "", Stopped,
+       {"Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again after U",
+        "Give F 236 2, or leave out the second Y"}},
+      // A refined window needs a column of its block around the columns it
+      // replaces: at the inflow line no water could flow through it.
+      {"a refined window at the inflow line", Base::Flow, unchanged(), "YHUWMX", "F 130 2 2 2 2\n", Stopped,
+       {"Error for F 130 in control: the refined window of cell columns i 2 to 2, j 2 to 2 replaces the columns i 1 "
+        "to 3, j 1 to 3; they must lie inside one block with a column of it on every side"}},
       // A value that is not a number reaches no file: the sediment run that
       // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and
       // the water quality of an infinite inflow end before their files.
