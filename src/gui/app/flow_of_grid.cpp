@@ -56,6 +56,9 @@ void endFlowOfOldGrid(Model& m) {
                            &m.Cyvel_old, &m.Czvel_old, &m.Pres_old, &m.Ckinen_old, &m.Cepsilon_old, &m.CinvApSolve,
                            &m.CinvAp2, &m.Fflux})
     if (!a->null()) std::fill(a->data(), a->data() + a->size(), 0.0);
+  // The concentrations were carried by the old cells' water too.
+  for (Array2<double>* a : {&m.Cconc, &m.Cconc_old, &m.Cquality, &m.Cquality_old})
+    if (!a->null()) std::fill(a->row(0), a->row(0) + a->rows() * a->cols(), 0.0);
   // the values a run starts from, each from its one definition
   const FlowState start{};
   FlowState& f = m.flow;

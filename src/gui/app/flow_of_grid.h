@@ -25,8 +25,9 @@ std::uint64_t gridFingerprint(const Model& m);
 // The flow of a grid that is no more: the water at rest with no field (the
 // next water flow starts from its initial field, as on a grid just made),
 // no outer iteration counted and no residual, the reference levels of the
-// free surface unset, and no flow given for a computation that needs one
-// (letterRefusal). The case's discharges, roughness and bed stay.
+// free surface unset, no sediment or water-quality concentration, and no
+// flow given for a computation that needs one (letterRefusal). The case's
+// discharges, roughness and bed stay.
 void endFlowOfOldGrid(Model& m);
 
 }  // namespace nivra::gui

@@ -82,6 +82,12 @@ void holdAFlow(Model& m) {
     m.Czvel[c] = -0.01;
     m.Pres[c] = 5.0 * c;
   }
+  // and the concentrations of one sediment size and one water-quality
+  // component (the channel computes neither: their arrays are made here)
+  for (Array2<double>* a : {&m.Cconc, &m.Cquality}) {
+    if (a->null()) ASSERT_TRUE(a->allocate(2, m.grid.NoCells + 1));
+    std::fill(a->row(0), a->row(0) + a->rows() * a->cols(), 1e-3);
+  }
   m.flow.HaveFlowField = 1;
   m.flow.Iter = 556;
   m.flags.FlowGiven = 1;
@@ -105,6 +111,11 @@ void expectFlowEnded(const Model& m) {
       ADD_FAILURE() << "cell " << c << " keeps a flow: " << m.Cxvel[c];
       return;
     }
+  // and no concentration of the old cells' water
+  for (const Array2<double>* a : {&m.Cconc, &m.Cquality}) {
+    EXPECT_FALSE(a->null());
+    if (!a->null()) EXPECT_EQ(*std::max_element(a->row(0), a->row(0) + a->rows() * a->cols()), 0.0);
+  }
 }
 
 // An example's geodata: its surface-grid points with the bed 1 m lower
