@@ -2,7 +2,8 @@
 // build record for one hexahedral cell and calls addCell or
 // addCellFromNeighbours, which hand out surface and point numbers in
 // creation order; linkCellAcrossEdge stitches the free lateral faces of the
-// top cells of two blocks whose grid lines meet.
+// top cells of two blocks whose grid lines meet, finding the partner face
+// among the free sides sorted by place (FreeSides).
 //
 // The kernels are constant time per cell and allocate nothing. Before they
 // write anything they make sure the cell, its new surfaces and its new
@@ -12,9 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "grid/cells.h"
 #include "model/grid_algorithms.h"
+#include "model/grid_places.h"
 #include "model/invariant.h"
 #include "model/model.h"
 
@@ -104,16 +108,6 @@ void setFacePoints(BuildArrays& a, int s, int d, const int c[9]) {
 void storeCell(const GridTopology& t, BuildArrays& a, int cell, const int c[9]) {
   for (int q = 1; q <= 8; ++q) a.mesh.corner[q][cell] = c[q];
   for (int d = 1; d <= 6; ++d) a.mesh.nbr[d][cell] = t.BuildNeighbour[d];
-}
-
-int matchEdgesWithin(double tol, double xA, double xB, double xP, double xQ, double yA, double yB, double yP,
-                     double yQ) {
-  auto same = [tol](double x1, double y1, double x2, double y2) {
-    return std::abs(x1 - x2) < tol && std::abs(y1 - y2) < tol;
-  };
-  if (same(xA, yA, xP, yP) && same(xB, yB, xQ, yQ)) return 1;
-  if (same(xA, yA, xQ, yQ) && same(xB, yB, xP, yP)) return 2;
-  return 0;
 }
 
 // Links cell m on side sm and cell c on side sc (opposite sides of the same
@@ -315,37 +309,72 @@ CellBuild addCellFromNeighbours(Model& m, int cell, int i, int j, int k) {
 
 int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, double yA, double yB, double yP,
                double yQ) {
-  return matchEdgesWithin(m.ctl.EdgeMatchTolerance, xA, xB, xP, xQ, yA, yB, yP, yQ);
+  return sameEdgePlace(m.ctl.EdgeMatchTolerance, xA, xB, xP, xQ, yA, yB, yP, yQ);
 }
 
-int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
-  BuildArrays a(m);
+namespace {
+
+// The lateral sides of the top cells FirstCell..LastCell whose bottom edge
+// runs between points of the arrays, sorted by the smaller x of the edge:
+// an edge on the place of another has its smaller x within the tolerance
+// of the other's, so a side's partner is sought among the few sides near
+// it and not among all cells. Whether a side is still free is read when it
+// is asked, as the links made meanwhile leave it.
+class FreeSides {
+ public:
+  FreeSides(const Model& m, const BuildArrays& a) : a_(a), tol_(m.ctl.EdgeMatchTolerance) {
+    const GridTopology& t = m.grid;
+    const MeshView& v = a.mesh;
+    const int first = std::max(t.FirstCell, 1), last = std::min(t.LastCell, a.cells - 1);
+    for (int c = first; c <= last; ++c) {
+      if (v.nbr[MeshView::Top][c] != 0) continue;
+      for (int s = 1; s <= 4; ++s) {
+        const int p = v.corner[SideEdgeCorner[s][0]][c], q = v.corner[SideEdgeCorner[s][1]][c];
+        if (p < 0 || q < 0 || p >= a.points || q >= a.points) continue;
+        // a point off the plan lies on no place (and would break the order)
+        if (const double x = std::min(v.px[p], v.px[q]); !std::isnan(x)) sides_.push_back({x, c, s, p, q});
+      }
+    }
+    std::sort(sides_.begin(), sides_.end(), [](const Side& l, const Side& r) { return l.x < r.x; });
+  }
+
+  // The first top cell, in cell order, other than `cell` with a free side
+  // on the place of edge A-B (its first such side): {cell, side}, {0, 0}
+  // for none.
+  std::pair<int, int> partner(int cell, double xA, double yA, double xB, double yB) const {
+    const MeshView& v = a_.mesh;
+    std::pair<int, int> best{0, 0};
+    const auto [near, nearEnd] = nearInX(sides_, std::min(xA, xB), tol_);
+    for (auto e = near; e != nearEnd; ++e) {
+      if (e->cell == cell || v.nbr[e->side][e->cell] != 0) continue;
+      if (best.first != 0 && std::pair{e->cell, e->side} > best) continue;
+      if (sameEdgePlace(tol_, xA, xB, v.px[e->p], v.px[e->q], yA, yB, v.py[e->p], v.py[e->q]) != 0)
+        best = {e->cell, e->side};
+    }
+    return best;
+  }
+
+ private:
+  struct Side {
+    double x;  // the smaller x of the side's bottom edge
+    int cell, side, p, q;
+  };
+  const BuildArrays& a_;
+  double tol_;
+  std::vector<Side> sides_;
+};
+
+// Links the free lateral side `side` of top cell `cell`, whose bottom edge
+// runs from pointA to pointB, to its partner among `sides`.
+int linkAcrossEdge(Model& m, BuildArrays& a, const FreeSides& sides, int pointA, int pointB, int cell,
+                   int side) {
   const MeshView& v = a.mesh;
   GridTopology& t = m.grid;
   if (side < 1 || side > 4 || !a.isCell(cell)) return 0;
   if (pointA < 0 || pointB < 0 || pointA >= a.points || pointB >= a.points) return 0;
-  const double xA = v.px[pointA], yA = v.py[pointA], xB = v.px[pointB], yB = v.py[pointB];
   if (t.LastCell < t.FirstCell) return 0;
-
-  // The first top cell of the range with a free lateral side on the same edge.
-  const double tol = m.ctl.EdgeMatchTolerance;
-  const int first = std::max(t.FirstCell, 1), last = std::min(t.LastCell, a.cells - 1);
-  int partner = 0, sm = 0;
-  for (int c = first; c <= last && partner == 0; ++c) {
-    if (c == cell || v.nbr[MeshView::Top][c] != 0) continue;
-    for (int s = 1; s <= 4; ++s) {
-      if (v.nbr[s][c] != 0) continue;
-      const int p = v.corner[SideEdgeCorner[s][0]][c], q = v.corner[SideEdgeCorner[s][1]][c];
-      if (p < 0 || q < 0 || p >= a.points || q >= a.points) continue;
-      if (matchEdgesWithin(tol, xA, xB, v.px[p], v.px[q], yA, yB, v.py[p], v.py[q]) != 0) {
-        partner = c;
-        sm = s;
-        break;
-      }
-    }
-  }
+  const auto [partner, sm] = sides.partner(cell, v.px[pointA], v.py[pointA], v.px[pointB], v.py[pointB]);
   if (partner == 0) return 0;
-
   // Link the pair and every pair below it while both columns have cells.
   const long long extraSlots = std::min<long long>(m.ctl.MaxExtraSurfaces, m.ExtraSurface.rows());
   int mc = partner, cc = cell, lastM = 0, lastC = 0;
@@ -384,15 +413,24 @@ int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
   return 1;
 }
 
+}  // namespace
+
+int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side) {
+  BuildArrays a(m);
+  return linkAcrossEdge(m, a, FreeSides(m, a), pointA, pointB, cell, side);
+}
+
 void linkFreeSidesAcrossEdges(Model& m, int first, int last) {
-  const BuildArrays a(m);
+  BuildArrays a(m);
   const MeshView& v = a.mesh;
+  const FreeSides sides(m, a);
   last = std::min(last, a.cells - 1);
   for (int c = std::max(first, 1); c <= last; ++c) {
     if (v.nbr[MeshView::Top][c] != 0) continue;
     for (int side = 1; side <= 4; ++side)
       if (v.nbr[side][c] == 0)
-        linkCellAcrossEdge(m, v.corner[SideEdgeCorner[side][0]][c], v.corner[SideEdgeCorner[side][1]][c], c, side);
+        linkAcrossEdge(m, a, sides, v.corner[SideEdgeCorner[side][0]][c], v.corner[SideEdgeCorner[side][1]][c], c,
+                       side);
   }
 }
 

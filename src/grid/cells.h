@@ -59,7 +59,8 @@ enum class CellBuild {
 // corner is not a point of the grid.
 [[nodiscard]] CellBuild addCellOnPoints(Model& m, int cell, const std::array<int, 9>& corners);
 // Whether horizontal edge A-B coincides with P-Q: 1 in the same order, 2 in
-// reverse order, 0 not (x and y each closer than EdgeMatchTolerance, F 191).
+// reverse order, 0 not (x and y each closer than EdgeMatchTolerance, F 191:
+// sameEdgePlace, the place rule the join table of the blocks uses too).
 int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, double yA, double yB, double yP,
                double yQ);
 // Links the free lateral side `side` (1..4) of top cell `cell`, whose bottom
@@ -71,7 +72,8 @@ int matchEdges(const Model& m, double xA, double xB, double xP, double xQ, doubl
 int linkCellAcrossEdge(Model& m, int pointA, int pointB, int cell, int side);
 // Connected blocks: links every free lateral side of the top cells
 // first..last (those that lie in the arrays), in cell and side order,
-// across its bottom edge with linkCellAcrossEdge.
+// across its bottom edge as linkCellAcrossEdge does; the partners are
+// sought among the top cells' sides sorted by place once for the call.
 void linkFreeSidesAcrossEdges(Model& m, int first, int last);
 
 // ---- grid consistency checks (grid_checks.cpp) ----

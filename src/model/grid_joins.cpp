@@ -7,8 +7,8 @@
 #include "model/grid_joins.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "model/grid_places.h"
 #include "model/model.h"
 
 namespace nivra {
@@ -43,8 +43,7 @@ bool drawnOnItsPlace(const Model& m, const WindowFrame& f, int i, int j) {
   const int ci = f.i0 + di / 3, cj = f.j0 + dj / 3;
   if (!f.onBorder(ci, cj) || static_cast<size_t>(ci) >= m.Xgrid.rows() || static_cast<size_t>(cj) >= m.Xgrid.cols())
     return false;
-  const double tol = m.ctl.EdgeMatchTolerance;
-  return std::fabs(m.Xgrid(i, j) - m.Xgrid(ci, cj)) < tol && std::fabs(m.Ygrid(i, j) - m.Ygrid(ci, cj)) < tol;
+  return samePlace(m.ctl.EdgeMatchTolerance, m.Xgrid(i, j), m.Ygrid(i, j), m.Xgrid(ci, cj), m.Ygrid(ci, cj));
 }
 
 // A point that can be the copy of another, with the place in the order of
@@ -137,12 +136,10 @@ void copiesOfPoint(const Model& m, const JoinFinder& finder, const std::vector<C
   found.clear();
   if (!border && !atWindow) return;
   const double tol = m.ctl.EdgeMatchTolerance, x = m.Xgrid(p.i, p.j), y = m.Ygrid(p.i, p.j);
-  // A window twice as wide as the tolerance: the test below is the one that counts.
-  auto q = std::lower_bound(byX.begin(), byX.end(), x - 2.0 * tol, [](const Candidate& c, double v) { return c.x < v; });
-  for (; q != byX.end() && q->x <= x + 2.0 * tol; ++q) {
+  const auto [near, nearEnd] = nearInX(byX, x, tol);
+  for (auto q = near; q != nearEnd; ++q) {
     if (q->at.i == p.i && q->at.j == p.j) continue;
-    if (std::fabs(q->x - x) < tol && std::fabs(q->y - y) < tol && finder.mayCopy(*q, own, border, atWindow))
-      found.push_back(*q);
+    if (samePlace(tol, q->x, q->y, x, y) && finder.mayCopy(*q, own, border, atWindow)) found.push_back(*q);
   }
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
   auto same = [](const Candidate& a, const Candidate& b) { return a.at.i == b.at.i && a.at.j == b.at.j; };

@@ -738,6 +738,33 @@ TEST(CellKernels, LinkingPicksTheLowestCandidateAndSouthFirst) {
   }
 }
 
+// Every free side seeks its partner in cell order, whichever way its edge
+// runs: the north side of a cell runs against x (corner 3 to 4) and finds
+// the south side of the cell north of it as a south side finds a north
+// side. Cells 1 and 3 lie south of cells 4 and 2, in two pairs 10 m apart:
+// cell 1's north side links first, then cell 2's south side, each pair
+// recorded with its south cell's face first.
+TEST(CellKernels, FreeSidesLinkInCellOrderWhicheverWayTheirEdgeRuns) {
+  SmallModel s;
+  Model& m = s.m;
+  buildColumn(m, 0, 10, 0, 5, 1, 1);
+  buildColumn(m, 20, 30, 5, 10, 1, 2);
+  buildColumn(m, 20, 30, 0, 5, 1, 3);
+  buildColumn(m, 0, 10, 5, 10, 1, 4);
+  m.grid.FirstCell = 1;
+  m.grid.LastCell = 4;
+  linkFreeSidesAcrossEdges(m, 1, 4);
+  EXPECT_EQ(m.grid.NoExtraSurfaces, 2);
+  EXPECT_EQ(m.Ccelln[1], 4);
+  EXPECT_EQ(m.Ccells[2], 3);
+  const int pairs[3][2] = {{0, 0}, {m.Csurfn[1], m.Csurfs[4]}, {m.Csurfn[3], m.Csurfs[2]}};
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(m.ExtraSurface(n, 0), pairs[n][0]) << "pair " << n;
+    EXPECT_EQ(m.ExtraSurface(n, 1), pairs[n][1]) << "pair " << n;
+  }
+  for (const GridCheckError& e : checkCellNeighbours(m)) ADD_FAILURE() << e.line;
+}
+
 TEST(CellKernels, LinkingWithoutPartnerOrRangeLinksNothing) {
   SmallModel s;
   Model& m = s.m;

@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/platform/recording_canvas.h"
 #include "gui/views/contour_trace.h"
 #include "gui/views/map_view.h"
+#include "model/grid_joins.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
+#include "cases/example_case.h"
 #include "support/box_channel.h"
+#include "support/reach_case.h"
 #include "support/test_case_dir.h"
 
 namespace nivra::gui {
@@ -210,41 +216,96 @@ TEST(MapContours, CellLettersAreMeanedOverTheFourColumnsAtTheShownLevel) {
   EXPECT_EQ(m.ctl.PlotLevel, m.ctl.MaxK - 1);  // a water letter keeps the level
 }
 
-// A refined block (the last one, grid lines 7..16) beside a hidden coarse
-// one whose corner values are 1000 + 100 i + j: the refined block's edge
-// corners take the coarse values just outside the window 2..3 x 2..3.
-TEST(MapContours, ARefinedBlockTakesItsEdgeValuesFromTheCoarseGrid) {
-  struct Case {
-    int i, j, fromI, fromJ;
-  };
-  const Case cases[] = {{8, 7, 0, 0},   {7, 8, 0, 0},   {14, 15, 4, 4}, {15, 14, 4, 4}, {8, 15, 0, 4},
-                        {7, 14, 0, 4},  {15, 8, 4, 0},  {14, 7, 4, 0},  {10, 6, 1, 0},  {9, 7, 1, 0},
-                        {11, 6, 2, 0},  {12, 7, 2, 0},  {10, 16, 1, 4}, {9, 15, 1, 4},  {11, 16, 2, 4},
-                        {12, 15, 2, 4}, {6, 10, 0, 1},  {7, 9, 0, 1},   {6, 11, 0, 2},  {7, 12, 0, 2},
-                        {16, 10, 4, 1}, {15, 9, 4, 1},  {16, 11, 4, 2}, {15, 12, 4, 2}};
-  auto refined = [](int a) {
-    auto g = std::make_unique<ContourBlock>(16, 16, [](double x, double) { return x; });
-    Model& m = g->m;
-    for (size_t i = 0; i < 18; ++i)
-      for (size_t j = 0; j < 18; ++j) m.ContourValue(i, j) = 1000.0 + 100.0 * double(i) + double(j);
-    m.grid.blocks[1].visible = 0;
-    m.grid.NoBlocks = 2;
-    m.view.SelectedBlock = 0;
-    Block& b = m.grid.blocks[2];
-    b.istart = 7, b.iend = 16, b.jstart = 7, b.jend = 16, b.cellstart = 1, b.cellend = 100, b.visible = 1;
-    m.view.PlotVariable = 'p';  // no pressures: the block's own corner values are 0
-    m.ctl.ModifyGridParams = {a, 3, 2, 3};
-    g->lines();
-    return g;
-  };
-  const auto g = refined(2);
-  for (const Case& k : cases)
-    EXPECT_EQ(g->m.ContourValue(size_t(k.i), size_t(k.j)), 1000.0 + 100.0 * k.fromI + k.fromJ) << k.i << ", " << k.j;
-  EXPECT_EQ(g->m.ContourValue(11, 11), 0.0);  // inside: the block's own value
-  // a = 1 puts the coarse column a - 2 outside the table: those copies are skipped
-  const auto h = refined(1);
-  EXPECT_EQ(h->m.ContourValue(8, 7), 0.0);
-  EXPECT_EQ(h->m.ContourValue(14, 15), 1404.0);
+// examples/sediment's grid (G 1 made room for the window's grid lines)
+// with the refined window of F 130 15 18 4 4, made by the generation alone
+// (letter Y). Each cell's pressure is the number of its block, so a corner
+// value tells which block's columns it was taken from: 1 for the river's,
+// 2 for the window's.
+std::unique_ptr<test::ReachRun> windowGrid() {
+  auto r = std::make_unique<test::ReachRun>();
+  test::copyExample("sediment", r->dir);
+  std::string control = test::exampleFile("sediment", "control");
+  control = test::withF2(test::replaced(control, "G 1 45 10 11 1", "G 1 45 20 11 1"), "Y");
+  EXPECT_FALSE(control.empty());
+  test::runCase(*r, control + "F 130 15 18 4 4\n");
+  EXPECT_EQ(r->code, 0) << r->log;
+  Model& m = *r->m;
+  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+    const Block& b = m.grid.blocks[k];
+    for (int c = b.cellstart; c <= b.cellend && c < m.mesh.cellSlots; ++c) m.Pres[c] = k;
+  }
+  m.view.PlotVariable = 'p';
+  m.view.SelectedBlock = 0;
+  m.ctl.P8Option = 0;
+  m.ctl.ContourCount = 1;
+  m.ctl.ContourValues[0] = 1.5;
+  return r;
+}
+
+// Whether a column of the block stands on grid point (i, j): it is a corner
+// of one of the block's cells.
+bool cornerOfBlockColumn(const Model& m, const Block& b, int i, int j) {
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj)
+      if (ci >= b.istart && ci <= b.iend && cj >= b.jstart && cj <= b.jend && columnAt(m, ci, cj) != 0) return true;
+  return false;
+}
+
+// The refined window is joined to the river along the border of the
+// rectangle of columns it replaces: every point of the window that a window
+// column stands on and that lies where a point of that border lies (found
+// here by place) takes the river's corner value there, so the lines meet
+// across the seam; the window's points away from its rim keep their own.
+// The generation makes the window the last block; a block after it (as the
+// extra block of a slide run, here one without columns over the river's
+// grid lines) changes nothing.
+TEST(MapContours, ARefinedWindowTakesItsSeamValuesFromTheRiversPointsThere) {
+  for (const bool blockAfter : {false, true}) {
+    const auto r = windowGrid();
+    Model& m = *r->m;
+    const int n = m.grid.RefinedBlock;
+    ASSERT_TRUE(n > 1 && n == m.grid.NoBlocks);
+    if (blockAfter) {
+      Block& after = m.grid.blocks[++m.grid.NoBlocks];
+      after = m.grid.blocks[1];
+      after.extra = 1, after.cellstart = 1, after.cellend = 0;
+      findGridJoins(m);
+    }
+    const Block& w = m.grid.blocks[n];
+    const Block& river = m.grid.blocks[1];
+    // the rectangle's border points in the river: columns i 14..19, j 3..5 replaced
+    const int i0 = 15 - 2, i1 = 18 + 1, j0 = 4 - 2, j1 = 4 + 1;
+    RecordingCanvas c;
+    drawContourLines(m, c, makeMapPens(1), MapTransform{0.0, 0.0, Scale, 0.0, 0.0, 1000.0, 1000.0});
+    int inside = 0;
+    std::set<std::pair<int, int>> met;  // the border points a window point meets
+    for (int i = w.istart - 1; i <= w.iend; ++i)
+      for (int j = w.jstart - 1; j <= w.jend; ++j) {
+        if (!cornerOfBlockColumn(m, w, i, j)) continue;
+        const double v = m.ContourValue(size_t(i), size_t(j));
+        bool onSeam = false;
+        for (int pi = i0; pi <= i1; ++pi)
+          for (int pj = j0; pj <= j1; ++pj) {
+            const bool border = pi == i0 || pi == i1 || pj == j0 || pj == j1;
+            if (!border || std::fabs(m.Xgrid(pi, pj) - m.Xgrid(i, j)) > 1e-6 ||
+                std::fabs(m.Ygrid(pi, pj) - m.Ygrid(i, j)) > 1e-6)
+              continue;
+            onSeam = true;
+            met.insert({pi, pj});
+            EXPECT_TRUE(cornerOfBlockColumn(m, river, pi, pj)) << pi << ", " << pj;
+            EXPECT_EQ(v, m.ContourValue(size_t(pi), size_t(pj))) << blockAfter << " window " << i << ", " << j;
+            EXPECT_LT(v, 2.0) << "a value of the river's columns, not the window's own";
+          }
+        const bool awayFromRim = i > w.istart && i < w.iend - 1 && j > w.jstart && j < w.jend - 1;
+        if (!onSeam && awayFromRim) {
+          ++inside;
+          EXPECT_EQ(v, 2.0) << blockAfter << " window " << i << ", " << j;
+        }
+      }
+    // the seam is closed: every point of the rectangle's border is met
+    EXPECT_EQ(met.size(), size_t(2 * ((i1 - i0) + (j1 - j0)))) << blockAfter;
+    EXPECT_GT(inside, 0) << blockAfter;
+  }
 }
 
 TEST(MapContours, BedLettersShowTheBedLevel) {

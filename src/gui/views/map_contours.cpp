@@ -19,6 +19,7 @@
 #include "gui/views/map_values.h"
 #include "gui/views/map_view.h"
 #include "model/array_entry.h"
+#include "model/grid_joins.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 
@@ -153,37 +154,25 @@ void copyCorner(Model& m, int i, int j, int fi, int fj) {
   if (v && entry(m.ContourValue, i, j)) m.ContourValue(size_t(i), size_t(j)) = *v;
 }
 
-// The refined grid of F 130 sits in the last block, three of its grid
-// lines to one of the window a..b x c..d of the coarse grid: the corner
-// values along its edges are taken from the coarse grid just outside
-// the window, so lines meet across the seam.
-void matchRefinedEdges(Model& m) {
-  const auto& p = m.ctl.ModifyGridParams;
-  const int a = p[0], bb = p[1], c = p[2], d = p[3];
-  const int last = std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber);
-  if (a <= 0 || last < 1) return;
-  const Block& b = m.grid.blocks[last];
-  const int I1 = b.istart, I2 = b.iend, J1 = b.jstart, J2 = b.jend;
-  auto pair = [&](int i0, int j0, int i1, int j1, int fi, int fj) {
-    copyCorner(m, i0, j0, fi, fj);
-    copyCorner(m, i1, j1, fi, fj);
-  };
-  pair(I1 + 1, J1, I1, J1 + 1, a - 2, c - 2);
-  pair(I2 - 2, J2 - 1, I2 - 1, J2 - 2, bb + 1, d + 1);
-  pair(I1 + 1, J2 - 1, I1, J2 - 2, a - 2, d + 1);
-  pair(I2 - 1, J1 + 1, I2 - 2, J1, bb + 1, c - 2);
-  for (int k = a, i = I1 + 4; k <= bb && i <= I2 - 4; ++k, i += 3) {
-    pair(i - 1, J1 - 1, i - 2, J1, k - 1, c - 2);
-    pair(i, J1 - 1, i + 1, J1, k, c - 2);
-    pair(i - 1, J2, i - 2, J2 - 1, k - 1, d + 1);
-    pair(i, J2, i + 1, J2 - 1, k, d + 1);
-  }
-  for (int n = c, j = J1 + 4; n <= d && j <= J2 - 4; ++n, j += 3) {
-    pair(I1 - 1, j - 1, I1, j - 2, a - 2, n - 1);
-    pair(I1 - 1, j, I1, j + 1, a - 2, n);
-    pair(I2, j - 1, I2 - 1, j - 2, bb + 1, n - 1);
-    pair(I2, j, I2 - 1, j + 1, bb + 1, n);
-  }
+// The refined window of F 130 meets the river's block along the border of
+// the rectangle it replaces: the window's points that the grid's join table
+// holds as copies of that border's points take the river's corner values
+// there, so lines meet across the seam.
+void matchWindowSeam(Model& m) {
+  const GridJoins& t = m.joins;
+  const WindowFrame& f = t.frame;
+  if (f.window == 0) return;
+  const Block& w = m.grid.blocks[f.window];
+  for (int i = std::max(w.istart - 1, 0); i <= w.iend; ++i)
+    for (int j = std::max(w.jstart - 1, 0); j <= w.jend; ++j) {
+      if (!onWindowRim(w, i, j)) continue;
+      const auto [begin, end] = t.copiesOf(i, j);
+      for (int k = begin; k < end; ++k)
+        if (const JoinCopy& c = t.copies[size_t(k)]; c.window && c.block == f.parent) {
+          copyCorner(m, i, j, c.i, c.j);
+          break;
+        }
+    }
 }
 
 void clearFlags(Model& m) {
@@ -379,7 +368,7 @@ void drawContourLines(Model& m, Canvas& c, const MapPens& pens, const MapTransfo
   double value = 0.0;  // kept from point to point where a letter has no value
   for (int k = 1; k <= m.grid.NoBlocks && k <= BlockTable::MaxBlockNumber; ++k)
     if (mapShowsBlock(m, k)) blockCornerValues(m, m.grid.blocks[k], value);
-  if (!isStructuredLetter(m.view.PlotVariable) && m.ctl.P8Option == 0) matchRefinedEdges(m);
+  if (!isStructuredLetter(m.view.PlotVariable) && m.ctl.P8Option == 0) matchWindowSeam(m);
   chooseContourValues(m);
   clearFlags(m);
   static thread_local std::array<Point, LinePoints> points;
