@@ -60,7 +60,10 @@ void refineBlockRegion(Model& m);
 void refinedBlockTakesBedRow(Model& m, int row);
 // Ends the run (exit code 1, the reason in "boogie") unless the window of
 // F 130 with its ring lies inside one block with a column of that block on
-// every side, where the window's edge opens onto the river.
+// every side, where the window's edge opens onto the river, and unless the
+// grid would also hold the extra block of the slide block (F 236 2 and
+// above) or of the groundwater (F 262), which takes the window's place in
+// the block table (the grid written would name cells it does not hold).
 void requireWindowInsideBlock(Model& m);
 // The capacity stop of the generator: plan grid and fixed points saved,
 // the message logged; -max(NoCells, NoSurfaces, NoPoints).

@@ -229,6 +229,12 @@ int ModifyGrid(Model& m) {
 }
 
 void requireWindowInsideBlock(Model& m) {
+  if (m.ctl.SlideMode >= 2 || m.ctl.GroundwaterMode >= 1)
+    fatal(m.log, 1,
+          "Error for F 130 in control: the refined window is not made with the extra block of %s; both would "
+          "take the place after the river's blocks. Leave out F 130, or compute without %s\n",
+          m.ctl.SlideMode >= 2 ? "the slide block (F 236 2 and above)" : "the groundwater (F 262)",
+          m.ctl.SlideMode >= 2 ? "F 236" : "F 262");
   const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
   if (windowInsideBlock(m.grid, i1, i2, j1, j2)) return;
   fatal(m.log, 1,

@@ -704,6 +704,15 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"a refined window at the inflow line", Base::Flow, unchanged(), "YHUWMX", "F 130 2 2 2 2\n", Stopped,
        {"Error for F 130 in control: the refined window of cell columns i 2 to 2, j 2 to 2 replaces the columns i 1 "
         "to 3, j 1 to 3; they must lie inside one block with a column of it on every side"}},
+      // The slide block and the groundwater add a block after the river's,
+      // in the place the window takes: the grid is not made.
+      {"a refined window with the groundwater", Base::Flow, unchanged(), "YHUWMX", "F 130 2 2 2 2\nF 262 1 1\n",
+       Stopped, {"Error for F 130 in control: the refined window is not made with the extra block of the groundwater "
+                 "(F 262)"}},
+      {"a refined window with the slide block", Base::Flow, unchanged(), "YHUWMX",
+       "F 130 2 2 2 2\nF 236 2 0 0 0.8\n", Stopped,
+       {"Error for F 130 in control: the refined window is not made with the extra block of the slide block "
+        "(F 236 2 and above)"}},
       // A value that is not a number reaches no file: the sediment run that
       // diverges on an infinite inflow (F 255 1 and 3 keep the bed) and
       // the water quality of an infinite inflow end before their files.
