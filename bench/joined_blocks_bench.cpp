@@ -82,8 +82,10 @@ BENCHMARK(BM_joinedBlocks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond
 // join stands on both blocks, and the face loops compute both (the
 // counters: the faces, and the pairs of a join): 45 more of 6005 faces
 // across, 360 along. Beyond what those faces take, the join costs its
-// table, found once per grid, and the look-ups (under callgrind, one
-// thread, OMP_NUM_THREADS=1):
+// table, found once per grid, and the look-ups. Under callgrind, one
+// thread, the whole program: across 1.0 % more instructions than the one
+// block, along 2.7 %, of which the face loops over the join's faces take
+// 1.6 % and the join table with its look-ups 0.15 %:
 //   valgrind --tool=callgrind nivra-bench --benchmark_filter='BM_joinedRun/1/'
 void BM_joinedRun(benchmark::State& state) {
   test::ReachRun r;
