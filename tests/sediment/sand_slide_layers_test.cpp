@@ -163,7 +163,7 @@ TEST(SlideLayers, AMoveKeepsEverySizeAndTheGridHoldsWhatTheStacksHold) {
     const double v1 = g.sizeVolume(1, true), v2 = g.sizeVolume(2, true);
     const double grid = gridBed(g), stacks = stackBed(g);
     const double high = g.z(2, 2), low = g.z(1, 2);
-    slideMove(g.m, 0.3, {.a1 = 5, .a2 = 8, .a3 = 6, .a4 = 9, .d3 = 4, .d4 = 7}, {2, 2}, {1, 2});
+    slideMove(g.m, 0.3, SlideOver{2, 2, {2, 2}, {1, 2}});
     EXPECT_NEAR(g.sizeVolume(1, true), v1, 1e-12 * v1);
     EXPECT_NEAR(g.sizeVolume(2, true), v2, 1e-12 * v2);
     EXPECT_NEAR(gridBed(g), grid, 1e-12);

@@ -65,19 +65,14 @@ inline int sideCell(const Model& m, int d, int c) { return m.mesh.isCell(c) ? m.
 // The bed cell (column number) of cell c, 0 for none.
 inline int bedCellOf(const Model& m, int c) { return m.mesh.isCell(c) ? m.Cbedcell[c] : 0; }
 
+// The bed cell of grid cell (ci, cj), 0 for none.
+inline int bedCellAt(const Model& m, int ci, int cj) { return bedCellOf(m, bottomCellAt(m, ci, cj)); }
+
 // What a column weighs for the moves that carry the layer stacks: the plan
 // area of the bed cell of grid cell (ci, cj), 0 where it has none.
 inline double bedColumnArea(const Model& m, int ci, int cj) {
-  const int b = bedCellOf(m, bottomCellAt(m, ci, cj));
+  const int b = bedCellAt(m, ci, cj);
   return b > 0 ? m.Barea[b] : 0.0;
-}
-
-// The diagonal neighbour of cell c between sides d1 and d2: the d2
-// neighbour of its d1 neighbour, or the d1 neighbour of its d2 neighbour
-// when the first is missing.
-inline int diagonalCell(const Model& m, int d1, int d2, int c) {
-  const int x = sideCell(m, d2, sideCell(m, d1, c));
-  return x > 0 ? x : sideCell(m, d1, sideCell(m, d2, c));
 }
 
 // Calls fn(blk) for every block whose bed moves, in block order; with
