@@ -8,7 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "grid/columns.h"
@@ -19,6 +21,7 @@
 #include "model/not_available.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
+#include "sediment/bedchange/bed_change_column.h"
 #include "sediment/sediment.h"
 #include "support/fatal_exit.h"
 #include "support/generated_channel.h"
@@ -101,6 +104,37 @@ TEST(BedChange, ColumnMovesReachThePointsByTheirShares) {
           EXPECT_EQ(m.BedIJ(1, pi, pj), m.Zgrid(pi, pj, 1)) << pi << " " << pj;
         }
       EXPECT_EQ(m.sed.BedMoveDefAbs, 0.0);
+    }
+}
+
+// The corner weights of a column are the plan areas the corners stand
+// for: the columns around each corner, those off the block counting
+// nothing. Over columns of unequal areas every weight is, to the last bit,
+// the sum the column always took, from its own area through the one
+// across i and the one across j to the diagonal, so that a run keeps its
+// figures whichever step weighs its points.
+TEST(BedChange, TheCornerWeightsAreTheAreasAroundTheCornersSummedFromTheColumn) {
+  BedChannel t(7, 5, [](int i) { return 2.0 * i + 0.15 * i * i; });
+  Model& m = t.m;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0.3, 3.0);
+  for (int i = 2; i <= t.ni; ++i)
+    for (int j = 2; j <= t.nj; ++j) m.m_armap(i, j) = t.planArea(i, j) * u(rng);
+  const Block& blk = m.grid.blocks[1];
+  const auto area = [&](int i, int j) {
+    return i >= blk.istart && i <= blk.iend && j >= blk.jstart && j <= blk.jend ? m.m_armap(i, j) : 0.0;
+  };
+  for (int i = 2; i <= t.ni; ++i)
+    for (int j = 2; j <= t.nj; ++j) {
+      ColumnMove cm;
+      cm.i = i, cm.j = j, cm.A = m.m_armap(i, j);
+      areaWeights(m, BlockRange{blk.istart, blk.iend, blk.jstart, blk.jend}, cm);
+      for (int k = 0; k < 4; ++k) {
+        const int di = CornerDi[k] == 0 ? 1 : -1, dj = CornerDj[k] == 0 ? 1 : -1;  // towards the corner's other columns
+        const double sum = cm.A + area(i + di, j) + area(i, j + dj) + area(i + di, j + dj);
+        EXPECT_EQ(cm.W[k], sum) << "column " << i << "," << j << " corner " << k + 1;
+        EXPECT_EQ(cm.T[k], cm.W[k]);
+      }
     }
 }
 
@@ -381,6 +415,36 @@ struct JoinedChannel : test::SizedModel {
       }
   }
 };
+
+// A corner on the join stands for the columns of both blocks around it:
+// its weight seen from a column of either block is the four columns'
+// area, as inside a block, and a corner on the far edge the two of its
+// own block.
+TEST(BedChange, ACornerOnAJoinWeighsTheColumnsOfBothBlocks) {
+  JoinedChannel t;
+  Model& m = t.m;
+  ASSERT_EQ(m.grid.NoBlocks, 2);
+  constexpr double Column = 5.0 * 3.0;
+  for (auto [i, j, block] : {std::tuple{3, 5, 1}, {3, 7, 2}}) {
+    SCOPED_TRACE(testing::Message() << "column " << i << "," << j);
+    const Block& blk = m.grid.blocks[block];
+    ColumnMove cm;
+    cm.i = i, cm.j = j, cm.A = m.m_armap(i, j);
+    ASSERT_DOUBLE_EQ(cm.A, Column);
+    areaWeights(m, BlockRange{blk.istart, blk.iend, blk.jstart, blk.jend}, cm);
+    const bool joinNorth = block == 1;  // block 1's last row lies on the join, block 2's first row too
+    for (int k = 0; k < 4; ++k) {
+      const bool onJoin = (CornerDj[k] == 0) == joinNorth;
+      EXPECT_DOUBLE_EQ(cm.W[k], 4.0 * Column) << "corner " << k + 1 << (onJoin ? " on the join" : " inside");
+    }
+  }
+  ColumnMove edge;
+  edge.i = 4, edge.j = 9, edge.A = m.m_armap(4, 9);
+  const Block& two = m.grid.blocks[2];
+  areaWeights(m, BlockRange{two.istart, two.iend, two.jstart, two.jend}, edge);
+  EXPECT_DOUBLE_EQ(edge.W[NE], Column);      // the reach's corner
+  EXPECT_DOUBLE_EQ(edge.W[SW], 4.0 * Column);
+}
 
 // Every column moves; the points of the join take the area-weighted mean
 // of the columns of both blocks around them, in both of their copies.

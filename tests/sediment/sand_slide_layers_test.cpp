@@ -163,7 +163,7 @@ TEST(SlideLayers, AMoveKeepsEverySizeAndTheGridHoldsWhatTheStacksHold) {
     const double v1 = g.sizeVolume(1, true), v2 = g.sizeVolume(2, true);
     const double grid = gridBed(g), stacks = stackBed(g);
     const double high = g.z(2, 2), low = g.z(1, 2);
-    slideMove(g.m, 0.3, {.a1 = 5, .a2 = 8, .a3 = 6, .a4 = 9, .d3 = 4, .d4 = 7}, {2, 2}, {1, 2});
+    slideMove(g.m, 0.3, SlideOver{2, 2, {2, 2}, {1, 2}});
     EXPECT_NEAR(g.sizeVolume(1, true), v1, 1e-12 * v1);
     EXPECT_NEAR(g.sizeVolume(2, true), v2, 1e-12 * v2);
     EXPECT_NEAR(gridBed(g), grid, 1e-12);
@@ -174,6 +174,58 @@ TEST(SlideLayers, AMoveKeepsEverySizeAndTheGridHoldsWhatTheStacksHold) {
     EXPECT_LT(g.z(2, 2), high);
     EXPECT_GT(g.z(1, 2), low);
     g.expectWholeLayers();
+  }
+}
+
+// A slide over each edge of a column, on columns of unequal areas: each
+// point stands for the columns around it, summed from the slide's cell
+// through the one across the edge and the other one beside the cell to
+// the diagonal (to the last bit, as a slide always summed them), and the
+// stacks give from the columns around the higher point and take on those
+// around the lower point only.
+TEST(SlideLayers, ASlideWeighsAndMovesTheColumnsAroundItsTwoPoints) {
+  TwoSizes g(4, 4, [](Model& m) { m.ctl.TransientSediment = 3; });
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0.05, 1.0);
+  for (int b = 1; b <= 16; ++b) {
+    g.m.Barea[b] = 0.5 + u(rng);
+    g.layer(b, 1, 0.2, {0.5, 0.5});
+    g.layer(b, 0, 1.0, {0.5, 0.5});
+  }
+  const auto around = [](GridPoint p, int i, int j) { return i >= p.i && i <= p.i + 1 && j >= p.j && j <= p.j + 1; };
+  for (const SlideOver s : {SlideOver{2, 2, {2, 2}, {1, 2}}, SlideOver{2, 2, {1, 1}, {2, 1}},
+                            SlideOver{3, 3, {3, 2}, {3, 3}}, SlideOver{3, 3, {2, 3}, {2, 2}}}) {
+    SCOPED_TRACE(testing::Message() << "cell " << s.i << "," << s.j << " from " << s.high.i << "," << s.high.j);
+    // Around point p: the cell, the one around both points, the one around
+    // p alone beside the cell, the one around p alone on the diagonal.
+    const auto area = [&](GridPoint p, GridPoint q) {
+      double across = 0.0, beside = 0.0, diagonal = 0.0;
+      for (int i = p.i; i <= p.i + 1; ++i)
+        for (int j = p.j; j <= p.j + 1; ++j) {
+          if (i == s.i && j == s.j) continue;
+          const double a = g.m.Barea[g.column(i, j)];
+          if (around(q, i, j))
+            across = a;
+          else
+            (i == s.i || j == s.j ? beside : diagonal) = a;
+        }
+      return g.m.Barea[g.column(s.i, s.j)] + across + beside + diagonal;
+    };
+    const SlideAreas A = slideAreas(g.m, s);
+    EXPECT_EQ(A.high, area(s.high, s.low));
+    EXPECT_EQ(A.low, area(s.low, s.high));
+    std::vector<double> before(17);
+    for (int b = 1; b <= 16; ++b) before[b] = g.t(b, 0) + g.t(b, 1);
+    slideMove(g.m, 0.2, s);
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        const int b = g.column(i, j);
+        const double change = g.t(b, 0) + g.t(b, 1) - before[b];
+        const bool high = around(s.high, i, j), low = around(s.low, i, j);
+        if (high && !low) EXPECT_LT(change, 0.0) << "column " << i << "," << j;
+        if (low && !high) EXPECT_GT(change, 0.0) << "column " << i << "," << j;
+        if (!high && !low) EXPECT_EQ(change, 0.0) << "column " << i << "," << j;
+      }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
+#include "model/point_area.h"
 #include "model/services.h"
 
 namespace nivra {
@@ -326,14 +327,21 @@ std::vector<double> blockSurface(const Model& m, int k) {
   return z;
 }
 
-// The plan area grid point (i, j) stands for in block blk: a quarter of
-// each of the block's columns around it (0 without the column areas).
+// The plan area grid point (i, j) of block blk stands for as the slide
+// block's surface shares its change back over the bed: a quarter of the
+// columns around it (areaAroundPoint), each of blk's weighing its area in
+// the grid's area map and those of any other block nothing: the slide
+// block lies over blk's columns alone, and only the bed under it shares
+// its surface's change. 0 without the column areas. The four are summed
+// from column (i, j), then the one across j, the one across i and the
+// diagonal.
 double blockPointArea(const Model& m, const Block& blk, int i, int j) {
   if (m.m_armap.null()) return 0.0;
-  double A = 0.0;
-  for (int a = std::max(i, blk.istart); a <= std::min(i + 1, blk.iend); ++a)
-    for (int e = std::max(j, blk.jstart); e <= std::min(j + 1, blk.jend); ++e) A += 0.25 * m.m_armap(a, e);
-  return A;
+  const auto blockColumnArea = [&m, &blk](int ci, int cj) {
+    const bool own = ci >= blk.istart && ci <= blk.iend && cj >= blk.jstart && cj <= blk.jend;
+    return own ? 0.25 * m.m_armap(ci, cj) : 0.0;
+  };
+  return areaAroundPoint(m, i, j, blockColumnArea, AroundOrder{.jFirst = true});
 }
 
 // The bed of the matching points of the block before the slide block

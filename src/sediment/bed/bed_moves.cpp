@@ -116,10 +116,7 @@ double windowCornerArea(const Model& m, int i, int j) {
   if (f.window == 0 || !onGrid(m, i, j)) return 0.0;
   const int own = blockOfPoint(m, i, j);
   if (own != f.window && (own != f.parent || !f.onBorder(i, j))) return 0.0;
-  return areaAroundPoint(m, i, j, [&m](int ci, int cj) {
-    const int b = bedCellOf(m, bottomCellAt(m, ci, cj));
-    return b > 0 ? m.Barea[b] : 0.0;
-  });
+  return areaAroundPoint(m, i, j, [&m](int ci, int cj) { return bedColumnArea(m, ci, cj); });
 }
 
 void carryWindowBedToItsBlock(Model& m) {

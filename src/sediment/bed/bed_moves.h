@@ -13,6 +13,7 @@
 #include "model/mesh_view.h"
 #include "model/bed_level_moves.h"
 #include "model/model.h"
+#include "model/point_area.h"
 #include "sediment/bed/bed_columns.h"
 
 namespace nivra {
@@ -31,25 +32,10 @@ inline int bottomCellAt(const Model& m, int i, int j) {
 // too; the point stands for the columns around every copy.
 
 // ---- the plan area a point stands for ----
-// A grid point stands for a quarter of each column around it: the columns
-// of the four grid cells (i .. i + 1, j .. j + 1) around it, and where
-// blocks are joined those around every copy of it too. Every step that
-// weighs a point's level by its area asks this rule; what differs is only
-// what a column weighs: `columnArea(ci, cj)` of grid cell (ci, cj), 0 for
-// none. The columns around each copy are summed before the copies are.
-template <class ColumnArea>
-double ownAreaAround(int i, int j, ColumnArea&& columnArea) {
-  double a = 0.0;
-  for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}) a += columnArea(ci, cj);
-  return a;
-}
-template <class ColumnArea>
-double areaAroundPoint(const Model& m, int i, int j, ColumnArea&& columnArea) {
-  double a = ownAreaAround(i, j, columnArea);
-  const JoinedCopies copies = joinedCopies(m, i, j);
-  for (int k = 0; k < copies.n; ++k) a += ownAreaAround(copies.at[k].i, copies.at[k].j, columnArea);
-  return a;
-}
+// A grid point stands for a quarter of each column around it, and where
+// blocks are joined for those around every copy of it too: the one rule
+// `areaAroundPoint` (model/point_area.h), which every step that weighs a
+// point's level by its area asks with what a column weighs for it.
 
 // What a column weighs for the moves of the grid's levels: the plan area
 // of the bottom cell of a wet column.
@@ -79,12 +65,14 @@ inline int sideCell(const Model& m, int d, int c) { return m.mesh.isCell(c) ? m.
 // The bed cell (column number) of cell c, 0 for none.
 inline int bedCellOf(const Model& m, int c) { return m.mesh.isCell(c) ? m.Cbedcell[c] : 0; }
 
-// The diagonal neighbour of cell c between sides d1 and d2: the d2
-// neighbour of its d1 neighbour, or the d1 neighbour of its d2 neighbour
-// when the first is missing.
-inline int diagonalCell(const Model& m, int d1, int d2, int c) {
-  const int x = sideCell(m, d2, sideCell(m, d1, c));
-  return x > 0 ? x : sideCell(m, d1, sideCell(m, d2, c));
+// The bed cell of grid cell (ci, cj), 0 for none.
+inline int bedCellAt(const Model& m, int ci, int cj) { return bedCellOf(m, bottomCellAt(m, ci, cj)); }
+
+// What a column weighs for the moves that carry the layer stacks: the plan
+// area of the bed cell of grid cell (ci, cj), 0 where it has none.
+inline double bedColumnArea(const Model& m, int ci, int cj) {
+  const int b = bedCellAt(m, ci, cj);
+  return b > 0 ? m.Barea[b] : 0.0;
 }
 
 // Calls fn(blk) for every block whose bed moves, in block order; with

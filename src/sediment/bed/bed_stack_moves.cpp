@@ -97,37 +97,30 @@ double storeToFractions(Model& m) {
 
 }  // namespace
 
-// The bed cells of a slide over the edge of cell c from `high` to `low`:
-// a2 across the edge, and for each point the two further cells around it
-// (its neighbour of c on the side the edge does not cross, and the
-// diagonal between).
-SlideCells slideCells(const Model& m, const SlideEdge& e, GridPoint high, GridPoint low) {
-  const bool alongI = e.P.j == e.Q.j;  // the edge joins two i lines: it crosses to the j side
-  const int across = alongI ? (e.P.j == e.j ? MeshView::North : MeshView::South)
-                            : (e.P.i == e.i ? MeshView::East : MeshView::West);
-  const auto others = [&](GridPoint p, int& x, int& y) {
-    const int di = p.i == e.i ? MeshView::East : MeshView::West;
-    const int dj = p.j == e.j ? MeshView::North : MeshView::South;
-    x = bedCellOf(m, sideCell(m, alongI ? di : dj, e.c));
-    y = bedCellOf(m, diagonalCell(m, dj, di, e.c));
-  };
-  SlideCells s;
-  s.a1 = bedCellOf(m, e.c);
-  s.a2 = bedCellOf(m, sideCell(m, across, e.c));
-  others(high, s.a3, s.a4);
-  others(low, s.d3, s.d4);
-  return s;
+namespace {
+
+// The order the columns around an end p of slide s are taken in: the
+// slide's cell, the one across the edge (across j where the edge runs
+// along i), the other one beside the cell, the diagonal.
+AroundOrder slideOrder(const SlideOver& s, GridPoint p) {
+  return AroundOrder{s.i - p.i, s.j - p.j, s.high.j == s.low.j};
 }
 
-// The plan areas the two points of a slide stand for: the bed cells around
-// each (a1 and a2 around both).
-SlideAreas slideAreas(const Model& m, const SlideCells& cells) {
-  SlideAreas A{m.Barea[cells.a1], m.Barea[cells.a1]};
-  for (int b : {cells.a2, cells.a3, cells.a4})
-    if (b > 0) A.high += m.Barea[b];
-  for (int b : {cells.a2, cells.d3, cells.d4})
-    if (b > 0) A.low += m.Barea[b];
-  return A;
+// Calls fn(b) for the bed cell b of every column around end p of slide s
+// that has one, in the slide's order.
+template <class Fn>
+void forSlideColumns(const Model& m, const SlideOver& s, GridPoint p, Fn&& fn) {
+  forColumnsAroundPoint(m, p.i, p.j, slideOrder(s, p), [&m, &fn](int ci, int cj) {
+    if (const int b = bedCellAt(m, ci, cj); b > 0) fn(b);
+  });
+}
+
+}  // namespace
+
+SlideAreas slideAreas(const Model& m, const SlideOver& s) {
+  const auto bedArea = [&m](int ci, int cj) { return bedColumnArea(m, ci, cj); };
+  return {areaAroundPoint(m, s.high.i, s.high.j, bedArea, slideOrder(s, s.high)),
+          areaAroundPoint(m, s.low.i, s.low.j, bedArea, slideOrder(s, s.low))};
 }
 
 double slideTake(Model& m, int b, double d) {
@@ -179,32 +172,29 @@ void slideDeposit(Model& m, int b, double d, double solidFraction) {
   mixInto(m, top, b, down, deposit(down));
 }
 
-void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low) {
+void slideMove(Model& m, double h, const SlideOver& s) {
   if (!prepareStore(m)) return;
   clearStore(m);
 
-  const SlideAreas A = slideAreas(m, cells);
+  const SlideAreas A = slideAreas(m, s);
   if (!(A.high > 0.0 && A.low > 0.0)) return;
 
   // Each column around the higher point gives a quarter of the slide height
   // from its stack; the point goes down by what they gave, so the bed the
   // grid's levels hold loses what the stacks lost.
   const double part = 0.25 * h;
-  double taken = slideTake(m, cells.a1, part);
-  for (int b : {cells.a2, cells.a3, cells.a4})
-    if (b > 0) taken += slideTake(m, b, part);
+  double taken = 0.0;
+  forSlideColumns(m, s, s.high, [&m, &taken, part](int b) { taken += slideTake(m, b, part); });
   if (!(taken > 0.0)) return;
-  moveBedLevel(m, high.i, high.j, -4.0 * taken / A.high);
-  moveBedLevel(m, low.i, low.j, 4.0 * taken / A.low);
+  moveBedLevel(m, s.high.i, s.high.j, -4.0 * taken / A.high);
+  moveBedLevel(m, s.low.i, s.low.j, 4.0 * taken / A.low);
 
   // The deposit has the composition and the packing of what was taken, and
-  // the thickness that lays the whole taken volume on the cells around the
-  // lower point.
+  // the thickness that lays the whole taken volume on the columns around
+  // the lower point.
   const double solids = storeToFractions(m);
   const double d = taken / A.low, solidFraction = solids / taken;
-  slideDeposit(m, cells.a1, d, solidFraction);
-  for (int b : {cells.a2, cells.d3, cells.d4})
-    if (b > 0) slideDeposit(m, b, d, solidFraction);
+  forSlideColumns(m, s, s.low, [&m, d, solidFraction](int b) { slideDeposit(m, b, d, solidFraction); });
 }
 
 namespace {
@@ -235,7 +225,7 @@ void pointMove(Model& m, const Block& blk, GridPoint from, GridPoint to, double 
   if (!(h > LeastSlideHeight)) return;
   const SlideEdge e = edgeBetween(m, blk, from, to);
   if (e.c <= 0) return;
-  if (prepareStore(m)) return slideMove(m, h, slideCells(m, e, from, to), from, to);
+  if (prepareStore(m)) return slideMove(m, h, SlideOver{e.i, e.j, from, to});
   const double Afrom = pointArea(m, from.i, from.j), Ato = pointArea(m, to.i, to.j);
   if (!(Afrom > 0.0 && Ato > 0.0)) return;
   moveBedLevel(m, from.i, from.j, -h);

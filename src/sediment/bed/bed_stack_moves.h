@@ -25,11 +25,13 @@ struct SlideEdge {
 inline double bedLevel(const Model& m, GridPoint p) { return m.Zgrid(p.i, p.j, 1); }
 
 // ---- layer-tracking slide (every size count) ----
-// The bed cells of a slide: a1 the cell of the edge and a2 the one across
-// it (both around both points), a3 and a4 the others around the higher
-// point, d3 and d4 the others around the lower point (0 or less: none).
-struct SlideCells {
-  int a1 = 0, a2 = 0, a3 = 0, a4 = 0, d3 = 0, d4 = 0;
+// A slide over an edge of grid cell (i, j) from its corner `high` to its
+// corner `low`: the bed goes from the columns around `high` to those around
+// `low` (the cell and the one across the edge are around both), and where
+// blocks are joined from and to the columns around their copies too.
+struct SlideOver {
+  int i = 0, j = 0;
+  GridPoint high, low;
 };
 // The plan areas the two points of a slide stand for.
 struct SlideAreas {
@@ -38,16 +40,16 @@ struct SlideAreas {
 // Sizes the slide store for the run's grain sizes and tells whether the
 // layer tables hold two layers of every size (the stacks can be carried).
 bool prepareStore(Model& m);
-// The bed cells of a slide over edge e from `high` to `low`.
-SlideCells slideCells(const Model& m, const SlideEdge& e, GridPoint high, GridPoint low);
-// The plan areas around the higher and the lower point of a slide.
-SlideAreas slideAreas(const Model& m, const SlideCells& cells);
-// Takes a quarter of h from the stacks of a1..a4 and lays it, with its
-// grain sizes and packing, on a1, a2, d3 and d4; the higher point goes down
-// and the lower point up by four times the bulk volume moved over the areas
-// of the cells around each, so the grid's levels hold the bed the stacks
-// hold.
-void slideMove(Model& m, double h, const SlideCells& cells, GridPoint high, GridPoint low);
+// The plan areas around the higher and the lower point of a slide: the
+// rule of every point (areaAroundPoint), each column weighing the area of
+// its bed cell, whose stack gives or takes.
+SlideAreas slideAreas(const Model& m, const SlideOver& s);
+// Takes a quarter of h from the stack of each column around the higher
+// point and lays it, with its grain sizes and packing, on the columns
+// around the lower point; the higher point goes down and the lower point
+// up by four times the bulk volume moved over the areas around each, so
+// the grid's levels hold the bed the stacks hold.
+void slideMove(Model& m, double h, const SlideOver& s);
 // Takes the top d of column b, from its top layer down as far as the stack
 // holds, into the slide store (solid volume per size); the layer under the
 // top refills it to its former thickness as far as it can. Returns the bulk

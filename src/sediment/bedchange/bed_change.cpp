@@ -29,8 +29,8 @@ constexpr double RoundsDone = 1e-9;     // remainder at which the distribution r
 constexpr double BdebugSign = 0.03;     // mode 3: a column value counts as signed beyond this
 
 // Corner weights: the plan areas around each corner, or 4 A each with F 396.
-void cornerWeights(const Model& m, const Block& blk, const ColumnNeighbours& n, ColumnMove& cm) {
-  areaWeights(m, BlockRange{blk.istart, blk.iend, blk.jstart, blk.jend}, n, cm);
+void cornerWeights(const Model& m, const Block& blk, ColumnMove& cm) {
+  areaWeights(m, BlockRange{blk.istart, blk.iend, blk.jstart, blk.jend}, cm);
   if (m.ctl.F396Option != 0)
     for (double& W : cm.W) W = 4.0 * cm.A;
 }
@@ -65,8 +65,9 @@ void bedNormalMultipliers(const Model& m, ColumnMove& cm) {
 
 // Mode 3: only where the column and the mean of its four side neighbours
 // have opposite signs of Bdebug.
-bool oppositeBdebug(const Model& m, const ColumnMove& cm, const ColumnNeighbours& n) {
+bool oppositeBdebug(const Model& m, const ColumnMove& cm) {
   if (m.Bdebug.null()) return false;
+  const ColumnNeighbours n = neighbourColumns(m.mesh, cm.c);
   const double own = m.Bdebug[cm.b];
   double mean = 0.0;
   for (int x : {n.e, n.s, n.w, n.n}) mean += m.Bdebug[m.Cbedcell[x]];
@@ -86,12 +87,12 @@ bool wetErosion(const Model& m, const ColumnMove& cm) {
 }
 
 // The weighting of F 205 value 1; the weights keep their sum.
-void weighting(const Model& m, const ColumnNeighbours& n, ColumnMove& cm) {
+void weighting(const Model& m, ColumnMove& cm) {
   bool byLevel = false, byVelocity = false;
   switch (m.ctl.F205Value1) {
     case 1: byLevel = true; break;
     case 2: byLevel = cm.erosion(); break;
-    case 3: byLevel = oppositeBdebug(m, cm, n); break;
+    case 3: byLevel = oppositeBdebug(m, cm); break;
     case 4: byLevel = !cm.erosion(); break;
     case 5: byVelocity = true; break;
     case 6: byVelocity = cm.erosion(); break;
@@ -120,10 +121,9 @@ void reportNotANumber(Model& m, const ColumnMove& cm) {
 
 // One column: weights, limits, rounds, accounting, warnings, point moves.
 void moveColumn(Model& m, const Block& blk, ColumnMove& cm) {
-  const ColumnNeighbours n = neighbourColumns(m.mesh, cm.c);
   cm.A = m.m_armap(cm.i, cm.j) + Tiny;
-  cornerWeights(m, blk, n, cm);
-  weighting(m, n, cm);
+  cornerWeights(m, blk, cm);
+  weighting(m, cm);
   cornerLimits(m, cm);
   distributeMove(m, cm, RoundsDone);
   erodeAroundColumn(m, cm, RoundsDone);

@@ -77,7 +77,7 @@ void bedchangeCell(Model& m, int i, int j, int b, int istart, int iend, int jsta
   const int bottom = bottomCellAt(m, i, j);
   cm.c = bottom > 0 ? columnReferenceCell(m, bottom) : 0;
   if (cm.c <= 0 || !(cm.A > 0.0)) return;  // a column without cells or without plan area takes no move
-  areaWeights(m, BlockRange{istart, iend, jstart, jend}, neighbourColumns(m.mesh, cm.c), cm);
+  areaWeights(m, BlockRange{istart, iend, jstart, jend}, cm);
   weightCorners(m, cm);
   cornerLimits(m, cm);
   const double enough = cm.c % 2 == 1 ? RoundsDoneOdd : RoundsDoneEven;

@@ -82,35 +82,29 @@ ColumnNeighbours neighbourColumns(const MeshView& v, int c) {
   using D = MeshView::Direction;
   ColumnNeighbours n;
   n.e = across(v, c, D::East), n.s = across(v, c, D::South), n.w = across(v, c, D::West), n.n = across(v, c, D::North);
-  const auto either = [&](int a, int da, int b2, int db) {
-    const int x = across(v, a, da);
-    return x != 0 ? x : across(v, b2, db);
-  };
-  n.se = either(n.s, D::East, n.e, D::South);
-  n.sw = either(n.s, D::West, n.w, D::South);
-  n.nw = either(n.n, D::West, n.w, D::North);
-  n.ne = either(n.n, D::East, n.e, D::North);
-  for (int* x : {&n.e, &n.s, &n.w, &n.n, &n.se, &n.sw, &n.nw, &n.ne}) *x = *x ? columnBottom(v, *x) : 0;
+  for (int* x : {&n.e, &n.s, &n.w, &n.n}) *x = *x ? columnBottom(v, *x) : 0;
   return n;
 }
 
-void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n, ColumnMove& cm) {
-  const int i = cm.i, j = cm.j;
-  const auto area = [&](int ni, int nj, int cell) {
-    if (ni >= r.istart && ni <= r.iend && nj >= r.jstart && nj <= r.jend) return m.m_armap(ni, nj);
-    return m.Barea[bedCellOf(m, cell)];
+void areaWeights(const Model& m, const BlockRange& r, ColumnMove& cm) {
+  // What a column weighs in the corner weights: the column itself the plan
+  // area its move was taken over (A), the other columns of its block their
+  // area in the grid's area map, whether or not they hold water, as A is
+  // taken from it, and the columns of a joined block (around a copy of a
+  // corner) the area of their bed cell.
+  const auto weight = [&m, &r, &cm](int ci, int cj) {
+    if (ci == cm.i && cj == cm.j) return cm.A;
+    if (ci >= r.istart && ci <= r.iend && cj >= r.jstart && cj <= r.jend) return m.m_armap(ci, cj);
+    return bedColumnArea(m, ci, cj);
   };
-  const double A = cm.A;
-  const double e = area(i + 1, j, n.e), w = area(i - 1, j, n.w), s = area(i, j - 1, n.s), no = area(i, j + 1, n.n);
-  const double se = area(i + 1, j - 1, n.se), sw = area(i - 1, j - 1, n.sw);
-  const double nw = area(i - 1, j + 1, n.nw), ne = area(i + 1, j + 1, n.ne);
-  cm.W[NE] = A + e + no + ne;
-  cm.W[SE] = A + e + s + se;
-  cm.W[SW] = A + w + s + sw;
-  cm.W[NW] = A + w + no + nw;
+  // Each corner's columns are summed from the column's own, then the one
+  // across i, the one across j and the diagonal.
+  for (int k = 0; k < 4; ++k)
+    cm.W[k] = areaAroundPoint(m, cm.point(k).i, cm.point(k).j, weight, AroundOrder{-CornerDi[k], -CornerDj[k]});
   // A corner in a refined window, or one it shares with its block, stands
-  // for the columns around every copy of it, which the column's neighbours
-  // do not all reach.
+  // for the columns around every copy of it that hold a bed cell: the
+  // block's columns under the window and the window's beside its closed
+  // edge hold none, though the area map has theirs.
   for (int k = 0; k < 4; ++k)
     if (const double shared = windowCornerArea(m, cm.point(k).i, cm.point(k).j); shared > 0.0) cm.W[k] = shared;
   for (int k = 0; k < 4; ++k) cm.T[k] = cm.W[k];

@@ -22,9 +22,10 @@ enum Corner { NE, SE, SW, NW };
 // Offsets of the corner points from (i, j), by corner.
 inline constexpr int CornerDi[4] = {0, 0, -1, -1}, CornerDj[4] = {0, -1, -1, 0};
 
-// The eight neighbour columns of a column by their bottom cells (0 = none).
+// The four side neighbour columns of a column by their bottom cells (0 =
+// none).
 struct ColumnNeighbours {
-  int e = 0, s = 0, w = 0, n = 0, se = 0, sw = 0, nw = 0, ne = 0;
+  int e = 0, s = 0, w = 0, n = 0;
 };
 
 // The cell ranges of the block a column belongs to.
@@ -48,11 +49,13 @@ struct ColumnMove {
 // The reference cell of a column with bottom cell `bottom`: the bottom
 // cell, the top cell for grid algorithms with surface reference cells.
 int columnReferenceCell(const Model& m, int bottom);
-// The eight neighbours of reference cell c, each walked down to its bottom cell.
+// The four side neighbours of reference cell c, each walked down to its
+// bottom cell.
 ColumnNeighbours neighbourColumns(const MeshView& v, int c);
-// Corner weights from the plan areas of the columns sharing each corner:
-// inside the block from the grid's area map, beyond it from the bed cell.
-void areaWeights(const Model& m, const BlockRange& r, const ColumnNeighbours& n, ColumnMove& cm);
+// Corner weights: the plan area each corner stands for (areaAroundPoint),
+// the columns of the block r weighing their area in the grid's area map,
+// those of a joined block their bed cell's.
+void areaWeights(const Model& m, const BlockRange& r, ColumnMove& cm);
 // Weighting by bed level with additive constant c: erosion takes from the
 // high corners, deposition fills the low corners first.
 void levelWeighting(const Model& m, ColumnMove& cm, double c);

@@ -3,7 +3,6 @@
 // runs the bed adjustments where F 144 asks, and ends with the closing
 // sequence (nested points, block edges, sand slides, regeneration).
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "model/not_available.h"
@@ -65,40 +64,17 @@ void timedBlock(Model& m, const Block& blk) {
 
 // ---- simple driver ----
 
-// The column cells around grid point (i, j) of the block: [di][dj] for the
-// columns (i + di, j + dj); beyond the block's edges the neighbours across
-// the edge, east and west first, so that a block corner reaches its
-// diagonal column through an orthogonal one.
-std::array<std::array<int, 2>, 2> columnsAroundPoint(const Model& m, const Block& blk, int i, int j) {
-  std::array<std::array<int, 2>, 2> col{};
-  for (int di = 0; di < 2; ++di)
-    for (int dj = 0; dj < 2; ++dj) {
-      const int a = i + di, b = j + dj;
-      if (a >= blk.istart && a <= blk.iend && b >= blk.jstart && b <= blk.jend) col[di][dj] = bottomCellAt(m, a, b);
-    }
-  for (int dj = 0; dj < 2; ++dj) {
-    if (i == blk.istart - 1) col[0][dj] = sideCell(m, MeshView::West, col[1][dj]);
-    if (i == blk.iend) col[1][dj] = sideCell(m, MeshView::East, col[0][dj]);
-  }
-  for (int di = 0; di < 2; ++di) {
-    if (j == blk.jstart - 1) col[di][0] = sideCell(m, MeshView::South, col[di][1]);
-    if (j == blk.jend) col[di][1] = sideCell(m, MeshView::North, col[di][0]);
-  }
-  return col;
-}
-
-// Point (i, j) moves by the mean move of the columns around it, each
-// weighing its plan area, so that the points together move the volume the
-// columns moved; erosion never below its non-erodible level. Returns the erosion
+// Point (i, j) moves by the mean move of the columns around it and around
+// every copy of it (areaAroundPoint's columns, from column (i, j), then
+// the one across j, the one across i and the diagonal), each weighing its
+// plan area, so that the points together move the volume the columns
+// moved; erosion never below its non-erodible level. Returns the erosion
 // the non-erodible level stopped there (m).
-double simplePoint(Model& m, const Block& blk, int i, int j) {
+double simplePoint(Model& m, int i, int j) {
   double area = 0.0, sum = 0.0;
-  for (const auto& row : columnsAroundPoint(m, blk, i, j))
-    for (int c : row)
-      if (c > 0) {
-        const int b = bedCellOf(m, c);
-        area += m.Barea[b], sum += m.Barea[b] * m.Bedmove[b];
-      }
+  forColumnsAroundPoint(m, i, j, AroundOrder{.jFirst = true}, [&m, &area, &sum](int ci, int cj) {
+    if (const int b = bedCellAt(m, ci, cj); b > 0) area += m.Barea[b], sum += m.Barea[b] * m.Bedmove[b];
+  });
   if (!(area > 0.0)) return 0.0;
   const double z = m.Zgrid(i, j, 1);
   // A point already below that level (where another step left it) is not
@@ -130,13 +106,13 @@ void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped
     }
 }
 
-// A joined point moves once, at its leading copy: the columns around it
-// are found across the join.
+// A joined point moves once, at its leading copy, by the columns around
+// every copy.
 void simpleBlock(Model& m, const Block& blk) {
   for (int i = blk.istart - 1; i <= blk.iend; ++i)
     for (int j = blk.jstart - 1; j <= blk.jend; ++j)
       if (onGrid(m, i, j) && leadsItsCopies(m, i, j))
-        if (const double stopped = simplePoint(m, blk, i, j); stopped > 0.0) passStoppedErosion(m, blk, i, j, stopped);
+        if (const double stopped = simplePoint(m, i, j); stopped > 0.0) passStoppedErosion(m, blk, i, j, stopped);
 }
 
 // ---- regrid driver ----
@@ -162,13 +138,13 @@ bool stackBedLevel(const Model& m, int i, int j, double& z) {
 void regridPoint(Model& m, int i, int j, int later) {
   if (!leadsItsCopies(m, i, j)) return;
   double area = 0.0, sum = 0.0, z = 0.0;
-  forPointAndCopies(m, i, j, [&](GridPoint p) {
-    for (int di = 0; di < 2; ++di)
-      for (int dj = 0; dj < 2; ++dj)
-        if (stackBedLevel(m, p.i + di, p.j + dj, z)) {
-          const double a = m.Barea[m.BcellIJ(p.i + di, p.j + dj)];
-          area += a, sum += a * z;
-        }
+  // The columns of areaAroundPoint, from column (i, j), then the one
+  // across j, the one across i and the diagonal.
+  forColumnsAroundPoint(m, i, j, AroundOrder{.jFirst = true}, [&](int ci, int cj) {
+    if (stackBedLevel(m, ci, cj, z)) {
+      const double a = m.Barea[m.BcellIJ(ci, cj)];
+      area += a, sum += a * z;
+    }
   });
   if (!(area > 0.0)) return;
   moveBedLevel(m, i, j, sum / area - m.Zgrid(i, j, 1), later == 1 ? Booking::Booked : Booking::Unbooked);

@@ -155,13 +155,13 @@ void slideEdge(Model& m, const SlideEdge& e) {
   const double excess = std::fabs(zP - zQ) - m.ctl.ReposeAngle * e.length;
   if (!(excess > 0.0)) return;
   const GridPoint high = zP > zQ ? e.P : e.Q, low = zP > zQ ? e.Q : e.P;
-  const SlideCells cells = slideCells(m, e, high, low);
-  if (cells.a1 <= 0) return;
-  const SlideAreas A = slideAreas(m, cells);
+  if (bedCellOf(m, e.c) <= 0) return;
+  const SlideOver s{e.i, e.j, high, low};
+  const SlideAreas A = slideAreas(m, s);
   if (!(A.high > 0.0 && A.low > 0.0)) return;
   const double h = std::min(excess * A.low / (A.high + A.low), bedLevel(m, high) - m.BedIJ(3, high.i, high.j));
   if (!(h > LeastSlideHeight)) return;
-  slideMove(m, h, cells, high, low);
+  slideMove(m, h, s);
 }
 
 }  // namespace
