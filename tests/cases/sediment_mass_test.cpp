@@ -268,6 +268,40 @@ std::vector<MassCase> convergedThinBeds() {
 }
 INSTANTIATE_TEST_SUITE_P(SedimentThinBedConverged, BedMass, ::testing::ValuesIn(convergedThinBeds()), caseName);
 
+// The two-layer bed of F 37 1 and 2 keeps its sand in two layers whatever
+// F 134 says: with one size, clear water over the thin bed leaves every
+// grid point where it leaves it with two layers, and the bed runs out down
+// to the non-erodible level at some points. (A stack of five layers laid
+// under the two-layer exchange kept half the centimetre in layers it never
+// moves: those columns stopped eroding 5 mm above the non-erodible level,
+// and its thick second layer let the water take 2.5 mm in a step.)
+TEST(SedimentMass, TheTwoLayerBedGivesAllItsSandWhateverTheLayerCount) {
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE("F 37 " + std::to_string(mode));
+    test::ReachRun runs[2];
+    for (int n = 0; n < 2; ++n) {
+      test::ReachRun& r = runs[n];
+      const std::string koosurf = test::reachKoosurf();
+      r.dir.write("koosurf", koosurf);
+      r.dir.write("koomin", koominUnderTheBed(koosurf, ThinBed));
+      std::ostringstream control;
+      control << "T two-layer bed\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 50 5\nF 37 " << mode << "\n"
+              << sandDataSets(Sand::One, false) << "F 33 20 100\nF 10 R\nF 134 " << (n == 0 ? 2 : 5) << "\n";
+      test::runCase(r, control.str());
+      ASSERT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    }
+    const Model &two = *runs[0].m, &five = *runs[1].m;
+    int onTheRock = 0;
+    for (int i = 1; i <= test::Reach::PointsI; ++i)
+      for (int j = 1; j <= test::Reach::PointsJ; ++j) {
+        EXPECT_NEAR(five.Zgrid(i, j, 1), two.Zgrid(i, j, 1), 1e-9) << "point " << i << ", " << j;
+        onTheRock += two.Zgrid(i, j, 1) - two.BedIJ(3, i, j) < 1e-6;
+      }
+    EXPECT_GT(onTheRock, 0) << "the bed ran out nowhere";
+    EXPECT_NEAR(layerSolids(five), layerSolids(two), 1e-9);
+  }
+}
+
 // A graded bed of two sizes at rest under clear water too slow to move it,
 // with the packing from the grading (F 264 -1) and stacks of two to five
 // layers: every layer is packed as its grading says from the start, so the

@@ -101,11 +101,18 @@ void checkReadStack(Model& m, int b, int i, int j, double T) {
   }
 }
 
+// The two-layer bed of F 37 1 and 2 moves its layers 0 and 1 alone: its
+// sand lies in them whatever F 134, and layer 1 is its top. A stack of
+// F 134 layers laid under it would hold sand the water never reaches, above
+// the non-erodible level the grid shows, and the bed would stop eroding
+// with that sand still in place.
+bool twoLayerBed(const Model& m) { return m.ctl.TransientSediment != 3; }
+
 void startColumn(Model& m, int i, int j, int b, double u, bool stackRead) {
   const int n = m.ctl.NoLayers;
   m.Bedmove[b] = 0.0;
   if (!m.Bdefect.null()) m.Bdefect[b] = 0.0;
-  m.Bnolayers[b] = n - 1;
+  m.Bnolayers[b] = twoLayerBed(m) ? 1 : n - 1;
 
   const double T = (m.Zgrid(i, j, 1) + m.Zgrid(i - 1, j, 1) + m.Zgrid(i, j - 1, 1) + m.Zgrid(i - 1, j - 1, 1) -
                     m.BedIJ(3, i, j) - m.BedIJ(3, i - 1, j) - m.BedIJ(3, i, j - 1) - m.BedIJ(3, i - 1, j - 1)) *
@@ -116,7 +123,7 @@ void startColumn(Model& m, int i, int j, int b, double u, bool stackRead) {
     m.BlowestBedLevel[b] = cornerMean(i, j, [&m, plane](int x, int y) { return m.BedIJ(plane, x, y); });
   }
   if (!stackRead) freshTwoLayers(m, b, T, u);
-  if (!stackRead && n >= 3) freshManyLayers(m, b);
+  if (!stackRead && n >= 3 && !twoLayerBed(m)) freshManyLayers(m, b);
   // Every layer has its grading now, so a packing from the grading is that
   // of the sand the layer holds and the first update finds nothing to settle.
   if (m.ctl.TransientSediment == 3) setSolidFractions(m, b);
@@ -125,7 +132,7 @@ void startColumn(Model& m, int i, int j, int b, double u, bool stackRead) {
       thickness(m, l, b) = 0.0;
       m.Bnolayers[b] = l;
     }
-  if (m.sed.FracresRead && thickness(m, n - 1, b) > u)
+  if (m.sed.FracresRead && thickness(m, m.Bnolayers[b], b) > u)
     fatal(m.log, -45, "Error in reading fracres file. Top layer larger then coarsest\ngrain size at i,j=%d %d\n", i, j);
   if (thickness(m, 1, b) < 0.0) fatal(m.log, -44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
   if (stackRead) checkReadStack(m, b, i, j, T);
