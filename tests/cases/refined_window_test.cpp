@@ -8,6 +8,9 @@
 // is one with the bed around it: the points it shares with the border of
 // the rectangle it replaces move alike, the points of the block under it
 // follow it, and the sand of every size is where the water left it.
+// Every bed-moving value of the sediment options' table
+// (support/sediment_options.h) has a row, walked: computed under the
+// window and held against the reach without it, or refused at its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,9 +476,10 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
   const double bed = test::bedVolumeChange(m, *start->m) * SedimentWindow::Packing * test::SolidKg;
   EXPECT_NEAR(bed, booked, 2e-5 * throughput);
   EXPECT_NEAR(bed, water, 2e-4 * throughput);
-  if (!row.countsFromTheFirstStep)
+  if (!row.countsFromTheFirstStep) {
     EXPECT_NEAR(test::lastLogValue(r->log, "Volume bed change ") * SedimentWindow::Packing * test::SolidKg, bed,
                 1e-3 * throughput);
+  }
   EXPECT_NEAR(booked, bookedPlain, 0.03 * std::fabs(bookedPlain));
   expectWindowOneWithItsBlock(m, row.at);
   expectWindowKeepsTheErodibleDepth(*start);
@@ -487,10 +491,12 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
   if (*row.value && !row.driver) {
     const auto none = runSediment(row, "YHUS", false, false);
     ASSERT_EQ(none->code, 0) << none->log;
-    if (row.idle)
-      EXPECT_LE(widestDifference(*plain->m, *none->m), Acted) << row.value << " moves a grid point of the reach";
-    else
-      EXPECT_GT(widestDifference(*plain->m, *none->m), Acted) << row.value << " moves no grid point of the reach";
+    const double moved = widestDifference(*plain->m, *none->m);
+    if (row.idle) {
+      EXPECT_LE(moved, Acted) << row.value << " moves a grid point of the reach";
+    } else {
+      EXPECT_GT(moved, Acted) << row.value << " moves no grid point of the reach";
+    }
   }
 }
 

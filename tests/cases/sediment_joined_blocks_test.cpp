@@ -10,8 +10,11 @@
 // without and with a trench 1 m deep across the reach at i = 5 or along
 // it at j = 3 (support/joined_reach.h), and over the options that move the
 // bed besides the bed change (sand slides, the bed adjustments, the
-// bed-change drivers, the borders of the blocks, the bank stability). The
-// same reach in one block, made the same way, is the measure:
+// bed-change drivers, the borders of the blocks, the corner weights, the
+// bank stability): a row for every bed-moving value of the sediment
+// options' table (support/sediment_options.h), walked, or the words of its
+// refusal at the start. The same reach in one block, made the same way, is
+// the measure:
 //   - the copies of every joined point have the same bed level at the end
 //     and the same bed-change record (each block holds its own copy; the
 //     bed is one);
@@ -177,7 +180,7 @@ TEST(JoinedBlocksMisfit, AJoinThatDoesNotLineUpIsRefusedBeforeTheGridIsMade) {
   EXPECT_FALSE(dir.exists("unstruc"));
 }
 
-std::string control(int sizes, const std::string& option, const std::string& letters = "USX", int steps = 0);
+std::string control(int sizes, const std::string& option, const std::string& letters = "USX");
 
 // A grid file of the two blocks with the join's connections: the run that
 // reads it stops before its first step, naming the points on stderr and in
@@ -213,12 +216,12 @@ int stepsOfRun() {
 }
 
 // The example's control, reading the grid it is given: its sediment run
-// (letters USX), or with `letters` and `steps` of their own.
-std::string control(int sizes, const std::string& option, const std::string& letters, int steps) {
+// (letters USX), or with `letters` of its own.
+std::string control(int sizes, const std::string& option, const std::string& letters) {
   std::ostringstream c;
   c << "T sand fed into a reach in joined blocks\nG 1 45 16 11 " << sizes << "\nF 1 E\nF 2 " << letters << "\n"
-    << "F 237 1 10\nF 237 2 10\nW 1 40\nK 1 " << (steps > 0 ? steps : stepsOfRun())
-    << " 5\nK 5 0 0 0 1 0 0\nF 37 1\nF 33 30 100\n" << sandOf(sizes) << "F 222 0\nF 48 10\n"
+    << "F 237 1 10\nF 237 2 10\nW 1 40\nK 1 " << stepsOfRun() << " 5\nK 5 0 0 0 1 0 0\nF 37 1\nF 33 30 100\n"
+    << sandOf(sizes) << "F 222 0\nF 48 10\n"
     << option;
   return c.str();
 }
@@ -519,10 +522,12 @@ void computeRow(const Row& row, int sizes) {
     const Ran& base = withoutOption(row.shape, sizes, row.base);
     expectRan(base, what + ", one block without the option");
     optionMoves = apart(oneBed, recordsOf(base, Cut::None)).by;
-    if (row.idle)
+    if (row.idle) {
       EXPECT_LE(optionMoves, Printed) << what << ": the option moves a point of the one block's bed";
-    else
-      EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted) << what << ": the option moves no point of the one block's bed";
+    } else {
+      EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted)
+          << what << ": the option moves no point of the one block's bed";
+    }
   }
   for (const Cut cut : {Cut::Across, Cut::Along}) {
     const std::string joined = what + (cut == Cut::Across ? ", joined across" : ", joined along");
