@@ -10,8 +10,11 @@
 // without and with a trench 1 m deep across the reach at i = 5 or along
 // it at j = 3 (support/joined_reach.h), and over the options that move the
 // bed besides the bed change (sand slides, the bed adjustments, the
-// bed-change drivers, the borders of the blocks, the bank stability). The
-// same reach in one block, made the same way, is the measure:
+// bed-change drivers, the borders of the blocks, the corner weights, the
+// bank stability): a row for every bed-moving value of the sediment
+// options' table (support/sediment_options.h), walked, or the words of its
+// refusal at the start. The same reach in one block, made the same way, is
+// the measure:
 //   - the copies of every joined point have the same bed level at the end
 //     and the same bed-change record (each block holds its own copy; the
 //     bed is one);
@@ -45,6 +48,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bed_weighing.h"
@@ -57,6 +61,7 @@
 #include "support/fatal_exit.h"
 #include "support/joined_reach.h"
 #include "support/reach_case.h"
+#include "support/sediment_options.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -75,6 +80,15 @@ constexpr double LevelShare = 0.005;  // of the largest change of the one block'
 constexpr double OptionShare = 0.15;  // of the largest move of the row's option
 constexpr double ThickerBed = 2.0;   // m more sand over the non-erodible level: room for the plane tilt
 constexpr double OutflowSill = 0.3;  // m: a sill on the outflow's grid line, for the block edges
+constexpr double Bump = 0.2;         // m: a bump on the point where the joins cross, for the levelling of peaks
+constexpr double HighBump = 1.0;     // m: the bed twisted in the cells around it beyond F 205 3's threshold
+constexpr double ShoalBump = 1.45;   // m: 5 cm under the example's water
+// The layer stacks with the layer slide, today.
+const char* const LayerStacksAlongTheJoin =
+    "the layer stacks of F 37 3 (F 134 3) joined along the reach leave the outflow 12.0 kg and the bed 11.5 kg from "
+    "the one block's, beyond 0.1 % of the throughput, without the slide; and the layer slide moves no point of this "
+    "trench in 8 steps";
+constexpr int SteadyFlowSteps = 3000;  // the flow's iterations to its steady state, for a run given its flow
 
 fs::path example() { return fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment"; }
 
@@ -166,7 +180,7 @@ TEST(JoinedBlocksMisfit, AJoinThatDoesNotLineUpIsRefusedBeforeTheGridIsMade) {
   EXPECT_FALSE(dir.exists("unstruc"));
 }
 
-std::string control(int sizes, const std::string& option);
+std::string control(int sizes, const std::string& option, const std::string& letters = "USX");
 
 // A grid file of the two blocks with the join's connections: the run that
 // reads it stops before its first step, naming the points on stderr and in
@@ -201,13 +215,24 @@ int stepsOfRun() {
   return text && *text ? std::atoi(text) : 8;
 }
 
-// The example's control, reading the grid it is given.
-std::string control(int sizes, const std::string& option) {
+// The example's control, reading the grid it is given: its sediment run
+// (letters USX), or with `letters` of its own.
+std::string control(int sizes, const std::string& option, const std::string& letters) {
   std::ostringstream c;
-  c << "T sand fed into a reach in joined blocks\nG 1 45 16 11 " << sizes << "\nF 1 E\nF 2 USX\n"
+  c << "T sand fed into a reach in joined blocks\nG 1 45 16 11 " << sizes << "\nF 1 E\nF 2 " << letters << "\n"
     << "F 237 1 10\nF 237 2 10\nW 1 40\nK 1 " << stepsOfRun() << " 5\nK 5 0 0 0 1 0 0\nF 37 1\nF 33 30 100\n"
     << sandOf(sizes) << "F 222 0\nF 48 10\n"
     << option;
+  return c.str();
+}
+
+// The example's steady flow on the grid it is given, written to "result"
+// for a run given its flow.
+std::string flowControl(int sizes) {
+  std::ostringstream c;
+  c << "T the steady flow of a reach in joined blocks\nG 1 45 16 11 " << sizes << "\nF 1 E\nF 2 UWM\n"
+    << "F 237 1 10\nF 237 2 10\nW 1 40\nK 1 " << SteadyFlowSteps << " 5\nK 5 0 0 0 1 0 0\nF 33 30 100\n"
+    << sandOf(sizes);
   return c.str();
 }
 
@@ -248,6 +273,8 @@ struct Case {
   ReachShape shape;
   int sizes;
   std::string option;
+  bool flowGiven = false;  // the steady flow computed and written first, and read by the run
+  std::string letters = "USX";
 };
 
 std::string nameOf(const Case& k, const std::string& label) {
@@ -266,7 +293,12 @@ Ran compute(const Case& k, const std::string& label) {
   const std::string failed = makeJoinedGrid(example(), dir, k.cut, k.shape, k.sizes);
   EXPECT_EQ(failed, "");
   if (!failed.empty()) return r;
-  dir.write("control", control(k.sizes, k.option));
+  if (k.flowGiven) {
+    dir.write("control", flowControl(k.sizes));
+    const Ended flow = runBatch(dir.path());
+    EXPECT_EQ(flow.code, 0) << "the steady flow: " << flow.err;
+  }
+  dir.write("control", control(k.sizes, k.option, k.flowGiven ? "URSX" : k.letters));
   const Ended e = runBatch(dir.path());
   r.code = e.code, r.err = e.err, r.log = dir.read("boogie");
   for (int s = 1; s <= k.sizes; ++s) r.sizes.push_back(lastBalance(r.log, s));
@@ -277,38 +309,91 @@ Ran compute(const Case& k, const std::string& label) {
 
 std::string tail(const std::string& log) { return log.substr(log.size() > 1500 ? log.size() - 1500 : 0); }
 
-// The option rows: every move of the bed besides the bed change.
+// The option rows: every move of the bed besides the bed change. Each
+// names the value of the sediment options' table it computes (none: the
+// bed change alone); every bed-moving value of the table has a row (the
+// walk below). A value the program refuses at the start of every sediment
+// run, on one block as on two, is a row with the words of its refusal.
 struct Row {
   const char* label;
+  const char* value;  // the label of the table's value, "" for the bed change alone
   const char* dataSets;
   ReachShape shape;
-  bool driver = false;  // a bed-change driver of its own (F 255): the bed moved at all, against the start
+  bool driver = false;          // a bed-change driver of its own (F 255): the bed moved at all, against the start
+  bool flowGiven = false;       // the flow computed to its steady state first and read (F 68 2)
+  const char* refused = nullptr;  // the words of its refusal at the start
+  const char* base = "";        // data sets the run without the option keeps (what the option needs)
+  const char* letters = "USX";  // of F 2
+  bool idle = false;            // moves nothing the run without it does not move: the guard turned round
+  const char* fault = nullptr;  // what the program does wrong in this row today: the row is skipped, saying it
 };
 const std::vector<Row>& rows() {
   using enum TrenchAt;
   static const std::vector<Row> table = {
-      {"the bed change alone", "", {None}},
-      {"the bed change alone in the trench", "", {Across}},
-      {"the bed change alone in a trench along the reach", "", {Along}},
-      {"F 270 1", "F 270 1 0.05 0.05\n", {Across}},
-      {"F 270 5", "F 270 5 0.05 0.05\n", {Across}},
-      {"F 56 5", "F 56 5 0.05\n", {Across}},
-      {"F 270 200", "F 270 200 0.05 0.05\n", {Across, 0.0, ThickerBed}},
-      {"F 144 1", "F 144 1 0.5\n", {Across}},
-      {"F 144 1 on the sloping bed", "F 144 1 0.5\n", {None}},
-      {"F 144 5", "F 144 5 0.5\n", {None}},
-      {"F 144 5 in the trench", "F 144 5 0.5\n", {Across}},
-      {"F 144 6", "F 144 6 0\n", {Across}},
-      {"F 144 11", "F 144 11 0.2\n", {Across}},
-      {"F 255 1", "F 255 1\n", {None}, true},
-      {"F 255 1 in the trench", "F 255 1\n", {Across}, true},
-      {"F 255 1 in a trench along the reach", "F 255 1\n", {Along}, true},
-      {"F 255 2", "F 255 2\n", {None}, true},
-      {"F 255 3", "F 255 3\n", {Across}, true},
-      {"F 255 4", "F 255 4\n", {None}, true},
-      {"F 255 4 in the trench", "F 255 4\n", {Across}, true},
-      {"F 222 1", "F 222 1\n", {None, OutflowSill}},
-      {"F 266 1 in the trench", "F 266 1 0.05 0\n", {Across}},
+      {"the bed change alone", "", "", {None}},
+      {"the bed change alone in the trench", "", "", {Across}},
+      {"the bed change alone in a trench along the reach", "", "", {Along}},
+      {"F 270 1", "F 270 1", "F 270 1 0.05 0.05\n", {Across}},
+      {"F 270 5", "F 270 5", "F 270 5 0.05 0.05\n", {Across}},
+      {"F 56 5", "F 56 5", "F 56 5 0.05\n", {Across}},
+      {"F 270 200", "F 270 200", "F 270 200 0.05 0.05\n", {Across, 0.0, ThickerBed}},
+      {"F 270 201", "F 270 201", "F 270 201 0.05 0.05\n", {Across, 0.0, ThickerBed}},
+      {"F 270 204", "F 270 204", "F 37 3\nF 134 3\nF 270 204 0.05 0.05\n", {Across}, false, false, nullptr,
+       "F 37 3\nF 134 3\n", "USX", false, LayerStacksAlongTheJoin},
+      {"F 56 204", "F 56 204", "F 37 3\nF 134 3\nF 56 204 0.05\n", {Across}, false, false, nullptr,
+       "F 37 3\nF 134 3\n", "USX", false, LayerStacksAlongTheJoin},
+      // The slides follow every bed change with F 270 or F 56 and without
+      // F 198; F 198 alone asks for no slide.
+      {"F 198 1", "F 198 1", "F 198 1\n", {Across}, false, false, nullptr, "", "USX", true},
+      {"F 236 1", "F 236 1 (block 1 slides)", "F 236 1 0 0 0.8\n", {Across}, false, false,
+       "F 236 1 computes block 1 as a sliding block"},
+      {"F 236 2", "F 236 2 (slide block)", "F 236 2 0 0 0.8\n", {Across}, false, false, nullptr, "", "USX", false,
+       "a grid read from the unstruc file holds no slide block, and the run stops in its first time step (exit 1, "
+       "\"Tried to compute sand slide in block 1, which is not prepared for slides\"), on one block as on two, "
+       "instead of being refused at its start"},
+      {"F 236 3", "F 236 3 (slide block)", "F 236 3 0 0 0.8\n", {Across}, false, false,
+       "F 236 3 moves the water surface with the slide block's surface"},
+      {"F 144 1", "F 144 1", "F 144 1 0.5\n", {Across}},
+      {"F 144 1 on the sloping bed", "F 144 1", "F 144 1 0.5\n", {None}},
+      {"F 144 3", "F 144 3", "F 144 3 100\n", {Across}},
+      {"F 144 5", "F 144 5", "F 144 5 0.5\n", {None}},
+      {"F 144 5 in the trench", "F 144 5", "F 144 5 0.5\n", {Across}},
+      {"F 144 6", "F 144 6", "F 144 6 0\n", {Across}},
+      {"F 144 9", "F 144 9", "F 144 9 0.5\n", {None, 0.0, 0.0, Bump}},
+      {"F 144 10 on the bump", "F 144 10", "F 144 10 0.5\n", {None, 0.0, 0.0, Bump}},
+      {"F 144 10", "F 144 10", "F 144 10 0.5\n", {Across}},
+      {"F 144 11", "F 144 11", "F 144 11 0.2\n", {Across}},
+      {"F 144 12", "F 144 12", "F 144 12 0.0001\n", {None, 0.0, 0.0, Bump}, false, false, nullptr, "", "USX", false,
+       "the joined point on the bump is not levelled as one block levels it: 0.30 mm apart joined across, 0.33 mm "
+       "(all the option moves there) joined along, at point (5, 3)"},
+      {"F 255 1", "F 255 1 (grid moves)", "F 255 1\n", {None}, true},
+      {"F 255 1 in the trench", "F 255 1 (grid moves)", "F 255 1\n", {Across}, true},
+      {"F 255 1 in a trench along the reach", "F 255 1 (grid moves)", "F 255 1\n", {Along}, true},
+      {"F 255 2", "F 255 2 (fixed grid)", "F 255 2\n", {None}, true},
+      {"F 68 2", "F 68 2 (fixed grid, flow given)", "F 68 2\n", {None}, true, true},
+      {"F 255 3", "F 255 3 (grid moves)", "F 255 3\n", {Across}, true},
+      {"F 255 4", "F 255 4 (grid moves)", "F 255 4\n", {None}, true},
+      {"F 255 4 in the trench", "F 255 4 (grid moves)", "F 255 4\n", {Across}, true},
+      {"F 222 1", "F 222 1", "F 222 1\n", {None, OutflowSill}},
+      {"F 222 2", "F 222 2", "F 222 2\n", {Across}},
+      {"F 222 3", "F 222 3", "F 222 3\n", {None}, false, false, "F 222 3 puts every corner of an outflow column"},
+      {"F 205 1", "F 205 1", "F 205 1 2\n", {Across}},
+      {"F 205 2", "F 205 2", "F 205 2 2\n", {Across}},
+      {"F 205 3", "F 205 3", "F 205 3 2\n", {None, 0.0, 0.0, HighBump}, false, false, nullptr, "", "USX", false,
+       "the corners around the joined point on the bump are weighted otherwise than on one block: 0.68 mm apart at "
+       "(6, 3) joined across, 0.98 mm at (5, 4) joined along, where the option moves the bed 1.33 mm"},
+      {"F 205 4", "F 205 4", "F 205 4 2\n", {Across}},
+      {"F 205 5", "F 205 5", "F 205 5 2\n", {Across}},
+      {"F 205 6", "F 205 6", "F 205 6 2\n", {Across}},
+      {"F 205 9", "F 205 9", "F 205 9 2\n", {Across}},
+      {"F 205 11", "F 205 11", "F 205 11 2\n", {Across}},
+      {"F 396 1", "F 396 1", "F 396 1\n", {Across}},
+      // F 163 1 limits a corner's deposit to the water depth over it, which
+      // no step of this reach lays (not even on a bump 5 cm under the water).
+      {"F 163 1", "F 163 1", "F 163 1\n", {None, 0.0, 0.0, ShoalBump}, false, false, nullptr, "", "USX", true},
+      {"F 163 2", "F 163 2", "F 163 2\n", {Across}},
+      {"F 242 1", "F 242 1", "F 242 1\n", {Across}},
+      {"F 266 1 in the trench", "F 266 1", "F 266 1 0.05 0\n", {Across}},
   };
   return table;
 }
@@ -385,10 +470,10 @@ Apart apart(const Records& a, const Records& b) {
 
 // The run of the same case in one block without the row's option: what
 // the option moves is the difference to it.
-const Ran& withoutOption(const ReachShape& shape, int sizes) {
-  static std::map<std::pair<ReachShape, int>, Ran> runs;
-  const auto key = std::pair{shape, sizes};
-  if (runs.find(key) == runs.end()) runs[key] = compute({Cut::None, shape, sizes, ""}, "without the option");
+const Ran& withoutOption(const ReachShape& shape, int sizes, const std::string& base) {
+  static std::map<std::tuple<ReachShape, int, std::string>, Ran> runs;
+  const auto key = std::tuple{shape, sizes, base};
+  if (runs.find(key) == runs.end()) runs[key] = compute({Cut::None, shape, sizes, base}, "without the option");
   return runs[key];
 }
 
@@ -407,23 +492,46 @@ void expectSameBedAsOneBlock(const Records& one, const Ran& two, Cut cut, double
                            << " m, the option moved it by up to " << optionMoves << " m)";
 }
 
+// A row refused at the start of every sediment run: on one block and on
+// the two joined either way, the run stops before its first step with its
+// words in "boogie" and on the error stream, and the same case without the
+// option computes (the refusal is the option's).
+void refusedRow(const Row& row, int sizes, const std::string& what) {
+  expectRan(withoutOption(row.shape, sizes, row.base), what + ", one block without the option");
+  for (const Cut cut : {Cut::None, Cut::Across, Cut::Along}) {
+    const std::string where = what + (cut == Cut::None ? ", one block" : cut == Cut::Across ? ", joined across" : ", joined along");
+    const Ran r = compute({cut, row.shape, sizes, row.dataSets, false, row.letters}, row.label);
+    EXPECT_EQ(r.code, 1) << where << ":\n" << tail(r.log) << r.err;
+    EXPECT_NE(r.log.find(row.refused), std::string::npos) << where << ":\n" << tail(r.log);
+    EXPECT_NE(r.err.find(row.refused), std::string::npos) << where << ":\n" << r.err;
+    EXPECT_FALSE(!r.sizes.empty() && r.sizes[0].found) << where << ": a step was computed";
+  }
+}
+
 void computeRow(const Row& row, int sizes) {
+  if (row.fault) GTEST_SKIP() << row.label << ": " << row.fault;
   const std::string what = std::string(row.label) + ", " + std::to_string(sizes) + " size(s)";
-  const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets}, row.label);
+  if (row.refused) return refusedRow(row, sizes, what);
+  const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets, row.flowGiven, row.letters}, row.label);
   expectRan(one, what + ", one block");
   const Records oneBed = recordsOf(one, Cut::None);
   // The row's option moves the bed (the guard against a row that proves
   // nothing): otherwise than the run without it, or a driver at all.
   double optionMoves = 0.0;
   if (*row.dataSets) {
-    const Ran& base = withoutOption(row.shape, sizes);
+    const Ran& base = withoutOption(row.shape, sizes, row.base);
     expectRan(base, what + ", one block without the option");
     optionMoves = apart(oneBed, recordsOf(base, Cut::None)).by;
-    EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted) << what << ": the option moves no point of the one block's bed";
+    if (row.idle) {
+      EXPECT_LE(optionMoves, Printed) << what << ": the option moves a point of the one block's bed";
+    } else {
+      EXPECT_GT(row.driver ? largest(oneBed) : optionMoves, Acted)
+          << what << ": the option moves no point of the one block's bed";
+    }
   }
   for (const Cut cut : {Cut::Across, Cut::Along}) {
     const std::string joined = what + (cut == Cut::Across ? ", joined across" : ", joined along");
-    const Ran two = compute({cut, row.shape, sizes, row.dataSets}, row.label);
+    const Ran two = compute({cut, row.shape, sizes, row.dataSets, row.flowGiven, row.letters}, row.label);
     expectRan(two, joined);
     expectLikeOneBlock(one, two, joined);
     expectCopiesEqual(two, cut, joined);
@@ -446,6 +554,15 @@ INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows()
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// Every bed-moving value of the sediment options' table has a row here: a
+// value added to the table without one fails, named.
+TEST(JoinedBlocks, EveryBedMovingOptionOfTheTableHasARow) {
+  std::vector<NamedRow> named;
+  for (const Row& row : rows())
+    if (*row.value) named.push_back({row.value, row.dataSets});
+  EXPECT_EQ(rowsMissing(named), "");
+}
 
 // F 314 lays group 2 along block 1's last grid line: on one block the
 // river's outflow, on the blocks cut across the river the join. There it

@@ -13,18 +13,20 @@
 // A combination fails beyond 0.1 % of its throughput (inflow + outflow);
 // the worst one is printed. A combination with an option that reshapes the
 // bed (the slides, F 144, the bank stability) is computed again without
-// it, and the bed weighed against that one: what the columns' stacks took
-// less what they gave must stay within a few per cent of all they gave and
-// took there, and under the
-// two-layer bed (F 37 1 and 2) no column may be left with an empty top
-// layer over sand (the water takes from that layer alone, so such a column
-// never erodes again). The reach has columns of one size, or stretched
+// it, and the bed weighed against that one: where the bed lies deep, what
+// the columns' stacks took less what they gave must stay within a few per
+// cent of all they gave and took there and of what the option moved
+// (where the bed runs out, it is shown), and under the two-layer bed
+// (F 37 1 and 2) no column may be left with an empty top layer over sand
+// (the water takes from that layer alone, so such a column never erodes
+// again). The reach has columns of one size, or stretched
 // ones of different sizes, where a volume over the wrong column's area
 // shows. A combination the program refuses at its start
 // (a non-zero exit before its first time step, the reason in "boogie") is
 // listed with the reason and weighs nothing; one that stops later, in its
 // first step too, fails.
-// Every option is a row of one table: the sample cycles through seeded
+// Every option is a row of one table (support/sediment_options.h, walked
+// by the joined-blocks and the window tests too): the sample cycles through seeded
 // shuffles of each row's values, so every value of every row is reached in
 // several combinations once the sample holds twice the longest row.
 // NIVRA_SWEEP_SEED and NIVRA_SWEEP_COUNT set the sample (e.g. 5000 runs
@@ -44,6 +46,7 @@
 #include "bed_weighing.h"
 #include "model/model.h"
 #include "support/reach_case.h"
+#include "support/sediment_options.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -62,73 +65,10 @@ constexpr double Few = 0.1;          // of what the bed gave and took without th
 
 // ---- the options ----
 
-// One value of an option: its label and the data sets it adds.
-struct Value {
-  const char* label;
-  const char* dataSets;
-};
-
-// The rows. Options whose value shapes the set-up beyond data sets (the
-// sizes, the inflow, the bed, the grid path) are read by their row index.
-enum Row { Sizes, Mode, Layers, Packing, Removal, Profile, GridPath, Average, MixingDepth, SlopeTransfer, Slides,
-           Inflow, BedDepth, Trench, BlockEdge, BedAdjust, Corners, Bank, Regeneration, Shape, RowCount };
-
-struct Option {
-  const char* name;
-  std::vector<Value> values;
-};
-
-const std::vector<Option>& options() {
-  static const std::vector<Option> table = {
-      {"sizes", {{"1 size", ""}, {"2 sizes", ""}, {"3 sizes", ""}}},
-      {"F 37", {{"F 37 1", "F 37 1\n"}, {"F 37 2", "F 37 2\n"}, {"F 37 3", "F 37 3\n"}}},
-      {"F 134", {{"F 134 2", "F 134 2\n"}, {"F 134 3", "F 134 3\n"}, {"F 134 4", "F 134 4\n"}, {"F 134 5", "F 134 5\n"}}},
-      {"F 264", {{"F 264 0", "F 264 0\n"}, {"F 264 -1", "F 264 -1\n"}}},
-      {"F 412", {{"F 412 1", "F 412 1\n"}, {"F 412 2", "F 412 2\n"}}},
-      {"F 202", {{"F 202 0", ""}, {"F 202 1", "F 202 1 0.05\n"}}},
-      {"grid",
-       {{"F 255 0 (grid moves)", "F 255 0\n"},
-        {"F 255 1 (grid moves)", "F 255 1\n"},
-        {"F 255 2 (fixed grid)", "F 255 2\n"},
-        {"F 68 2 (fixed grid, flow given)", "F 68 2\n"},
-        {"F 255 3 (grid moves)", "F 255 3\n"},
-        {"F 255 4 (grid moves)", "F 255 4\n"}}},
-      {"F 160", {{"F 160 0", ""}, {"F 160 1", "F 160 1\n"}}},
-      {"F 106", {{"F 106 -1", ""}, {"F 106 0.02", "F 106 0.02\n"}}},
-      {"F 78", {{"F 78 0", ""}, {"F 78 1", "F 78 1 0.6\n"}}},
-      {"slides",
-       {{"no slide", ""},
-        {"F 270 1", "F 270 1 0.05 0.05\n"},
-        {"F 270 5", "F 270 5 0.05 0.05\n"},
-        {"F 270 200", "F 270 200 0.05 0.05\n"},
-        {"F 270 204", "F 270 204 0.05 0.05\n"},
-        {"F 270 201", "F 270 201 0.05 0.05\n"},
-        {"F 56 204", "F 56 204 0.05\n"},
-        {"F 198 1", "F 198 1\n"},
-        {"F 56 5", "F 56 5 0.05\n"},
-        {"F 236 1 (block 1 slides)", "F 236 1 0 0 0.8\n"},
-        {"F 236 2 (slide block)", "F 236 2 0 0 0.8\n"},
-        {"F 236 3 (slide block)", "F 236 3 0 0 0.8\n"}}},
-      {"inflow", {{"loaded inflow", ""}, {"clear inflow", ""}}},
-      {"bed", {{"bed 0.5 m", ""}, {"bed 1 cm, runs out", ""}}},
-      {"trench", {{"trench 1 m", ""}, {"trench 1.5 m", ""}}},
-      {"F 222",
-       {{"F 222 0", "F 222 0\n"}, {"F 222 1", ""}, {"F 222 2", "F 222 2\n"}, {"F 222 3", "F 222 3\n"}}},
-      {"F 144",
-       {{"F 144 0", ""}, {"F 144 1", "F 144 1 0.5\n"}, {"F 144 3", "F 144 3 0.5\n"}, {"F 144 5", "F 144 5 0.5\n"},
-        {"F 144 6", "F 144 6 0\n"}, {"F 144 9", "F 144 9 0.5\n"}, {"F 144 10", "F 144 10 0.5\n"},
-        {"F 144 11", "F 144 11 0.2\n"}, {"F 144 12", "F 144 12 0.0001\n"}}},
-      {"corners",
-       {{"F 205 0", ""}, {"F 205 1", "F 205 1 2\n"}, {"F 205 2", "F 205 2 2\n"}, {"F 205 3", "F 205 3 2\n"},
-        {"F 205 4", "F 205 4 2\n"}, {"F 205 5", "F 205 5 2\n"}, {"F 205 6", "F 205 6 2\n"}, {"F 205 9", "F 205 9 2\n"},
-        {"F 205 11", "F 205 11 2\n"}, {"F 396 1", "F 396 1\n"}, {"F 163 1", "F 163 1\n"}, {"F 163 2", "F 163 2\n"},
-        {"F 242 1", "F 242 1\n"}}},
-      {"F 266", {{"F 266 0", ""}, {"F 266 1", "F 266 1 0.65 0\n"}}},
-      {"F 99", {{"F 99 1", ""}, {"F 99 3", "F 99 3\n"}}},
-      {"columns", {{"equal columns", ""}, {"stretched columns", "F 33 20 400\n"}}},
-  };
-  return table;
-}
+// The options' table (support/sediment_options.h): a row per option.
+using Row = OptionRow;
+using Value = OptionValue;
+const std::vector<SedimentOption>& options() { return sedimentOptions(); }
 
 // A combination: the index of the value of every row.
 using Combination = std::vector<int>;
@@ -237,6 +177,7 @@ struct Outcome {
   double worst = 0.0;   // share of the throughput
   std::string figures;  // every check's figures
   double gave = 0.0, took = 0.0;  // solids the columns' stacks lost and gained, summed over the columns (kg)
+  std::vector<double> columns;    // each column's gain of solids (kg), column by column
   int emptyTops = 0;              // two-layer columns with an empty top layer over sand
 };
 
@@ -265,6 +206,7 @@ void weighColumns(Outcome& o, const Model& m, double depth, double p0) {
       solids += m.BSedDistrib(l, 0, b) * (ownPacking ? m.Bsolidfraction(l, b) : m.ctl.F26Value);
     const double change = m.Barea[b] * (solids - depth * p0) * SolidKg;
     (change < 0.0 ? o.gave : o.took) += std::fabs(change);
+    o.columns.push_back(change);
     if (twoLayers && !(m.BSedDistrib(1, 0, b) > 0.0) && m.BSedDistrib(0, 0, b) > 1e-9) ++o.emptyTops;
   }
   char line[200];
@@ -290,17 +232,33 @@ void expectRecordedLevels(Outcome& o, const Model& m, double trench) {
   EXPECT_LE(worst, 1e-9) << o.figures;
 }
 
+// What the reshaping options moved (kg): half the sum over the columns of
+// how far each column's gain lies from the same column's without them
+// (what they took from one column another gained), with the water's
+// answer to the bed they reshaped.
+double movedBy(const Outcome& o, const Outcome& plain) {
+  if (o.columns.size() != plain.columns.size()) return 0.0;
+  double moved = 0.0;
+  for (size_t b = 0; b < o.columns.size(); ++b) moved += std::fabs(o.columns[b] - plain.columns[b]);
+  return 0.5 * moved;
+}
+
 // The bed of a combination with a reshaping option against the same
 // combination without it: what the stacks took less what they gave (the
 // bed's exchange with the water; what the option moves between columns
-// cancels) within Few of all they gave and took there.
+// cancels) within Few of all they gave and took there and of what the
+// options moved. The water answers the reshaped bed: a slide that fills
+// the trench with its flanks' sand lays that sand where the water takes
+// less of it, so the exchange changes with what the option moved.
 void weighAgainst(Outcome& o, const Outcome& plain, bool within) {
-  const double scale = std::max(plain.gave + plain.took, 1.0);
+  const double moved = movedBy(o, plain);
+  const double scale = std::max(plain.gave + plain.took + moved, 1.0);
   const double change = ((o.took - o.gave) - (plain.took - plain.gave)) / scale;
-  char line[240];
+  char line[300];
   std::snprintf(line, sizeof line,
-                "  without the reshaping options: gave %.2f kg, took %.2f kg; the net with them %+.2f %% of that\n",
-                plain.gave, plain.took, 100.0 * change);
+                "  without the reshaping options: gave %.2f kg, took %.2f kg; they moved %.2f kg; the net with them "
+                "%+.2f %% of all that\n",
+                plain.gave, plain.took, moved, 100.0 * change);
   o.figures += line;
   if (within) {
     EXPECT_LE(std::fabs(change), Few) << o.figures;
@@ -368,6 +326,16 @@ Outcome runAndCompare(const Combination& k, Against against) {
   return o;
 }
 
+// How a combination of the sample is weighed against the same without its
+// reshaping options: held Within where the bed lies deep over the
+// non-erodible level, so that the water takes what its flow carries; only
+// shown where the bed runs out. There the water takes what lies within its
+// reach, and the options move sand into and out of that reach (a slide
+// fills the trench, where the water lays the sand, with sand of the
+// flanks, where it would have taken it): the exchange may change by as
+// much as all they moved, which bounds nothing.
+Against againstFor(const Combination& k) { return k[BedDepth] == 0 ? Against::Within : Against::Shown; }
+
 // ---- the sweep ----
 
 TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
@@ -393,7 +361,7 @@ TEST(SedimentSweep, TheBedHoldsWhatTheWaterLeftInEveryCombination) {
     if (only != NoCombination && static_cast<unsigned long>(n) != only) continue;
     const Combination& k = all[n];
     SCOPED_TRACE(describe(k));
-    const Outcome o = runAndCompare(k, Against::Shown);
+    const Outcome o = runAndCompare(k, againstFor(k));
     if (o.refused) {
       ++refused;
       EXPECT_FALSE(o.reason.empty()) << "refused without a reason";

@@ -1,6 +1,7 @@
 #include "support/joined_reach.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,18 @@ std::vector<ReachPointLine> reachPointLines(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+// The bump's height at the example's point (i, j): the bump on the point
+// where the joins cross, half its height down on the four points beside it.
+double bumpAt(const ReachShape& shape, int i, int j) {
+  const int di = std::abs(i - R::CutI), dj = std::abs(j - R::CutJ);
+  if (di == 0 && dj == 0) return shape.bump;
+  return di + dj == 1 ? -0.5 * shape.bump : 0.0;
+}
+
+}  // namespace
+
 std::string reachPart(const std::string& text, int i0, int i1, int j0, int j1, const ReachShape& shape, bool rock) {
   std::string out;
   for (const ReachPointLine& p : reachPointLines(text)) {
@@ -102,6 +115,7 @@ std::string reachPart(const std::string& text, int i0, int i1, int j0, int j1, c
     double level = p.level - (inTrench ? R::Trench : 0.0);
     if (rock) level -= shape.deeperRock;
     else if (p.i == R::PointsI) level += shape.outflowSill;
+    if (!rock) level += bumpAt(shape, p.i, p.j);
     if (p.values == 6)
       std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", p.i - i0 + 1, p.j - j0 + 1, p.x, p.y, level, p.water);
     else

@@ -32,16 +32,21 @@ enum class Cut { None, Across, Along };
 enum class TrenchAt { None, Across, Along };  // a trench across the reach at i = CutI, along it at j = CutJ, or none
 
 // The shape of the reach's bed: its trench, a sill on the outflow's grid
-// line (m above the bed) and how much deeper than the example's the
-// non-erodible level lies (m).
+// line (m above the bed), how much deeper than the example's the
+// non-erodible level lies (m), and a bump (m high) on the point where the
+// joins cross, (CutI, CutJ), in a moat half as deep on the four points
+// beside it along the grid lines (a peak whose neighbours lie below the
+// points beyond them, with the bed twisted in the four cells around it).
 struct ReachShape {
   TrenchAt trench = TrenchAt::None;
   double outflowSill = 0.0;
   double deeperRock = 0.0;
+  double bump = 0.0;
   bool operator<(const ReachShape& o) const {
     if (trench != o.trench) return trench < o.trench;
     if (outflowSill != o.outflowSill) return outflowSill < o.outflowSill;
-    return deeperRock < o.deeperRock;
+    if (deeperRock != o.deeperRock) return deeperRock < o.deeperRock;
+    return bump < o.bump;
   }
 };
 
