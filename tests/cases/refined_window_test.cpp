@@ -550,7 +550,6 @@ struct RefusedMove {
   const char* value;  // the bed-moving value of the sediment options' table it asks for
   const char* before = "YHU";   // the letters before S: a flow given read (R), the slide block's grid
                                 // generated again (Y)
-  const char* fault = nullptr;  // the words of a fault the row meets instead, which it names and skips on
   bool flowGiven = false;       // the flow computed and written by a run before
 };
 
@@ -558,20 +557,10 @@ void PrintTo(const RefusedMove& row, std::ostream* os) { *os << row.name; }
 
 class RefusedUnderAWindow : public ::testing::TestWithParam<RefusedMove> {};
 
-// The line of `log` that holds `words`.
-std::string lineWith(const std::string& log, const char* words) {
-  const size_t at = log.find(words);
-  if (at == std::string::npos) return "";
-  const size_t from = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
-  return log.substr(from, log.find('\n', at) - from);
-}
-
-// The grid with the slide block of F 236 and the window, written by letter
-// H, is refused when letter U reads it back ("the west neighbour of cell
-// 469 is 1936; it must lie between 0 and 1828"): neither computed nor
-// refused at the start of the sediment run. The rows of the slide block
-// name it and skip while it stands.
-constexpr const char* SlideBlockGridUnread = "Error in reading the 'unstruc' file";
+// The slide block of F 236 2 and 3 would take the window's place in the
+// block table: the generation refuses the pair, naming both.
+constexpr const char* WindowWithSlideBlock =
+    "Error for F 130 in control: the refined window is not made with the extra block of the slide block";
 
 // The run stops before its first time step with exit code 1, naming F 130
 // and the option in "boogie" and on the error stream; the same control
@@ -581,7 +570,6 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   const RefusedMove& row = GetParam();
   const SedimentRow shortRun{"short", 1, {{"K 1 60 5", "K 1 2 5"}}, row.line};
   const auto r = runSediment(shortRun, row.before + std::string("S"), true, true, row.flowGiven);
-  if (row.fault && r->log.find(row.fault) != std::string::npos) GTEST_SKIP() << lineWith(r->log, row.fault);
   EXPECT_EQ(r->code, 1) << r->log;
   const size_t at = r->log.find("Error for F 130");
   ASSERT_NE(at, std::string::npos) << r->log;
@@ -618,8 +606,8 @@ const std::vector<RefusedMove>& refusedMoves() {
       {"BankStability", "F 266 1 0.05 0\n", "F 266", "F 266 1"},
       {"SimpleBedChange", "F 255 3\n", "F 255 3", "F 255 3 (grid moves)"},
       {"BedKeptInPlace", "F 255 2\n", "F 255 2", "F 255 2 (fixed grid)"},
-      {"FlowGiven", "F 68 2\n", "F 68 2", "F 68 2 (fixed grid, flow given)", "YHUR", nullptr, true},
-      {"SlideBlock", "F 236 2 0 0 0.8\n", "F 236", "F 236 2 (slide block)", "YHUY", SlideBlockGridUnread},
+      {"FlowGiven", "F 68 2\n", "F 68 2", "F 68 2 (fixed grid, flow given)", "YHUR", true},
+      {"SlideBlock", "F 236 2 0 0 0.8\n", "F 236", "F 236 2 (slide block)", "YHUY"},
   };
   return rows;
 }
@@ -638,7 +626,7 @@ struct RefusedEverywhere {
   const char* line;
   const char* words;
   const char* value;  // the bed-moving value of the sediment options' table it asks for
-  const char* fault = nullptr;  // the words of a fault the row meets instead, which it names and skips on
+  const char* windowWords = nullptr;  // under the window, where its refusal comes first; else `words`
 };
 
 void PrintTo(const RefusedEverywhere& row, std::ostream* os) { *os << row.name; }
@@ -653,9 +641,8 @@ TEST_P(RefusedWithOrWithoutAWindow, RefusesAtTheStartUnderTheWindowAsWithout) {
   for (const bool withWindow : {false, true}) {
     SCOPED_TRACE(withWindow ? "under the window" : "without the window");
     const auto r = runSediment(shortRun, "YHUS", withWindow);
-    if (row.fault && r->log.find(row.fault) != std::string::npos) GTEST_SKIP() << lineWith(r->log, row.fault);
     EXPECT_EQ(r->code, 1) << r->log;
-    EXPECT_NE(r->log.find(row.words), std::string::npos) << r->log;
+    EXPECT_NE(r->log.find(withWindow && row.windowWords ? row.windowWords : row.words), std::string::npos) << r->log;
     EXPECT_EQ(r->log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
   }
 }
@@ -664,7 +651,7 @@ const std::vector<RefusedEverywhere>& refusedEverywhereRows() {
   static const std::vector<RefusedEverywhere> rows = {
       {"Block1Slides", "F 236 1 0 0 0.8\n", "F 236 1 computes block 1 as a sliding block", "F 236 1 (block 1 slides)"},
       {"SlideBlockMovingTheSurface", "F 236 3 0 0 0.8\n", "F 236 3 moves the water surface", "F 236 3 (slide block)",
-       SlideBlockGridUnread},
+       WindowWithSlideBlock},
       {"OutflowCornersOnTheInitialBed", "F 222 3\n", "F 222 3 puts every corner of an outflow column", "F 222 3"},
   };
   return rows;
