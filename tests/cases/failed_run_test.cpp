@@ -689,12 +689,13 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"the slide block on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\nF 236 2 0 0 0.8\n",
        Stopped, {"Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2"}},
       // The slide block stands under the bed of a grid that Y makes after U
-      // read the groups: on the grid U read there is none, and a grid made
-      // again after U is computed only with it.
+      // read the groups: on the grid U read there is none, which the run
+      // refuses before its first step, and a grid made again after U is
+      // computed only with it.
       {"the slide block on the grid read by U", Base::Sediment, unchanged(), "YHUSX", "F 236 2 0 0 0.8\n",
        Stopped,
-       {"Error: Tried to compute sand slide in block 2, which is not prepared for slides",
-        "letter S of F 2 computed no sediment transport"},
+       {"Error: F 236 2 computes the slide block that letter Y makes with the grid; a grid read from the unstruc "
+        "file (letter U, File > Read unstruc) holds none"},
        gridFiles},
       {"S on a grid made again without a slide block", Base::Sediment, unchanged(), "YHUYSX", "", Stopped,
        {"Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again after U",

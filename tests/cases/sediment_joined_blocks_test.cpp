@@ -347,10 +347,8 @@ const std::vector<Row>& rows() {
       {"F 198 1", "F 198 1", "F 198 1\n", {Across}, false, false, nullptr, "", "USX", true},
       {"F 236 1", "F 236 1 (block 1 slides)", "F 236 1 0 0 0.8\n", {Across}, false, false,
        "F 236 1 computes block 1 as a sliding block"},
-      {"F 236 2", "F 236 2 (slide block)", "F 236 2 0 0 0.8\n", {Across}, false, false, nullptr, "", "USX", false,
-       "a grid read from the unstruc file holds no slide block, and the run stops in its first time step (exit 1, "
-       "\"Tried to compute sand slide in block 1, which is not prepared for slides\"), on one block as on two, "
-       "instead of being refused at its start"},
+      {"F 236 2", "F 236 2 (slide block)", "F 236 2 0 0 0.8\n", {Across}, false, false,
+       "F 236 2 computes the slide block that letter Y makes with the grid"},
       {"F 236 3", "F 236 3 (slide block)", "F 236 3 0 0 0.8\n", {Across}, false, false,
        "F 236 3 moves the water surface with the slide block's surface"},
       {"F 144 1", "F 144 1", "F 144 1 0.5\n", {Across}},

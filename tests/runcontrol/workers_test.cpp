@@ -166,6 +166,7 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
     m.ctl.Hydrostatic = c.hydrostatic;
     m.ctl.SandSlideMode = c.sandSlide;
     m.ctl.SlideMode = c.slideBlock;
+    if (c.slideBlock == 2) m.grid.NoBlocks = 2, m.grid.blocks[2].extra = 1;  // the slide block letter Y makes
     m.ctl.F222Option = c.edge;
     m.ctl.F255Option = c.driver;
     m.ctl.BedAdjustMode = c.adjust;
@@ -175,6 +176,16 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
       EXPECT_NE(std::string(f.message).find(c.named), std::string::npos) << f.message;
     }
   }
+  // F 236 2 on a grid that holds no slide block (one read by letter U).
+  test::CaseDir dir;
+  Model m(dir.path());
+  m.ctl.NoNDataSets = 1, m.ctl.TimeStep = 1.0, m.ctl.FastSolver = 1, m.ctl.TransientSediment = 1;
+  m.ctl.NoSizes = 1, m.ctl.NoLayers = 2, m.ctl.F222Option = 1, m.ctl.SlideMode = 2;
+  m.grid.NoBlocks = 1;
+  const StartFault f = sedimentStartFault(m);
+  EXPECT_EQ(f.code, 1);
+  EXPECT_NE(std::string(f.message).find("F 236 2 computes the slide block that letter Y makes"), std::string::npos)
+      << f.message;
 }
 
 // Compute > Waterflow with no driver of its own (F 68 2 to 5; F 68 3 is

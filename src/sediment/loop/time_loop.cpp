@@ -432,6 +432,17 @@ StartFault slideBlockFault(const ControlVars& c) {
   return {};
 }
 
+// The slide block of F 236 2 is made by the grid generation (letter Y); a
+// grid read from "unstruc" holds its cells but not which block slides, and
+// the first time step would stop on it.
+StartFault slideBlockMissing(const Model& m) {
+  if (m.ctl.SlideMode != 2 || lastExtraBlock(m.grid) > 0) return {};
+  return {1,
+          "Error: F 236 2 computes the slide block that letter Y makes with the grid; a grid read from the "
+          "unstruc file (letter U, File > Read unstruc) holds none. Generate the grid with letter Y after U "
+          "(F 2 YHUYSX)\n"};
+}
+
 // F 222 3 puts every corner of an outflow column back on the initial bed:
 // what the water took or laid there is in no bed level, for the column has
 // no corner left to take it (F 222 1 and 2 lay it on the column's other
@@ -528,6 +539,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault slide = layerSlideFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
   if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
+  if (const StartFault missing = slideBlockMissing(m); missing.code != 0) return missing;
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
   if (const StartFault window = windowFault(m); window.code != 0) return window;
