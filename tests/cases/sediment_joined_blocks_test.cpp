@@ -361,9 +361,7 @@ const std::vector<Row>& rows() {
       {"F 144 10 on the bump", "F 144 10", "F 144 10 0.5\n", {None, 0.0, 0.0, Bump}},
       {"F 144 10", "F 144 10", "F 144 10 0.5\n", {Across}},
       {"F 144 11", "F 144 11", "F 144 11 0.2\n", {Across}},
-      {"F 144 12", "F 144 12", "F 144 12 0.0001\n", {None, 0.0, 0.0, Bump}, false, false, nullptr, "", "USX", false,
-       "the joined point on the bump is not levelled as one block levels it: 0.30 mm apart joined across, 0.33 mm "
-       "(all the option moves there) joined along, at point (5, 3)"},
+      {"F 144 12", "F 144 12", "F 144 12 0.0001\n", {None, 0.0, 0.0, Bump}},
       {"F 255 1", "F 255 1 (grid moves)", "F 255 1\n", {None}, true},
       {"F 255 1 in the trench", "F 255 1 (grid moves)", "F 255 1\n", {Across}, true},
       {"F 255 1 in a trench along the reach", "F 255 1 (grid moves)", "F 255 1\n", {Along}, true},

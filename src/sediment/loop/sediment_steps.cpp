@@ -1,5 +1,7 @@
 // The program's own steps of the sediment time loop, in the table through
 // which the loop calls them (tests put recorders in their place).
+#include <algorithm>
+
 #include "discretisation/convection/convection.h"
 #include "discretisation/momentum/momentum.h"
 #include "discretisation/turbulence/turbulence.h"
@@ -9,6 +11,7 @@
 #include "model/not_available.h"
 #include "results/results.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_columns.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/fractions/fractions.h"
 #include "sediment/loop/side_models.h"
@@ -72,9 +75,13 @@ SedimentSteps realSedimentSteps() {
   t.adaptTimeStep = done(adaptTimeStep);
   t.regridAfterSlide = regridAfterSlide;
   t.computeSlideBlockFlow = computeSlideBlockFlow;
+  // The columns of block 1 and of every other block that moves its bed:
+  // the twist of the bed under a column (Bdebug) that the bed adjustments
+  // and the corner weights read on both sides of a join.
   t.computeColumnAverages = done([](Model& m) {
-    const Block& blk = m.grid.blocks[1];
-    computeColumnAverages(m, blk.bedstart, blk.bedend);
+    for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k)
+      if (k == 1 || movesItsBed(m.grid.blocks[k]))
+        computeColumnAverages(m, m.grid.blocks[k].bedstart, m.grid.blocks[k].bedend);
   });
   t.writeResultFiles = [](Model& m) { return m.services.writeResultFiles(m); };
   t.braidingIndex = braidingIndex;
