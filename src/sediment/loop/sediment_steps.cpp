@@ -72,10 +72,7 @@ SedimentSteps realSedimentSteps() {
   t.adaptTimeStep = done(adaptTimeStep);
   t.regridAfterSlide = regridAfterSlide;
   t.computeSlideBlockFlow = computeSlideBlockFlow;
-  t.computeColumnAverages = done([](Model& m) {
-    const Block& blk = m.grid.blocks[1];
-    computeColumnAverages(m, blk.bedstart, blk.bedend);
-  });
+  t.computeColumnAverages = done(computeColumnAveragesOfBlocks);
   t.writeResultFiles = [](Model& m) { return m.services.writeResultFiles(m); };
   t.braidingIndex = braidingIndex;
   t.duneModel = duneModel;
