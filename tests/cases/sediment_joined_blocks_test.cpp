@@ -375,9 +375,7 @@ const std::vector<Row>& rows() {
       {"F 222 3", "F 222 3", "F 222 3\n", {None}, false, false, "F 222 3 puts every corner of an outflow column"},
       {"F 205 1", "F 205 1", "F 205 1 2\n", {Across}},
       {"F 205 2", "F 205 2", "F 205 2 2\n", {Across}},
-      {"F 205 3", "F 205 3", "F 205 3 2\n", {None, 0.0, 0.0, HighBump}, false, false, nullptr, "", "USX", false,
-       "the corners around the joined point on the bump are weighted otherwise than on one block: 0.68 mm apart at "
-       "(6, 3) joined across, 0.98 mm at (5, 4) joined along, where the option moves the bed 1.33 mm"},
+      {"F 205 3", "F 205 3", "F 205 3 2\n", {None, 0.0, 0.0, HighBump}},
       {"F 205 4", "F 205 4", "F 205 4 2\n", {Across}},
       {"F 205 5", "F 205 5", "F 205 5 2\n", {Across}},
       {"F 205 6", "F 205 6", "F 205 6 2\n", {Across}},

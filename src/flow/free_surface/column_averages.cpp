@@ -82,4 +82,11 @@ void computeColumnAverages(Model& m, int first, int last) {
   }
 }
 
+void computeColumnAveragesOfBlocks(Model& m) {
+  for (int b = 1; b <= m.grid.NoBlocks; ++b) {
+    const Block& blk = m.grid.blocks[b];
+    if (blk.coarse == 0) computeColumnAverages(m, blk.bedstart, blk.bedend);
+  }
+}
+
 }  // namespace nivra

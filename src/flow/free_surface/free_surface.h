@@ -89,6 +89,10 @@ void surfaceUpdate(Model& m);
 // exist the level floor of the surface field (F 351 = 1 with F 36 = 7 or
 // 9) and the mean column pressure (F 233 = 6 or 7).
 void computeColumnAverages(Model& m, int first, int last);
+// The same for the columns of every block that is no coarse level: the
+// columns of joined blocks are one river's, and a step that compares a
+// column with its neighbours across a join reads theirs.
+void computeColumnAveragesOfBlocks(Model& m);
 // The water surface of every block that takes part relaxed towards the mean
 // of its neighbours (F 154: mode value 1, factor value 2).
 void smoothSurfaceLevels(Model& m);

@@ -48,10 +48,7 @@ int prepareLevels(Model& m) {
     if (const int r = alignNestedBlockPressure(m); r < 0) return r;
   // F 36 = 10 holds its supercritical columns by their Froude numbers too.
   if ((c.FreeSurfaceAlgorithm >= 7 && c.FreeSurfaceAlgorithm <= 10) || meanColumnPressures(m))
-    for (int b = 1; b <= m.grid.NoBlocks; ++b) {
-      const Block& blk = m.grid.blocks[b];
-      if (blk.coarse == 0) computeColumnAverages(m, blk.bedstart, blk.bedend);
-    }
+    computeColumnAveragesOfBlocks(m);
   if (c.F316Option == 8) return capColumnPressure(m);
   return 0;
 }

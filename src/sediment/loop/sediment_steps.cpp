@@ -1,7 +1,5 @@
 // The program's own steps of the sediment time loop, in the table through
 // which the loop calls them (tests put recorders in their place).
-#include <algorithm>
-
 #include "discretisation/convection/convection.h"
 #include "discretisation/momentum/momentum.h"
 #include "discretisation/turbulence/turbulence.h"
@@ -11,7 +9,6 @@
 #include "model/not_available.h"
 #include "results/results.h"
 #include "sediment/bed/bed.h"
-#include "sediment/bed/bed_columns.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/fractions/fractions.h"
 #include "sediment/loop/side_models.h"
@@ -75,13 +72,13 @@ SedimentSteps realSedimentSteps() {
   t.adaptTimeStep = done(adaptTimeStep);
   t.regridAfterSlide = regridAfterSlide;
   t.computeSlideBlockFlow = computeSlideBlockFlow;
-  // The columns of block 1 and of every other block that moves its bed:
-  // the twist of the bed under a column (Bdebug) that the bed adjustments
-  // and the corner weights read on both sides of a join.
+  // The columns of every block that is no coarse level, one river's across
+  // its joins (the bed adjustments and the corner weights compare a
+  // column's twist with its neighbours'), and block 1 always, as before.
   t.computeColumnAverages = done([](Model& m) {
-    for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k)
-      if (k == 1 || movesItsBed(m.grid.blocks[k]))
-        computeColumnAverages(m, m.grid.blocks[k].bedstart, m.grid.blocks[k].bedend);
+    if (const Block& first = m.grid.blocks[1]; first.coarse != 0)
+      computeColumnAverages(m, first.bedstart, first.bedend);
+    computeColumnAveragesOfBlocks(m);
   });
   t.writeResultFiles = [](Model& m) { return m.services.writeResultFiles(m); };
   t.braidingIndex = braidingIndex;
