@@ -83,11 +83,6 @@ constexpr double OutflowSill = 0.3;  // m: a sill on the outflow's grid line, fo
 constexpr double Bump = 0.2;         // m: a bump on the point where the joins cross, for the levelling of peaks
 constexpr double HighBump = 1.0;     // m: the bed twisted in the cells around it beyond F 205 3's threshold
 constexpr double ShoalBump = 1.45;   // m: 5 cm under the example's water
-// The layer stacks with the layer slide, today.
-const char* const LayerStacksAlongTheJoin =
-    "the layer stacks of F 37 3 (F 134 3) joined along the reach leave the outflow 12.0 kg and the bed 11.5 kg from "
-    "the one block's, beyond 0.1 % of the throughput, without the slide; and the layer slide moves no point of this "
-    "trench in 8 steps";
 constexpr int SteadyFlowSteps = 3000;  // the flow's iterations to its steady state, for a run given its flow
 
 fs::path example() { return fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment"; }
@@ -339,9 +334,9 @@ const std::vector<Row>& rows() {
       {"F 270 200", "F 270 200", "F 270 200 0.05 0.05\n", {Across, 0.0, ThickerBed}},
       {"F 270 201", "F 270 201", "F 270 201 0.05 0.05\n", {Across, 0.0, ThickerBed}},
       {"F 270 204", "F 270 204", "F 37 3\nF 134 3\nF 270 204 0.05 0.05\n", {Across}, false, false, nullptr,
-       "F 37 3\nF 134 3\n", "USX", false, LayerStacksAlongTheJoin},
+       "F 37 3\nF 134 3\n", "USX", true},
       {"F 56 204", "F 56 204", "F 37 3\nF 134 3\nF 56 204 0.05\n", {Across}, false, false, nullptr,
-       "F 37 3\nF 134 3\n", "USX", false, LayerStacksAlongTheJoin},
+       "F 37 3\nF 134 3\n", "USX", true},
       // The slides follow every bed change with F 270 or F 56 and without
       // F 198; F 198 alone asks for no slide.
       {"F 198 1", "F 198 1", "F 198 1\n", {Across}, false, false, nullptr, "", "USX", true},

@@ -129,7 +129,7 @@ TEST(BedCellExchange, EdgeCases) {
     std::array<double, 3> mass{};
     sumTopBedMass(g.m, b, mass.data(), 0.2 - 0.001);
     EXPECT_EQ(mass[1] + mass[2], 0.0);
-    EXPECT_EQ(erosionFluxInReach(g.m, b, 1, mass[1], 1.0 / (mass[1] + mass[2] + 1e-30)), 0.0);
+    EXPECT_EQ(erosionFluxInReach(g.m, b, 1, mass[1], mass[1] / (mass[1] + mass[2] + 1e-30)), 0.0);
   }
 }
 

@@ -322,5 +322,59 @@ TEST(SlideLayers, LayerSlideOntoAColumnOfTwiceTheArea) {
   g.expectWholeLayers();
 }
 
+// The reach of four columns along i in one block, and held in two blocks
+// joined across it between columns 2 and 3: block 1 columns 1..2 (grid
+// lines 0..2), block 2 columns 4..5 of the arrays (lines 3..5, line 3 a
+// copy of line 2). Column 2 stands 1.5 m above its neighbours.
+struct LayerSlideReach : TwoSizes {
+  explicit LayerSlideReach(bool joined)
+      : TwoSizes(joined ? 5 : 4, 1, [](Model& m) {
+          m.ctl.SandSlideMode = 204;
+          m.ctl.ReposeAngle = 0.5;  // 1 m between neighbours
+          m.ctl.TransientSediment = 3;
+        }),
+        joined(joined) {
+    layer(column(2, 1), 1, 2.0, {0.3, 0.7});
+    if (!joined) return;
+    removeColumn(3, 1);
+    for (int i = 3; i <= 5; ++i)
+      for (int j = 0; j <= 1; ++j) m.Xgrid(i, j) = (i - 1) * dx;
+    Block &b1 = m.grid.blocks[1], &b2 = m.grid.blocks[2];
+    b1.iend = 2;
+    b2 = b1;
+    b2.istart = 4, b2.iend = 5;
+    m.grid.NoBlocks = 2;
+    m.grid.NoConnections = 1;
+    findGridJoins(m);  // as the generation of a grid does
+  }
+  // The column of the arrays that holds the reach's column r (1..4).
+  int reachColumn(int r) const { return column(joined && r >= 3 ? r + 1 : r, 1); }
+  bool joined;
+};
+
+TEST(SlideLayers, LayerSlideCrossesAJoinAsOneBlockSlides) {
+  LayerSlideReach one(false), two(true);
+  EXPECT_EQ(sandSlide(one.m), 0);
+  EXPECT_EQ(sandSlide(two.m), 0);
+  // Column 2 gives 0.25 m to column 1, then 0.125 m to column 3, in the
+  // one block and across the join alike.
+  for (int r = 1; r <= 4; ++r) {
+    const int a = one.reachColumn(r), b = two.reachColumn(r);
+    ASSERT_EQ(one.m.Bnolayers[a], two.m.Bnolayers[b]) << "column " << r;
+    for (int l = 0; l <= one.m.Bnolayers[a]; ++l) {
+      EXPECT_NEAR(two.t(b, l), one.t(a, l), 1e-12) << "column " << r << " layer " << l;
+      EXPECT_NEAR(two.f(b, l, 1), one.f(a, l, 1), 1e-12) << "column " << r << " layer " << l;
+    }
+  }
+  const auto stack = [](const LayerSlideReach& g, int r) {
+    const int b = g.reachColumn(r);
+    double t = 0.0;
+    for (int l = 0; l <= g.m.Bnolayers[b]; ++l) t += g.t(b, l);
+    return t;
+  };
+  EXPECT_NEAR(stack(one, 2), 2.5 - 0.25 - 0.125, 1e-12);
+  EXPECT_NEAR(stack(two, 3), 1.0 + 0.125, 1e-12);
+}
+
 }  // namespace
 }  // namespace nivra::test

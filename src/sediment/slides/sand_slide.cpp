@@ -124,17 +124,25 @@ bool layerSlideReady(const Model& m) {
          m.ctl.NoSizes <= MaxBedLayerSizes;
 }
 
+// Each column and the next along i, the next found across a join where
+// the block ends there (the cell beside it, as every bed move finds it):
+// a reach held in blocks joined across the flow slides as one block does.
+// The limit G is the repose slope over the plan distance from the
+// column's back edge to the next one's far edge.
 void layerSlideAlongI(Model& m) {
   if (!layerSlideReady(m)) return;
   forEachMovingBlock(m, true, [&m](const Block& blk) {
-    for (int i = blk.istart; i <= blk.iend - 1; ++i)
+    const int k = blockNumber(m, blk);
+    for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {
-        if (!onGrid(m, i + 1, j) || !onGrid(m, i - 1, j - 1)) continue;
-        const int b1 = m.BcellIJ(i, j), b2 = m.BcellIJ(i + 1, j);
+        const GridCell next = cellBeside(m, k, i, j, 1, 0);
+        if (next.block == 0 || !onGrid(m, next.i, next.j) || !onGrid(m, i - 1, j - 1)) continue;
+        const int b1 = m.BcellIJ(i, j), b2 = m.BcellIJ(next.i, next.j);
         if (b1 <= 0 || b2 <= 0 || m.Barea[b1] <= 0.0 || m.Barea[b2] <= 0.0) continue;
-        const double dz = stackLevel(m, i, j, b1) - stackLevel(m, i + 1, j, b2);
-        const double Sx = m.Xgrid(i + 1, j) + m.Xgrid(i + 1, j - 1) - m.Xgrid(i - 1, j) - m.Xgrid(i - 1, j - 1);
-        const double Sy = m.Ygrid(i + 1, j) + m.Ygrid(i + 1, j - 1) - m.Ygrid(i - 1, j) - m.Ygrid(i - 1, j - 1);
+        const double dz = stackLevel(m, i, j, b1) - stackLevel(m, next.i, next.j, b2);
+        const int a = next.i, e = next.j;
+        const double Sx = m.Xgrid(a, e) + m.Xgrid(a, e - 1) - m.Xgrid(i - 1, j) - m.Xgrid(i - 1, j - 1);
+        const double Sy = m.Ygrid(a, e) + m.Ygrid(a, e - 1) - m.Ygrid(i - 1, j) - m.Ygrid(i - 1, j - 1);
         const double G = 0.5 * m.ctl.ReposeAngle * std::sqrt(Sx * Sx + Sy * Sy);
         if (dz > G)
           slideLayers(m, b1, b2, (dz - G) * 0.5);

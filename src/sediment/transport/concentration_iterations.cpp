@@ -178,9 +178,9 @@ double erosionFlux(const Model& m, int b, int s) {
   return E;
 }
 
-// Sediment mode 3: the erosion flux of size s with the masses ms of the
-// top of the stack in reach (r = 1 / their sum).
-double erosionFluxInReach(const Model& m, int b, int s, double ms, double r) {
+// Sediment mode 3: the erosion flux of size s with the mass ms of it in the
+// top of the stack in reach and its share of the bed the water works on.
+double erosionFluxInReach(const Model& m, int b, int s, double ms, double share) {
   const int c = m.Bcellt[b];
   const double K = settlingCoefficient(m.ctl.SedFallVelocity[s], bedFaceArea(m, c));
   const double Cc = m.Cconc(s, c), Ceq = m.Bconc(s, b), tau = bedShear(m.Ckinen[c]);
@@ -189,7 +189,7 @@ double erosionFluxInReach(const Model& m, int b, int s, double ms, double r) {
     if (cohesive(m, s, tau)) E = 0.0;
     if (m.ctl.CohesionMode == 2 && tau < m.Bcohesion(m.Bnolayers[b], b)) E = 0.0;
   }
-  E = std::min(E, pickupFlux(K, capMode(m, ms * r * Ceq, Cc, Ceq)));
+  E = std::min(E, pickupFlux(K, capMode(m, share * Ceq, Cc, Ceq)));
   return E < NegligibleConc ? 0.0 : E;
 }
 
@@ -233,17 +233,49 @@ double sedimentThickness(const Model& m, int b) {
   return 0.25 * H;
 }
 
-void erosionSourcesInReach(Model& m, double D) {
+using PerSize = std::array<double, MaxBedLayerSizes + 1>;
+
+// Whether column b's layer stack holds any sand at all.
+bool holdsSand(const Model& m, int b) {
+  double t = 0.0;
+  for (int l = 0; l <= m.Bnolayers[b]; ++l) t += m.BSedDistrib(l, 0, b);
+  return t > 0.0;
+}
+
+// The share of each size in the bed the water works on at bottom cell c
+// of column b: that of the sand in reach of the mixing depth. A column
+// whose stack holds no sand (the bare non-erodible bed) is a bed of the
+// load the water brings: what settles on it in the step the water may
+// take up again, as from a trace of sand of that load. Without it the
+// share would jump from the trace's to none, and whether sand that settles
+// on bare rock stays there would hang on the last bits of the sums that
+// emptied its stack, which differ with the order the grid's blocks give.
+PerSize sharesInReach(const Model& m, int b, int c, const PerSize& mass) {
   const int sizes = m.ctl.NoSizes;
-  std::array<double, MaxBedLayerSizes + 1> mass{};
-  forBedCells(m, [&](int b, int c) {
-    const double z = std::max(m.Bedmove[b] - D, -sedimentThickness(m, b));
-    sumTopBedMass(m, b, mass.data(), z);
+  PerSize share{};
+  if (holdsSand(m, b)) {
     double total = 0.0;
     for (int s = 1; s <= sizes; ++s) total += mass[s];
     const double r = 1.0 / (total + MassGuard);
+    for (int s = 1; s <= sizes; ++s) share[s] = mass[s] * r;
+    return share;
+  }
+  double load = 0.0;
+  for (int s = 1; s <= sizes; ++s) load += m.Cconc(s, c);
+  if (load > 0.0)
+    for (int s = 1; s <= sizes; ++s) share[s] = m.Cconc(s, c) / load;
+  return share;
+}
+
+void erosionSourcesInReach(Model& m, double D) {
+  const int sizes = m.ctl.NoSizes;
+  PerSize mass{};
+  forBedCells(m, [&](int b, int c) {
+    const double z = std::max(m.Bedmove[b] - D, -sedimentThickness(m, b));
+    sumTopBedMass(m, b, mass.data(), z);
+    const PerSize share = sharesInReach(m, b, c, mass);
     for (int s = 1; s <= sizes; ++s) {
-      const double E = erosionFluxInReach(m, b, s, mass[s], r);
+      const double E = erosionFluxInReach(m, b, s, mass[s], share[s]);
       m.Csource_size(s, c) = m.Bsizework1(s, b) + E;
       double& out = m.Bsizework3(s, b);
       out = E;

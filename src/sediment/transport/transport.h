@@ -54,8 +54,9 @@ double imposedBedConcentration(const Model& m, int b, int s);
 // Sediment mode 2: the capped erosion flux of size s at column b (kg/s).
 double erosionFlux(const Model& m, int b, int s);
 // Sediment mode 3: the same with the mass ms of the size in reach of the
-// mixing depth and r = 1 / (sum of the masses in reach).
-double erosionFluxInReach(const Model& m, int b, int s, double ms, double r);
+// mixing depth and its share of the bed the water works on (its share of
+// the masses in reach; of the water's load over a column without sand).
+double erosionFluxInReach(const Model& m, int b, int s, double ms, double share);
 // Whether the bed-slope transfer runs in iteration `it` of N for F 78 mode
 // `mode`, with the modes the driver honours.
 bool bedSlopeTransferDue(int mode, int it, int N, bool mode1, bool mode3);
