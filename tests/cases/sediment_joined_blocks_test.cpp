@@ -320,7 +320,6 @@ struct Row {
   const char* base = "";        // data sets the run without the option keeps (what the option needs)
   const char* letters = "USX";  // of F 2
   bool idle = false;            // moves nothing the run without it does not move: the guard turned round
-  const char* fault = nullptr;  // what the program does wrong in this row today: the row is skipped, saying it
 };
 const std::vector<Row>& rows() {
   using enum TrenchAt;
@@ -498,7 +497,6 @@ void refusedRow(const Row& row, int sizes, const std::string& what) {
 }
 
 void computeRow(const Row& row, int sizes) {
-  if (row.fault) GTEST_SKIP() << row.label << ": " << row.fault;
   const std::string what = std::string(row.label) + ", " + std::to_string(sizes) + " size(s)";
   if (row.refused) return refusedRow(row, sizes, what);
   const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets, row.flowGiven, row.letters}, row.label);

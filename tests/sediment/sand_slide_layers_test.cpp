@@ -222,9 +222,15 @@ TEST(SlideLayers, ASlideWeighsAndMovesTheColumnsAroundItsTwoPoints) {
         const int b = g.column(i, j);
         const double change = g.t(b, 0) + g.t(b, 1) - before[b];
         const bool high = around(s.high, i, j), low = around(s.low, i, j);
-        if (high && !low) EXPECT_LT(change, 0.0) << "column " << i << "," << j;
-        if (low && !high) EXPECT_GT(change, 0.0) << "column " << i << "," << j;
-        if (!high && !low) EXPECT_EQ(change, 0.0) << "column " << i << "," << j;
+        if (high && !low) {
+          EXPECT_LT(change, 0.0) << "column " << i << "," << j;
+        }
+        if (low && !high) {
+          EXPECT_GT(change, 0.0) << "column " << i << "," << j;
+        }
+        if (!high && !low) {
+          EXPECT_EQ(change, 0.0) << "column " << i << "," << j;
+        }
       }
   }
 }
