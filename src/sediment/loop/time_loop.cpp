@@ -414,7 +414,11 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
 // cent of the throughput from step to step until the flow breaks down.
 // F 236 2 computes the slide block's flow in every step, which a flow
 // given once (F 68 2) does not hold: the water keeps the sand it brings.
-StartFault slideBlockFault(const ControlVars& c) {
+// Its block is made by the grid generation (letter Y); a grid read from
+// "unstruc" holds its cells but not which block slides, and the first time
+// step would stop on it.
+StartFault slideBlockFault(const Model& m) {
+  const ControlVars& c = m.ctl;
   if (c.SlideMode == 2 && c.Hydrostatic == 2)
     return {1,
             "Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2 the water "
@@ -429,18 +433,12 @@ StartFault slideBlockFault(const ControlVars& c) {
             "Error: F 236 3 moves the water surface with the slide block's surface before each time step's flow, "
             "and the suspended sediment does not keep its mass. Use F 236 2 for a sediment run with a slide "
             "block\n"};
+  if (c.SlideMode == 2 && lastExtraBlock(m.grid) == 0)
+    return {1,
+            "Error: F 236 2 computes the slide block that letter Y makes with the grid; a grid read from the "
+            "unstruc file (letter U, File > Read unstruc) holds none. Generate the grid with letter Y after U "
+            "(F 2 YHUYSX)\n"};
   return {};
-}
-
-// The slide block of F 236 2 is made by the grid generation (letter Y); a
-// grid read from "unstruc" holds its cells but not which block slides, and
-// the first time step would stop on it.
-StartFault slideBlockMissing(const Model& m) {
-  if (m.ctl.SlideMode != 2 || lastExtraBlock(m.grid) > 0) return {};
-  return {1,
-          "Error: F 236 2 computes the slide block that letter Y makes with the grid; a grid read from the "
-          "unstruc file (letter U, File > Read unstruc) holds none. Generate the grid with letter Y after U "
-          "(F 2 YHUYSX)\n"};
 }
 
 // F 222 3 puts every corner of an outflow column back on the initial bed:
@@ -538,8 +536,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault slide = layerSlideFault(m.ctl); slide.code != 0) return slide;
   if (const StartFault turned = deflectionOnAGivenFlowFault(m.ctl); turned.code != 0) return turned;
-  if (const StartFault slide = slideBlockFault(m.ctl); slide.code != 0) return slide;
-  if (const StartFault missing = slideBlockMissing(m); missing.code != 0) return missing;
+  if (const StartFault slide = slideBlockFault(m); slide.code != 0) return slide;
   if (const StartFault edge = blockEdgeFault(m.ctl); edge.code != 0) return edge;
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
   if (const StartFault window = windowFault(m); window.code != 0) return window;
