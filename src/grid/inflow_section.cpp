@@ -38,13 +38,14 @@ void tellInflowTableRows(Model& m) {
   if (g.inflow != 1 || g.listedSurfaces() < 1) return;
   const int columns = inflowSectionColumns(m);
   if (columns == 0) return;
+  const int firstRow = inflowTableRow(1), lastRow = inflowTableRow(columns);
   long long records = 0, off = 0;
   int firstOff = -1;
   for (int r = 0; r < ControlVars::InflowRows; ++r) {
     const int n = c.InflowRowRecords[r];
     if (n == 0) continue;
     records += n;
-    if (r >= 1 && r <= columns) continue;
+    if (r >= firstRow && r <= lastRow) continue;
     off += n;
     if (firstOff < 0) firstOff = r;
   }
@@ -52,21 +53,21 @@ void tellInflowTableRows(Model& m) {
   if (off == records)
     fatal(m.log, 1,
           "Error: no record of inflow names a column of the inflow section of group 1 (%lld records read): its %d "
-          "columns take the rows 1 to %d, the first record's row is %d\n",
-          records, columns, columns, firstOff);
+          "columns take the rows %d to %d, the first record's row is %d\n",
+          records, columns, firstRow, lastRow, firstOff);
   if (off > 0)
     m.log.warning(cformat("Warning: %lld of %lld records of inflow name no column of the inflow section of group 1 "
-                          "and give it nothing (its %d columns take the rows 1 to %d); the first of row %d\n",
-                          off, records, columns, columns, firstOff));
+                          "and give it nothing (its %d columns take the rows %d to %d); the first of row %d\n",
+                          off, records, columns, firstRow, lastRow, firstOff));
   int without = 0, firstWithout = 0;
   for (int col = 1; col <= columns; ++col)
-    if (col >= ControlVars::InflowRows || c.InflowRowRecords[col] == 0) {
+    if (const int row = inflowTableRow(col); row >= ControlVars::InflowRows || c.InflowRowRecords[row] == 0) {
       if (without++ == 0) firstWithout = col;
     }
   if (without > 0)
     m.log.warning(cformat("Warning: %d of the %d columns of the inflow section of group 1 get no row of inflow and "
                           "take no inflow; the first is column %d, which takes row %d\n",
-                          without, columns, firstWithout, firstWithout));
+                          without, columns, firstWithout, inflowTableRow(firstWithout)));
 }
 
 }  // namespace nivra

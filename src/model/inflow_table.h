@@ -2,15 +2,24 @@
 // How the inflow table (the file "inflow", records "D row column five
 // values") lies on the inflow section of discharge group 1. The section's
 // cells are walked in the order of the group's list, whose columns each
-// begin at their top cell: the n-th column of the section takes row n of
-// the table, and the cell at level l of its column (1 for the bottom cell)
-// takes the table's column l + 1. Row 0, columns 0 and 1 and the rows
-// beyond the section's last column are taken by no cell. The boundary
-// terms of the momentum equations and of the pressure correction ask
-// this one walk, and the geometry counts the section's columns with it.
+// begin at their top cell. The row count starts at 1 and moves on at each
+// top cell, before that cell takes its row: the n-th column of the section
+// takes row n + 1 of the table, as the cell at level l of its column (1
+// for the bottom cell) takes the table's column l + 1. Rows 0 and 1,
+// columns 0 and 1 and the rows after the last column's are taken by no
+// cell; stored tables are laid out for this walk. The boundary terms of
+// the momentum equations and of the pressure correction ask this one
+// walk, and the geometry counts the section's columns with it.
 #include "model/mesh_view.h"
 
 namespace nivra {
+
+// The row of the table the n-th column of the section takes (n = 0: the
+// entries before the first top cell).
+inline int inflowTableRow(int column) { return column + 1; }
+
+// The column of the table the cell at `level` of its column takes.
+inline int inflowTableColumn(int level) { return level + 1; }
 
 // The row of the table for the list entries of one inflow section, entry
 // by entry: at a top cell a new column of the section begins.
@@ -20,18 +29,15 @@ class InflowTableRows {
   // The row the entry with cell `cell` behind it takes; the cells of one
   // column take one row.
   int rowOf(int cell) {
-    if (isTopCell(mesh_, cell)) ++column_;
-    return column_;
+    if (isTopCell(mesh_, cell)) ++columns_;
+    return inflowTableRow(columns_);
   }
   // The columns begun so far (after the walk: the section's columns).
-  int columns() const { return column_; }
+  int columns() const { return columns_; }
 
  private:
   const MeshView& mesh_;
-  int column_ = 0;
+  int columns_ = 0;
 };
-
-// The column of the table the cell at `level` of its column takes.
-inline int inflowTableColumn(int level) { return level + 1; }
 
 }  // namespace nivra

@@ -416,7 +416,7 @@ std::vector<OffGridRow> offGridRows() {
   const std::string bedrough = "B 2 2 0.05\nB 2 3 0.05\nB 3 2 0.05\nB 3 3 0.05\n";
   const std::string interpol = "M 1 1\nM 2 1.5\nM 3 2\nC\nM 4 2.5\n";
   std::string inflowRows;
-  for (int r = 1; r <= 4; ++r)
+  for (int r = 2; r <= 5; ++r)
     for (int l = 1; l <= 6; ++l) inflowRows += "D " + std::to_string(r) + " " + std::to_string(l) + " 1 0 0 0.01 0.001\n";
   std::vector<OffGridRow> more = {
       // The grid of these rows: block 1 of the columns i, j = 2..3 (grid
@@ -469,10 +469,10 @@ std::vector<OffGridRow> offGridRows() {
           return in ? readWlinitRecords(m, *in) : -1000;
         })},
        shiftedI(wlinit, 100), wlinit + "103 2 5.0\n", shiftedJ(wlinit, 4)},
-      // The channel's inflow section has 4 columns, which take rows 1..4;
-      // rows 5..8 lie inside the table, beyond the section.
+      // The channel's inflow section has 4 columns, which take rows 2..5;
+      // rows 6..9 lie inside the table, beyond the section.
       {{"inflow", channel, "", onChannel(inflowTableOnWestSide)},
-       shiftedI(inflowRows, 100), inflowRows + "D 5 2 1 2 3 4 5\n", shiftedI(inflowRows, 4)},
+       shiftedI(inflowRows, 100), inflowRows + "D 6 2 1 2 3 4 5\n", shiftedI(inflowRows, 4)},
       // 20 km from the channel: no top cell within reach.
       {{"interpol", channel + "F 48 2\n", "", onChannel([](Model& m) { return writeInterres(m, 0); })},
        "M 20000 20000\nM 20001 20000\nC\n", interpol + "M 20000 20000\n", "",

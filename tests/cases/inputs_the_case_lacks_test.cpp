@@ -46,30 +46,32 @@ std::string inflowRows(int r0, int r1) {
   return text;
 }
 
-// The channel example's inflow section has 15 columns (j 2..16): the n-th
-// column takes row n. Rows the section has no column for, and columns the
-// table gives no row, are told with their count; a table of none of its
-// rows stops the run.
+// The channel example's inflow section has 15 columns (j 2..16): the row
+// count starts at 1 and moves on at each column's top cell, so the n-th
+// column takes row n + 1 and the section the rows 2 to 16. Rows the
+// section has no column for, and columns the table gives no row, are told
+// with their count; a table of none of its rows stops the run.
 TEST(InputsTheCaseLacks, TheInflowTableIsCountedAgainstTheColumnsOfTheInflowSection) {
   const std::string columnsWithout = "columns of the inflow section of group 1 get no row of inflow";
+  const std::string recordsOff = "records of inflow name no column of the inflow section of group 1 and give it nothing";
   struct Row {
     const char* what;
     std::string table;
     int code;
-    std::string told;  // on stderr ("": no word of the inflow table)
+    std::vector<std::string> told;  // on stderr (none: no word of the inflow table)
   };
   const Row rows[] = {
-      {"rows 1 to 15", inflowRows(1, 15), 0, ""},
-      {"rows 1 to 5", inflowRows(1, 5), 0,
-       "Warning: 10 of the 15 " + columnsWithout + " and take no inflow; the first is column 6, which takes row 6\n"},
-      {"rows 2 to 16", inflowRows(2, 16), 0,
-       "Warning: 1 of the 15 " + columnsWithout + " and take no inflow; the first is column 1, which takes row 1\n"},
-      {"rows 0 to 15", inflowRows(0, 15), 0,
-       "Warning: 13 of 208 records of inflow name no column of the inflow section of group 1 and give it nothing (its "
-       "15 columns take the rows 1 to 15); the first of row 0\n"},
+      {"rows 2 to 16", inflowRows(2, 16), 0, {}},
+      {"rows 2 to 6", inflowRows(2, 6), 0,
+       {"Warning: 10 of the 15 " + columnsWithout + " and take no inflow; the first is column 6, which takes row 7\n"}},
+      {"rows 1 to 15", inflowRows(1, 15), 0,
+       {"Warning: 13 of 195 " + recordsOff + " (its 15 columns take the rows 2 to 16); the first of row 1\n",
+        "Warning: 1 of the 15 " + columnsWithout + " and take no inflow; the first is column 15, which takes row 16\n"}},
+      {"rows 0 to 16", inflowRows(0, 16), 0,
+       {"Warning: 26 of 221 " + recordsOff + " (its 15 columns take the rows 2 to 16); the first of row 0\n"}},
       {"rows 101 to 115", inflowRows(101, 115), 1,
-       "Error: no record of inflow names a column of the inflow section of group 1 (195 records read): its 15 columns "
-       "take the rows 1 to 15, the first record's row is 101\n"},
+       {"Error: no record of inflow names a column of the inflow section of group 1 (195 records read): its 15 columns "
+        "take the rows 2 to 16, the first record's row is 101\n"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -78,11 +80,10 @@ TEST(InputsTheCaseLacks, TheInflowTableIsCountedAgainstTheColumnsOfTheInflowSect
     dir.write("inflow", row.table);
     const test::Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, row.code) << r.err;
-    if (row.told.empty()) {
-      EXPECT_EQ(r.err.find("inflow"), std::string::npos) << r.err;
-    } else {
-      EXPECT_EQ(occurrences(r.err, row.told), 1u) << r.err;
-      EXPECT_EQ(occurrences(dir.read("boogie"), row.told), 1u);
+    if (row.told.empty()) EXPECT_EQ(r.err.find("inflow"), std::string::npos) << r.err;
+    for (const std::string& told : row.told) {
+      EXPECT_EQ(occurrences(r.err, told), 1u) << r.err;
+      EXPECT_EQ(occurrences(dir.read("boogie"), told), 1u);
     }
   }
 }

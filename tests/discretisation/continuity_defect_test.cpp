@@ -235,14 +235,14 @@ TEST(ContinuityDefect, InflowFileProfile) {
   DischargeGroup& g = test::setGroup(m, 1, true, faces, 90.0);
   g.surfaceLevel.assign(1, 0);
   for (int s : faces) g.surfaceLevel.push_back(test::cellPosition(m, test::cellBehind(m, s)).k + 1);
-  // Column n of the section (a top cell begins one) reads row n, so the
-  // three columns read rows 1..3, and the walk goes on while the row is at
-  // most InflowDim1; columns 2..3 of a row are levels 1 and 2. The x
+  // The row count starts at 1 and moves on at each top cell, so the three
+  // columns read rows 2..4, and the walk goes on while the row is at most
+  // InflowDim1; columns 2..3 of a row are levels 1 and 2. The x
   // velocity of the table; the second table is across and gives nothing
   // through a west face.
   ControlVars& c = m.ctl;
-  c.InflowDim1 = 3, c.InflowDim2 = 3;
-  for (int r = 1; r <= 3; ++r)
+  c.InflowDim1 = 4, c.InflowDim2 = 3;
+  for (int r = 2; r <= 4; ++r)
     for (int l = 2; l <= 3; ++l) {
       c.InflowD1[ControlsLetters::inflowIndex(r, l)] = r * 10.0 + l;
       c.InflowD2[ControlsLetters::inflowIndex(r, l)] = 1000.0;
@@ -251,17 +251,18 @@ TEST(ContinuityDefect, InflowFileProfile) {
   double S = 0.0;
   for (int s : faces) {
     const test::CellPosition p = test::cellPosition(m, test::cellBehind(m, s));
-    S += m.Fareax[s] * ((p.j + 1) * 10.0 + p.k + 2);
+    S += m.Fareax[s] * ((p.j + 2) * 10.0 + p.k + 2);
   }
   for (int s : faces) {
     const test::CellPosition p = test::cellPosition(m, test::cellBehind(m, s));
-    EXPECT_NEAR(m.Csource[test::cellBehind(m, s)], 90.0 * m.Fareax[s] * ((p.j + 1) * 10.0 + p.k + 2) / S, 1e-9);
+    EXPECT_NEAR(m.Csource[test::cellBehind(m, s)], 90.0 * m.Fareax[s] * ((p.j + 2) * 10.0 + p.k + 2) / S, 1e-9);
   }
-  // With one row less the last column takes nothing.
-  c.InflowDim1 = 2;
+  // With one row less the walk ends after the top face of the last
+  // column, which still weighs its row; the face below it takes nothing.
+  c.InflowDim1 = 3;
   pressure_fluxes(m);
   EXPECT_GT(m.Csource[test::cellBehind(m, faces[3])], 0.0);
-  EXPECT_EQ(m.Csource[test::cellBehind(m, faces[4])], 0.0);
+  EXPECT_GT(m.Csource[test::cellBehind(m, faces[4])], 0.0);
   EXPECT_EQ(m.Csource[test::cellBehind(m, faces[5])], 0.0);
   EXPECT_NEAR(std::accumulate(&m.Csource[1], &m.Csource[m.grid.NoCells] + 1, 0.0), 90.0, 1e-9);
 }

@@ -340,11 +340,13 @@ TEST(BoundaryInflow, InflowFileGivesGroupOneItsProfileRowByColumn) {
   m.flow.groups[3].discharge = 50.0;  // an inflow group that the file form leaves out
   c.ch.alongLineJ(3, 1);
   ASSERT_EQ(InterpolateBoundary(m), 0);
-  // Column n of the section takes row n: the columns up to the table's
-  // last row get water, the others none.
+  // The row count starts at 1 and moves on at each top cell: column n of
+  // the section takes row n + 1, and the walk stops at the first column
+  // whose row lies beyond the table's last.
   struct Case {
     int rows, columns;
-  } cases[] = {{5, 4}, {3, 4}, {5, 2}, {1, 4}};
+    int columnsFed;  // columns of group 1 that get water (row r = column + 1 <= rows)
+  } cases[] = {{5, 4, 4}, {3, 4, 2}, {5, 2, 4}, {1, 4, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", columns " << k.columns);
     ctl.InflowDim1 = k.rows;
@@ -356,8 +358,8 @@ TEST(BoundaryInflow, InflowFileGivesGroupOneItsProfileRowByColumn) {
     for (int e = 1; e <= g.surfaces; ++e) {
       const int s = g.surfaceList[e], cell = c.cell(s);
       const int column = c.columnOf(cell);
-      const int r = column, l = c.levelFromBed(cell) + 1;
-      if (column > k.rows) {
+      const int r = column + 1, l = c.levelFromBed(cell) + 1;
+      if (column > k.columnsFed) {
         EXPECT_EQ(U.cap[cell], 0.0);
         continue;
       }

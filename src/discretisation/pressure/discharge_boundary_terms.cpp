@@ -189,8 +189,9 @@ void boundaryProfile(Model& m, const GroupFaces& f) {
 }
 
 // The profile of the "inflow" file: for each cell of the section the row
-// of its column and the column of its level (model/inflow_table.h); the
-// columns after the table's last row take nothing.
+// of its column and the column of its level (model/inflow_table.h). The
+// walk ends after the first cell whose row lies beyond the table's last,
+// so the columns after it take nothing.
 void inflowFileProfile(Model& m, const GroupFaces& f) {
   const ControlVars& c = m.ctl;
   auto pass = [&](auto&& use) {
@@ -199,7 +200,6 @@ void inflowFileProfile(Model& m, const GroupFaces& f) {
       const int s = f.surface(e), cell = s > 0 ? f.cell(s) : 0;
       if (cell <= 0) continue;
       const int row = rows.rowOf(cell);
-      if (row > c.InflowDim1) break;
       const int l = inflowTableColumn(f.level(e));
       double phi = 0.0;
       if (l >= 0 && l <= c.InflowDim2 && row < ControlsLetters::InflowRows) {
@@ -207,6 +207,7 @@ void inflowFileProfile(Model& m, const GroupFaces& f) {
         phi = m.Fareax[s] * c.InflowD1[at] + m.Fareay[s] * c.InflowD2[at];
       }
       use(s, cell, phi);
+      if (row > c.InflowDim1) break;
     }
   };
   double S = 0.0;
