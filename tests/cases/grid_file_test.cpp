@@ -1,8 +1,9 @@
 // nivra2-batch writing the grid file of a koosurf channel (letter H),
 // reading it back (letter U) with automatic inflow and outflow groups, and
-// writing it again.
+// writing it again; its koordina.t read back as koordina.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -44,11 +45,16 @@ std::string groupLine(const std::string& unstruc, int g) {
   return lines.at(at);
 }
 
+// The reach in G 1 10 20 with its two groups, run with the letters of F 2.
+test::Ended runReach(const CaseDir& dir, const std::string& letters) {
+  dir.write("control", "G 1 10 20 11 1\nF 2 " + letters + "\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\n");
+  dir.write("koosurf", reachKoosurf());
+  return runBatch(dir.path());
+}
+
 TEST(GridFile, WrittenReadAndWrittenAgainWithTheGroupsOfTheControlFile) {
   CaseDir dir;
-  dir.write("control", "G 1 10 20 11 1\nF 2 YHUH\nF 314 1 1\nF 237 1 1.5\nF 237 2 1.5\n");
-  dir.write("koosurf", reachKoosurf());
-  EXPECT_EQ(runBatch(dir.path()).code, 0) << dir.read("boogie");
+  EXPECT_EQ(runReach(dir, "YHUH").code, 0) << dir.read("boogie");
   const std::string log = dir.read("boogie");
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
   EXPECT_EQ(log.find("not available"), std::string::npos) << log;
@@ -70,6 +76,54 @@ TEST(GridFile, WrittenReadAndWrittenAgainWithTheGroupsOfTheControlFile) {
       "In ReadUnstructure:\nGroup 1, surfaces %d, xyno 3, discharge 1500.000000 l/s Dirichlet boundary condition\n",
       crossSection);
   EXPECT_NE(log.find(line), std::string::npos) << log;
+}
+
+// koordina.t lists every grid point of the arrays of G 1 (i 1..9, j 1..19
+// here), far more than the 5 x 4 points of the grid; the points beyond the
+// grid hold the arrays' own values. Read back as koordina it gives the grid
+// the positions and levels it has, so the grid file written again is the
+// same, without a word on the terminal. A record beyond the grid that
+// gives other values (a koordina of another grid) is still told.
+TEST(GridFile, ItsKoordinaReadsBackWithoutAWordAndAnotherGridsRecordIsTold) {
+  CaseDir first;
+  ASSERT_EQ(runReach(first, "YHUH").code, 0) << first.read("boogie");
+  const std::string koordina = first.read("koordina.t");
+  const long records = std::count(koordina.begin(), koordina.end(), '\n');
+  ASSERT_EQ(records, 9 * 19);
+  // The last record, i 9 and j 19, lies beyond the grid: moved 100 m east.
+  const size_t last = koordina.rfind('\n', koordina.size() - 2) + 1;
+  int i = 0, j = 0;
+  double x = 0, y = 0, bed = 0, surface = 0;
+  ASSERT_EQ(std::sscanf(koordina.c_str() + last, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface), 6);
+  ASSERT_EQ(i, 9);
+  ASSERT_EQ(j, 19);
+  char moved[120];
+  std::snprintf(moved, sizeof moved, "%d %d %lf %lf %lf %lf\n", i, j, x + 100.0, y, bed, surface);
+  struct Row {
+    const char* what;
+    std::string koordina;
+    std::string told;  // on stderr ("": no word of koordina)
+  };
+  const Row rows[] = {
+      {"koordina.t as written", koordina, ""},
+      {"its last record moved", koordina.substr(0, last) + moved,
+       "Warning: 1 of " + std::to_string(records) + " records of koordina name no point of the grid and give it "
+       "nothing; the first at line " + std::to_string(records) + ", at '9 19 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CaseDir dir;
+    dir.write("unstruc", first.read("unstruc"));
+    dir.write("koordina", row.koordina);
+    const test::Ended r = runReach(dir, "UH");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(dir.read("unstruc"), first.read("unstruc"));
+    EXPECT_EQ(dir.read("koordina.t"), koordina);
+    if (row.told.empty())
+      EXPECT_EQ(r.err.find("koordina"), std::string::npos) << r.err;
+    else
+      EXPECT_NE(r.err.find(row.told), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -37,11 +37,15 @@ struct PointRecord {
 // Whether the reader of a point file stores a record of grid point i, j.
 using OnGrid = std::function<bool(long i, long j)>;
 
+// Whether a record that names no place of the grid is one the program
+// itself writes beside the grid, which reads back without a word.
+using ArraysOwn = std::function<bool(const PointRecord&)>;
+
 // Reads the records of i, j and `values` reals (3 or 4), at most 5 MaxI MaxJ;
-// those that name no `place` of the grid (`onGrid`) are told by the count
-// and left out.
+// those that name no `place` of the grid (`onGrid`) are left out, and told
+// by the count unless they are the arrays' own (`arraysOwn`).
 std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::string& name, int values,
-                                          const char* place, const OnGrid& onGrid) {
+                                          const char* place, const OnGrid& onGrid, const ArraysOwn& arraysOwn = {}) {
   std::vector<PointRecord> records;
   long long read = 0;
   const long long limit = 5LL * std::max(m.ctl.MaxI, 0) * std::max(m.ctl.MaxJ, 0);
@@ -58,7 +62,7 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
     }
     ++read;
     const bool on = onGrid(r.i, r.j);
-    f.onTheGrid(on, place);
+    f.onTheGrid(on || (arraysOwn && arraysOwn(r)), place);
     if (on) records.push_back(r);
   }
   f.recordsRead(read);
@@ -66,10 +70,10 @@ std::vector<PointRecord> readPointRecords(Model& m, TextFile& f, const std::stri
 }
 
 std::vector<PointRecord> readPointFile(Model& m, const std::string& name, int values, const OnGrid& onGrid,
-                                       bool* found) {
+                                       bool* found, const ArraysOwn& arraysOwn = {}) {
   std::unique_ptr<TextFile> f = TextFile::open(m.path(name), m.log);
   *found = f != nullptr;
-  return f ? readPointRecords(m, *f, name, values, "point", onGrid) : std::vector<PointRecord>{};
+  return f ? readPointRecords(m, *f, name, values, "point", onGrid, arraysOwn) : std::vector<PointRecord>{};
 }
 
 // A grid point the structured arrays hold (i 0..MaxI+1, j 0..MaxJ+1).
@@ -78,6 +82,20 @@ bool inArrays(const Model& m, long i, long j) { return i >= 0 && j >= 0 && i <= 
 // A grid point of the grid (hasGridPoint), which the arrays hold.
 bool onGridPoint(const Model& m, long i, long j) {
   return inArrays(m, i, j) && hasGridPoint(m, static_cast<int>(i), static_cast<int>(j));
+}
+
+// A koordina record of a point the arrays hold that gives the plan
+// position, bed and surface the arrays hold there, to the six decimals
+// koordina.t keeps: koordina.t lists every point of the arrays (i, j = 1
+// .. Max - 1), those beyond the grid with the arrays' own values, and
+// reads back as koordina without a word. A record of another grid at such
+// a point gives other values.
+bool arraysOwnLevels(const Model& m, const PointRecord& r) {
+  if (!inArrays(m, r.i, r.j)) return false;
+  const double own[4] = {m.Xgrid(r.i, r.j), m.Ygrid(r.i, r.j), m.Zgrid(r.i, r.j, 1), m.Zgrid(r.i, r.j, m.ctl.MaxK)};
+  for (int v = 0; v < 4; ++v)
+    if (cformat("%lf", own[v]) != cformat("%lf", r.v[v])) return false;
+  return true;
 }
 
 // ---- non-erodible level ----
@@ -215,8 +233,9 @@ std::string partitionInputName(const Model& m, const char* base) {
 bool readKoordina(Model& m) {
   const std::string name = partitionInputName(m, "koordina");
   bool found = false;
-  const std::vector<PointRecord> records =
-      readPointFile(m, name, 4, [&](long i, long j) { return onGridPoint(m, i, j); }, &found);
+  const std::vector<PointRecord> records = readPointFile(
+      m, name, 4, [&](long i, long j) { return onGridPoint(m, i, j); }, &found,
+      [&](const PointRecord& r) { return arraysOwnLevels(m, r); });
   const int MaxK = m.ctl.MaxK;
   for (const PointRecord& r : records) {
     m.Xgrid(r.i, r.j) = r.v[0];
