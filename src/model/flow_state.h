@@ -71,6 +71,10 @@ struct DischargeGroup {
     ++noColumns;
     return true;
   }
+  // Whether the group has boundary surfaces in the grid, the list holding
+  // every one of them: a group without takes and gives no water, whatever
+  // discharge the control file gives it.
+  bool hasSurfaces() const { return surfaces > 0 && static_cast<int>(surfaceList.size()) > surfaces; }
   // Entries 1..n of the surface list that the list really holds.
   int listedSurfaces() const {
     return static_cast<int>(std::min<long long>(surfaces, static_cast<long long>(surfaceList.size()) - 1));

@@ -163,6 +163,13 @@ std::string groupList(const Model& m) {
   return list.empty() ? "none" : list;
 }
 
+// The entry of the first M data set of discharge group g; -1: none.
+int firstMEntry(const ControlVars& c, int g) {
+  for (int e = 0; e < ControlsLetters::MEntries; ++e)
+    if (c.mGiven(g, e) >= 0) return e;
+  return -1;
+}
+
 // An M data set gives a discharge group an inflow concentration: for a
 // group the grid has no boundary surface of, the sediment or component it
 // names would flow in nowhere, and the run would compute as if it had none.
@@ -171,11 +178,10 @@ std::string mGroupsLacked(const Model& m) {
   if (c.NoMDataSets < 1) return "";
   for (int g = 1; g < ControlsLetters::MGroups; ++g) {
     if (m.flow.groups[static_cast<size_t>(g)].surfaces >= 1) continue;
-    for (int e = 0; e < ControlsLetters::MEntries; ++e)
-      if (c.mGiven(g, e) >= 0)
-        return cformat("Error: M %d %d of control gives discharge group %d an inflow concentration, and the grid has "
-                       "no group %d (its groups: %s); nothing would flow in with it\n",
-                       g, e, g, g, groupList(m).c_str());
+    if (const int e = firstMEntry(c, g); e >= 0)
+      return cformat("Error: M %d %d of control gives discharge group %d an inflow concentration, and the grid has "
+                     "no group %d (its groups: %s); nothing would flow in with it\n",
+                     g, e, g, g, groupList(m).c_str());
   }
   return "";
 }
@@ -187,18 +193,30 @@ std::string qualityLacked(const Model& m) {
 }
 
 // Every size of G 1 needs its diameter from an S data set: of a grain of
-// no diameter the bed concentration is no number.
-std::string sizesLacked(const Model& m) {
+// no diameter the bed concentration is no number, and the sediment
+// transport would be computed for a grain of diameter 0.
+std::string diameterLacked(const Model& m, char letter, const char* computes) {
   const ControlVars& c = m.ctl;
-  if (c.NoSizes < 1)
-    return "Error: letter I of F 2 computes the bed concentrations of the sediment sizes, and G 1 gives none\n";
   const int last = std::min(c.NoSizes, static_cast<int>(c.SedDiameter.size()) - 1);
   for (int s = 1; s <= last; ++s)
     if (!(c.SedDiameter[s] > 0.0))
-      return cformat("Error: letter I of F 2 computes the bed concentrations of the %d sediment sizes of G 1, and "
-                     "the control file gives no diameter for size %d (S %d)\n",
-                     c.NoSizes, s, s);
+      return cformat("Error: letter %c of F 2 computes %s of the %d sediment sizes of G 1, and the control file "
+                     "gives no diameter for size %d (S %d)\n",
+                     letter, computes, c.NoSizes, s, s);
   return "";
+}
+
+// Letter I: the sizes of G 1 and their diameters.
+std::string sizesLacked(const Model& m) {
+  if (m.ctl.NoSizes < 1)
+    return "Error: letter I of F 2 computes the bed concentrations of the sediment sizes, and G 1 gives none\n";
+  return diameterLacked(m, 'I', "the bed concentrations");
+}
+
+// Letter S: the groups its M data sets name, and the diameters of the sizes.
+std::string sedimentLacked(const Model& m) {
+  if (std::string lacked = mGroupsLacked(m); !lacked.empty()) return lacked;
+  return diameterLacked(m, 'S', "the sediment transport");
 }
 
 const char* const NoSlideBlock =
@@ -209,10 +227,27 @@ std::string slideBlockLacked(const Model& m) {
   return std::string("Error: letter D of F 2 moves the sand slides of the slide block, and ") + NoSlideBlock;
 }
 
+// Letter G computes the groundwater of F 262 1 in the extra block that Y
+// makes with it, and keeps the bed level of the groundwater columns in the
+// slide levels, which the arrays hold only with F 236 or F 248. Each
+// refusal gives the whole of what the letter needs.
+const char* const GroundwaterNeeds =
+    "give F 262 1 with its coefficient (F 262 1 5.3e-06) and F 248 1, and generate the grid with them after U "
+    "(F 2 YHUYGX)\n";
+
 std::string groundwaterLacked(const Model& m) {
-  if (m.ctl.GroundwaterMode == 1) return "";
-  return cformat("Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 %d\n",
-                 m.ctl.GroundwaterMode);
+  if (m.ctl.GroundwaterMode != 1)
+    return cformat("Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 %d: ",
+                   m.ctl.GroundwaterMode) +
+           GroundwaterNeeds;
+  if (m.Bthixolevel.null())
+    return std::string("Error: letter G of F 2 computes the groundwater of F 262 1 on the slide levels of the "
+                       "columns, which a run keeps only with F 236 or F 248, and the control file gives neither: ") +
+           GroundwaterNeeds;
+  if (lastExtraBlock(m.grid) > 0) return "";
+  return std::string("Error: letter G of F 2 computes the groundwater in the groundwater block, and the grid has none "
+                     "(a grid read from unstruc holds none): ") +
+         GroundwaterNeeds;
 }
 
 std::string stressesLacked(const Model& m) {
@@ -308,7 +343,7 @@ constexpr RunLetter RunLetters[] = {
      .needs = Needs::CellsToWork,
      .withoutCells = "the sediment transport cannot be computed",
      .computes = {Computed::Sediment, "sediment transport"},
-     .lacks = mGroupsLacked,
+     .lacks = sedimentLacked,
      .flow = Flow::Needs,
      .noOwnFlow = sedimentComputesNoFlow},
     {.letter = 'U', .needs = Needs::Nothing},
@@ -371,6 +406,22 @@ void tellGroupsTheGridLacks(Model& m) {
       tell(cformat("G 12 %d", g), "inflow concentration fractions", g);
 }
 
+// An M data set of a group the grid has that takes no inflow (an outflow
+// group) gives its concentration to water that only leaves: the sediment
+// and the water quality take in through the inflow groups alone. Told
+// once per group, naming its first such data set.
+void tellMOfGroupsTakingNoInflow(Model& m) {
+  const ControlVars& c = m.ctl;
+  for (int g = 1; g < ControlsLetters::MGroups; ++g) {
+    const DischargeGroup& group = m.flow.groups[static_cast<size_t>(g)];
+    if (group.surfaces < 1 || group.inflow == 1) continue;
+    if (const int e = firstMEntry(c, g); e >= 0)
+      m.log.warning(cformat("Warning: M %d %d of control gives discharge group %d an inflow concentration, and group "
+                            "%d takes no inflow (an outflow group); nothing flows in with it, and it is not used\n",
+                            g, e, g, g));
+  }
+}
+
 // Letter U: the grid file, which must be there, be read and hold cells.
 Step readGrid(Model& m, const Services& s) {
   m.flags.ReadingFiles = 1;
@@ -384,6 +435,7 @@ Step readGrid(Model& m, const Services& s) {
     refreshMeshView(m);  // the geometry and the flow run on the grid read
     m.flags.ReadingFiles = 0;
     tellGroupsTheGridLacks(m);
+    tellMOfGroupsTakingNoInflow(m);
     return Step::Go;
   }
   switch (result) {

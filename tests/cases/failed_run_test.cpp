@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -85,11 +86,15 @@ void clearImmutable(const CaseDir& dir) {
 
 enum class Base { Flow, Sediment };
 
+// The data sets of a sediment run that Base::Sediment adds, and two sizes
+// in place of its one.
+std::string baseSediment() { return "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nK 1 1 5\n"; }
+std::string twoSizes() { return "G 1 10 20 11 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0004 0.04\nS 2 0.0002 0.02\n"; }
+
 // The reach with its flow computed, written and shown (F 48 10), or a short
 // sediment computation on it that leaves "con2res.new".
 std::string baseControl(Base base, const std::string& letters, const std::string& extra) {
-  const std::string sediment = "F 37 1\nN 0 1 1.0\nS 1 0.0002 0.02\nF 33 20 20\nF 10 R\nK 1 1 5\n";
-  return test::reachControl(letters, 0, "F 48 10\n" + (base == Base::Sediment ? sediment : "") + extra);
+  return test::reachControl(letters, 0, "F 48 10\n" + (base == Base::Sediment ? baseSediment() : "") + extra);
 }
 
 // A folder after a good run of its letters: the files a user has.
@@ -605,6 +610,11 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"Error: letter D of F 2 moves the sand slides of the slide block, and the grid has none"}, gridFiles},
       {"G without F 262", Base::Flow, unchanged(), "YHUGMX", "", Stopped,
        {"Error: letter G of F 2 computes the groundwater with F 262 1; the control file gives F 262 0"}, gridFiles},
+      {"G without the slide levels", Base::Flow, unchanged(), "YHUGMX", "F 262 1 5.3e-06\n", Stopped,
+       {"Error: letter G of F 2 computes the groundwater of F 262 1 on the slide levels of the columns, which a run "
+        "keeps only with F 236 or F 248"}, gridFiles},
+      {"G on the grid read by U", Base::Flow, unchanged(), "YHUGMX", "F 262 1 5.3e-06\nF 248 1\n", Stopped,
+       {"Error: letter G of F 2 computes the groundwater in the groundwater block, and the grid has none"}, gridFiles},
       {"N without F 248", Base::Flow, unchanged(), "YHUNMX", "", Stopped,
        {"Error: letter N of F 2 computes the elastic stresses of F 248 1 or the slide locations of F 248 2"},
        gridFiles},
@@ -679,7 +689,7 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       {"block 1 as the sliding block", Base::Sediment, unchanged(), "YHUSX", "F 236 1 0 0 0.8\n", Stopped,
        {"Error: F 236 1 computes block 1 as a sliding block", "Use F 236 2"}, gridFiles},
       {"the two-layer bed with deeper layers", Base::Sediment, unchanged(), "YHUSX",
-       "G 1 10 20 11 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0004 0.04\nS 2 0.0002 0.02\nF 134 3\n", Stopped,
+       twoSizes() + "F 134 3\n", Stopped,
        {"Error: F 37 1 and 2 keep the bed in two layers", "Use F 134 2, or F 37 3"}, gridFiles},
       {"the layer slide on the two-layer bed", Base::Sediment, unchanged(), "YHUSX", "F 270 204 0.02 0.02\n",
        Stopped, {"Error: the layer slide F 270 204 (or F 56 204) moves the layer stack of F 37 3", "Use F 37 3"},
@@ -731,6 +741,78 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
   int skipped = 0;
   for (const Row& row : rows) skipped += runRow(row) ? 0 : 1;
   if (skipped > 0) std::printf("%d rows skipped: immutable files cannot be made here\n", skipped);
+}
+
+// ---- what to do instead ----
+
+// README, as its words run: every run of blanks and line ends one blank.
+std::string readmeWords() {
+  std::ifstream in(std::string(NIVRA_SOURCE_DIR) + "/README.md");
+  std::string words, word;
+  while (in >> word) words += (words.empty() ? "" : " ") + word;
+  return words;
+}
+
+// README gives each refusal at the start what to do instead. A row is a
+// refusal, run as the run it refuses, and its advice as README words it
+// (the words must stand there), run as written: the refusal stops with its
+// reason, and the advice ends 0 without an error on stderr or in the log.
+TEST(FailedRun, TheAdviceOfEachRefusalInTheReadmeRunsAsWritten) {
+  struct Setup {
+    const char* letters;
+    std::string extra;
+  };
+  struct Advice {
+    const char* readme;  // the advice, in README's words
+    Base base;
+    Setup refused;
+    int code;
+    const char* reason;
+    Setup instead;
+  };
+  const Advice rows[] = {
+      {"`F 2 YAX` with `F 308 2` and `F 209 2`", Base::Flow, {"YHUWMX", "F 308 2\n"}, Stopped,
+       "Error for F 308 data set in the control file", {"YAX", "F 308 2\nF 209 2\n"}},
+      {"use `F 78 3 0.6` and a formula other than `F 84 10`, or leave out `F 68 2`", Base::Sediment,
+       {"URSX", "F 68 2\nF 78 1 0.5\n"}, Stopped, "Use F 78 3 with its coefficient (F 78 3 0.6)",
+       {"URSX", "F 68 2\nF 78 3 0.6\n"}},
+      {"Give `F 262 1 5.3e-06` with `F 248 1` and generate the grid after U: `F 2 YHUYGX`", Base::Flow,
+       {"YHUGMX", "F 262 1 5.3e-06\n"}, Stopped, "Error: letter G of F 2 computes the groundwater",
+       {"YHUYGX", "F 262 1 5.3e-06\nF 248 1\n"}},
+      {"Generate the grid with it (`F 2 YHX`), and compute without it", Base::Flow, {"YHUWMX", "F 1 Q\n"}, 251,
+       "The F 1 Q data set in the control file is only used when generating", {"YHX", "F 1 Q\n"}},
+      {"compute that flow without `F 37` and read it with R (`F 2 URSX`)", Base::Flow, {"YHUWMX", "F 37 1\n"}, 251,
+       "The F 37 data set should not be used", {"URSX", baseSediment()}},
+      {"Use `F 2 YHUYSX` with `F 236 2`", Base::Sediment, {"YHUSX", "F 236 2 0 0 0.8\n"}, Stopped,
+       "Error: F 236 2 computes the slide block that letter Y makes with the grid", {"YHUYSX", "F 236 2 0 0 0.8\n"}},
+      {"use `F 134 2` or `F 37 3`", Base::Sediment, {"YHUSX", twoSizes() + "F 134 3\n"}, Stopped,
+       "Use F 134 2, or F 37 3", {"YHUSX", twoSizes() + "F 134 3\nF 37 3\n"}},
+      {"(no slide would be computed: use `F 37 3`)", Base::Sediment, {"YHUSX", "F 270 204 0.02 0.02\n"}, Stopped,
+       "Use F 37 3", {"YHUSX", "F 270 204 0.02 0.02\nF 37 3\n"}},
+      {"Generate the grid after the files are read: `F 2 YHUYWMX`", Base::Flow, {"YHUWMX", "F 68 1\n"}, Stopped,
+       "Error: the grid holds no depth-averaged layer", {"YHUYWMX", "F 68 1\n"}},
+  };
+  const std::string readme = readmeWords();
+  const auto run = [](Base base, const Setup& setup, std::string& log) {
+    CaseDir dir;
+    copyFolder(goodRun(base), dir);
+    dir.write("control", baseControl(base, setup.letters, setup.extra));
+    const Ended r = test::runBatch(dir.path());
+    log = dir.read("boogie");
+    return r;
+  };
+  for (const Advice& a : rows) {
+    SCOPED_TRACE(a.readme);
+    EXPECT_NE(readme.find(a.readme), std::string::npos) << "README gives this advice no more";
+    std::string log;
+    const Ended refused = run(a.base, a.refused, log);
+    EXPECT_EQ(refused.code, a.code) << refused.err;
+    EXPECT_NE(refused.err.find(a.reason), std::string::npos) << refused.err;
+    const Ended instead = run(a.base, a.instead, log);
+    EXPECT_EQ(instead.code, 0) << instead.err << log;
+    EXPECT_EQ(instead.err.find("Error"), std::string::npos) << instead.err;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "example_case.h"
 #include "support/control_fixture.h"
@@ -160,6 +161,92 @@ TEST(InputRefusal, DataSetsOfGroupsTheGridLacksAreToldOnceTheGroupsAreRead) {
   };
   for (const char* piece : said) EXPECT_NE(r.err.find(piece), std::string::npos) << piece << "\n" << r.err;
   EXPECT_EQ(test::occurrences(r.err, "Warning: "), 3u) << r.err;  // groups 1 and 2 are the grid's
+}
+
+// What the terminal is told is not used leaves the run as it is without
+// it: the sediment example (10 steps) with one such data set added writes
+// every file as the run without it does, the log aside, and the terminal
+// names the data set. A group that takes no water (group 3, which the grid
+// lacks, and the outflow group 2 for an inflow concentration) and a size
+// beyond the one of G 1 are given values no computation may read.
+TEST(InputRefusal, DataSetsToldAsNotUsedLeaveEveryFileAsTheRunWithoutThem) {
+  struct Row {
+    const char* dataSet;
+    const char* told;
+  };
+  const Row rows[] = {
+      {"F 237 3 0.001", "Warning: F 237 3 of control gives discharge group 3 a discharge"},
+      {"F 263 3 1", "Warning: F 263 3 of control gives discharge group 3 a boundary condition"},
+      {"G 12 3 1.0", "Warning: G 12 3 of control gives discharge group 3 inflow concentration fractions"},
+      {"M 2 1 0.001",
+       "Warning: M 2 1 of control gives discharge group 2 an inflow concentration, and group 2 takes no inflow (an "
+       "outflow group); nothing flows in with it, and it is not used\n"},
+      {"M 1 0 0.1", "Warning: M 1 0 of control names entry 0"},
+      {"S 2 0.0001 0.01", "Warning: S 2 of control gives a diameter and a fall velocity to sediment size 2"},
+      {"N 0 2 0.5", "Warning: N 0 2 of control gives a fraction to sediment size 2"},
+      {"G 31 2 0.5", "Warning: G 31 2 of control gives an inflow concentration factor to sediment size 2"},
+      {"F 131 2 5", "Warning: F 131 2 of control gives a cohesion to sediment size 2"},
+  };
+  const std::string control = test::replaced(test::exampleFile("sediment", "control"), "K 1 60 5", "K 1 10 5");
+  ASSERT_NE(control, "");
+  const auto run = [&control](const std::string& dataSet, CaseDir& dir) {
+    test::copyExample("sediment", dir);
+    dir.write("control", control + dataSet);
+    return test::runBatch(dir.path());
+  };
+  CaseDir without;
+  const Ended plain = run("", without);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  const auto files = test::folderFiles(without.path());
+  ASSERT_TRUE(files.count("bedres.t") && files.count("result")) << "the run wrote no bed or flow";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dataSet);
+    CaseDir dir;
+    const Ended r = run(std::string(row.dataSet) + "\n", dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::occurrences(r.err, row.told), 1u) << r.err;
+    const auto written = test::folderFiles(dir.path());
+    for (const auto& [name, text] : files) {
+      if (name == "control") continue;
+      const auto it = written.find(name);
+      EXPECT_TRUE(it != written.end() && it->second == text) << name << " differs from the run without the data set";
+    }
+    EXPECT_EQ(written.size(), files.size());
+  }
+}
+
+// Every size of G 1 needs its diameter: letter S refuses a size without
+// its S data set before it computes, naming it, as letter I does, where it
+// computed the size as a grain of diameter 0.
+TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) {
+  struct Row {
+    const char* what;
+    const char* sizes;  // in place of the example's S 1
+    const char* said;
+  };
+  const Row rows[] = {
+      {"size 2 without S", "S 1 0.0002 0.02",
+       "Error: letter S of F 2 computes the sediment transport of the 2 sediment sizes of G 1, and the control file "
+       "gives no diameter for size 2 (S 2)\n"},
+      {"size 2 of diameter 0", "S 1 0.0002 0.02\nS 2 0 0.01", "gives no diameter for size 2 (S 2)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string control = test::exampleFile("sediment", "control");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"G 1 45 10 11 1", "G 1 45 10 11 2"},
+                                   {"N 0 1 1.0", "N 0 1 0.6\nN 0 2 0.4"},
+                                   {"M 1 1 0.001", "M 1 1 0.0004\nM 1 2 0.0006"},
+                                   {"S 1 0.0002 0.02", row.sizes}})
+      control = test::replaced(control, from, to);
+    ASSERT_NE(control, "");
+    CaseDir dir;
+    test::copyExample("sediment", dir);
+    dir.write("control", control);
+    const Ended r = test::runBatch(dir.path());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(row.said), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("bedres.t") || dir.exists("result")) << "the sediment run computed";
+  }
 }
 
 // The sediment example generated again after U (F 2 YHUYSX) without the

@@ -157,28 +157,40 @@ TEST(InputsTheCaseLacks, LetterKOnGeodataOfAnotherPlaceStopsAndOnTheReachTakesTh
 const char* const DredgingRun = "F 33 30 2\nF 386 1\n";
 
 // The area N 10 20 2 6 holds 11 x 5 = 55 grid points: without a level for
-// any of them the run stops before it dredges; with 44 of them given the
-// other 11 are told on stderr.
+// any of them the run stops before it dredges, and so does a second
+// operation (F 386 2) of one grid point, N 10 10 3 3, without its level
+// after a first that gives all 55; with 44 of the 55 given the other 11
+// are told on stderr.
 TEST(InputsTheCaseLacks, ADredgingAreaWithoutTargetLevelsStopsAndOneInPartIsTold) {
-  std::string levels;
-  for (int i = 10; i <= 20; ++i)
-    for (int j = 2; j <= 5; ++j) levels += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 9.5\n";
+  const auto levels = [](int lastJ) {
+    std::string text;
+    for (int i = 10; i <= 20; ++i)
+      for (int j = 2; j <= lastJ; ++j) text += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 9.5\n";
+    return text;
+  };
   const std::string plan = "T 0 300\nL 9.5\nN 10 20 2 6\n";
-  {
+  struct WithoutLevels {
+    std::string bagger;
+    int operation, points;
+  };
+  const WithoutLevels rows[] = {{plan, 1, 55}, {plan + levels(6) + "T 0 300\nL 9.5\nN 10 10 3 3\n", 2, 1}};
+  for (const WithoutLevels& row : rows) {
+    SCOPED_TRACE(row.bagger);
     CaseDir dir;
-    caseOf(dir, "sediment", "YHUSX", DredgingRun);
-    dir.write("bagger", plan);
+    caseOf(dir, "sediment", "YHUSX", "F 33 30 2\nF 386 2\n");
+    dir.write("bagger", row.bagger);
     const test::Ended r = test::runBatch(dir.path());
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.err.find("Error in bagger file: dredging no. 1 gives none of the 55 grid points of its areas a K data "
-                         "set; they would be dredged to the level 0 m\n"),
+    EXPECT_NE(r.err.find("Error in bagger file: dredging no. " + std::to_string(row.operation) + " gives none of the " +
+                         std::to_string(row.points) +
+                         " grid points of its areas a K data set; they would be dredged to the level 0 m\n"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "bag_res"));
   }
   CaseDir dir;
   caseOf(dir, "sediment", "YHUSX", DredgingRun);
-  dir.write("bagger", plan + levels);
+  dir.write("bagger", plan + levels(5));
   const test::Ended r = test::runBatch(dir.path());
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string told =

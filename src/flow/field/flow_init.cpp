@@ -53,7 +53,8 @@ void groupAreas(Model& m) {
 
 // k and epsilon of the inflow from the mean inflow velocity of
 // each inflow group; a later group overrides the references of an earlier
-// one with the discharge summed so far.
+// one with the discharge summed so far. A group without boundary surfaces
+// brings no water, whatever discharge F 237 gives it.
 InflowScales inflowTurbulence(Model& m) {
   const ControlVars& c = m.ctl;
   auto& ref = m.eq.ResidualRef;
@@ -73,7 +74,7 @@ InflowScales inflowTurbulence(Model& m) {
   }
   for (DischargeGroup& g : m.flow.groups) {
     const double Q = g.discharge, A = g.area;
-    if (g.inflow != 1 || std::fabs(Q) <= Tiny) continue;
+    if (g.inflow != 1 || std::fabs(Q) <= Tiny || !g.hasSurfaces()) continue;
     s.Qs += Q;
     const double v = 0.001 * Q / (A + 1e-5);  // mean inflow velocity (m/s)
     s.Qv += Q * v;

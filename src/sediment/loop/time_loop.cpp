@@ -403,7 +403,9 @@ StartFault deflectionOnAGivenFlowFault(const ControlVars& c) {
   if (c.Hydrostatic != 2 || !deflectsBedVelocities(c)) return {};
   return {1,
           "Error: F 78 1 with one size (or F 84 10) turns the velocities at the bed, and with F 68 2 no water flow "
-          "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3\n"};
+          "is computed to balance the turned flow: the sediment would not keep its mass. Use F 78 3 with its "
+          "coefficient (F 78 3 0.6) and a formula other than F 84 10, or leave out F 68 2 so that every step "
+          "computes its flow\n"};
 }
 
 // F 236 1 makes block 1 itself the sliding block, which the bed change

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int Groups = 9;
 
-bool hasSurfaces(const DischargeGroup& g) { return g.surfaces > 0 && static_cast<int>(g.surfaceList.size()) > g.surfaces; }
-
 int boundaryCell(const Model& m, int f) { return m.Fcell1[f] != 0 ? m.Fcell1[f] : m.Fcell2[f]; }
 
 // The flux of the velocity of surface f's boundary cell out through f (m3/s).
@@ -70,7 +68,7 @@ void setGroupDischarges(Model& m, bool firstTwo) {
     return;
   }
   for (int k = 1; k <= Groups; ++k)
-    if ((firstTwo && k <= 2) || hasSurfaces(m.flow.groups[k]))
+    if ((firstTwo && k <= 2) || m.flow.groups[k].hasSurfaces())
       m.flow.GroupDischarge[k] = CubicMetresToLitres * p.of([&m, k](int r) { return m.TimeiDischarge(r, k); });
 }
 
@@ -99,7 +97,7 @@ void setGroupConcentrations(Model& m, int s, std::array<double, Groups + 1>& con
   } else {
     int j = 0;
     for (int k = 1; k <= Groups; ++k) {
-      if (m.flow.groups[k].inflow != 1 || !hasSurfaces(m.flow.groups[k])) continue;
+      if (m.flow.groups[k].inflow != 1 || !m.flow.groups[k].hasSurfaces()) continue;
       const int entry = j++ * ctl.NoSizes + s;
       if (entry < static_cast<int>(m.TimeiSedConc.extent(1)))
         conc[k] = sediment.of([&m, entry](int r) { return m.TimeiSedConc(r, entry); });
@@ -140,7 +138,7 @@ void appendOutconc(Model& m, int s, double cout) {
 void recirculate(Model& m, int s, std::array<double, Groups + 1>& conc) {
   const int mode = m.ctl.F174Value2;
   const auto& g = m.flow.groups;
-  if (mode <= 0 || g[2].inflow != 0 || g[1].inflow != 1 || !hasSurfaces(g[2])) return;
+  if (mode <= 0 || g[2].inflow != 0 || g[1].inflow != 1 || !g[2].hasSurfaces()) return;
   const double cout = outflowConcentration(m, s);
   auto& prev = m.sed.RecirculationPrevConc;
   if (static_cast<int>(prev.size()) <= s) prev.resize(m.ctl.NoSizes + 1, -1.0);
@@ -266,7 +264,7 @@ void inflowOfSize(Model& m, const InflowTarget& t) {
   if (ctl.InspaceMode > 1) return;
   for (int k = 1; k <= Groups; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
-    if (g.inflow != 1 || !hasSurfaces(g)) continue;
+    if (g.inflow != 1 || !g.hasSurfaces()) continue;
     if (ctl.InspaceMode == 1) {
       inspaceInflow(m, t, k);
       continue;
@@ -315,7 +313,7 @@ int addBedCellOutflow(Model& m, int s) {
   setGroupDischarges(m, true);
   for (int k = 1; k <= Groups; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
-    if (g.inflow != 0 || !hasSurfaces(g) || (g.zeroGradient != 0 && g.zeroGradient != 1)) continue;
+    if (g.inflow != 0 || !g.hasSurfaces() || (g.zeroGradient != 0 && g.zeroGradient != 1)) continue;
     const double outward = g.zeroGradient == 1 ? outwardFlux(m, g) : 0.0;
     for (int i = 1; i <= g.surfaces; ++i) {
       const int f = g.surfaceList[i], b = bottomColumn(m, boundaryCell(m, f));
@@ -340,7 +338,7 @@ void inflowShearCopy(Model& m) {
   const bool twoIn = m.ctl.F320Option == 2 || m.ctl.F320Option == 12;
   for (int k = 1; k <= Groups; ++k) {
     const DischargeGroup& g = m.flow.groups[k];
-    if (g.inflow != 1 || !hasSurfaces(g)) continue;
+    if (g.inflow != 1 || !g.hasSurfaces()) continue;
     for (int i = 1; i <= g.surfaces; ++i) {
       const int f = g.surfaceList[i];
       const int c = boundaryCell(m, f);
