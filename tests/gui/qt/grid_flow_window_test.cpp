@@ -490,6 +490,20 @@ TEST(GridFlow, ABlockSizedToAsManyColumnsIsWrittenOnlyOnceTheGridIsMadeFromIt) {
 
 // ---- a writing asked of a running computation ----
 
+// The running computation held at a pause point and stopped there: the
+// case is put back.
+void stopAtAPausePoint(ExampleWindow& w) {
+  const Model& m = w.m();
+  w.choose(cmd::PauseBeforeSimpleCorrections);
+  ASSERT_TRUE(w.serveUntil([&] {
+    if (m.flags.ComputeSlot.load() == 0) return true;
+    w.choose(cmd::Stop);  // ends it once it waits at the point
+    return false;
+  }));
+  QTest::qWait(250);
+  w.takeTold();
+}
+
 // Compute > Sediments of 600 s runs; File > Write result asked of it once
 // it has gone some steps writes the result file and the bed-result file of
 // one moment (the iteration of both heads), not the bed of the start
@@ -510,15 +524,7 @@ TEST(GridFlow, AWritingAskedOfASedimentComputationIsTheWholeSetOfOneMoment) {
   const int iter = writtenFlow(result).iter;
   EXPECT_GT(iter, startIter);
   EXPECT_EQ(bedIter(bed), iter);
-  // held at a pause point and stopped there: the case is put back
-  w.choose(cmd::PauseBeforeSimpleCorrections);
-  ASSERT_TRUE(w.serveUntil([&] {
-    if (m.flags.ComputeSlot.load() == 0) return true;
-    w.choose(cmd::Stop);  // ends it once it waits at the point
-    return false;
-  }));
-  QTest::qWait(250);
-  w.takeTold();
+  stopAtAPausePoint(w);
 }
 
 // The same writing asked on a disk too full for the result file: the set
@@ -566,14 +572,7 @@ TEST(GridFlow, AWritingAskedOfASedimentComputationThatFailsIsToldAndTheComputati
   const int iter = writtenFlow(w.read("result")).iter;
   EXPECT_GE(iter, askedAt);
   EXPECT_EQ(bedIter(w.read("bedres.t")), iter);
-  w.choose(cmd::PauseBeforeSimpleCorrections);
-  ASSERT_TRUE(w.serveUntil([&] {
-    if (m.flags.ComputeSlot.load() == 0) return true;
-    w.choose(cmd::Stop);  // ends it once it waits at the point
-    return false;
-  }));
-  QTest::qWait(250);
-  w.takeTold();
+  stopAtAPausePoint(w);
   EXPECT_TRUE(w.exits.empty());
 }
 
