@@ -172,6 +172,9 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
   // The reason of the fault a worker is halted on (haltOnFault), while
   // RunFlags::FaultHalted says so.
   MessageLine HaltReason;
+  // Why the last failed writing the window asked of a computation failed
+  // (RunFlags::AskedWritesFailed).
+  MessageLine AskedWriteFailure;
   // The first service failure noted since the watch in hand began
   // (ServiceFailures, stop_reason.h).
   MessageLine ServiceFailure;

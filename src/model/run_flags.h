@@ -104,6 +104,11 @@ struct RunFlags {
   // that the window tells each once.
   std::atomic<int> FaultHalted{0};
   std::atomic<int> FaultHalts{0};
+  // Writings the window asked of a computation (WriteRequest) that failed
+  // (a full disk): none of their files was put in place, the computation
+  // went on, and the window tells each once (the reason in
+  // Model::AskedWriteFailure).
+  std::atomic<int> AskedWritesFailed{0};
   // 1 while a worker waits at a pause point or a fault halt.
   std::atomic<int> WorkerWaiting{0};
 
@@ -114,7 +119,8 @@ struct RunFlags {
 };
 
 // Visits every flag as visit(name, flag, record): `record` for the counts
-// that only grow (StepsComputed, ServicesMissing, ServicesFailed, FaultHalts), which no
+// that only grow (StepsComputed, ServicesMissing, ServicesFailed, FaultHalts,
+// AskedWritesFailed), which no
 // put-back takes back. The assertion below keeps it complete.
 template <class Visit>
 constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
@@ -142,6 +148,7 @@ constexpr void forEachFlag(RunFlags& f, Visit&& visit) {
   for (std::atomic<int>& kind : f.StepsComputed) visit("StepsComputed", kind, true);
   visit("FaultHalted", f.FaultHalted, false);
   visit("FaultHalts", f.FaultHalts, true);
+  visit("AskedWritesFailed", f.AskedWritesFailed, true);
   visit("WorkerWaiting", f.WorkerWaiting, false);
 }
 

@@ -12,6 +12,7 @@
 #include "flow/field/field.h"
 #include "grid/geometry.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/transient.h"
@@ -29,13 +30,27 @@ constexpr double FlushResidual = 5e8;
 // The relative continuity defect that stops a run with a fixed surface.
 constexpr double ContinuityLimit = 1e-6;
 
+// A writing the window asked for is the user's, not the computation's: one
+// that fails (a full disk) has put none of its files in place
+// (model/file_set.h) and ends nothing; its reason is left for the window
+// to tell, and the computation goes on.
+void writeAsked(Model& m, int request) {
+  try {
+    m.services.writeRequestedExport(m, request);
+  } catch (const FatalExit&) {
+    m.AskedWriteFailure.set(stopReason(m));
+    m.log.forgetFatal();
+    m.flags.AskedWritesFailed.fetch_add(1);
+  }
+}
+
 // One pending export per call; values above the menu's are dropped, zero
 // and negative values are left alone. A request the window stores while
 // the export is written is kept for the next call.
 void serveWriteRequest(Model& m) {
   int request = m.flags.WriteRequest.load();
   if (request <= 0) return;
-  if (request < static_cast<int>(ExportRequest::End)) m.services.writeRequestedExport(m, request);
+  if (request < static_cast<int>(ExportRequest::End)) writeAsked(m, request);
   m.flags.WriteRequest.compare_exchange_strong(request, 0);
 }
 

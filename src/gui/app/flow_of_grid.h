@@ -8,7 +8,8 @@
 // computation on blocks the grid was not generated from is refused at its
 // start). Whether the grid changed is weighed by one fingerprint of its
 // cells; a command that leaves them as they were (one put back after a
-// failure, a view, a writer) leaves the flow.
+// failure, a view, a writer, a grid made again from what it was made of)
+// leaves the flow.
 #include <cstdint>
 
 namespace nivra {
@@ -19,7 +20,9 @@ namespace nivra::gui {
 
 // The fingerprint of the grid of cells: the counts of cells, surfaces and
 // points, the corner points of every cell and the coordinates of every
-// point.
+// point, its level included, to the decimals the grid file keeps (a grid
+// written and read back, or made again from what it was made of, is the
+// grid it was; a bed moved by a centimetre is another).
 std::uint64_t gridFingerprint(const Model& m);
 
 // The flow of a grid that is no more: the water at rest with no field (the

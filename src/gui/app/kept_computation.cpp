@@ -8,6 +8,8 @@
 
 namespace nivra::gui {
 
+KeptComputation::KeptComputation(Model& m) : m_(m), askedWritesTold_(m.flags.AskedWritesFailed.load()) {}
+
 KeptComputation::~KeptComputation() {
   if (kept_) disarm();
 }
@@ -75,6 +77,11 @@ void KeptComputation::putBackFlags() {
 
 std::optional<std::string> KeptComputation::serve() {
   const RunFlags& f = m_.flags;
+  if (const int failed = f.AskedWritesFailed.load(); failed != askedWritesTold_) {
+    askedWritesTold_ = failed;
+    return AskedWritingFailed + trimmed(m_.AskedWriteFailure.get()) +
+           "; none of its files was replaced, and the computation goes on";
+  }
   // The worker frees the slot after its last touch of the model. A halt is
   // told whichever computation holds the slot: one of the window's, or the
   // start run of the letters, which has no kept case to stop back to.

@@ -7,6 +7,8 @@
 // - a halt for a fault (haltOnFault): the worker waits; the dialog gives
 //   the fault and the ways on: Compute > Go goes on, Compute > Stop ends
 //   the computation (below); meanwhile the File writers write;
+// - a writing the user asked of the computation (File > Write result) that
+//   failed: its reason; the computation has gone on;
 // - once the worker has ended, how it ended when it was not whole:
 //   * a fatal end, met at its start or in the middle (also Compute > Stop
 //     at a pause point or a halt): its reason, as "boogie" got it;
@@ -50,9 +52,13 @@ inline constexpr const char* StartRunHaltWaysOn =
     "Compute > Stop ends the start run here and the window goes on with the case as it left it. Meanwhile "
     "the File menu's writers write, so that you can save.";
 
+// What the dialog of a failed writing asked of a computation says before
+// the reason.
+inline constexpr const char* AskedWritingFailed = "The writing asked of the computation was not done: ";
+
 class KeptComputation {
  public:
-  explicit KeptComputation(Model& m) : m_(m) {}
+  explicit KeptComputation(Model& m);
   ~KeptComputation();
   KeptComputation(const KeptComputation&) = delete;
   KeptComputation& operator=(const KeptComputation&) = delete;
@@ -80,6 +86,7 @@ class KeptComputation {
   int stepsBefore_ = 0;
   std::optional<ServiceFailures> failures_;  // from the arming on
   int haltsTold_ = 0;
+  int askedWritesTold_ = 0;
   std::function<void(int)> ending_;  // the program's exitProcess while armed
   std::thread::id windowThread_;
   std::mutex mu_;

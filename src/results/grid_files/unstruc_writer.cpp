@@ -43,7 +43,10 @@ void writeGridHeader(FILE* f, const Model& m, const UnstrucContents& c) {
 }
 
 void writeGridPoints(FILE* f, const MeshView& v, const UnstrucContents& c) {
-  for (int p = 1; p <= c.points; ++p) std::fprintf(f, "%lf %lf %lf\n", v.px[p], v.py[p], v.pz[p]);
+  for (int p = 1; p <= c.points; ++p) {
+    constexpr int d = GridPointDecimals;
+    std::fprintf(f, "%.*f %.*f %.*f\n", d, v.px[p], d, v.py[p], d, v.pz[p]);
+  }
 }
 
 void writeGridCell(FILE* f, const MeshView& v, int n) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "gui/app/command_ids.h"
 #include "gui/app/flow_of_grid.h"
+#include "gui/app/kept_computation.h"
 #include "gui/app/menu_bar.h"
 #include "gui/commands/file_commands.h"
 #include "gui/qt/example_window.h"
@@ -118,14 +120,14 @@ void expectFlowEnded(const Model& m) {
   }
 }
 
-// An example's geodata: its surface-grid points with the bed 1 m lower
-// where x < `lowerBelowX`.
-std::string loweredGeodata(const std::string& example, double lowerBelowX) {
+// An example's geodata: its surface-grid points with the bed `by` metres
+// (1 m) lower where x < `lowerBelowX`.
+std::string loweredGeodata(const std::string& example, double lowerBelowX, double by = 1.0) {
   std::istringstream in(exampleFile(example, "koosurf"));
   std::string out;
   int i = 0, j = 0;
   double x = 0.0, y = 0.0, bed = 0.0, water = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> water) out += cformat("E %lf %lf %lf\n", x, y, x < lowerBelowX ? bed - 1.0 : bed);
+  while (in >> i >> j >> x >> y >> bed >> water) out += cformat("E %lf %lf %lf\n", x, y, x < lowerBelowX ? bed - by : bed);
   return out + "Z 0 0 0\n";
 }
 std::string loweredGeodata(double lowerBelowX) { return loweredGeodata("channel", lowerBelowX); }
@@ -140,10 +142,12 @@ size_t countOf(const std::string& text, const std::string& what) {
 
 // A command of the window that makes the grid of cells anew, with what
 // makes it change the grid from the one the flow was computed on.
+// `asManyCells`: the grid made anew has the old one's cells, each moved.
 struct GridCommand {
   const char* what;
   int id;
   void (*setUp)(ExampleWindow&);
+  bool asManyCells = false;
 };
 
 const GridCommand GridCommands[] = {
@@ -152,6 +156,12 @@ const GridCommand GridCommands[] = {
        w.r->dir.write("geodata", loweredGeodata(100.0));
        w.choose(GenerateBedLevels);
      }},
+    {"Generate > 3D Grid after the bed was lowered by 3 cm everywhere", Generate3dGrid,
+     [](ExampleWindow& w) {
+       w.r->dir.write("geodata", loweredGeodata("channel", 1e9, 0.03));
+       w.choose(GenerateBedLevels);
+     },
+     true},
     {"Generate > 3D Grid after Blocks > Add block from koosurf", Generate3dGrid,
      [](ExampleWindow& w) {
        w.r->dir.write("koosurf", addedKoosurf(10.0));
@@ -195,9 +205,11 @@ TEST(GridFlow, EveryCommandThatMakesTheGridAnewEndsTheFlowOfTheOldOne) {
     c.setUp(w);
     ASSERT_TRUE(holdsTheFlow(m)) << "the set-up alone ends the flow";
     const std::uint64_t before = gridFingerprint(m);
+    const int cells = m.grid.NoCells;
     w.choose(c.id);
     for (const std::string& told : w.takeTold()) ADD_FAILURE() << "told: " << told;
     ASSERT_NE(gridFingerprint(m), before);
+    if (c.asManyCells) EXPECT_EQ(m.grid.NoCells, cells);
     expectFlowEnded(m);
     w.choose(cmd::WriteResult);
     for (const std::string& told : w.takeTold()) ADD_FAILURE() << "File > Write result told: " << told;
@@ -247,6 +259,61 @@ TEST(GridFlow, EveryMenuCommandKeepsTheFlowOfAGridItLeavesAndEndsItOtherwise) {
   }
   EXPECT_TRUE(madeAnew.contains(Generate3dGrid));
   for (int id : madeAnew) EXPECT_TRUE(listed(id)) << "command " << id << " makes the grid anew and has no row";
+  EXPECT_TRUE(w.exits.empty());
+}
+
+// An example converged in the window (556 outer iterations). A command
+// that leaves its grid of cells as the grid file keeps it (six decimals)
+// keeps the flow: the grid made again from the blocks it was made of, the
+// grid and the flow read back from the files (as F 2 UR opens them) and
+// made again, a grid made in the window written and read back. File >
+// Write result then writes the converged flow, and the next Compute >
+// Waterflow starts from it: it converges within a few outer iterations.
+struct SameGrid {
+  const char* what;
+  std::vector<int> commands;
+};
+
+const SameGrid SameGrids[] = {
+    {"Generate > 3D Grid with nothing changed", {Generate3dGrid}},
+    {"File > Read unstruc and Read result, then Generate > 3D Grid",
+     {cmd::WriteResult, cmd::ReadUnstruc, cmd::ReadResult, Generate3dGrid}},
+    {"File > Write unstruc and Read unstruc of a grid made in the window",
+     {Generate3dGrid, cmd::WriteUnstruc, cmd::ReadUnstruc}},
+};
+
+TEST(GridFlow, AGridCommandThatLeavesTheCellsAsTheGridFileKeepsThemKeepsTheFlow) {
+  ExampleWindow w("channel", {"G 1 45 36 11 1", "F 2 YHUW"});
+  Model& m = w.m();
+  ASSERT_EQ(m.flow.HaveFlowField, 1);
+  const int converged = m.flow.Iter;
+  ASSERT_GT(converged, 100);
+  std::vector<double> flow;
+  for (int c = 1; c <= m.grid.NoCells; ++c) flow.insert(flow.end(), {m.Cxvel[c], m.Cyvel[c], m.Czvel[c], m.Pres[c]});
+  w.choose(ViewGridEditor);
+  for (const SameGrid& row : SameGrids) {
+    SCOPED_TRACE(row.what);
+    for (int id : row.commands) w.choose(id);
+    for (const std::string& told : w.takeTold()) ADD_FAILURE() << "told: " << told;
+    EXPECT_EQ(m.flow.HaveFlowField, 1);
+    EXPECT_EQ(m.flow.Iter, converged);
+    EXPECT_EQ(m.flags.FlowGiven.load(), 1);
+    const WrittenFlow written = (w.choose(cmd::WriteResult), writtenFlow(w.read("result")));
+    EXPECT_TRUE(w.takeTold().empty());
+    EXPECT_EQ(written.iter, converged);
+    ASSERT_EQ(written.velocities.size(), 3u * m.grid.NoCellsBase);
+    // the velocities written are those of the converged flow, to their decimals
+    for (int c = 1; c <= m.grid.NoCellsBase; ++c)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_NEAR(written.velocities[3 * (c - 1) + k], flow[4 * (c - 1) + k], 1e-6) << "cell " << c;
+  }
+  // from the converged flow (from rest it takes as many as the first)
+  const size_t convergedBefore = countOf(w.read("boogie"), "Solution converged");
+  computeToItsEnd(w, cmd::ComputeWaterflow);
+  for (const std::string& told : w.takeTold()) ADD_FAILURE() << "Compute > Waterflow told: " << told;
+  EXPECT_GT(countOf(w.read("boogie"), "Solution converged"), convergedBefore);
+  EXPECT_GT(m.flow.Iter, 0);
+  EXPECT_LT(m.flow.Iter, 50);
   EXPECT_TRUE(w.exits.empty());
 }
 
@@ -423,6 +490,20 @@ TEST(GridFlow, ABlockSizedToAsManyColumnsIsWrittenOnlyOnceTheGridIsMadeFromIt) {
 
 // ---- a writing asked of a running computation ----
 
+// The running computation held at a pause point and stopped there: the
+// case is put back.
+void stopAtAPausePoint(ExampleWindow& w) {
+  const Model& m = w.m();
+  w.choose(cmd::PauseBeforeSimpleCorrections);
+  ASSERT_TRUE(w.serveUntil([&] {
+    if (m.flags.ComputeSlot.load() == 0) return true;
+    w.choose(cmd::Stop);  // ends it once it waits at the point
+    return false;
+  }));
+  QTest::qWait(250);
+  w.takeTold();
+}
+
 // Compute > Sediments of 600 s runs; File > Write result asked of it once
 // it has gone some steps writes the result file and the bed-result file of
 // one moment (the iteration of both heads), not the bed of the start
@@ -443,15 +524,56 @@ TEST(GridFlow, AWritingAskedOfASedimentComputationIsTheWholeSetOfOneMoment) {
   const int iter = writtenFlow(result).iter;
   EXPECT_GT(iter, startIter);
   EXPECT_EQ(bedIter(bed), iter);
-  // held at a pause point and stopped there: the case is put back
-  w.choose(cmd::PauseBeforeSimpleCorrections);
-  ASSERT_TRUE(w.serveUntil([&] {
-    if (m.flags.ComputeSlot.load() == 0) return true;
-    w.choose(cmd::Stop);  // ends it once it waits at the point
-    return false;
-  }));
-  QTest::qWait(250);
-  w.takeTold();
+  stopAtAPausePoint(w);
+}
+
+// The same writing asked on a disk too full for the result file: the set
+// is refused as one (the user's result and bed files stay), the failure
+// is told once, and the computation goes on from where it was (not put
+// back to its start); asked again with room, the set of that later moment
+// is written.
+TEST(GridFlow, AWritingAskedOfASedimentComputationThatFailsIsToldAndTheComputationGoesOn) {
+  ExampleWindow w("sediment", {"F 2 YHU", "G 1 45 20 11 1", "K 1 600 5"});
+  Model& m = w.m();
+  w.choose(cmd::WriteResult);
+  ASSERT_TRUE(w.takeTold().empty());
+  const auto size = [&](const char* name) {
+    return w.r->dir.exists(name) ? static_cast<rlim_t>(fs::file_size(w.r->dir / name)) : rlim_t{0};
+  };
+  const rlim_t resultSize = size("result");
+  w.r->dir.write("result", "the user's flow\n");
+  w.r->dir.write("bedres.t", "the user's bed\n");
+  const int startIter = m.flow.Iter;
+  w.choose(cmd::ComputeSediments);
+  ASSERT_TRUE(w.serveUntil([&] { return m.flow.Iter >= startIter + 5 || m.flags.ComputeSlot.load() == 0; }));
+  ASSERT_NE(m.flags.ComputeSlot.load(), 0) << "the computation ended before it was asked";
+  // room for the files the computation appends to, not for the result
+  const rlim_t limit = std::max({size("boogie"), size("reslog"), size("timeo")}) + (64u << 10);
+  ASSERT_LT(limit, resultSize);
+  int askedAt = 0;
+  {
+    const test::FullDisk full(limit);
+    w.choose(cmd::WriteResult);
+    ASSERT_TRUE(w.serveUntil([&] { return m.flags.WriteRequest.load() == 0 || m.flags.ComputeSlot.load() == 0; }));
+    askedAt = m.flow.Iter;
+  }
+  ASSERT_TRUE(w.serveUntil([&] { return !w.modal.messages.empty() || m.flags.ComputeSlot.load() == 0; }));
+  const std::vector<std::string> told = w.takeTold();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind(std::string(AskedWritingFailed) + "cannot write file '", 0), 0u) << told[0];
+  EXPECT_EQ(w.read("result"), "the user's flow\n");
+  EXPECT_EQ(w.read("bedres.t"), "the user's bed\n");
+  // the computation goes on from the moment it was asked at
+  ASSERT_TRUE(w.serveUntil([&] { return m.flow.Iter >= askedAt + 3 || m.flags.ComputeSlot.load() == 0; }));
+  EXPECT_NE(m.flags.ComputeSlot.load(), 0) << w.read("boogie");
+  EXPECT_GE(m.flow.Iter, askedAt);
+  w.choose(cmd::WriteResult);
+  ASSERT_TRUE(w.serveUntil([&] { return m.flags.WriteRequest.load() == 0 || m.flags.ComputeSlot.load() == 0; }));
+  const int iter = writtenFlow(w.read("result")).iter;
+  EXPECT_GE(iter, askedAt);
+  EXPECT_EQ(bedIter(w.read("bedres.t")), iter);
+  stopAtAPausePoint(w);
+  EXPECT_TRUE(w.exits.empty());
 }
 
 // ---- the commands that could not do their work ----
