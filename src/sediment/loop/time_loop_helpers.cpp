@@ -194,10 +194,12 @@ void scaleInflowByWettedArea(Model& m) {
         if (v.isSurface(v.surf[MeshView::East][c])) fn(v.surf[MeshView::East][c]);
     });
   };
-  // Every cross-section once, from the block where it starts.
+  // Every cross-section once, from the block where it starts. The refined
+  // window's grid lines (F 130) cross a part of the river only, joined to
+  // its block's lines every third line: they are no cross-sections.
   for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
     const Block& blk = m.grid.blocks[k];
-    if (!mayJoin(blk)) continue;
+    if (!mayJoin(blk) || k == m.joins.frame.window) continue;
     for (int i = blk.istart; i <= blk.iend; ++i) {
       if (firstCellOfSection(m, k, i, blk.jstart).block != k) continue;
       double sum = 0.0;
