@@ -32,6 +32,10 @@
 // grid is made of it, and so is a grid file that holds one; the groups of
 // F 314, which lie along block 1's first and last grid lines, are refused
 // where block 1's last line is the join.
+// The flow's data sets that lay what the water carries over cross-sections
+// (F 413 1, F 314 along the join) give the one block's sand, and water
+// crosses the non-matching interface of F 348 between blocks that are not
+// joined.
 // NIVRA_JOINED_STEPS sets the time steps (8 by default; the example
 // computes 60), NIVRA_JOINED_KEEP a folder that keeps every case computed,
 // NIVRA_JOINED_SHOW prints how far each joined bed lies from the one
@@ -117,12 +121,16 @@ void joinWhereThePointsMeet(Model& m) {
     ASSERT_GE(addConnection(m, Connection{.i1 = CutI, .i2 = 1, .j1 = j, .j2 = PointsJ + 2 * j - 1}), 0);
 }
 
-// The two blocks made as the window makes them; the join made before the
-// grid is generated (the grid editor's way), or after it, so that a grid
-// of two unjoined blocks is written with the join's connections. The exit
-// code of the generation, and the "unstruc" and "koomin" written into
+// When the join of the two blocks is made: before the grid is generated
+// (the grid editor's way), after it, so that a grid of two unjoined blocks
+// is written with the join's connections, or not at all (the blocks meet
+// at the non-matching interface of F 348).
+enum class JoinMade { First, AfterTheGrid, Never };
+
+// The two blocks made as the window makes them, joined as `join` says. The
+// exit code of the generation, and the "unstruc" and "koomin" written into
 // `dir` when it made a grid.
-int makeMisfitGrid(const CaseDir& dir, bool joinFirst, std::string& log) {
+int makeMisfitGrid(const CaseDir& dir, JoinMade join, std::string& log) {
   ReachRun r;
   runCase(r, "T joined blocks\nG 1 45 24 11 1\nF 2 X\n");
   EXPECT_EQ(r.code, 0) << r.log;
@@ -132,11 +140,11 @@ int makeMisfitGrid(const CaseDir& dir, bool joinFirst, std::string& log) {
   EXPECT_GT(addBlockFromKoosurf(m), 0);
   r.dir.write("koosurf", finerPart(koosurf));
   EXPECT_GT(addBlockFromKoosurf(m), 0);
-  if (joinFirst) joinWhereThePointsMeet(m);
+  if (join == JoinMade::First) joinWhereThePointsMeet(m);
   const int code = test::exitCodeOf([&] { Unstructure(m); });
   log = r.dir.read("boogie");
   if (code != 0) return code;
-  if (!joinFirst) {
+  if (join == JoinMade::AfterTheGrid) {
     // As a grid file written before such joins were refused holds them.
     joinWhereThePointsMeet(m);
     m.grid.SavedNoConnections = m.grid.NoConnections;
@@ -170,7 +178,7 @@ const char* const MisfitWords = "does not line up: the cell edge from grid point
 TEST(JoinedBlocksMisfit, AJoinThatDoesNotLineUpIsRefusedBeforeTheGridIsMade) {
   CaseDir dir;
   std::string log;
-  EXPECT_EQ(makeMisfitGrid(dir, true, log), 1);
+  EXPECT_EQ(makeMisfitGrid(dir, JoinMade::First, log), 1);
   EXPECT_NE(log.find(MisfitWords), std::string::npos) << log;
   EXPECT_FALSE(dir.exists("unstruc"));
 }
@@ -185,7 +193,7 @@ TEST(JoinedBlocksMisfit, AGridFileWithAJoinThatDoesNotLineUpIsRefusedWhenRead) {
     SCOPED_TRACE(option);
     CaseDir dir;
     std::string log;
-    ASSERT_EQ(makeMisfitGrid(dir, false, log), 0) << log;
+    ASSERT_EQ(makeMisfitGrid(dir, JoinMade::AfterTheGrid, log), 0) << log;
     std::string text = control(1, option);
     text.replace(text.find("G 1 45 16 "), 10, "G 1 45 24 ");  // room for block 2's grid lines
     dir.write("control", text);
@@ -532,14 +540,18 @@ void computeRow(const Row& row, int sizes) {
 
 class JoinedBlocks : public ::testing::TestWithParam<size_t> {};
 
+// A row's label as the name of its test: letters and digits, '_' for the rest.
+std::string testNameOf(std::string label) {
+  for (char& c : label)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return label;
+}
+
 TEST_P(JoinedBlocks, TwoJoinedBlocksMoveTheBedAsOneBlock) { computeRow(rows()[GetParam()], 1); }
 
 INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = rows()[info.param].label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return testNameOf(rows()[info.param].label);
                          });
 
 // Every bed-moving value of the sediment options' table has a row here: a
@@ -572,6 +584,93 @@ const Row& rowNamed(const std::string& label) {
 }
 
 TEST(JoinedBlocksTwoSizes, SlidesMoveBothSizesAsOneBlock) { computeRow(rowNamed("F 270 5"), 2); }
+
+// ---- the flow's data sets across the joins ----
+// What the water carries is laid over cross-sections and boundaries of
+// the river, which run on through the blocks joined along them: the
+// inflow scaled to the group's discharge in every cross-section (F 413 1)
+// and the groups of F 314 over the whole first and last cross-section
+// (the join along the reach halves them). Joined, the sand brought in,
+// taken out and left in the bed is the one block's.
+struct FlowRow {
+  const char* label;
+  const char* dataSets;
+  std::vector<Cut> cuts;
+};
+const std::vector<FlowRow>& flowRows() {
+  static const std::vector<FlowRow> table = {
+      {"F 413 1", "F 413 1\n", {Cut::Across, Cut::Along}},
+      {"F 314 along the reach", "F 314 1 1\n", {Cut::Along}},
+  };
+  return table;
+}
+
+class JoinedBlocksFlow : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(JoinedBlocksFlow, TheRiverCarriesTheSandAsOneBlock) {
+  const FlowRow& row = flowRows()[GetParam()];
+  const Ran one = compute({Cut::None, ReachShape{}, 1, row.dataSets}, row.label);
+  expectRan(one, std::string(row.label) + ", one block");
+  for (const Cut cut : row.cuts) {
+    const std::string joined = std::string(row.label) + (cut == Cut::Across ? ", joined across" : ", joined along");
+    const Ran two = compute({cut, ReachShape{}, 1, row.dataSets}, row.label);
+    expectRan(two, joined);
+    expectLikeOneBlock(one, two, joined);
+    expectCopiesEqual(two, cut, joined);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, JoinedBlocksFlow, ::testing::Range<size_t>(0, flowRows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return testNameOf(flowRows()[info.param].label);
+                         });
+
+// The reach cut at i = CutI with block 2 twice as fine across and no
+// connections: the blocks meet at the non-matching interface of F 348,
+// linked when the grid is read. The water given at the inflow crosses
+// it: every grid line of both blocks carries the discharge of F 237 in
+// its east faces (the last one of block 1 is the interface), but the
+// outflow's, whose group takes the water out. The sand does not cross it
+// as it crosses a join: a sediment run is refused before its first step,
+// naming F 348.
+TEST(JoinedBlocksInterface, TheWaterCrossesTheNonMatchingInterface) {
+  constexpr double Discharge = 10.0;  // m3/s, F 237
+  ReachRun r;
+  std::string log;
+  ASSERT_EQ(makeMisfitGrid(r.dir, JoinMade::Never, log), 0) << log;
+  runCase(r, "T water across the non-matching interface\nG 1 45 24 11 1\nF 1 E\nF 2 UW\nF 237 1 10\n"
+             "F 237 2 10\nW 1 40\nK 1 200 5\nK 5 0 0 0 1 0 0\nF 33 30 100\n" +
+                 sandOf(1) + "F 348 1\n");
+  keep(r.dir, "F_348-interface");
+  ASSERT_EQ(r.code, 0) << tail(r.log);
+  const Model& m = *r.m;
+  ASSERT_GE(m.grid.NoBlocks, 2);
+  for (int k = 1; k <= 2; ++k) {
+    const Block& b = m.grid.blocks[k];
+    for (int i = b.istart; i <= (k == 1 ? b.iend : b.iend - 1); ++i) {
+      double q = 0.0;
+      for (int j = b.jstart; j <= b.jend; ++j)
+        for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) q += m.Fflux[m.mesh.surf[MeshView::East][c]];
+      EXPECT_NEAR(q / 1000.0, Discharge, 0.01 * Discharge) << "block " << k << ", grid line " << i;
+    }
+  }
+}
+
+TEST(JoinedBlocksInterface, ASedimentRunAcrossTheNonMatchingInterfaceIsRefused) {
+  CaseDir dir;
+  std::string log;
+  ASSERT_EQ(makeMisfitGrid(dir, JoinMade::Never, log), 0) << log;
+  std::string text = control(1, "F 348 1\n");
+  text.replace(text.find("G 1 45 16 "), 10, "G 1 45 24 ");  // room for block 2's grid lines
+  dir.write("control", text);
+  const Ended e = runBatch(dir.path());
+  const std::string words = "Error: F 348 links blocks 1 and 2 at a non-matching interface";
+  EXPECT_EQ(e.code, 1) << e.err;
+  EXPECT_NE(e.err.find(words), std::string::npos) << e.err;
+  EXPECT_NE(dir.read("boogie").find(words), std::string::npos) << tail(dir.read("boogie"));
+  EXPECT_FALSE(lastBalance(dir.read("boogie"), 1).found) << "a step was computed";
+  EXPECT_FALSE(dir.exists("bedres.t"));
+}
 
 }  // namespace
 }  // namespace nivra

@@ -1,8 +1,12 @@
 // The copies of grid points where two blocks are joined: block 1 holds
 // grid points i = 1..3 and block 2 points i = 4..6 of the arrays (j = 1..3
 // both), and block 2's first grid line lies on block 1's last, so that
-// points (3, j) and (4, j) are one point of the bed held twice.
+// points (3, j) and (4, j) are one point of the bed held twice; and the
+// cross-sections of two blocks joined beside each other.
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 #include "sediment/bed/bed_moves.h"
 #include "support/sized_model.h"
@@ -11,23 +15,31 @@ namespace nivra {
 namespace {
 
 struct JoinedPlan : test::SizedModel {
-  JoinedPlan()
-      : SizedModel({.maxI = 9, .maxJ = 6, .maxK = 3, .cells = 40, .surfaces = 200, .points = 100},
+  // Block 2 downstream of block 1 (the default), or with `beside` beside it
+  // across the river: block 1 holding grid points j = 1..3, block 2 points
+  // j = 4..6 (i = 1..3 both), block 2's first line j on block 1's last.
+  explicit JoinedPlan(bool beside = false)
+      : SizedModel({.maxI = beside ? 6 : 9, .maxJ = beside ? 9 : 6, .maxK = 3, .cells = 40, .surfaces = 200,
+                    .points = 100},
                    test::Arrays::Structured) {
-    addBlock(1, 2, 3, 0.0);
-    addBlock(2, 5, 6, 20.0);  // its grid line 4 at x = 20 m, on block 1's line 3
+    addBlock(1, 2, 3, 2, 3, 0.0, 0.0);
+    if (beside)
+      addBlock(2, 2, 3, 5, 6, 0.0, 10.0);  // its grid line j = 4 at y = 15 m, on block 1's line 3
+    else
+      addBlock(2, 5, 6, 2, 3, 20.0, 0.0);  // its grid line i = 4 at x = 20 m, on block 1's line 3
     m.grid.NoBlocks = 2;
     m.grid.NoConnections = 1;
     findGridJoins(m);  // as the generation of a grid does
   }
-  // Block k of columns istart..iend (grid points istart - 1 .. iend), rows
-  // 2..3, its first grid line at x = x0, 10 m apart.
-  void addBlock(int k, int istart, int iend, double x0) {
+  // Block k of columns istart..iend by jstart..jend (grid points istart - 1
+  // .. iend, jstart - 1 .. jend), its first grid lines at x = x0 and
+  // y = y0 + 5 m, 10 m apart along i and 5 m along j.
+  void addBlock(int k, int istart, int iend, int jstart, int jend, double x0, double y0) {
     Block& b = m.grid.blocks[k];
-    b.istart = istart, b.iend = iend, b.jstart = 2, b.jend = 3, b.active = 1;
+    b.istart = istart, b.iend = iend, b.jstart = jstart, b.jend = jend, b.active = 1;
     for (int i = istart - 1; i <= iend; ++i)
-      for (int j = 1; j <= 3; ++j) {
-        m.Xgrid(i, j) = x0 + 10.0 * (i - istart + 1), m.Ygrid(i, j) = 5.0 * j;
+      for (int j = jstart - 1; j <= jend; ++j) {
+        m.Xgrid(i, j) = x0 + 10.0 * (i - istart + 1), m.Ygrid(i, j) = y0 + 5.0 * (j - jstart + 2);
         m.Zgrid(i, j, 1) = 1.0;
       }
   }
@@ -131,5 +143,24 @@ TEST(JoinedPoints, CopiesThatPartedAreJoinedAgainAndTheRunSaysSo) {
   EXPECT_NE(g.log().find("the bed of joined blocks had parted at 1 joined grid points"), std::string::npos) << g.log();
 }
 
+// The cells of the cross-section through cell (i, j) of block `block`.
+std::vector<std::tuple<int, int, int>> section(const Model& m, int block, int i, int j) {
+  std::vector<std::tuple<int, int, int>> cells;
+  forEachCellOfSection(m, block, i, j, [&](GridCell c) { cells.emplace_back(c.i, c.j, c.block); });
+  return cells;
+}
+
+// A cross-section (a grid line i of cells) runs from block 1's bank on
+// through block 2's cells beside it to the other bank.
+TEST(JoinedPoints, ACrossSectionRunsOnThroughTheBlockJoinedAlongIt) {
+  JoinedPlan g(true);
+  const std::vector<std::tuple<int, int, int>> whole = {{2, 2, 1}, {2, 3, 1}, {2, 5, 2}, {2, 6, 2}};
+  EXPECT_EQ(section(g.m, 1, 2, 2), whole);
+  EXPECT_EQ(section(g.m, 2, 2, 6), whole);  // from any of its cells, from the first bank on
+  const GridCell first = firstCellOfSection(g.m, 2, 3, 5);
+  EXPECT_EQ(std::tuple(first.i, first.j, first.block), std::tuple(3, 2, 1));
+  g.m.grid.NoConnections = 0;  // blocks that touch without a join: each line its own
+  EXPECT_EQ(section(g.m, 2, 2, 6), (std::vector<std::tuple<int, int, int>>{{2, 5, 2}, {2, 6, 2}}));
+}
 }  // namespace
 }  // namespace nivra

@@ -192,7 +192,8 @@ GroupSearch searchGroup(Model& m, const MeshView& v, int k) noexcept {
 
 // What the refusal of a group of F 314 adds.
 constexpr const char* autoGroupAdvice =
-    ", or leave out F 314, which lays groups 1 and 2 along the first and the last grid line of block 1";
+    ", or leave out F 314, which lays groups 1 and 2 along the first and the last grid line of block 1 and the "
+    "blocks joined along them";
 
 // Ends the run for a search that failed (outside any parallel region).
 void raiseSearchFailure(Model& m, int k, const GroupSearch& r) {

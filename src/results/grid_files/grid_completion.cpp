@@ -6,6 +6,7 @@
 // angles.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "flow/boundaries/boundaries.h"
 #include "grid/bed.h"
@@ -14,6 +15,7 @@
 #include "grid/geometry.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "model/physics.h"
 #include "results/exports/exports.h"
@@ -43,20 +45,40 @@ void applyGroupOverrides(Model& m) {
   if (c.F340Option >= 1 && c.F340Option <= 9) m.flow.groups[c.F340Option].inflow = 1;
 }
 
-// Group 1 along the west edge of block 1 as an inflow, group 2
-// along its east edge as an outflow, when F 314 asks: one polyline point
-// in the middle of every cell edge of that grid line, levels 1 to 170.
+struct EdgeMidpoint {
+  double x = 0.0, y = 0.0;
+};
+
+// The midpoints of the cell edges of the boundary where the river enters
+// (group 1) or leaves (group 2): the west edges of the cross-section
+// through block 1's first column, or the east edges of the one through
+// its last, a cross-section running on through the blocks joined along it.
+std::vector<EdgeMidpoint> boundaryEdgeMidpoints(const Model& m, int g) {
+  const Block& b = m.grid.blocks[1];
+  std::vector<EdgeMidpoint> mids;
+  forEachCellOfSection(m, 1, g == 1 ? b.istart : b.iend, b.jstart, [&](GridCell c) {
+    const int ie = g == 1 ? c.i - 1 : c.i;
+    mids.push_back({0.5 * (m.Xgrid(ie, c.j - 1) + m.Xgrid(ie, c.j)), 0.5 * (m.Ygrid(ie, c.j - 1) + m.Ygrid(ie, c.j))});
+  });
+  return mids;
+}
+
+// Group 1 along the boundary where the river enters the grid, as an
+// inflow, group 2 along the one where it leaves, as an outflow, when F 314
+// asks: one polyline point in the middle of every cell edge of block 1's
+// first or last grid line and of the lines of the blocks joined along it,
+// levels 1 to 170.
 void automaticGroups(Model& m) {
   const ControlVars& c = m.ctl;
   if ((c.F314Value1 != 1 && c.F314Value2 != 1) || m.grid.NoBlocks < 1) return;
-  const Block& b = m.grid.blocks[1];
-  const int edges = b.jend - b.jstart + 1;
-  const int xyno = std::clamp(edges, 0, DischargeGroup::MaxPolylinePoints);
-  if (edges > xyno)
-    m.log.write("Warning: block 1 has %d cell edges along its first grid line; the groups of F 314 hold the first %d\n",
-                edges, xyno);
   for (int g = 1; g <= 2; ++g) {
     if ((g == 1 ? c.F314Value1 : c.F314Value2) != 1) continue;
+    const std::vector<EdgeMidpoint> mids = boundaryEdgeMidpoints(m, g);
+    const int edges = static_cast<int>(mids.size());
+    const int xyno = std::clamp(edges, 0, DischargeGroup::MaxPolylinePoints);
+    if (edges > xyno)
+      m.log.write("Warning: the cross-section of group %d has %d cell edges; the groups of F 314 hold the first %d\n",
+                  g, edges, xyno);
     DischargeGroup& grp = m.flow.groups[g];
     grp.levelFrom = 1;
     grp.levelTo = 170;
@@ -67,12 +89,7 @@ void automaticGroups(Model& m) {
     grp.xyno = xyno;
     grp.xPoint.assign(xyno + 1, 0.0);
     grp.yPoint.assign(xyno + 1, 0.0);
-    const int ie = g == 1 ? b.istart - 1 : b.iend;
-    for (int k = 1; k <= xyno; ++k) {
-      const int j0 = b.jstart + k - 2, j1 = b.jstart + k - 1;
-      grp.xPoint[k] = 0.5 * (m.Xgrid(ie, j0) + m.Xgrid(ie, j1));
-      grp.yPoint[k] = 0.5 * (m.Ygrid(ie, j0) + m.Ygrid(ie, j1));
-    }
+    for (int k = 1; k <= xyno; ++k) grp.xPoint[k] = mids[k - 1].x, grp.yPoint[k] = mids[k - 1].y;
     FindGroupSurfaces(m, g);
   }
 }
@@ -232,6 +249,10 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
   const int version = g.UnstrucVersion;
 
   requireJoinsThatMeet(m);
+  // The non-matching interface of blocks 1 and 2 is linked as the
+  // generation links it, whatever the control of the run that wrote the
+  // file asked; a version-4 file's grid is generated below.
+  if (version != 4 && c.InterfaceFluxMode > 0) linkInterfaceBlocks(m);
   applyGroupOverrides(m);
   const int outblocked = markOutblocked(m);
   if (version <= 2 && outblocked > 0) smoothEmptyPoints(m, outblocked);

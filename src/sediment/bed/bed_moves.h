@@ -12,6 +12,7 @@
 #include "grid/structured_grid.h"
 #include "model/mesh_view.h"
 #include "model/bed_level_moves.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "model/point_area.h"
 #include "sediment/bed/bed_columns.h"
@@ -106,28 +107,8 @@ void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
   });
 }
 
-// One step along the grid lines from point p of block `block`: `to` lies
-// (di, dj) from `from`, both points of `block`, where `from` is p itself
-// or, off p's block at a join, the copy of p in the block joined there.
-// block 0: no point lies there.
-struct GridStep {
-  GridPoint from, to;
-  int block = 0;
-};
-GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj);
-
-// A grid cell (i, j) of block `block` (column (i, j) lies between grid
-// points i - 1 .. i and j - 1 .. j); block 0: none.
-struct GridCell {
-  int i = 0, j = 0, block = 0;
-};
-// The grid cell one step (di, dj) along the grid lines (one of them 1 or
-// -1, the other 0) from cell (i, j) of block `block`: the next cell of the
-// block, or beyond the block's edge at a join the cell of the block joined
-// there that shares the edge (found from the copies of the edge's two
-// points, as stepAlongGrid finds them). Block 0 beyond an edge no block
-// is joined to.
-GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj);
+// One step along the grid lines across a join (`stepAlongGrid`) and the
+// grid cell beside a cell across one (`cellBeside`): model/grid_steps.h.
 
 // The number of block blk in the grid's table.
 inline int blockNumber(const Model& m, const Block& blk) { return static_cast<int>(&blk - m.grid.blocks.data()); }

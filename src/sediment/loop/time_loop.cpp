@@ -478,6 +478,19 @@ StartFault bankStabilityDriverFault(const ControlVars& c) {
           "of F 255 move the bed without it, so it would not be computed. Leave out F 266, or use F 255 0\n"};
 }
 
+// F 348 links blocks 1 and 2 at a non-matching interface: each cell there
+// sees the nearest cell across through a face of its own, and the two
+// sides' faces carry the same water in total, but not the same sand, for
+// the cells across differ from face to face.
+StartFault interfaceFault(const Model& m) {
+  const int mode = m.ctl.InterfaceFluxMode;
+  if ((mode != 1 && mode != 2) || m.grid.NoBlocks < 2) return {};
+  return {1,
+          "Error: F 348 links blocks 1 and 2 at a non-matching interface, whose two sides carry the same water but "
+          "not the same sand: the sediment would not keep its mass. Join the blocks at points whose cell edges "
+          "meet one to one (Connect points) for a sediment run\n"};
+}
+
 // The refined window of F 130 is made by the grid generation (letter Y),
 // which keeps which block it is and where it lies in its block; a grid read
 // from "unstruc" holds the window's columns but not that, so the window's
@@ -543,6 +556,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault fixed = fixedGridMovesFault(m.ctl); fixed.code != 0) return fixed;
   if (const StartFault window = windowFault(m); window.code != 0) return window;
   if (const StartFault bank = bankStabilityDriverFault(m.ctl); bank.code != 0) return bank;
+  if (const StartFault linked = interfaceFault(m); linked.code != 0) return linked;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 

@@ -79,8 +79,9 @@ void accumulateBedMove(Model& m);
 // F 236 = 3: the slide moves the bed, the grid is regenerated, the slide
 // block gets its velocities and the water surface follows. 0 or negative.
 int regridAfterSlide(Model& m);
-// F 413: the face fluxes of each cross-section of block 1 scaled to the
-// discharge of group 1.
+// F 413: the east face fluxes of every cross-section of the river scaled
+// to the discharge of group 1; a section runs on through the blocks joined
+// along it (model/grid_steps.h).
 void scaleInflowByWettedArea(Model& m);
 // F 414: bed movement of a column whose layers stand more than two unit
 // thicknesses off the grid bed moved to the best neighbour.

@@ -7,6 +7,7 @@
 
 #include "discretisation/convection/convection.h"
 #include "flow/free_surface/free_surface.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/not_available.h"
@@ -182,22 +183,30 @@ int regridAfterSlide(Model& m) {
 }
 
 void scaleInflowByWettedArea(Model& m) {
-  const Block& blk = m.grid.blocks[1];
   const MeshView& v = m.mesh;
   const double q = m.flow.groups[1].discharge;
-  const auto eastFaces = [&](int i, auto&& fn) {
-    for (int j = blk.jstart; j <= blk.jend; ++j) {
-      const int b = m.BcellIJ(i, j);
-      if (b <= 0) continue;
+  // The east faces of the cross-section that starts at cell (i, j) of block k.
+  const auto eastFaces = [&](int k, int i, int j, auto&& fn) {
+    forEachCellOfSection(m, k, i, j, [&](GridCell g) {
+      const int b = m.BcellIJ(g.i, g.j);
+      if (b <= 0) return;
       for (int c : cellsUp(v, m.Bcellt[b]))
         if (v.isSurface(v.surf[MeshView::East][c])) fn(v.surf[MeshView::East][c]);
-    }
+    });
   };
-  for (int i = blk.istart; i <= blk.iend; ++i) {
-    double sum = 0.0;
-    eastFaces(i, [&](int f) { sum += m.Fflux[f]; });
-    const double factor = q / (sum + 1e-20);
-    eastFaces(i, [&](int f) { m.Fflux[f] *= factor; });
+  // Every cross-section once, from the block where it starts. The refined
+  // window's grid lines (F 130) cross a part of the river only, joined to
+  // its block's lines every third line: they are no cross-sections.
+  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k) {
+    const Block& blk = m.grid.blocks[k];
+    if (!mayJoin(blk) || k == m.joins.frame.window) continue;
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      if (firstCellOfSection(m, k, i, blk.jstart).block != k) continue;
+      double sum = 0.0;
+      eastFaces(k, i, blk.jstart, [&](int f) { sum += m.Fflux[f]; });
+      const double factor = q / (sum + 1e-20);
+      eastFaces(k, i, blk.jstart, [&](int f) { m.Fflux[f] *= factor; });
+    }
   }
 }
 

@@ -1,0 +1,58 @@
+// Steps along the grid lines across the joins of blocks, and the first
+// cell of a cross-section.
+#include "model/grid_steps.h"
+
+#include <algorithm>
+
+#include "model/model.h"
+
+namespace nivra {
+
+GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj) {
+  if (block > 0 && holdsPoint(m.grid.blocks[block], p.i + di, p.j + dj))
+    return {p, {p.i + di, p.j + dj}, block};
+  const JoinedCopies copies = joinedCopies(m, p.i, p.j);
+  for (int k = 0; k < copies.n; ++k) {
+    const GridPoint c = copies.at[k];
+    const int b = blockOfPoint(m, c.i, c.j);
+    if (b > 0 && holdsPoint(m.grid.blocks[b], c.i + di, c.j + dj)) return {c, {c.i + di, c.j + dj}, b};
+  }
+  return {};
+}
+
+GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj) {
+  if (block <= 0 || block > BlockTable::MaxBlockNumber) return {};
+  const Block& b = m.grid.blocks[block];
+  const int ni = i + di, nj = j + dj;
+  if (ni >= b.istart && ni <= b.iend && nj >= b.jstart && nj <= b.jend) return {ni, nj, block};
+  // The edge the two cells share, from its two grid points.
+  const int ei = di > 0 ? i : i - 1, ej = dj > 0 ? j : j - 1;
+  const GridPoint p{ei, ej}, q{di != 0 ? ei : ei + 1, dj != 0 ? ej : ej + 1};
+  const GridStep a = stepAlongGrid(m, block, p, di, dj), c = stepAlongGrid(m, block, q, di, dj);
+  if (a.block == 0 || a.block != c.block || a.block == block) return {};
+  // The four corners of the cell across: it is the one whose highest corner is theirs.
+  const int hi = std::max({a.from.i, a.to.i, c.from.i, c.to.i}), lo = std::min({a.from.i, a.to.i, c.from.i, c.to.i});
+  const int hj = std::max({a.from.j, a.to.j, c.from.j, c.to.j}), lj = std::min({a.from.j, a.to.j, c.from.j, c.to.j});
+  const Block& across = m.grid.blocks[a.block];
+  if (hi - lo != 1 || hj - lj != 1 || hi < across.istart || hi > across.iend || hj < across.jstart || hj > across.jend)
+    return {};
+  return {hi, hj, a.block};
+}
+
+int mostCellsOfSection(const Model& m) {
+  int cells = 0;
+  for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k)
+    cells += std::max(m.grid.blocks[k].jend - m.grid.blocks[k].jstart + 1, 0);
+  return cells;
+}
+
+GridCell firstCellOfSection(const Model& m, int block, int i, int j) {
+  GridCell first{i, j, block};
+  int steps = mostCellsOfSection(m);
+  for (GridCell c = cellBeside(m, block, i, j, 0, -1); c.block != 0 && steps-- > 0;
+       c = cellBeside(m, c.block, c.i, c.j, 0, -1))
+    first = c;
+  return first;
+}
+
+}  // namespace nivra
