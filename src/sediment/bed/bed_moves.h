@@ -109,12 +109,14 @@ void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
 // One step along the grid lines from point p of block `block`: `to` lies
 // (di, dj) from `from`, both points of `block`, where `from` is p itself
 // or, off p's block at a join, the copy of p in the block joined there.
-// block 0: no point lies there.
+// block 0: no point lies there. Where p has copies in several blocks (a
+// point where three or more blocks meet) the step goes into the first that
+// holds it, or into block `into` alone when it is given.
 struct GridStep {
   GridPoint from, to;
   int block = 0;
 };
-GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj);
+GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj, int into = 0);
 
 // A grid cell (i, j) of block `block` (column (i, j) lies between grid
 // points i - 1 .. i and j - 1 .. j); block 0: none.
@@ -131,6 +133,16 @@ GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj);
 
 // The number of block blk in the grid's table.
 inline int blockNumber(const Model& m, const Block& blk) { return static_cast<int>(&blk - m.grid.blocks.data()); }
+
+// The block whose bed moves that holds grid cell (i, j) among its cells
+// (not an extra block); 0 for none.
+inline int blockOfColumn(const Model& m, int i, int j) {
+  for (int k : bedMovingBlocks(m.grid)) {
+    const Block& b = m.grid.blocks[k];
+    if (b.extra == 0 && i >= b.istart && i <= b.iend && j >= b.jstart && j <= b.jend) return k;
+  }
+  return 0;
+}
 
 // Whether point (i, j) is the copy that moves for all of them in a walk
 // over the points of every block: the one of the first block. A walk that
