@@ -539,13 +539,16 @@ class JoinedBlocks : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(JoinedBlocks, TwoJoinedBlocksMoveTheBedAsOneBlock) { computeRow(rows()[GetParam()], 1); }
 
+// A row's label as a test's name.
+std::string testName(const char* label) {
+  std::string name = label;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Moves, JoinedBlocks, ::testing::Range<size_t>(0, rows().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = rows()[info.param].label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<size_t>& info) { return testName(rows()[info.param].label); });
 
 // Every bed-moving value of the sediment options' table has a row here: a
 // value added to the table without one fails, named.
@@ -612,10 +615,7 @@ TEST_P(JoinedBlockWalks, TwoJoinedBlocksWalkTheirColumnsAsOneBlock) { computeRow
 
 INSTANTIATE_TEST_SUITE_P(Walks, JoinedBlockWalks, ::testing::Range<size_t>(0, walkRows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = walkRows()[info.param].label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return testName(walkRows()[info.param].label);
                          });
 
 TEST(JoinedBlockWalks, EveryBlockWalkOfTheTableHasARow) {

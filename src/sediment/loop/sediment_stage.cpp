@@ -444,16 +444,18 @@ void cohesionOfColumn(Model& m, int i, int j, int b) {
   }
 }
 
-// Every column of the blocks whose bed moves (the river's, joined or not;
-// not the extra block of a slide or groundwater run).
+// Every column of the ordinary blocks (the river's, joined or not; not the
+// extra block of a slide or groundwater run).
 void cohesionOfTopLayer(Model& m) {
   const int mode = m.ctl.CohesionMode;
   if (mode < 3 || mode > 5 || m.Bcohesion.null()) return;
-  forEachMovingBlock(m, false, [&m](const Block& blk) {
+  for (int k : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[k];
+    if (blk.extra != 0) continue;
     for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j)
         if (const int b = m.BcellIJ(i, j); b > 0 && m.Bcellt[b] > 0) cohesionOfColumn(m, i, j, b);
-  });
+  }
 }
 
 void totalConcentration(Model& m) {

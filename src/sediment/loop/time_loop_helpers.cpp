@@ -242,12 +242,13 @@ void moveBedStep(Model& m, int block, int i, int j, int b, int c, double d) {
 
 }  // namespace
 
-// Every column of the blocks whose bed moves (not the extra block of a
-// slide or groundwater run), block by block.
+// Every column of the ordinary blocks (not the extra block of a slide or
+// groundwater run), block by block.
 void checkBedSteps(Model& m) {
   const double d = unitLayerThickness(m);
-  forEachMovingBlock(m, false, [&m, d](const Block& blk) {
-    const int block = blockNumber(m, blk);
+  for (int block : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[block];
+    if (blk.extra != 0) continue;
     for (int i = blk.istart; i <= blk.iend; ++i)
       for (int j = blk.jstart; j <= blk.jend; ++j) {
         const int b = m.BcellIJ(i, j);
@@ -259,7 +260,7 @@ void checkBedSteps(Model& m) {
         const bool tooLow = H < Z - 2.0 * d && m.Bedmove[b] < 0.0;
         if (tooHigh || tooLow) moveBedStep(m, block, i, j, b, m.Bcellt[b], d);
       }
-  });
+  }
 }
 
 }  // namespace nivra
