@@ -8,14 +8,15 @@
 
 namespace nivra {
 
-GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj) {
-  if (block > 0 && holdsPoint(m.grid.blocks[block], p.i + di, p.j + dj))
+GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj, int into) {
+  if (block > 0 && (into == 0 || into == block) && holdsPoint(m.grid.blocks[block], p.i + di, p.j + dj))
     return {p, {p.i + di, p.j + dj}, block};
   const JoinedCopies copies = joinedCopies(m, p.i, p.j);
   for (int k = 0; k < copies.n; ++k) {
     const GridPoint c = copies.at[k];
     const int b = blockOfPoint(m, c.i, c.j);
-    if (b > 0 && holdsPoint(m.grid.blocks[b], c.i + di, c.j + dj)) return {c, {c.i + di, c.j + dj}, b};
+    if (b > 0 && (into == 0 || into == b) && holdsPoint(m.grid.blocks[b], c.i + di, c.j + dj))
+      return {c, {c.i + di, c.j + dj}, b};
   }
   return {};
 }
@@ -28,7 +29,10 @@ GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj) {
   // The edge the two cells share, from its two grid points.
   const int ei = di > 0 ? i : i - 1, ej = dj > 0 ? j : j - 1;
   const GridPoint p{ei, ej}, q{di != 0 ? ei : ei + 1, dj != 0 ? ej : ej + 1};
-  const GridStep a = stepAlongGrid(m, block, p, di, dj), c = stepAlongGrid(m, block, q, di, dj);
+  // Both steps into one block: where three blocks meet at an end of the
+  // edge, that end steps into two of them, the other end into one.
+  GridStep a = stepAlongGrid(m, block, p, di, dj), c = stepAlongGrid(m, block, q, di, dj, a.block);
+  if (c.block == 0) c = stepAlongGrid(m, block, q, di, dj), a = stepAlongGrid(m, block, p, di, dj, c.block);
   if (a.block == 0 || a.block != c.block || a.block == block) return {};
   // The four corners of the cell across: it is the one whose highest corner is theirs.
   const int hi = std::max({a.from.i, a.to.i, c.from.i, c.to.i}), lo = std::min({a.from.i, a.to.i, c.from.i, c.to.i});

@@ -14,12 +14,14 @@ namespace nivra {
 // One step along the grid lines from point p of block `block`: `to` lies
 // (di, dj) from `from`, both points of `block`, where `from` is p itself
 // or, off p's block at a join, the copy of p in the block joined there.
-// block 0: no point lies there.
+// block 0: no point lies there. Where p has copies in several blocks (a
+// point where three or more blocks meet) the step goes into the first that
+// holds it, or into block `into` alone when it is given.
 struct GridStep {
   GridPoint from, to;
   int block = 0;
 };
-GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj);
+GridStep stepAlongGrid(const Model& m, int block, GridPoint p, int di, int dj, int into = 0);
 
 // A grid cell (i, j) of block `block` (column (i, j) lies between grid
 // points i - 1 .. i and j - 1 .. j); block 0: none.

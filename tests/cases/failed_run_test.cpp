@@ -678,7 +678,11 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        Stopped, {"and the bank stability (F 266) move those levels: they would not be computed"}, gridFiles},
       {"the bank stability on the flow read", Base::Sediment, unchanged(), "URSX", "F 68 2\nF 266 1 0.65 0\n",
        Stopped, {"and the bank stability (F 266) move those levels: they would not be computed"}},
+      {"the bank stability with F 255 1", Base::Sediment, unchanged(), "YHUSX", "F 255 1\nF 266 1 0.65 0\n",
+       Stopped, {"Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone"}, gridFiles},
       {"the bank stability with F 255 3", Base::Sediment, unchanged(), "YHUSX", "F 255 3\nF 266 1 0.65 0\n",
+       Stopped, {"Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone"}, gridFiles},
+      {"the bank stability with F 255 4", Base::Sediment, unchanged(), "YHUSX", "F 255 4\nF 266 1 0.65 0\n",
        Stopped, {"Error: the bank stability of F 266 is computed by the bed change of F 255 0 alone"}, gridFiles},
       // Combinations whose bed would book less or more than the water took:
       // the sediment run stops at its start, naming the option and what to

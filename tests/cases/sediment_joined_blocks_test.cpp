@@ -281,7 +281,7 @@ struct Case {
 };
 
 std::string nameOf(const Case& k, const std::string& label) {
-  const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : "along";
+  const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : k.cut == Cut::Along ? "along" : "tee";
   const TrenchAt t = k.shape.trench;
   const char* trench = t == TrenchAt::Across ? "-trench-" : t == TrenchAt::Along ? "-trench-along-" : "-";
   std::string name = label + "-" + cut + trench + std::to_string(k.sizes);
@@ -492,10 +492,12 @@ void expectSameBedAsOneBlock(const Records& one, const Ran& two, Cut cut, double
 // the two joined either way, the run stops before its first step with its
 // words in "boogie" and on the error stream, and the same case without the
 // option computes (the refusal is the option's).
-void refusedRow(const Row& row, int sizes, const std::string& what) {
+void refusedRow(const Row& row, int sizes, const std::string& what, const std::vector<Cut>& cuts) {
   expectRan(withoutOption(row.shape, sizes, row.base), what + ", one block without the option");
-  for (const Cut cut : {Cut::None, Cut::Across, Cut::Along}) {
-    const std::string where = what + (cut == Cut::None ? ", one block" : cut == Cut::Across ? ", joined across" : ", joined along");
+  std::vector<Cut> all{Cut::None};
+  all.insert(all.end(), cuts.begin(), cuts.end());
+  for (const Cut cut : all) {
+    const std::string where = what + ", " + cutName(cut);
     const Ran r = compute({cut, row.shape, sizes, row.dataSets, false, row.letters}, row.label);
     EXPECT_EQ(r.code, 1) << where << ":\n" << tail(r.log) << r.err;
     EXPECT_NE(r.log.find(row.refused), std::string::npos) << where << ":\n" << tail(r.log);
@@ -504,9 +506,12 @@ void refusedRow(const Row& row, int sizes, const std::string& what) {
   }
 }
 
-void computeRow(const Row& row, int sizes) {
+// The joins a row is computed on besides the one block.
+const std::vector<Cut> AcrossAndAlong{Cut::Across, Cut::Along};
+
+void computeRow(const Row& row, int sizes, const std::vector<Cut>& cuts = AcrossAndAlong) {
   const std::string what = std::string(row.label) + ", " + std::to_string(sizes) + " size(s)";
-  if (row.refused) return refusedRow(row, sizes, what);
+  if (row.refused) return refusedRow(row, sizes, what, cuts);
   const Ran one = compute({Cut::None, row.shape, sizes, row.dataSets, row.flowGiven, row.letters}, row.label);
   expectRan(one, what + ", one block");
   const Records oneBed = recordsOf(one, Cut::None);
@@ -524,8 +529,8 @@ void computeRow(const Row& row, int sizes) {
           << what << ": the option moves no point of the one block's bed";
     }
   }
-  for (const Cut cut : {Cut::Across, Cut::Along}) {
-    const std::string joined = what + (cut == Cut::Across ? ", joined across" : ", joined along");
+  for (const Cut cut : cuts) {
+    const std::string joined = what + ", " + cutName(cut);
     const Ran two = compute({cut, row.shape, sizes, row.dataSets, row.flowGiven, row.letters}, row.label);
     expectRan(two, joined);
     expectLikeOneBlock(one, two, joined);
@@ -605,6 +610,34 @@ const std::vector<FlowRow>& flowRows() {
   return table;
 }
 
+// ---- the steps with a walk of their own over the blocks ----
+// The options whose steps walk the grid's columns or points by a loop of
+// their own (the block walks of the sediment options' table): each a row,
+// computed on one block and on two joined either way, or refused at the
+// start on every grid. A walk that covers block 1 alone leaves the other
+// block's columns out and fails the row.
+
+constexpr double ThinBed = -0.99;  // m: the non-erodible level 1 cm under the bed
+
+const std::vector<Row>& walkRows() {
+  using enum TrenchAt;
+  static const std::vector<Row> table = {
+      {"F 385 3", "F 385 3", "F 385 3 1000\n", {None}},
+      {"F 385 5", "F 385 5", "F 385 5 1000\n", {None}},
+      {"F 414 1", "F 414 1", "F 37 3\nF 134 3\nF 255 2\nF 414 1\n", {Across}, false, false, nullptr,
+       "F 37 3\nF 134 3\nF 255 2\n"},
+      {"F 414 2", "F 414 2", "F 37 3\nF 134 3\nF 255 2\nF 414 2\n", {Across}, false, false, nullptr,
+       "F 37 3\nF 134 3\nF 255 2\n"},
+      {"the ring of a column on the non-erodible level", "the ring of a column on the non-erodible level (F 255 0)",
+       "", {Across, 0.0, ThinBed}},
+      {"F 255 3 on a bed that runs out", "F 255 3 (erosion passed on)", "F 255 3\n", {Across, 0.0, ThinBed}, true},
+      {"G 29", "G 29 2 (deposited volume)", "G 29 2 41 2 13\n", {None}, false, false, nullptr, "", "USX", true},
+      {"F 236 2", "F 236 2 (slide block)", "F 236 2 0 0 0.8\n", {Across}, false, false,
+       "F 236 2 computes the slide block that letter Y makes with the grid"},
+  };
+  return table;
+}
+
 class JoinedBlocksFlow : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(JoinedBlocksFlow, TheRiverCarriesTheSandAsOneBlock) {
@@ -670,6 +703,57 @@ TEST(JoinedBlocksInterface, ASedimentRunAcrossTheNonMatchingInterfaceIsRefused) 
   EXPECT_NE(dir.read("boogie").find(words), std::string::npos) << tail(dir.read("boogie"));
   EXPECT_FALSE(lastBalance(dir.read("boogie"), 1).found) << "a step was computed";
   EXPECT_FALSE(dir.exists("bedres.t"));
+}
+
+class JoinedBlockWalks : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(JoinedBlockWalks, TwoJoinedBlocksWalkTheirColumnsAsOneBlock) { computeRow(walkRows()[GetParam()], 1); }
+
+INSTANTIATE_TEST_SUITE_P(Walks, JoinedBlockWalks, ::testing::Range<size_t>(0, walkRows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return testNameOf(walkRows()[info.param].label);
+                         });
+
+TEST(JoinedBlockWalks, EveryBlockWalkOfTheTableHasARow) {
+  std::vector<NamedRow> named;
+  for (const Row& row : walkRows()) named.push_back({row.value, row.dataSets});
+  EXPECT_EQ(blockWalkRowsMissing(named), "");
+}
+
+// The deposited volume of G 29 (the bed-change record of each column's
+// upper corner times the column's area, over the grid lines it names):
+// over the lines of every block, the one block's within what the records
+// may differ by.
+TEST(JoinedBlockWalks, TheDepositedVolumeOfG29IsTheOneBlocks) {
+  const auto volumeOf = [](const Ran& r) {
+    const size_t at = r.log.rfind("G 29 data set deposited volume: ");
+    return at == std::string::npos ? -1e30 : std::atof(r.log.c_str() + at + 32);
+  };
+  const Row& row = *std::find_if(walkRows().begin(), walkRows().end(), [](const Row& r) { return *r.label == 'G'; });
+  const Ran one = compute({Cut::None, row.shape, 1, row.dataSets}, row.label);
+  expectRan(one, "G 29, one block");
+  const Records oneBed = recordsOf(one, Cut::None);
+  constexpr double ReachArea = 200.0 * 20.0;  // m2
+  for (const Cut cut : AcrossAndAlong) {
+    const Ran two = compute({cut, row.shape, 1, row.dataSets}, row.label);
+    expectRan(two, std::string("G 29, ") + cutName(cut));
+    EXPECT_NEAR(volumeOf(two), volumeOf(one), (LevelShare * largest(oneBed) + Printed) * ReachArea) << cutName(cut);
+  }
+}
+
+// ---- three blocks meeting at a point ----
+// The reach's downstream half cut along its trench, the upstream half one
+// block: three blocks meet at point (20, 3), where the bank stability finds
+// the cells beside a bank cell across either join.
+
+TEST(JoinedBlocksTee, ThreeBlocksMoveTheBedAsOneBlock) {
+  const Row plain{"the bed change alone in a trench along the reach", "", "", {TrenchAt::Along}};
+  computeRow(plain, 1, {Cut::Tee});
+}
+
+TEST(JoinedBlocksTee, TheBankStabilityWhereThreeBlocksMeetIsOneBlocks) {
+  const Row bank{"F 266 1 in a trench along the reach", "F 266 1", "F 266 1 0.05 0\n", {TrenchAt::Along}};
+  computeRow(bank, 1, {Cut::Tee});
 }
 
 }  // namespace

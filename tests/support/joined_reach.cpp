@@ -31,6 +31,8 @@ std::vector<Part> partsOf(Cut cut) {
     case Cut::None: return {{1, R::PointsI, 1, R::PointsJ}};
     case Cut::Across: return {{1, R::CutI, 1, R::PointsJ}, {R::CutI, R::PointsI, 1, R::PointsJ}};
     case Cut::Along: return {{1, R::PointsI, 1, R::CutJ}, {1, R::PointsI, R::CutJ, R::PointsJ}};
+    case Cut::Tee:
+      return {{1, R::TeeI, 1, R::PointsJ}, {R::TeeI, R::PointsI, 1, R::CutJ}, {R::TeeI, R::PointsI, R::CutJ, R::PointsJ}};
   }
   return {};
 }
@@ -133,7 +135,26 @@ std::vector<ReachCopy> joinedPoints(Cut cut) {
     for (int j = 1; j <= R::PointsJ; ++j) pairs.push_back({{R::CutI, j}, {1, j + R::PointsJ}});
   if (cut == Cut::Along)
     for (int i = 1; i <= R::PointsI; ++i) pairs.push_back({{i, R::CutJ}, {i, R::CutJ + 1}});
+  if (cut == Cut::Tee) {
+    // Block 2 from j = PointsJ + 1, block 3 from j = PointsJ + CutJ + 1:
+    // block 1's last line joined to the first line of both, the two joined
+    // along; point (TeeI, CutJ) has a copy in each.
+    const int second = R::PointsJ, third = R::PointsJ + R::CutJ;
+    for (int j = 1; j <= R::CutJ; ++j) pairs.push_back({{R::TeeI, j}, {1, second + j}});
+    for (int j = R::CutJ; j <= R::PointsJ; ++j) pairs.push_back({{R::TeeI, j}, {1, third + j - R::CutJ + 1}});
+    for (int i = 1; i <= R::PointsI - R::TeeI + 1; ++i) pairs.push_back({{i, second + R::CutJ}, {i, third + 1}});
+  }
   return pairs;
+}
+
+const char* cutName(Cut cut) {
+  switch (cut) {
+    case Cut::None: return "one block";
+    case Cut::Across: return "joined across";
+    case Cut::Along: return "joined along";
+    case Cut::Tee: return "joined in a T";
+  }
+  return "";
 }
 
 ReachPoint examplePoint(Cut cut, int i, int j) {

@@ -7,6 +7,9 @@
 //     the rest the other), or
 //   - cut along the reach at grid line j = 3 (one bank's half and the
 //     other's),
+//   - cut into a T: the upstream half one block (i = 1 to 20), the
+//     downstream half cut along at j = 3 into two, so that three blocks
+//     meet at point (20, 3),
 // or the same reach in one block, made the same way, as the measure; with
 // or without a trench 1 m deep across the reach at i = 5 or along it at
 // j = 3, a sill at the outflow and a thicker bed.
@@ -25,10 +28,13 @@ namespace nivra::test {
 struct JoinedReach {
   static constexpr int PointsI = 41, PointsJ = 6;  // the example's grid points (5 m x 4 m apart)
   static constexpr int CutI = 5, CutJ = 3;         // the grid lines of the joins
+  static constexpr int TeeI = 20;                  // the grid line across of the T's join
   static constexpr double Trench = 1.0;            // m, along the join
 };
 
-enum class Cut { None, Across, Along };
+enum class Cut { None, Across, Along, Tee };
+// "one block", "joined across", "joined along", "joined in a T".
+const char* cutName(Cut cut);
 enum class TrenchAt { None, Across, Along };  // a trench across the reach at i = CutI, along it at j = CutJ, or none
 
 // The shape of the reach's bed: its trench, a sill on the outflow's grid

@@ -89,8 +89,23 @@ bool asksFor(const std::string& dataSets, const std::string& label) {
   return false;
 }
 
-std::string rowsMissing(const std::vector<NamedRow>& rows) {
-  const std::vector<std::string> labels = bedMovingLabels();
+const std::vector<OptionValue>& blockWalkingOptions() {
+  static const std::vector<OptionValue> table = {
+      {"F 385 3", "F 385 3 1000\n"},
+      {"F 385 5", "F 385 5 1000\n"},
+      {"F 414 1", "F 37 3\nF 134 3\nF 255 2\nF 414 1\n"},
+      {"F 414 2", "F 37 3\nF 134 3\nF 255 2\nF 414 2\n"},
+      {"the ring of a column on the non-erodible level (F 255 0)", ""},
+      {"F 255 3 (erosion passed on)", "F 255 3\n"},
+      {"G 29 2 (deposited volume)", "G 29 2 41 2 13\n"},
+      {"F 236 2 (slide block)", "F 236 2 0 0 0.8\n"},
+  };
+  return table;
+}
+
+namespace {
+
+std::string missingOf(const std::vector<NamedRow>& rows, const std::vector<std::string>& labels) {
   std::string missing;
   for (const std::string& label : labels)
     if (std::none_of(rows.begin(), rows.end(), [&](const NamedRow& r) { return r.value == label; }))
@@ -102,6 +117,16 @@ std::string rowsMissing(const std::vector<NamedRow>& rows) {
       missing += "the row of \"" + r.value + "\" does not ask for it: " + r.dataSets + "\n";
   }
   return missing;
+}
+
+}  // namespace
+
+std::string rowsMissing(const std::vector<NamedRow>& rows) { return missingOf(rows, bedMovingLabels()); }
+
+std::string blockWalkRowsMissing(const std::vector<NamedRow>& rows) {
+  std::vector<std::string> labels;
+  for (const OptionValue& v : blockWalkingOptions()) labels.emplace_back(v.label);
+  return missingOf(rows, labels);
 }
 
 }  // namespace nivra::test

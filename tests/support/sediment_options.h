@@ -53,4 +53,18 @@ struct NamedRow {
 };
 std::string rowsMissing(const std::vector<NamedRow>& rows);
 
+// The options whose steps walk the grid's columns or points by a loop of
+// their own, besides the bed's moves: the cohesion of the top layer
+// (F 385 3 and 5), the bed's steps against its layers (F 414), the erosion
+// passed on where a column's corners reach the non-erodible level (to the
+// ring of points around the column in the bed change of F 255 0, to the
+// columns around the point in that of F 255 3), the deposited volume of
+// G 29 and the slide block's surface over its bed (F 236 2). Each value
+// names its data set in its first three words where it has one. Not part
+// of the sweep: the tests that hold joined blocks against one walk them.
+const std::vector<OptionValue>& blockWalkingOptions();
+
+// The same as rowsMissing for the values of blockWalkingOptions.
+std::string blockWalkRowsMissing(const std::vector<NamedRow>& rows);
+
 }  // namespace nivra::test

@@ -113,6 +113,16 @@ void forEachMovingColumn(const Model& m, bool withExtra, Fn&& fn) {
 // The number of block blk in the grid's table.
 inline int blockNumber(const Model& m, const Block& blk) { return static_cast<int>(&blk - m.grid.blocks.data()); }
 
+// The block whose bed moves that holds grid cell (i, j) among its cells
+// (not an extra block); 0 for none.
+inline int blockOfColumn(const Model& m, int i, int j) {
+  for (int k : bedMovingBlocks(m.grid)) {
+    const Block& b = m.grid.blocks[k];
+    if (b.extra == 0 && i >= b.istart && i <= b.iend && j >= b.jstart && j <= b.jend) return k;
+  }
+  return 0;
+}
+
 // Whether point (i, j) is the copy that moves for all of them in a walk
 // over the points of every block: the one of the first block. A walk that
 // moves each point by a rule of its own visits a joined point once per

@@ -211,11 +211,17 @@ double erodePoints(Model& m, const GridPoint* pts, int n, double volume) {
 }
 
 double erodeRing(Model& m, int i, int j, double volume) {
+  const int block = blockOfColumn(m, i, j);
   GridPoint ring[12];
   int n = 0;
   for (int pi = i - 2; pi <= i + 1; ++pi)
-    for (int pj = j - 2; pj <= j + 1; ++pj)
-      if (pi < i - 1 || pi > i || pj < j - 1 || pj > j) ring[n++] = GridPoint{pi, pj};
+    for (int pj = j - 2; pj <= j + 1; ++pj) {
+      if (pi >= i - 1 && pi <= i && pj >= j - 1 && pj <= j) continue;
+      // One step from the nearest corner of the column, across a join too.
+      const GridPoint corner{std::clamp(pi, i - 1, i), std::clamp(pj, j - 1, j)};
+      if (const GridStep s = stepAlongGrid(m, block, corner, pi - corner.i, pj - corner.j); s.block > 0)
+        ring[n++] = s.to;
+    }
   return erodePoints(m, ring, n, volume);
 }
 

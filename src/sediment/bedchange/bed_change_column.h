@@ -84,6 +84,8 @@ void distributeMove(const Model& m, ColumnMove& cm, double enough);
 void erodeAroundColumn(Model& m, ColumnMove& cm, double enough);
 // The same for `volume` (m3) of column (i, j): the ring of twelve points
 // around its corners gives it as far as it can; returns what it could not.
+// The ring lies one step along the grid lines from the corners, across a
+// join in the block joined there (stepAlongGrid).
 double erodeRing(Model& m, int i, int j, double volume);
 // Lowers the n points `pts`, each by the same share of its height above its
 // non-erodible level, until they have given `volume` (m3; a point moves the

@@ -85,25 +85,29 @@ double simplePoint(Model& m, int i, int j) {
 }
 
 // The erosion a corner on the non-erodible level could not take goes to the
-// other corners of each column of the block around it, as far as they
-// stand above theirs, then to the ring of points around that column: the
-// columns gave it from their stacks, and the grid loses it. What none of
-// them can take is booked as the bed-change defect.
+// other corners of each column around it, as far as they stand above
+// theirs, then to the ring of points around that column: the columns gave
+// it from their stacks, and the grid loses it. What none of them can take
+// is booked as the bed-change defect. A joined point stands for the columns
+// around every copy (as simplePoint moved it), each in the copy's block.
 void passStoppedErosion(Model& m, const Block& blk, int i, int j, double stopped) {
-  for (int ci : {i, i + 1})
-    for (int cj : {j, j + 1}) {
-      if (ci < blk.istart || ci > blk.iend || cj < blk.jstart || cj > blk.jend) continue;
-      const int c = bottomCellAt(m, ci, cj);
-      if (c <= 0) continue;
-      GridPoint others[3];
-      int n = 0;
-      for (int pi : {ci - 1, ci})
-        for (int pj : {cj - 1, cj})
-          if (pi != i || pj != j) others[n++] = GridPoint{pi, pj};
-      double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
-      if (left > 0.0) left = erodeRing(m, ci, cj, left);
-      bookDefect(m, left, true);
-    }
+  forPointAndCopies(m, i, j, [&](GridPoint p) {
+    const Block& own = p.i == i && p.j == j ? blk : m.grid.blocks[blockOfPoint(m, p.i, p.j)];
+    for (int ci : {p.i, p.i + 1})
+      for (int cj : {p.j, p.j + 1}) {
+        if (ci < own.istart || ci > own.iend || cj < own.jstart || cj > own.jend) continue;
+        const int c = bottomCellAt(m, ci, cj);
+        if (c <= 0) continue;
+        GridPoint others[3];
+        int n = 0;
+        for (int pi : {ci - 1, ci})
+          for (int pj : {cj - 1, cj})
+            if (pi != p.i || pj != p.j) others[n++] = GridPoint{pi, pj};
+        double left = erodePoints(m, others, n, 0.25 * stopped * m.Barea[bedCellOf(m, c)]);
+        if (left > 0.0) left = erodeRing(m, ci, cj, left);
+        bookDefect(m, left, true);
+      }
+  });
 }
 
 // A joined point moves once, at its leading copy, by the columns around

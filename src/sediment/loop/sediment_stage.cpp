@@ -419,32 +419,43 @@ int topLayer(const Model& m, int b) {
   return m.ctl.NoLayers == 2 && m.ctl.TransientSediment != 3 ? 1 : m.Bnolayers[b];
 }
 
-void cohesionOfTopLayer(Model& m) {
+// The cohesion of the top layer of column b at grid cell (i, j) after the
+// bed change: lost where the water stands deep enough over it (F 385 3) or
+// where the bed fell far enough below its start (4); whole on the lowest
+// level the bed has had and fading as the bed rises above it (5).
+void cohesionOfColumn(Model& m, int i, int j, int b) {
   const ControlVars& ctl = m.ctl;
   const int mode = ctl.CohesionMode;
+  const auto corners = [&](auto level) { return (level(i, j) + level(i - 1, j) + level(i, j - 1) + level(i - 1, j - 1)); };
+  const double zb = 0.25 * corners([&](int a, int e) { return m.Zgrid(a, e, 1); });
+  double& cohesion = m.Bcohesion(topLayer(m, b), b);
+  if (mode == 3) {
+    double depth = 1e30;
+    for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+      depth = std::min(depth, m.Zgrid(a, e, ctl.MaxK) - m.Zgrid(a, e, 1));
+    if (depth > 2.0 * ctl.MinDepth2) cohesion = 0.0;
+  } else if (mode == 4) {
+    if (0.25 * corners([&](int a, int e) { return m.BedIJ(0, a, e); }) - zb > 4.0 * ctl.MinDepth2) cohesion = 0.0;
+  } else {
+    double& lowest = m.BlowestBedLevel[b];
+    lowest = std::min(lowest, zb);
+    const double h = zb - lowest;
+    cohesion = h < 1e-10 ? ctl.F385Value2 : h <= ctl.MinDepth ? (ctl.MinDepth - h) * ctl.F385Value2 / ctl.MinDepth : 0.0;
+  }
+}
+
+// Every column of the ordinary blocks (the river's, joined or not; not the
+// extra block of a slide or groundwater run).
+void cohesionOfTopLayer(Model& m) {
+  const int mode = m.ctl.CohesionMode;
   if (mode < 3 || mode > 5 || m.Bcohesion.null()) return;
-  const Block& blk = m.grid.blocks[1];
-  for (int i = blk.istart; i <= blk.iend; ++i)
-    for (int j = blk.jstart; j <= blk.jend; ++j) {
-      const int b = m.BcellIJ(i, j);
-      if (b <= 0 || m.Bcellt[b] <= 0) continue;
-      const auto corners = [&](auto level) { return (level(i, j) + level(i - 1, j) + level(i, j - 1) + level(i - 1, j - 1)); };
-      const double zb = 0.25 * corners([&](int a, int e) { return m.Zgrid(a, e, 1); });
-      double& cohesion = m.Bcohesion(topLayer(m, b), b);
-      if (mode == 3) {
-        double depth = 1e30;
-        for (auto [a, e] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
-          depth = std::min(depth, m.Zgrid(a, e, ctl.MaxK) - m.Zgrid(a, e, 1));
-        if (depth > 2.0 * ctl.MinDepth2) cohesion = 0.0;
-      } else if (mode == 4) {
-        if (0.25 * corners([&](int a, int e) { return m.BedIJ(0, a, e); }) - zb > 4.0 * ctl.MinDepth2) cohesion = 0.0;
-      } else {
-        double& lowest = m.BlowestBedLevel[b];
-        lowest = std::min(lowest, zb);
-        const double h = zb - lowest;
-        cohesion = h < 1e-10 ? ctl.F385Value2 : h <= ctl.MinDepth ? (ctl.MinDepth - h) * ctl.F385Value2 / ctl.MinDepth : 0.0;
-      }
-    }
+  for (int k : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[k];
+    if (blk.extra != 0) continue;
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int j = blk.jstart; j <= blk.jend; ++j)
+        if (const int b = m.BcellIJ(i, j); b > 0 && m.Bcellt[b] > 0) cohesionOfColumn(m, i, j, b);
+  }
 }
 
 void totalConcentration(Model& m) {

@@ -12,6 +12,7 @@
 #include "model/physics.h"
 #include "model/not_available.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/loop/time_loop.h"
 #include "sediment/slides/slides.h"
@@ -212,29 +213,30 @@ void scaleInflowByWettedArea(Model& m) {
 
 namespace {
 
-// Mismatch of the neighbour column on side d of bottom cell c: its sediment
-// top without its top layer minus the bottom of the neighbour cell.
-bool neighbourMismatch(const Model& m, int i, int j, int d, int c, int& nb, double& mismatch) {
+// Mismatch of the neighbour column on side d of bottom cell c of grid cell
+// (i, j) of block `block`: its sediment top without its top layer minus the
+// bottom of the neighbour cell. The neighbour is the grid cell beside it in
+// its block or, across a join, in the block joined there.
+bool neighbourMismatch(const Model& m, int block, int i, int j, int d, int c, int& nb, double& mismatch) {
   static constexpr int di[5] = {0, 0, 1, 0, -1}, dj[5] = {0, -1, 0, 1, 0};
-  const int ni = i + di[d], nj = j + dj[d];
-  if (ni < 0 || nj < 0 || ni >= static_cast<int>(m.BcellIJ.rows()) || nj >= static_cast<int>(m.BcellIJ.cols()))
-    return false;
-  nb = m.BcellIJ(ni, nj);
+  const GridCell beside = cellBeside(m, block, i, j, di[d], dj[d]);
+  if (beside.block == 0) return false;
+  nb = columnAt(m, beside.i, beside.j);
   const int nc = m.mesh.nbr[d][c];
   if (nb <= 0 || !m.mesh.isCell(nc)) return false;
-  const double rock = cornerMean(ni, nj, [&](int a, int e) { return m.BedIJ(3, a, e); });
+  const double rock = cornerMean(beside.i, beside.j, [&](int a, int e) { return m.BedIJ(3, a, e); });
   mismatch = rock + layersThickness(m, nb, m.Bnolayers[nb] - 1) - (m.Czcenter[nc] - m.Ckdist[nc]);
   return true;
 }
 
-void moveBedStep(Model& m, int i, int j, int b, int c, double d) {
+void moveBedStep(Model& m, int block, int i, int j, int b, int c, double d) {
   const bool deposit = m.Bedmove[b] > 0.0;
   int chosen = 0;
   double best = deposit ? NoMismatch : -NoMismatch;
   for (int side : {MeshView::West, MeshView::South, MeshView::East, MeshView::North}) {
     int nb = 0;
     double mm = 0.0;
-    if (!neighbourMismatch(m, i, j, side, c, nb, mm)) continue;
+    if (!neighbourMismatch(m, block, i, j, side, c, nb, mm)) continue;
     if (deposit ? mm < best : mm > best) best = mm, chosen = nb;
   }
   if (chosen == 0 || (m.ctl.F414Option != 2 && std::abs(best) <= 2.0 * d)) return;
@@ -249,20 +251,25 @@ void moveBedStep(Model& m, int i, int j, int b, int c, double d) {
 
 }  // namespace
 
+// Every column of the ordinary blocks (not the extra block of a slide or
+// groundwater run), block by block.
 void checkBedSteps(Model& m) {
   const double d = unitLayerThickness(m);
-  const Block& blk = m.grid.blocks[1];
-  for (int i = blk.istart; i <= blk.iend; ++i)
-    for (int j = blk.jstart; j <= blk.jend; ++j) {
-      const int b = m.BcellIJ(i, j);
-      if (b <= 0 || m.Bcellt[b] <= 0) continue;
-      const double H = cornerMean(i, j, [&](int a, int e) { return m.BedIJ(3, a, e); }) +
-                       layersThickness(m, b, m.Bnolayers[b]);
-      const double Z = cornerMean(i, j, [&](int a, int e) { return m.Zgrid(a, e, 1); });
-      const bool tooHigh = H > Z + 2.0 * d && m.Bedmove[b] > 0.0;
-      const bool tooLow = H < Z - 2.0 * d && m.Bedmove[b] < 0.0;
-      if (tooHigh || tooLow) moveBedStep(m, i, j, b, m.Bcellt[b], d);
-    }
+  for (int block : ordinaryBlocks(m.grid)) {
+    const Block& blk = m.grid.blocks[block];
+    if (blk.extra != 0) continue;
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int j = blk.jstart; j <= blk.jend; ++j) {
+        const int b = m.BcellIJ(i, j);
+        if (b <= 0 || m.Bcellt[b] <= 0) continue;
+        const double H = cornerMean(i, j, [&](int a, int e) { return m.BedIJ(3, a, e); }) +
+                         layersThickness(m, b, m.Bnolayers[b]);
+        const double Z = cornerMean(i, j, [&](int a, int e) { return m.Zgrid(a, e, 1); });
+        const bool tooHigh = H > Z + 2.0 * d && m.Bedmove[b] > 0.0;
+        const bool tooLow = H < Z - 2.0 * d && m.Bedmove[b] < 0.0;
+        if (tooHigh || tooLow) moveBedStep(m, block, i, j, b, m.Bcellt[b], d);
+      }
+  }
 }
 
 }  // namespace nivra
