@@ -249,7 +249,7 @@ void refineBlockRegion(Model& m) {
   const ControlVars& c = m.ctl;
   // One refined block serves every generation: the rectangle it replaces
   // stays blocked out, so a second block would only duplicate it.
-  if (g.RefinedBlock > 0 && g.RefinedBlock <= g.NoBlocks && g.blocks[g.RefinedBlock].level == 2) return;
+  if (g.RefinedBlock > 0 && g.RefinedBlock <= g.NoBlocks && g.blocks[g.RefinedBlock].level == WindowLevel) return;
   const int i1 = c.ModifyGridParams[0], i2 = c.ModifyGridParams[1];
   const int j1 = c.ModifyGridParams[2], j2 = c.ModifyGridParams[3];
   const int n = g.NoBlocks + 1;
@@ -262,7 +262,7 @@ void refineBlockRegion(Model& m) {
   if (jend >= c.MaxJ) fatal(m.log, -44, "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
   g.NoBlocks = n;
   g.RefinedBlock = n;
-  b.level = 2;
+  b.level = WindowLevel;
   b.istart = 2;
   b.iend = iend;
   b.jstart = jstart;
@@ -282,7 +282,7 @@ void refineBlockRegion(Model& m) {
 void refinedBlockTakesBedRow(Model& m, int row) {
   const GridState& g = m.grid;
   const int n = g.RefinedBlock;
-  if (n <= 0 || n > g.NoBlocks || g.blocks[n].level != 2 || m.BedIJ.null()) return;
+  if (n <= 0 || n > g.NoBlocks || g.blocks[n].level != WindowLevel || m.BedIJ.null()) return;
   const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
   carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], i1, i2, j1, j2);
 }

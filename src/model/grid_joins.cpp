@@ -98,18 +98,38 @@ class JoinFinder {
   const GridJoins& t_;
 };
 
-WindowFrame findWindowFrame(const Model& m) {
-  const GridState& g = m.grid;
-  const int n = g.RefinedBlock;
-  if (n <= 0 || n > lastBlock(g) || !mayJoin(g.blocks[n])) return {};
-  const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
-  WindowFrame f{n, 0, i1 - 2, i2 + 1, j1 - 2, j2 + 1};
+// The block of the grid's table that may join and holds point p; 0 for none.
+int blockHolding(const BlockTable& g, GridPoint p) {
   for (int k = 1; k <= lastBlock(g); ++k)
-    if (k != n && mayJoin(g.blocks[k]) && holdsPoint(g.blocks[k], f.i0, f.j0) && holdsPoint(g.blocks[k], f.i1, f.j1)) {
-      f.parent = k;
-      return f;
+    if (mayJoin(g.blocks[k]) && holdsPoint(g.blocks[k], p.i, p.j)) return k;
+  return 0;
+}
+
+// The refined window as the grid holds it, not as the control file asks
+// for it: the generation makes the window a block of nesting level 2 and
+// joins its corners by connections to the corners of the rectangle it
+// replaces in a block of another level (its parent), so a window's grid
+// read back from "unstruc" shows its window as a generated one does. The
+// rectangle's border runs through the parent's points of those
+// connections. None where the connections join no such pair, or more
+// than one.
+WindowFrame findWindowFrame(const BlockTable& g) {
+  WindowFrame f;
+  for (int c = 0; c < std::min(g.NoConnections, BlockTable::MaxConnections); ++c) {
+    const Connection& k = g.connections[static_cast<size_t>(c)];
+    for (const auto& [w, p] : {std::pair{GridPoint{k.i1, k.j1}, GridPoint{k.i2, k.j2}},
+                               std::pair{GridPoint{k.i2, k.j2}, GridPoint{k.i1, k.j1}}}) {
+      const int wb = blockHolding(g, w), pb = blockHolding(g, p);
+      if (wb == 0 || pb == 0 || g.blocks[wb].level != WindowLevel || g.blocks[pb].level == WindowLevel) continue;
+      if (f.window == 0) {
+        f = {wb, pb, p.i, p.i, p.j, p.j};
+      } else if (f.window != wb || f.parent != pb) {
+        return {};
+      }
+      f.i0 = std::min(f.i0, p.i), f.i1 = std::max(f.i1, p.i), f.j0 = std::min(f.j0, p.j), f.j1 = std::max(f.j1, p.j);
     }
-  return {};
+  }
+  return f;
 }
 
 void findOwners(const Model& m, GridJoins& t) {
@@ -168,7 +188,7 @@ void findGridJoins(Model& m) {
   findOwners(m, t);
   t.firstCopy.assign(t.owner.size() + 1, 0);
   if (m.grid.NoConnections <= 0 || m.grid.NoBlocks < 2) return;
-  t.frame = findWindowFrame(m);
+  t.frame = findWindowFrame(m.grid);
   const JoinFinder finder(m);
   std::vector<Candidate> byX = finder.candidates(t.frame);
   std::sort(byX.begin(), byX.end(), [](const Candidate& a, const Candidate& b) { return a.x < b.x; });

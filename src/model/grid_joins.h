@@ -41,6 +41,9 @@ inline bool onBlockBorder(const Block& b, int i, int j) {
   return holdsPoint(b, i, j) && (i == b.istart - 1 || i == b.iend || j == b.jstart - 1 || j == b.jend);
 }
 
+// The nesting level the generation gives the refined window of F 130.
+inline constexpr int WindowLevel = 2;
+
 // The refined window of three times finer grid lines (F 130) meets its
 // block (the parent) inside it, along the border of the rectangle of
 // columns it replaces; inside the rectangle the parent keeps points under

@@ -431,8 +431,9 @@ SedimentRow bumpRow(const char* name, const char* line, const char* value, doubl
   return row;
 }
 
-// A row of an option that acts on no bed of this reach: F 163 1 limits a
-// corner's deposit to the water depth over it, which no step here lays.
+// A row of an option that acts on no bed of this reach, with the window
+// or without it: F 163 1 limits a corner's deposit to the water depth over
+// it, which no step here lays.
 SedimentRow idleRow(const char* name, const char* line, const char* value) {
   SedimentRow row = optionRow(name, line, value);
   row.idle = true;
@@ -494,11 +495,15 @@ TEST_P(SedimentUnderAWindow, ComputesToItsEndWithTheSandWhereTheWaterLeftIt) {
     const double moved = widestDifference(*plain->m, *none->m);
     if (row.idle) {
       EXPECT_LE(moved, Acted) << row.value << " moves a grid point of the reach";
+      const auto windowNone = runSediment(row, "YHUS", true, false);
+      ASSERT_EQ(windowNone->code, 0) << windowNone->log;
+      EXPECT_LE(widestDifference(m, *windowNone->m), Acted) << row.value << " moves a grid point under the window";
     } else {
       EXPECT_GT(moved, Acted) << row.value << " moves no grid point of the reach";
     }
   }
 }
+
 
 // The rows of the sand under the window: the example, two sizes, the
 // window near the inflow, and every bed-moving value of the sediment
@@ -528,6 +533,9 @@ const std::vector<SedimentRow>& sedimentRows() {
       optionRow("F20511", "F 205 11 2\n", "F 205 11"),
       optionRow("F3961", "F 396 1\n", "F 396 1"),
       idleRow("F1631", "F 163 1\n", "F 163 1"),
+      // F 198 lets the slides follow every bed change; without a slide mode
+      // (F 270, F 56) there is no slide to follow, and nothing moves.
+      idleRow("F1981", "F 198 1\n", "F 198 1"),
       optionRow("F1632", "F 163 2\n", "F 163 2"),
       optionRow("F2421", "F 242 1\n", "F 242 1"),
   };
@@ -548,6 +556,7 @@ struct RefusedMove {
   const char* line;
   const char* option;
   const char* value;  // the bed-moving value of the sediment options' table it asks for
+  const char* reason;  // what the refusal says goes wrong under the window
   const char* before = "YHU";   // the letters before S: a flow given read (R), the slide block's grid
                                 // generated again (Y)
   bool flowGiven = false;       // the flow computed and written by a run before
@@ -575,6 +584,9 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   ASSERT_NE(at, std::string::npos) << r->log;
   const std::string message = r->log.substr(at, r->log.find('\n', at) - at);
   EXPECT_NE(message.find(row.option), std::string::npos) << message;
+  EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+  if (std::string(row.reason) != KeepsNoSand)
+    EXPECT_EQ(message.find(KeepsNoSand), std::string::npos) << "the option keeps the sand: " << message;
   EXPECT_EQ(r->log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
 
   const auto plain = runSediment(shortRun, row.before, false);
@@ -585,29 +597,39 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   EXPECT_EQ(sedimentStartFault(*window->m).code, 0) << sedimentStartFault(*window->m).message;
 }
 
+// The reasons of the refusals. The slides and the bed adjustments move
+// bed and keep it (run under the window, every one of them leaves the
+// sand where the water left it); they move each block's points by that
+// block's grid lines, which stop at the window's rim, so the window's rim
+// and the river's points there would part. The bed change of F 255 3 and
+// a bed kept in place book the sand otherwise than the window weighs it.
+constexpr const char* RimParts = "the levels of the window's rim would part from the river's";
+constexpr const char* KeepsNoSand = "would not keep the sand the water left";
+constexpr const char* TakesBanks = "takes a column for a bank";
+constexpr const char* BooksElsewhere = "does not hold what the water left under the refined window";
+
 const std::vector<RefusedMove>& refusedMoves() {
   static const std::vector<RefusedMove> rows = {
-      {"SandSlides", "F 270 1 0.05 0.05\n", "F 270", "F 270 1"},
-      {"SandSlides5", "F 270 5 0.05 0.05\n", "F 270", "F 270 5"},
-      {"PlaneTilt", "F 270 200 0.05 0.05\n", "F 270", "F 270 200"},
-      {"PlaneTiltWithTheFlow", "F 270 201 0.05 0.05\n", "F 270", "F 270 201"},
-      {"LayerSlide", "F 37 3\nF 134 3\nF 270 204 0.05 0.05\n", "F 270", "F 270 204"},
-      {"LayerSlideOfF56", "F 37 3\nF 134 3\nF 56 204 0.05\n", "F 56", "F 56 204"},
-      {"SandSlidesOfF56", "F 56 5 0.05\n", "F 56", "F 56 5"},
-      {"SlidesAfterEveryChange", "F 198 1\n", "F 198", "F 198 1"},
-      {"BedAdjustment1", "F 144 1 0.5\n", "F 144", "F 144 1"},
-      {"BedAdjustment3", "F 144 3 0.5\n", "F 144", "F 144 3"},
-      {"BedAdjustment5", "F 144 5 0.5\n", "F 144", "F 144 5"},
-      {"BedAdjustment6", "F 144 6 0\n", "F 144", "F 144 6"},
-      {"BedAdjustment9", "F 144 9 0.5\n", "F 144", "F 144 9"},
-      {"BedAdjustment10", "F 144 10 0.5\n", "F 144", "F 144 10"},
-      {"BedAdjustment", "F 144 11 0.2\n", "F 144", "F 144 11"},
-      {"BedAdjustment12", "F 144 12 0.0001\n", "F 144", "F 144 12"},
-      {"BankStability", "F 266 1 0.05 0\n", "F 266", "F 266 1"},
-      {"SimpleBedChange", "F 255 3\n", "F 255 3", "F 255 3 (grid moves)"},
-      {"BedKeptInPlace", "F 255 2\n", "F 255 2", "F 255 2 (fixed grid)"},
-      {"FlowGiven", "F 68 2\n", "F 68 2", "F 68 2 (fixed grid, flow given)", "YHUR", true},
-      {"SlideBlock", "F 236 2 0 0 0.8\n", "F 236", "F 236 2 (slide block)", "YHUY"},
+      {"SandSlides", "F 270 1 0.05 0.05\n", "F 270", "F 270 1", RimParts},
+      {"SandSlides5", "F 270 5 0.05 0.05\n", "F 270", "F 270 5", RimParts},
+      {"PlaneTilt", "F 270 200 0.05 0.05\n", "F 270", "F 270 200", RimParts},
+      {"PlaneTiltWithTheFlow", "F 270 201 0.05 0.05\n", "F 270", "F 270 201", RimParts},
+      {"LayerSlide", "F 37 3\nF 134 3\nF 270 204 0.05 0.05\n", "F 270", "F 270 204", RimParts},
+      {"LayerSlideOfF56", "F 37 3\nF 134 3\nF 56 204 0.05\n", "F 56", "F 56 204", RimParts},
+      {"SandSlidesOfF56", "F 56 5 0.05\n", "F 56", "F 56 5", RimParts},
+      {"BedAdjustment1", "F 144 1 0.5\n", "F 144", "F 144 1", RimParts},
+      {"BedAdjustment3", "F 144 3 0.5\n", "F 144", "F 144 3", RimParts},
+      {"BedAdjustment5", "F 144 5 0.5\n", "F 144", "F 144 5", RimParts},
+      {"BedAdjustment6", "F 144 6 0\n", "F 144", "F 144 6", RimParts},
+      {"BedAdjustment9", "F 144 9 0.5\n", "F 144", "F 144 9", RimParts},
+      {"BedAdjustment10", "F 144 10 0.5\n", "F 144", "F 144 10", RimParts},
+      {"BedAdjustment", "F 144 11 0.2\n", "F 144", "F 144 11", RimParts},
+      {"BedAdjustment12", "F 144 12 0.0001\n", "F 144", "F 144 12", RimParts},
+      {"BankStability", "F 266 1 0.05 0\n", "F 266", "F 266 1", TakesBanks},
+      {"SimpleBedChange", "F 255 3\n", "F 255 3", "F 255 3 (grid moves)", KeepsNoSand},
+      {"BedKeptInPlace", "F 255 2\n", "F 255 2", "F 255 2 (fixed grid)", BooksElsewhere},
+      {"FlowGiven", "F 68 2\n", "F 68 2", "F 68 2 (fixed grid, flow given)", BooksElsewhere, "YHUR", true},
+      {"SlideBlock", "F 236 2 0 0 0.8\n", "F 236", "F 236 2 (slide block)", WindowWithSlideBlock, "YHUY"},
   };
   return rows;
 }
@@ -697,6 +719,41 @@ TEST(RefinedWindow, AGridReadBackFromUnstrucIsRefusedForSediment) {
   const StartFault read = sedimentStartFault(*r.m);
   EXPECT_EQ(read.code, 1);
   EXPECT_NE(std::string(read.message).find("made by letter Y"), std::string::npos) << read.message;
+}
+
+// The grid is read, not generated, so a user may take the F 130 line out:
+// the window is found from the grid itself, the block of nesting level 2
+// joined to the river's block, and the sediment run is refused at its
+// start as with the line, writing nothing. The grid's join table holds the
+// window as the generation made it.
+TEST(RefinedWindow, AGridReadBackWithoutItsF130LineIsRefusedForSediment) {
+  test::ReachRun r;
+  test::copyExample("sediment", r.dir);
+  test::runCase(r, sedimentControl({}, "YH", true));
+  ASSERT_EQ(r.code, 0) << r.log;
+  const WindowFrame made = r.m->joins.frame;
+  ASSERT_NE(made.window, 0);
+  const WindowAt at = SedimentWindow::OnTheAxis;
+  EXPECT_EQ(made.i0, at.i1 - 2);
+  EXPECT_EQ(made.i1, at.i2 + 1);
+  EXPECT_EQ(made.j0, at.j1 - 2);
+  EXPECT_EQ(made.j1, at.j2 + 1);
+
+  test::runCase(r, sedimentControl({}, "USX", false));
+  EXPECT_EQ(r.code, 1) << r.log;
+  EXPECT_NE(r.log.find("Error: the grid read from the unstruc file holds a refined window of F 130"),
+            std::string::npos)
+      << r.log;
+  EXPECT_EQ(r.log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
+  for (const char* written : {"alldata.0", "result", "bedres.t"})
+    EXPECT_FALSE(r.dir.exists(written)) << written << " is written";
+  const WindowFrame read = r.m->joins.frame;
+  EXPECT_EQ(read.window, made.window);
+  EXPECT_EQ(read.parent, made.parent);
+  EXPECT_EQ(read.i0, made.i0);
+  EXPECT_EQ(read.i1, made.i1);
+  EXPECT_EQ(read.j0, made.j0);
+  EXPECT_EQ(read.j1, made.j1);
 }
 
 }  // namespace

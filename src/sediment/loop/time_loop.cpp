@@ -497,33 +497,42 @@ StartFault interfaceFault(const Model& m) {
 // bed would neither move with the river's nor be weighed with it.
 bool windowMadeByGeneration(const GridState& g) {
   return g.RefinedBlock > 0 && g.RefinedBlock <= std::min(g.NoBlocks, BlockTable::MaxBlockNumber) &&
-         g.blocks[g.RefinedBlock].level == 2;
+         g.blocks[g.RefinedBlock].level == WindowLevel;
 }
 
-// Under the refined window only the bed change of F 255 0, 1 and 4 moves
-// the window's points with the river's, weighed over the window's plan
-// areas: the other moves of the bed find the neighbours of a point or a
-// column by the grid lines of its own block, which stop at the window's rim
-// and at the rectangle it replaces, and the bed would not keep what the
-// water left.
-StartFault windowFault(const Model& m) {
-  const ControlVars& c = m.ctl;
-  if (c.ModifyGridParams[0] <= 0) return {};
-  if (!windowMadeByGeneration(m.grid))
+// A window the grid holds (the grid's join table finds it from the grid,
+// with or without F 130 in the control file) that the generation did not
+// make in this run: read from "unstruc".
+StartFault windowReadBackFault(const Model& m) {
+  if (windowMadeByGeneration(m.grid)) return {};
+  if (m.ctl.ModifyGridParams[0] > 0)
     return {1,
             "Error for F 130 in control: the refined window is made by letter Y; a grid read from the unstruc "
             "file (letter U, File > Read unstruc) holds the window's cells but not the window, and its bed would "
             "not move with the river's. Generate the grid with letter Y before the sediment computation (F 2 "
             "YHUSX, or Generate > 3D Grid in the window)\n"};
-  if (c.SandSlideMode > 0 || c.F198Option > 0)
+  return {1,
+          "Error: the grid read from the unstruc file holds a refined window of F 130 (a block of nesting level 2 "
+          "joined by connections to the river's block around it); read back, it holds the window's cells but not "
+          "the window, and its bed would not move with the river's. Generate the grid with the window's F 130 "
+          "line and letter Y before the sediment computation (F 2 YHUSX, or Generate > 3D Grid in the window)\n"};
+}
+
+// The moves of the bed that find the neighbours of a point or a column by
+// the grid lines of its own block, which stop at the window's rim and at
+// the rectangle it replaces: each moves the window's points at the rim
+// apart from the river's points they share.
+StartFault windowBedMoveFault(const ControlVars& c) {
+  if (c.SandSlideMode > 0)
     return {1,
-            "Error for F 130 in control: the sand slides (F 270, F 56, F 198) do not move the refined window's "
-            "bed with the river's, and the bed would not keep the sand the water left. Leave the slides or the "
-            "window out\n"};
+            "Error for F 130 in control: the sand slides (F 270, F 56) move each block's points by the grid "
+            "lines of their own block, which stop at the refined window's rim, so the levels of the window's "
+            "rim would part from the river's there. Leave the slides or the window out\n"};
   if (c.BedAdjustMode > 0)
     return {1,
-            "Error for F 130 in control: the bed adjustments of F 144 do not move the refined window's bed with "
-            "the river's, and the bed would not keep the sand the water left. Leave F 144 or the window out\n"};
+            "Error for F 130 in control: the bed adjustments of F 144 move each block's points by the grid lines "
+            "of their own block, which stop at the refined window's rim, so the levels of the window's rim would "
+            "part from the river's there. Leave F 144 or the window out\n"};
   if (c.F266Value1 > 0)
     return {1,
             "Error for F 130 in control: the bank stability of F 266 takes a column for a bank where a grid "
@@ -541,6 +550,15 @@ StartFault windowFault(const Model& m) {
             "refined window. Move the grid with the bed under the window (F 255 0, 1 or 4, and no F 68 2), or leave "
             "the window out\n"};
   return {};
+}
+
+// Under the refined window only the bed change of F 255 0, 1 and 4 moves
+// the window's points with the river's, weighed over the window's plan
+// areas. F 198 alone (no slide mode) moves nothing, and is computed.
+StartFault windowFault(const Model& m) {
+  if (m.ctl.ModifyGridParams[0] <= 0 && m.joins.frame.window == 0) return {};
+  if (const StartFault read = windowReadBackFault(m); read.code != 0) return read;
+  return windowBedMoveFault(m.ctl);
 }
 
 }  // namespace
