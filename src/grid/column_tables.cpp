@@ -93,13 +93,19 @@ bool blockCovers(const Model& m, int i, int j, int corners) {
 bool hasColumn(const Model& m, int i, int j) { return blockCovers(m, i, j, 0); }
 bool hasGridPoint(const Model& m, int i, int j) { return blockCovers(m, i, j, 1); }
 
+namespace {
+
+// The columns the numbering gives a block: its cells, for a block with columns.
+long long columnsOfBlock(const Block& blk) {
+  if (!hasColumns(blk)) return 0;
+  return std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
+}
+
+}  // namespace
+
 long long columnCount(const BlockTable& t) {
   long long total = 0;
-  for (int b = 1; b <= t.NoBlocks; ++b) {
-    const Block& blk = t.blocks[b];
-    if (hasColumns(blk))
-      total += std::max(blk.iend - blk.istart + 1LL, 0LL) * std::max(blk.jend - blk.jstart + 1LL, 0LL);
-  }
+  for (int b = 1; b <= t.NoBlocks; ++b) total += columnsOfBlock(t.blocks[b]);
   return total;
 }
 
@@ -130,16 +136,29 @@ std::string columnsOfOtherBlocks(const Model& m) {
 
 namespace {
 
+// The run of columns (bedstart .. bedend) every block takes in the
+// numbering: block by block, a block with columns the next numbers, one
+// per cell, any other block the empty run after the columns before it.
+void numberBlockRuns(GridState& g) {
+  long long n = 0;
+  for (int b = 1; b <= g.NoBlocks; ++b) {
+    Block& blk = g.blocks[b];
+    blk.bedstart = static_cast<int>(n + 1);
+    n += columnsOfBlock(blk);
+    blk.bedend = static_cast<int>(n);
+  }
+}
+
 // Numbers the columns of every block with columns, block by block,
 // i outer and j inner; each starts dry.
 void numberColumns(Model& m) {
   GridState& g = m.grid;
   g.NoColumns = static_cast<int>(columnCount(g));
   std::fill(m.BcellIJ.row(0), m.BcellIJ.row(0) + m.BcellIJ.rows() * m.BcellIJ.cols(), 0);
+  numberBlockRuns(g);
   int n = 0;
   for (int b = 1; b <= g.NoBlocks; ++b) {
-    Block& blk = g.blocks[b];
-    blk.bedstart = n + 1;
+    const Block& blk = g.blocks[b];
     if (hasColumns(blk))
       for (int i = blk.istart; i <= blk.iend; ++i)
         for (int j = blk.jstart; j <= blk.jend; ++j) {
@@ -152,7 +171,6 @@ void numberColumns(Model& m) {
           m.Bcellt[n] = 0;
           m.Bdepth[n] = 0.0;
         }
-    blk.bedend = n;
   }
   m.Cbedcell[0] = 0;
   if (static_cast<size_t>(n) < m.BgroupFlow.size()) std::fill(m.BgroupFlow.data() + 1, m.BgroupFlow.data() + n + 1, 0.0);
@@ -259,8 +277,16 @@ namespace {
 // Numbers the columns when the tables number none, or not the columns the
 // blocks have now (a block added from a surface-grid file, deleted or
 // sized after they were made: columnsOfOtherBlocks); true when it did.
+// Tables that number the blocks' columns keep their lines, and every block
+// record takes its run in them again: a record put back from before the
+// numbering (the koosurf block of a grid made again) holds none, and the
+// walks over a block's columns (bed concentrations, eddy viscosity, bed
+// figures) would find no column of it.
 bool numberColumnsOfEveryBlock(Model& m) {
-  if (m.grid.NoColumns != 0 && columnsOfOtherBlocks(m).empty()) return false;
+  if (m.grid.NoColumns != 0 && columnsOfOtherBlocks(m).empty()) {
+    numberBlockRuns(m.grid);
+    return false;
+  }
   numberColumns(m);
   return true;
 }

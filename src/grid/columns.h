@@ -37,7 +37,8 @@ enum class PausePoints { Wait, Pass };
 // the columns when the tables number none or not those of every block
 // (NoColumns is 0, or columnsOfOtherBlocks: a block added, deleted or
 // sized since; block by block, i outer, j inner; wet
-// or dry; BcellIJ, Bkooi, Bkooj, Barea, bedstart, bedend); keeps the
+// or dry; BcellIJ, Bkooi, Bkooj, Barea, bedstart, bedend), else gives
+// every block record its run (bedstart, bedend) in them again; keeps the
 // previous Bcellt, Bnocells, Bdepth when a new grid was generated; walks
 // every column up from its bottom cell for Bcellt, Bnocells, Bdepth (twice
 // the sum of Ckdist) and Cbedcell; moves the flow field to the new cells

@@ -119,6 +119,15 @@ StartFault partitionFault(const ControlVars& c, FlowDriver d) {
           "used when computing the water flow in a NIVRA version that is not MPI enabled\n\n"};
 }
 
+StartFault sedimentPassFault(const ControlVars& c) {
+  if (chooseFlowDriver(c, FlowRoad::SedimentPass) != D::DepthAveragedThenWaterSolve) return {};
+  return {1,
+          "Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer and then in three "
+          "dimensions, and the sediment run does not carry its suspended sand through the two: its mass would be "
+          "lost. Compute the sediment transport with F 68 0 (the three-dimensional flow of every time step) or "
+          "F 68 2 (on the flow read with R)\n"};
+}
+
 StartFault driverStartFault(const ControlVars& c, FlowDriver d) {
   const StartFault q = flowDriverRow(d).throughWaterSolve ? gridOnlyLetterFault(c) : StartFault{};
   return q.code != 0 ? q : partitionFault(c, d);

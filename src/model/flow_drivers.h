@@ -73,6 +73,16 @@ StartFault gridOnlyLetterFault(const ControlVars& c);
 // compute the files of one partition as if they held the whole river and
 // never stop as converged, so the start refuses it (1). Code 0 otherwise.
 StartFault partitionFault(const ControlVars& c, FlowDriver d);
+// What the sediment run refuses of the driver these values choose for its
+// passes (1), code 0 otherwise: F 68 4 computes each step's flow on the
+// depth-averaged layer of one cell per water column that letter Y adds,
+// then in three dimensions from it, and the sediment run does not carry
+// its suspended sand through the two (its balance loses all of it, and the
+// steps of the depth-averaged pass are taken for the run's); on a grid read
+// by U there is no layer, and the first step would stop after writing its
+// results. The initial run asks it before its first letter when F 2 holds
+// S, the sediment run and the window's Compute > Sediments at their start.
+StartFault sedimentPassFault(const ControlVars& c);
 // What the driver refuses at its start: gridOnlyLetterFault for a driver
 // that sets up through WaterSolve's frame, then partitionFault; code 0 for
 // any other.

@@ -77,36 +77,20 @@ void requireRunLetter(Model& m) {
   fatal(m.log, 1, "Error: no run letter in F 2 of control; nothing would be read, computed or written\n");
 }
 
-// A grid that letter Y makes again after letter U read one (F 2 YHUY...)
-// carries the groups U read; for a sediment transport it must also carry
-// the slide block of F 236 2 or 3, which Y builds under its bed. Without
-// one the bed of the grid made again does not erode, and the run would end
-// 0 with a bed that never moved: S after such a Y stops the run before any
-// letter. The letters are walked in the order the passes perform them;
-// every pass performs the same ones, so two show every order.
-void requireSlideBlockForSedimentOnGridMadeAgain(Model& m) {
-  const ControlVars& c = m.ctl;
-  if (c.SlideMode == 2 || c.SlideMode == 3) return;
-  bool read = false, madeAgain = false;
-  for (int pass = 1; pass <= std::min(c.RunPasses, 2); ++pass)
-    for (int pos = 0; pos < LettersPerPass; ++pos) {
-      const char letter = c.RunChoice[pos];
-      if (letter == 'X') return;  // the program ends there
-      if (letter == 'U') read = true;
-      if (letter == 'Y' && read) madeAgain = true;
-      if (letter == 'S' && madeAgain)
-        fatal(m.log, 1,
-              "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again after U "
-              "(position %d, pass %d); on such a grid it computes only with the slide block of F 236 2 or 3 "
-              "under the bed, and the control file gives F 236 %d. Give F 236 2, or leave out the second Y\n",
-              pos, pass, c.SlideMode);
-    }
+bool anyLetter(const Model& m, char letter) {
+  for (int pos = 0; pos < LettersPerPass; ++pos)
+    if (m.ctl.RunChoice[pos] == letter) return true;
+  return false;
 }
 
-bool anyLetterA(const Model& m) {
-  for (int pos = 0; pos < LettersPerPass; ++pos)
-    if (m.ctl.RunChoice[pos] == 'A') return true;
-  return false;
+// A sediment run whose flow driver it refuses (model/flow_drivers.h) would
+// stop at S with the files of the letters before it written: the run stops
+// before its first letter instead (an S after X is never performed).
+void requireSedimentPassDriver(Model& m) {
+  for (int pos = 0; pos < LettersPerPass && m.ctl.RunChoice[pos] != 'X'; ++pos)
+    if (m.ctl.RunChoice[pos] == 'S')
+      if (const StartFault fault = sedimentPassFault(m.ctl); fault.code != 0)
+        fatalText(m.log, fault.code, fault.message);
 }
 
 bool hasCells(const Model& m) { return m.grid.NoCells > 0; }
@@ -269,8 +253,7 @@ std::string waterFlowDriverLacked(const Model& m) {
   const ControlVars& c = m.ctl;
   if (chooseFlowDriver(c, FlowRoad::LetterW) != FlowDriver::None) return "";
   const char* other = c.Hydrostatic == 2 ? "letter S computes the sediment transport with it, on the flow it is given"
-                      : c.Hydrostatic == 4 ? "letter S computes the depth-averaged flow and then the three-dimensional one with it"
-                                           : "no letter computes a water flow with it";
+                                         : "no letter computes a water flow with it";
   return cformat("Error: letter W computes no water flow with F 68 %d: %s. Letter W computes with F 68 0, 1 or 3\n",
                  c.Hydrostatic, other);
 }
@@ -714,7 +697,7 @@ InitialRunEnd initialRun(Model& m) {
   kread(m);
   m.flags.ControlFileRead = 1;
   requireRunLetter(m);
-  requireSlideBlockForSedimentOnGridMadeAgain(m);
+  requireSedimentPassDriver(m);
   if (allocateUnstructuredArrays(m) < -0.01) {
     m.log.write(
         "Error in allocation of arrays. The array size is probably\n"
@@ -722,7 +705,7 @@ InitialRunEnd initialRun(Model& m) {
     m.WarningText.set(" Error in array allocation       ");
     return InitialRunEnd::Stopped;
   }
-  m.flags.MpiPartitionRun = anyLetterA(m) ? 1 : 0;
+  m.flags.MpiPartitionRun = anyLetter(m, 'A') ? 1 : 0;
   RunMemory run;
   m.flags.FlowGiven = 0;
   for (int pass = 1; pass <= m.ctl.RunPasses; ++pass) {

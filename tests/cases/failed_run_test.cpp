@@ -568,8 +568,10 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
       // its levels are stored.
       {"bedres naming more cells than its levels make", Base::Sediment, bedresClaimingMoreCells(5), "URSX", "",
        BedresFault, {"Error in reading bedres file: line 2 gives ", "the file was written for another grid"}},
-      {"F 2 in lower case", Base::Flow, unchanged(), "yhumx", "", Stopped,
-       {"Error for F 2 in control: 'y' at position 1 (0 is the blank after the number) is no run letter"}},
+      {"a lower-case letter glued to the letters of F 2", Base::Flow, unchanged(), "YHUwMX", "", Stopped,
+       {"Error for F 2 in control: 'w' at position 4 (0 is the blank after the number) is no run letter"}},
+      {"F 2 in lower case: a note, and no letter", Base::Flow, unchanged(), "yhumx", "", Stopped,
+       {"no run letter in F 2"}},
       {"a bare F 2", Base::Flow, bareF2(), "", "", Stopped, {"no run letter in F 2"}},
       {"a control holding only a title", Base::Flow, written("control", "T straight reach\n"), "YHUWMX", "",
        Stopped, {"no run letter in F 2"}},
@@ -704,16 +706,19 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        Stopped, {"Error: F 236 2 computes the flow of the slide block in every time step, and with F 68 2"}},
       // The slide block stands under the bed of a grid that Y makes after U
       // read the groups: on the grid U read there is none, which the run
-      // refuses before its first step, and a grid made again after U is
-      // computed only with it.
+      // refuses before its first step.
       {"the slide block on the grid read by U", Base::Sediment, unchanged(), "YHUSX", "F 236 2 0 0 0.8\n",
        Stopped,
        {"Error: F 236 2 computes the slide block that letter Y makes with the grid; a grid read from the unstruc "
         "file (letter U, File > Read unstruc) holds none"},
        gridFiles},
-      {"S on a grid made again without a slide block", Base::Sediment, unchanged(), "YHUYSX", "", Stopped,
-       {"Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again after U",
-        "Give F 236 2, or leave out the second Y"}},
+      // The depth-averaged pass of F 68 4 in a sediment run: refused before
+      // the first letter, on the grid read and on the grid made again.
+      {"F 68 4 in a sediment run on the grid read", Base::Sediment, unchanged(), "YHUSX", "F 68 4\n", Stopped,
+       {"Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer",
+        "Compute the sediment transport with F 68 0"}},
+      {"F 68 4 in a sediment run on the grid made again", Base::Sediment, unchanged(), "YHUYSX", "F 68 4\n",
+       Stopped, {"Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer"}},
       // A refined window needs a column of its block around the columns it
       // replaces: at the inflow line no water could flow through it.
       {"a refined window at the inflow line", Base::Flow, unchanged(), "YHUWMX", "F 130 2 2 2 2\n", Stopped,

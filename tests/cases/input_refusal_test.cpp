@@ -4,13 +4,16 @@
 // it leaves alone, are the table of failed_run_test.cpp.) And the walk over
 // the data sets that name a discharge group, a sediment size or a
 // water-quality component: one that names what the case lacks is refused
-// before anything is computed, or told on the terminal.
+// before anything is computed, or told on the terminal. And the letters of
+// F 2 that make the grid again after U read it, in one pass or two.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "bed_weighing.h"
 #include "example_case.h"
 #include "support/control_fixture.h"
 #include "support/test_case_dir.h"
@@ -249,22 +252,48 @@ TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) 
   }
 }
 
-// The sediment example generated again after U (F 2 YHUYSX) without the
-// slide block of F 236, in clear water: the run stops before its first
-// letter naming F 236, where it ended 0 with a bed that did not erode.
-TEST(InputRefusal, SedimentOnAGridMadeAgainWithoutTheSlideBlockStopsAtTheStart) {
+// The sediment example in clear water, four steps, with the letters given:
+// the log of the run, which ends 0.
+std::string clearWaterRun(const std::string& letters, const std::string& extra = "") {
   CaseDir dir;
   test::copyExample("sediment", dir);
-  std::string control = test::withF2(test::exampleFile("sediment", "control"), "YHUYSX");
-  control = test::replaced(control, "M 1 1 0.001", "M 1 1 0");
-  control = test::replaced(test::replaced(control, "F 237 1 10", "F 237 1 15"), "F 237 2 10", "F 237 2 15");
-  ASSERT_NE(control, "");
-  dir.write("control", control);
+  std::string control = test::withF2(test::exampleFile("sediment", "control"), letters);
+  control = test::replaced(test::replaced(control, "M 1 1 0.001", "M 1 1 0"), "K 1 60 5", "K 1 4 5");
+  EXPECT_NE(control, "");
+  dir.write("control", control + extra);
   const Ended r = test::runBatch(dir.path());
-  EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_NE(r.err.find("the control file gives F 236 0. Give F 236 2, or leave out the second Y"), std::string::npos)
-      << r.err;
-  EXPECT_FALSE(dir.exists("unstruc")) << "a letter ran before the refusal";
+  EXPECT_EQ(r.code, 0) << r.err;
+  return dir.read("boogie");
+}
+
+// The sand a continuity table of a sediment run has not accounted for:
+// what came in, less what went out, what the water holds more than the
+// `held` it held at the run's start, and what the bed took.
+double unaccounted(const test::SizeBalance& b, double held) { return b.in - b.out - (b.susp - held) - b.change; }
+
+// A grid that Y makes again after U read one is the grid U read: its bed
+// erodes as that one's does (F 2 YHUYSX beside YHUSX). A second pass of
+// the letters (F 20 2: U in the first pass only, so the second pass's Y
+// makes the grid again after U) erodes on and keeps the sand of both
+// passes: each table's sand since the start of its pass is accounted for.
+TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
+  const test::SizeBalance read = test::lastBalance(clearWaterRun("YHUSX"), 1);
+  const test::SizeBalance again = test::lastBalance(clearWaterRun("YHUYSX"), 1);
+  ASSERT_TRUE(read.found && again.found);
+  EXPECT_LT(read.change, -100.0);  // kg: the clear water takes sand from the bed
+  EXPECT_NEAR(again.change, read.change, 1e-3 * std::fabs(read.change));
+  EXPECT_NEAR(again.out, read.out, 1e-3 * read.out);
+
+  const std::vector<test::SizeBalance> steps = test::everyBalance(clearWaterRun("YHUS", "F 20 2\n"));
+  ASSERT_EQ(steps.size(), 8u);  // one table a step, four steps a pass
+  // Each pass's tables count from its start; the second starts with the
+  // water the first left.
+  const test::SizeBalance firstEnd = steps[3], secondEnd = steps[7];
+  EXPECT_LT(secondEnd.change, -10.0) << "the second pass eroded nothing";
+  for (const auto& [end, held] : {std::pair{firstEnd, 0.0}, std::pair{secondEnd, firstEnd.susp}}) {
+    const double moved = std::fabs(end.change) + std::fabs(end.susp - held) + end.out;
+    EXPECT_LT(std::fabs(unaccounted(end, held)), 0.01 * moved);
+  }
 }
 
 }  // namespace

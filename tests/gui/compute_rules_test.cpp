@@ -127,7 +127,7 @@ const Refusal Refusals[] = {
      "Error: letter W computes no water flow with F 68 2: letter S computes the sediment transport with it",
      [](Model& m) { m.ctl.Hydrostatic = 0; }},
     {"Waterflow with F 68 4", cmd::ComputeWaterflow, [](Model& m) { m.ctl.Hydrostatic = 4; },
-     "Error: letter W computes no water flow with F 68 4: letter S computes the depth-averaged flow",
+     "Error: letter W computes no water flow with F 68 4: no letter computes a water flow with it",
      [](Model& m) { m.ctl.Hydrostatic = 1; }},
     {"Waterflow with F 68 3", cmd::ComputeWaterflow, [](Model& m) { m.ctl.Hydrostatic = 3; },
      "Error: Compute > Waterflow has no water-flow driver for these control values",

@@ -1,6 +1,7 @@
 // What the control-file reader makes of text that editors and hands put into
 // a data set: a tab where a blank separates, a byte among the run letters of
-// F 2 that is no run letter (refused), a number that runs into other text.
+// F 2 that is no run letter (refused), a note after them (read past), a
+// number that runs into other text.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -88,10 +89,47 @@ TEST(ControlText, RunLettersAreStoredAsRead) {
   }
 }
 
-// A byte of F 2 that no run letter answers, and a letter past the performed
-// positions, end the read with 1, naming the byte and its position: the
-// letter meant would not be performed, and the run would end 0 on the
-// results of an earlier one.
+// The letters a pass performs: the run letters at positions 0 to 9.
+std::string performedLetters(const ControlVars& c) {
+  std::string letters;
+  for (int pos = 0; pos < LettersPerPass; ++pos)
+    if (isRunLetter(c.RunChoice[pos])) letters += c.RunChoice[pos];
+  return letters;
+}
+
+// A note on the line of F 2 is neither performed nor refused: a word of
+// lower-case letters after a blank, and whatever stands after the performed
+// positions once a blank has ended the letters (an older control.new wrote
+// its 20 stored bytes and then "run choice" on the same line). Every run
+// letter at the performed positions is performed, letters apart too.
+TEST(ControlText, NotesOnTheF2LineAreNeitherPerformedNorRefused) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string performed;
+  };
+  const Case cases[] = {
+      {"a word after the letters", "F 2 YHUW water\n", "YHUW"},
+      {"a word between the letters", "F 2 W water S\n", "WS"},
+      {"an older control.new", "F 2  YHUWX" + std::string(14, ' ') + "        run choice\n", "YHUWX"},
+      {"letters apart", "F 2 YHU WX\n", "YHUWX"},
+      {"a letter past the stored positions", "F 2 YHUWX" + std::string(20, ' ') + "W\n", "YHUWX"},
+      {"a note running past the ninth position", "F 2 YHUWMM running on X\n", "YHUWMM"},
+      {"a note alone", "F 2 yhumx\n", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::ControlRead r = readControl(k.control);
+    ASSERT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(performedLetters(r.model->ctl), k.performed);
+    EXPECT_EQ(linesWith(r.log, "F 2 in control"), std::vector<std::string>{});
+  }
+}
+
+// A byte of F 2 glued to the letters that no run letter answers, and a
+// letter past the performed positions, end the read with 1, naming the
+// byte and its position: the letter meant would not be performed, and the
+// run would end 0 on the results of an earlier one.
 TEST(ControlText, AByteOfF2ThatIsNoRunLetterEndsTheRead) {
   struct Case {
     const char* name;
@@ -111,12 +149,13 @@ TEST(ControlText, AByteOfF2ThatIsNoRunLetterEndsTheRead) {
       {"a 0xFF byte", "F 2 YHU\xFFWX\n", noLetter("byte 0xFF", 4)},
       {"a control byte", "F 2 W\x01S\n", noLetter("byte 0x01", 2)},
       {"lower case", "F 2 YHUwX\n", noLetter("'w'", 4)},
-      {"all in lower case", "F 2 yhumx\n", noLetter("'y'", 1)},
+      {"a lower-case letter glued to the letters", "F 2 URwX\n", noLetter("'w'", 3)},
+      {"a capital glued to a note", "F 2 W waTer\n", noLetter("'T'", 5)},
+      {"a word of a capital W", "F 2 W Water\n", noLetter("'a'", 4)},
       {"Z", "F 2 ZW\n", noLetter("'Z'", 1)},
-      {"a word after the letters", "F 2 W water\n", noLetter("'w'", 3)},
       {"a tenth letter", "F 2 YHUWMMMMMX\n", beyond("'X'", 10)},
+      {"a tenth letter after a blank", "F 2 YHUWMMMMM X\n", beyond("'X'", 11)},
       {"a byte at position 10", "F 2 YHUWMMMMMq\n", beyond("'q'", 10)},
-      {"a letter past the stored positions", "F 2 YHUWX" + std::string(20, ' ') + "W\n", beyond("'W'", 26)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -129,7 +168,8 @@ TEST(ControlText, AByteOfF2ThatIsNoRunLetterEndsTheRead) {
 
 // The walk over every byte: each run letter of the initial run's table reads
 // at position 1 and is refused at position 10; every other byte but the
-// blanks and line ends is refused at position 1, naming it.
+// blanks and line ends is refused glued to a letter, naming it, and after
+// the blank at position 0 too, but for a lower-case letter: a note.
 TEST(ControlText, EveryByteIsARunLetterOrRefused) {
   for (int ch = 1; ch < 256; ++ch) {
     if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') continue;
@@ -137,12 +177,21 @@ TEST(ControlText, EveryByteIsARunLetterOrRefused) {
     const std::string byte(1, static_cast<char>(ch));
     const bool letter = isRunLetter(static_cast<char>(ch));
     EXPECT_EQ(letter, ch >= 'A' && ch <= 'Y' && ch != 'P' && ch != 'Q' && ch != 'T');
+    const bool note = ch >= 'a' && ch <= 'z';
     const test::ControlRead first = readControl("F 2 " + byte + "\n");
-    EXPECT_EQ(first.exited, !letter) << first.log;
+    EXPECT_EQ(first.exited, !letter && !note) << first.log;
     if (!letter) {
-      EXPECT_EQ(first.code, 1);
-      EXPECT_NE(first.log.find("at position 1 (0 is the blank after the number) is no run letter"), std::string::npos)
-          << first.log;
+      if (!note) {
+        EXPECT_EQ(first.code, 1);
+        EXPECT_NE(first.log.find("at position 1 (0 is the blank after the number) is no run letter"),
+                  std::string::npos)
+            << first.log;
+      }
+      const test::ControlRead glued = readControl("F 2 W" + byte + "\n");
+      EXPECT_TRUE(glued.exited);
+      EXPECT_EQ(glued.code, 1);
+      EXPECT_NE(glued.log.find("at position 2 (0 is the blank after the number) is no run letter"), std::string::npos)
+          << glued.log;
       continue;
     }
     EXPECT_EQ(first.model->ctl.RunChoice[1], static_cast<char>(ch));

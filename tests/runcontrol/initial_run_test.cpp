@@ -89,8 +89,9 @@ TEST(InitialRun, LettersAndPassesGiveTheirServices) {
   const LetterCase cases[] = {
       {"W then S, one pass", "F 2 WS\n", W + Calls{"morphology_tsc"}, false},
       {"U only in pass 1", "F 2 UW\nF 20 3\n", Calls{"ReadUnstructure"} + times(W, 3), false},
-      // A byte of F 2 that is no run letter ends the read before any letter.
-      {"a lower-case word is refused", "F 2 W water\n", {}, true, 1},
+      // A word of lower-case letters after a blank is a note; a byte glued to
+      // the letters that is no run letter ends the read before any letter.
+      {"a lower-case word is a note", "F 2 W water\n", W, false},
       {"a word of a capital W is refused", "F 2 W Water\n", {}, true, 1},
       {"Z is refused", "F 2 ZW\n", {}, true, 1},
       {"a letter at position 10 is refused", "F 2 MMMMMMMMMW\n", {}, true, 1},
@@ -246,7 +247,7 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
            "L, M, N, O, R, S, U, V, W, X, Y\n";
   };
   const Case cases[] = {
-      {"lower case", "F 2 yhumx\n", false, {}, 1, refused("'y'", 1)},
+      {"a note alone", "F 2 yhumx\n", false, {}, 1},
       {"blanks only", "F 2          \n", false, {}, 1},
       {"a bare F 2", "F 2\n", false, {}, 1},
       {"a title alone", "T Reach\n", false, {}, 1},
@@ -255,7 +256,7 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
        "Error for F 2 in control: 'W' at position 10 (0 is the blank after the number) lies beyond the 10 positions 0 "
        "to 9 whose letters a pass performs\n"},
       {"the window opens on no letter", "F 2\n", true, {}, -1},
-      {"nor on a byte that is no letter", "F 2 yhumx\n", true, {}, 1, refused("'y'", 1)},
+      {"nor on a byte that is no letter", "F 2 YHUwX\n", true, {}, 1, refused("'w'", 4)},
       {"a tab before the letters", "F 2\tYHUWX\n", false,
        Calls{"readKoosurf", "Unstructure", "checkGrid", "writeUnstruc", "ReadUnstructure"} + W, 0},
       {"a 0xFF byte among the letters", "F 2 YHU\xFFWX\n", false, {}, 1, refused("byte 0xFF", 4)},
@@ -274,28 +275,27 @@ TEST(InitialRun, ARunWithoutAWindowNeedsARunLetter) {
   }
 }
 
-// Letter S on a grid that Y made again after U read one computes only with
-// the slide block of F 236 2 or 3 under the bed: without it the run stops
-// before its first letter, naming F 236. The letters are taken in the order
-// the passes perform them, and none after X.
-TEST(InitialRun, SedimentOnAGridMadeAgainNeedsTheSlideBlock) {
+// Letter S on a grid that Y made again after U read one, in the same pass
+// or in the next one, is performed as any other letter. A sediment run
+// whose flow driver it refuses (F 68 4) stops before the first letter,
+// naming F 68, with nothing read or written; an S after X is never
+// performed, and letter W refuses F 68 4 itself.
+TEST(InitialRun, SedimentOnAGridMadeAgainRunsAndF68FourStopsAtTheStart) {
   struct Case {
     const char* name;
     std::string control;
     bool refused;
+    long sedimentRuns = 0;
   };
   const Case cases[] = {
-      {"Y after U before S", "F 2 YHUYSX\n", true},
-      {"U then Y then S", "F 2 UYS\n", true},
-      {"in the second pass", "F 2 YHUS\nF 20 2\n", true},
-      {"with the slide block", "F 2 YHUYSX\nF 236 2 0 0 0.8\n", false},
-      {"with the slide block of F 236 3", "F 2 YHUYSX\nF 236 3 0 0 0.8\n", false},
-      {"the water flow alone", "F 2 YHUYWX\n", false},
-      {"one Y", "F 2 YHUSX\n", false},
-      {"Y after the end", "F 2 YHUSXY\n", false},
+      {"Y after U before S", "F 2 YHUYSX\n", false, 1},
+      {"in the second pass", "F 2 YHUS\nF 20 2\n", false, 2},
+      {"F 68 4 on the grid read", "F 2 YHUSX\nF 68 4\n", true},
+      {"F 68 4 on the grid made again", "F 2 YHUYSX\nF 68 4\n", true},
+      {"F 68 4 with S after the end", "F 2 YHUXS\nF 68 4\n", false},
+      {"F 68 4 without S", "F 2 YHUX\nF 68 4\n", false},
   };
-  const std::string said =
-      "Error: letter S of F 2 computes the sediment transport on the grid that letter Y made again";
+  const std::string said = "Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::RecordingServices rec;
@@ -305,7 +305,10 @@ TEST(InitialRun, SedimentOnAGridMadeAgainNeedsTheSlideBlock) {
       EXPECT_TRUE(r.exited);
       EXPECT_EQ(r.code, 1);
       EXPECT_EQ(r.calls, Calls{});
-      EXPECT_NE(r.log.find("Give F 236 2"), std::string::npos) << r.log;
+      EXPECT_NE(r.log.find("Compute the sediment transport with F 68 0"), std::string::npos) << r.log;
+    } else {
+      EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "readKoosurf"), r.calls.end()) << r.log;
+      EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "morphology_tsc"), c.sedimentRuns) << r.log;
     }
   }
 }
@@ -728,8 +731,8 @@ TEST(InitialRun, ALetterWithoutWhatItComputesWithStopsNamingIt) {
       // W with an F 68 for which it has no driver
       {"F 68 2\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 2: letter S computes the "
                                    "sediment transport with it"},
-      {"F 68 4\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 4: letter S computes the "
-                                   "depth-averaged flow and then the three-dimensional"},
+      {"F 68 4\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 4: no letter computes a water "
+                                   "flow with it"},
       {"F 68 5\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 5: no letter computes a water "
                                    "flow with it"},
       {"F 37 1\nF 68 2\nF 2 WM\n", false, "Error: letter W computes no water flow with F 68 2"},

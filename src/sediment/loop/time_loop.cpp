@@ -575,6 +575,7 @@ StartFault sedimentStartFault(const Model& m) {
   if (const StartFault window = windowFault(m); window.code != 0) return window;
   if (const StartFault bank = bankStabilityDriverFault(m.ctl); bank.code != 0) return bank;
   if (const StartFault linked = interfaceFault(m); linked.code != 0) return linked;
+  if (const StartFault layer = sedimentPassFault(m.ctl); layer.code != 0) return layer;
   return driverStartFault(m.ctl, chooseFlowDriver(m.ctl, FlowRoad::SedimentPass));
 }
 
