@@ -571,6 +571,17 @@ class RefusedUnderAWindow : public ::testing::TestWithParam<RefusedMove> {};
 constexpr const char* WindowWithSlideBlock =
     "Error for F 130 in control: the refined window is not made with the extra block of the slide block";
 
+// The reasons of the refusals. The slides and the bed adjustments move
+// bed and keep it (run under the window, every one of them leaves the
+// sand where the water left it); they move each block's points by that
+// block's grid lines, which stop at the window's rim, so the window's rim
+// and the river's points there would part. The bed change of F 255 3 and
+// a bed kept in place book the sand otherwise than the window weighs it.
+constexpr const char* RimParts = "the levels of the window's rim would part from the river's";
+constexpr const char* KeepsNoSand = "would not keep the sand the water left";
+constexpr const char* TakesBanks = "takes a column for a bank";
+constexpr const char* BooksElsewhere = "does not hold what the water left under the refined window";
+
 // The run stops before its first time step with exit code 1, naming F 130
 // and the option in "boogie" and on the error stream; the same control
 // without the window starts (the refusal is the window's), and so does
@@ -585,8 +596,9 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   const std::string message = r->log.substr(at, r->log.find('\n', at) - at);
   EXPECT_NE(message.find(row.option), std::string::npos) << message;
   EXPECT_NE(message.find(row.reason), std::string::npos) << message;
-  if (std::string(row.reason) != KeepsNoSand)
+  if (std::string(row.reason) != KeepsNoSand) {
     EXPECT_EQ(message.find(KeepsNoSand), std::string::npos) << "the option keeps the sand: " << message;
+  }
   EXPECT_EQ(r->log.find("Continuity: Bedchange"), std::string::npos) << "no time step is computed";
 
   const auto plain = runSediment(shortRun, row.before, false);
@@ -596,17 +608,6 @@ TEST_P(RefusedUnderAWindow, RefusesAtTheStartNamingTheWindowAndTheOption) {
   ASSERT_EQ(window->code, 0) << window->log;
   EXPECT_EQ(sedimentStartFault(*window->m).code, 0) << sedimentStartFault(*window->m).message;
 }
-
-// The reasons of the refusals. The slides and the bed adjustments move
-// bed and keep it (run under the window, every one of them leaves the
-// sand where the water left it); they move each block's points by that
-// block's grid lines, which stop at the window's rim, so the window's rim
-// and the river's points there would part. The bed change of F 255 3 and
-// a bed kept in place book the sand otherwise than the window weighs it.
-constexpr const char* RimParts = "the levels of the window's rim would part from the river's";
-constexpr const char* KeepsNoSand = "would not keep the sand the water left";
-constexpr const char* TakesBanks = "takes a column for a bank";
-constexpr const char* BooksElsewhere = "does not hold what the water left under the refined window";
 
 const std::vector<RefusedMove>& refusedMoves() {
   static const std::vector<RefusedMove> rows = {
