@@ -45,7 +45,7 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
       {1, 2, 0, 0, 0, 0},
       {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
       {0, 0, 3, 0, 1, 0},    // MbFlow2D alone, which the menu does not run
-      {0, 0, 4, 0, 1, -5},   // the sediment pass runs MbFlow2D, then WaterSolve
+      {0, 0, 4, 0, 1, 1},    // MbFlow2D, then WaterSolve: the sediment run refuses it whatever the letter
       {0, 0, 0, 1, -5, -5},  // F 328: the menu runs WaterSolve, the sediment pass MbFlowNew, both through its frame
       {0, 0, 3, 1, 1, -5},   // the menu does not ask F 328
   };
@@ -67,7 +67,7 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
     m.ctl.TimeStep = 1.0;
     EXPECT_EQ(sedimentStartFault(m).code, c.sediments);
     m.ctl.RunLetter = 'N';
-    EXPECT_EQ(sedimentStartFault(m).code, 0);
+    EXPECT_EQ(sedimentStartFault(m).code, c.sediments == -5 ? 0 : c.sediments);
     m.ctl.TransientSediment = 0;
     EXPECT_EQ(waterFlowStartFault(m).code, c.waterflow == -5 ? 0 : c.waterflow);
   }
