@@ -120,7 +120,24 @@ StartFault partitionFault(const ControlVars& c, FlowDriver d) {
 }
 
 StartFault sedimentPassFault(const ControlVars& c) {
-  if (chooseFlowDriver(c, FlowRoad::SedimentPass) != D::DepthAveragedThenWaterSolve) return {};
+  switch (chooseFlowDriver(c, FlowRoad::SedimentPass)) {
+    case D::Hydrostatic2d:
+      return {1,
+              "Error: F 68 1 computes the flow of a sediment time step on the depth-averaged layer and then the "
+              "hydrostatic three-dimensional flow, and the sediment run does not carry its suspended sand through "
+              "the two: its mass would be lost. Compute the "
+              "sediment transport with F 68 0 (the three-dimensional flow of every time step) or F 68 2 (on the "
+              "flow read with R)\n"};
+    case D::DepthAveraged:
+      return {1,
+              "Error: F 68 3 computes the flow of a sediment time step on the depth-averaged layer, carried into the "
+              "cells of each column, and the sediment run does not carry its suspended sand through it: its mass "
+              "would be lost. Compute the "
+              "sediment transport with F 68 0 (the three-dimensional flow of every time step) or F 68 2 (on the "
+              "flow read with R)\n"};
+    case D::DepthAveragedThenWaterSolve: break;
+    default: return {};
+  }
   return {1,
           "Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer and then in three "
           "dimensions, and the sediment run does not carry its suspended sand through the two: its mass would be "

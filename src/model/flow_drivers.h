@@ -82,6 +82,9 @@ StartFault partitionFault(const ControlVars& c, FlowDriver d);
 // by U there is no layer, and the first step would stop after writing its
 // results. The initial run asks it before its first letter when F 2 holds
 // S, the sediment run and the window's Compute > Sediments at their start.
+// F 68 1 and 3 compute the step's flow on that layer too (F 1 then in
+// hydrostatic three dimensions, F 3 carried into the column's cells), and
+// the sediment run loses its suspended sand there alike.
 StartFault sedimentPassFault(const ControlVars& c);
 // What the driver refuses at its start: gridOnlyLetterFault for a driver
 // that sets up through WaterSolve's frame, then partitionFault; code 0 for

@@ -719,6 +719,13 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
         "Compute the sediment transport with F 68 0"}},
       {"F 68 4 in a sediment run on the grid made again", Base::Sediment, unchanged(), "YHUYSX", "F 68 4\n",
        Stopped, {"Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer"}},
+      // F 68 1 and 3 take the step's flow through the depth-averaged layer
+      // too, and lose the suspended sand alike.
+      {"F 68 1 in a sediment run on the grid made again", Base::Sediment, unchanged(), "YHUYSX", "F 68 1\n",
+       Stopped, {"Error: F 68 1 computes the flow of a sediment time step on the depth-averaged layer",
+                 "Compute the sediment transport with F 68 0"}},
+      {"F 68 3 in a sediment run on the grid read", Base::Sediment, unchanged(), "YHUSX", "F 68 3\n", Stopped,
+       {"Error: F 68 3 computes the flow of a sediment time step on the depth-averaged layer"}},
       // A refined window needs a column of its block around the columns it
       // replaces: at the inflow line no water could flow through it.
       {"a refined window at the inflow line", Base::Flow, unchanged(), "YHUWMX", "F 130 2 2 2 2\n", Stopped,
