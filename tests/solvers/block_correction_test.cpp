@@ -4,20 +4,28 @@
 // neighbour arrays); the per-block and joined systems, one block or two
 // stacked along j, and two joined by connections along the reach; where
 // the correction does nothing; fixed cells; the
-// help it gives the point solver along a long channel; and line systems
-// that do not fit the work arrays.
+// help it gives the point solver along a long channel; line systems
+// that do not fit the work arrays; and the systems of a second joined grid
+// read into the same model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "discretisation/equation/coefficient_set.h"
 #include "grid/grid.h"
 #include "poisson_problem.h"
+#include "results/grid_files/grid_files.h"
 #include "solvers/block_correction.h"
 #include "solvers/solvers.h"
 #include "support/fatal_exit.h"
+#include "support/joined_reach.h"
+#include "support/reach_case.h"
 
 namespace nivra {
 namespace {
@@ -223,6 +231,67 @@ TEST(BlockCorrection, RefusesLineSystemsBeyondItsWorkArrays) {
   EXPECT_NE(box.log().find("Block correction: the line system along j needs slots 1 to 16"), std::string::npos)
       << box.log();
   EXPECT_EQ(test::solution(box.m), before);
+}
+
+// ---- a second grid read into the same model ----
+
+// The grid files a joined reach was made into, put in the run's folder.
+void takeGrid(test::ReachRun& r, const test::CaseDir& grid) {
+  for (const char* name : {"unstruc", "koomin"}) r.dir.write(name, grid.read(name));
+}
+
+// Letter U alone: the grid of the folder read, nothing computed.
+void readGridOf(test::ReachRun& r, const test::CaseDir& grid) {
+  takeGrid(r, grid);
+  test::runCase(r, "T a joined reach read\nG 1 45 16 11 1\nF 2 U\n");
+}
+
+// The Poisson problem of `quadratic` over the grid the model holds now,
+// the variable away from it, every block taking part, then one block
+// correction: the variable before it and after it.
+std::pair<std::vector<double>, std::vector<double>> correctedOnTheGrid(Model& m) {
+  test::assemblePoisson(m, KEquation, test::quadratic, 6.0);
+  for (int c = 1; c <= m.grid.NoCells; ++c) m.Cf[c] = 3.0 * std::sin(0.37 * c) + 0.1 * c;
+  for (int b = 1; b <= m.grid.NoBlocks; ++b) m.grid.blocks[b].active = 1;
+  const std::vector<double> before = test::solution(m);
+  EXPECT_EQ(test::exitCodeOf([&] { BlockCorrection(m); }), 0) << m.log.contents();
+  return {before, test::solution(m)};
+}
+
+// The cells whose values differ, with the first of them.
+std::string differingCells(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  int count = 0, first = 0;
+  for (size_t c = 0; c < a.size(); ++c)
+    if (a[c] != b[c] && count++ == 0) first = static_cast<int>(c);
+  if (count == 0) return "";
+  return std::to_string(count) + " cells, the first " + std::to_string(first) + ": " + std::to_string(a[first]) +
+         " against " + std::to_string(b[first]);
+}
+
+TEST(BlockCorrection, ASecondJoinedGridOfTheSameCountsGetsItsOwnLineSystems) {
+  // The sediment reach cut across, then the same reach cut along, read
+  // into one model as File > Read unstruc reads them: the same blocks,
+  // cells and columns, other joins. Its systems are the second grid's,
+  // as in a model that read only that grid.
+  const std::filesystem::path example = std::filesystem::path(NIVRA_SOURCE_DIR) / "examples" / "sediment";
+  test::CaseDir across, along;
+  ASSERT_EQ(test::makeJoinedGrid(example, across, test::Cut::Across, {}, 1), "");
+  ASSERT_EQ(test::makeJoinedGrid(example, along, test::Cut::Along, {}, 1), "");
+  test::ReachRun fresh, twice;
+  readGridOf(fresh, along);
+  ASSERT_EQ(fresh.code, 0) << fresh.log;
+  readGridOf(twice, across);
+  ASSERT_EQ(twice.code, 0) << twice.log;
+  const GridState &g = fresh.m->grid, &first = twice.m->grid;
+  ASSERT_EQ(first.NoBlocks, 2);
+  ASSERT_EQ(std::tuple(first.NoBlocks, first.NoCells, first.NoColumns), std::tuple(g.NoBlocks, g.NoCells, g.NoColumns));
+  correctedOnTheGrid(*twice.m);
+  takeGrid(twice, along);
+  ASSERT_EQ(ReadUnstructure(*twice.m), 0) << twice.dir.read("boogie");
+  const auto [start, expected] = correctedOnTheGrid(*fresh.m);
+  ASSERT_NE(differingCells(start, expected), "") << "the correction moves the variable";
+  EXPECT_EQ(differingCells(correctedOnTheGrid(*twice.m).second, expected), "");
 }
 
 }  // namespace
