@@ -43,8 +43,8 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
       {0, 2, 1, 0, -5, -5},  // F 152 before the hydrostatic choice
       {1, 0, 0, 0, 0, 0},    // WaterSolveFast
       {1, 2, 0, 0, 0, 0},
-      {0, 0, 1, 0, 0, 0},    // MbFlow2DHystat
-      {0, 0, 3, 0, 1, 0},    // MbFlow2D alone, which the menu does not run
+      {0, 0, 1, 0, 0, 1},    // MbFlow2DHystat: the sediment run refuses every depth-averaged driver
+      {0, 0, 3, 0, 1, 1},    // MbFlow2D alone, which the menu does not run
       {0, 0, 4, 0, 1, 1},    // MbFlow2D, then WaterSolve: the sediment run refuses it whatever the letter
       {0, 0, 0, 1, -5, -5},  // F 328: the menu runs WaterSolve, the sediment pass MbFlowNew, both through its frame
       {0, 0, 3, 1, 1, -5},   // the menu does not ask F 328
