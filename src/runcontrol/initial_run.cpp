@@ -12,6 +12,7 @@
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
+#include "model/size_diameters.h"
 #include "model/stop_reason.h"
 #include "model/text_trim.h"
 #include "model/transient.h"
@@ -177,30 +178,16 @@ std::string qualityLacked(const Model& m) {
 }
 
 // Every size of G 1 needs its diameter from an S data set: of a grain of
-// no diameter the bed concentration is no number, and the sediment
-// transport would be computed for a grain of diameter 0.
-std::string diameterLacked(const Model& m, char letter, const char* computes) {
-  const ControlVars& c = m.ctl;
-  const int last = std::min(c.NoSizes, static_cast<int>(c.SedDiameter.size()) - 1);
-  for (int s = 1; s <= last; ++s)
-    if (!(c.SedDiameter[s] > 0.0))
-      return cformat("Error: letter %c of F 2 computes %s of the %d sediment sizes of G 1, and the control file "
-                     "gives no diameter for size %d (S %d)\n",
-                     letter, computes, c.NoSizes, s, s);
-  return "";
-}
-
-// Letter I: the sizes of G 1 and their diameters.
+// no diameter the bed concentration is no number.
 std::string sizesLacked(const Model& m) {
-  if (m.ctl.NoSizes < 1)
+  const ControlVars& c = m.ctl;
+  if (c.NoSizes < 1)
     return "Error: letter I of F 2 computes the bed concentrations of the sediment sizes, and G 1 gives none\n";
-  return diameterLacked(m, 'I', "the bed concentrations");
-}
-
-// Letter S: the groups its M data sets name, and the diameters of the sizes.
-std::string sedimentLacked(const Model& m) {
-  if (std::string lacked = mGroupsLacked(m); !lacked.empty()) return lacked;
-  return diameterLacked(m, 'S', "the sediment transport");
+  if (const int s = firstSizeWithoutDiameter(c); s > 0)
+    return cformat("Error: letter I of F 2 computes the bed concentrations of the %d sediment sizes of G 1, and "
+                   "the control file gives no diameter for size %d (S %d)\n",
+                   c.NoSizes, s, s);
+  return "";
 }
 
 const char* const NoSlideBlock =
@@ -326,7 +313,7 @@ constexpr RunLetter RunLetters[] = {
      .needs = Needs::CellsToWork,
      .withoutCells = "the sediment transport cannot be computed",
      .computes = {Computed::Sediment, "sediment transport"},
-     .lacks = sedimentLacked,
+     .lacks = mGroupsLacked,
      .flow = Flow::Needs,
      .noOwnFlow = sedimentComputesNoFlow},
     {.letter = 'U', .needs = Needs::Nothing},

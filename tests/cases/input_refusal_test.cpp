@@ -218,9 +218,9 @@ TEST(InputRefusal, DataSetsToldAsNotUsedLeaveEveryFileAsTheRunWithoutThem) {
   }
 }
 
-// Every size of G 1 needs its diameter: letter S refuses a size without
-// its S data set before it computes, naming it, as letter I does, where it
-// computed the size as a grain of diameter 0.
+// Every size of G 1 needs its diameter: the sediment run refuses a size
+// without its S data set at its start, naming it, as letter I does, where
+// it computed the size as a grain of diameter 0.
 TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) {
   struct Row {
     const char* what;
@@ -229,8 +229,8 @@ TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) 
   };
   const Row rows[] = {
       {"size 2 without S", "S 1 0.0002 0.02",
-       "Error: letter S of F 2 computes the sediment transport of the 2 sediment sizes of G 1, and the control file "
-       "gives no diameter for size 2 (S 2)\n"},
+       "Error: the sediment transport is computed for every sediment size of G 1, and the control file gives no "
+       "diameter for size 2 (S 2)\n"},
       {"size 2 of diameter 0", "S 1 0.0002 0.02\nS 2 0 0.01", "gives no diameter for size 2 (S 2)\n"},
   };
   for (const Row& row : rows) {

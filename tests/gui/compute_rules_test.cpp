@@ -66,6 +66,7 @@ void readyForFlow(Model& m) {
 void readyForSediments(Model& m) {
   readyForFlow(m);
   m.ctl.NoNDataSets = 1;
+  m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
   m.ctl.TransientSediment = 1;
   m.ctl.TimeStep = 1.0;
 }

@@ -302,6 +302,7 @@ TEST(ComputeCommands, EachStartsItsWorkerOnlyWhileNoComputationRuns) {
       // what a sediment run needs before it starts: cells, a bed grading, F 37, a time step
       w.m->grid.NoCells = 1;
       w.m->ctl.NoNDataSets = 1;
+      w.m->ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
       w.m->ctl.TransientSediment = 1;
       w.m->ctl.TimeStep = 1.0;
     }

@@ -632,7 +632,9 @@ TEST(InitialRun, ControlVariablesSteerTheLetters) {
       // The grid read by U has the slide block (markSlideBlock).
       {"N with F 248 2", "F 248 2\nF 2 UN\n", {"ReadUnstructure", "InitFlow", "computeSlideLocation"}},
       {"G without F 262 1", "F 2 G\n", {}},
-      {"G with F 262 1", "F 262 1 0.1\nF 2 G\n", {"computeGroundwater"}},
+      // The groundwater keeps its columns' bed in the slide levels of F 248
+      // (or F 236), in the extra block of the grid.
+      {"G with F 262 1", "F 262 1 0.1\nF 248 1\nF 2 UG\n", {"ReadUnstructure", "computeGroundwater"}},
       {"W with F 328 1", "F 328 1\nF 2 W\n", {"ComputeRange", "MbFlowNew"}},
       {"W with F 68 3", "F 68 3\nF 2 W\n", {"ComputeRange", "MbFlow2D"}},
   };

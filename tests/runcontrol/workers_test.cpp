@@ -63,6 +63,7 @@ TEST(Workers, F1QIsAStartFaultOfEveryFlowThroughWaterSolve) {
     EXPECT_EQ(waterFlowStartFault(m).code, c.waterflow);
     // what a sediment run needs besides: a bed grading, F 37, a time step
     m.ctl.NoNDataSets = 1;
+    m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
     m.ctl.TransientSediment = 1;
     m.ctl.TimeStep = 1.0;
     EXPECT_EQ(sedimentStartFault(m).code, c.sediments);
@@ -95,6 +96,7 @@ TEST(Workers, SedimentGivenTwiceIsAStartFaultOfTheSedimentRun) {
     test::CaseDir dir;
     Model m(dir.path());
     m.ctl.NoNDataSets = 1;
+    m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
     m.ctl.TransientSediment = 1;
     m.ctl.TimeStep = 1.0;
     m.ctl.FastSolver = 1;  // a flow without a start fault of its own
@@ -156,6 +158,7 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
     test::CaseDir dir;
     Model m(dir.path());
     m.ctl.NoNDataSets = 1;
+    m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
     m.ctl.TimeStep = 1.0;
     m.ctl.FastSolver = 1;  // a flow without a start fault of its own
     m.ctl.TransientSediment = c.mode;
@@ -180,6 +183,7 @@ TEST(Workers, CombinationsThatCannotKeepTheSedimentMassAreStartFaults) {
   test::CaseDir dir;
   Model m(dir.path());
   m.ctl.NoNDataSets = 1, m.ctl.TimeStep = 1.0, m.ctl.FastSolver = 1, m.ctl.TransientSediment = 1;
+  m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
   m.ctl.NoSizes = 1, m.ctl.NoLayers = 2, m.ctl.F222Option = 1, m.ctl.SlideMode = 2;
   m.grid.NoBlocks = 1;
   const StartFault f = sedimentStartFault(m);

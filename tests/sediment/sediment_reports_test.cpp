@@ -168,6 +168,7 @@ TEST(SedimentTimeLoop, TimeAdvancesOnceAStepWithAndWithoutAFlowDriver) {
     ClosedBox box;
     Model& m = box.m;
     m.ctl.NoNDataSets = 1;
+    m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
     m.ctl.iterGlobalMax = 10;
     m.ctl.F255Option = 2;
     m.ctl.Hydrostatic = hydrostatic;
@@ -191,6 +192,7 @@ TEST(SedimentTimeLoop, APassWithoutBlocksComputesNothing) {
   ClosedBox box;
   Model& m = box.m;
   m.ctl.NoNDataSets = 1;
+  m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
   m.ctl.iterGlobalMax = 3;
   m.ctl.F255Option = 2;
   m.ctl.NoBlocksInFile = 1;
@@ -210,6 +212,7 @@ TEST(SedimentTimeLoop, AnErrorBreakOfTheFlowWritesTheResultsAndReturns) {
   ClosedBox box;
   Model& m = box.m;
   m.ctl.NoNDataSets = 1;
+  m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
   m.ctl.iterGlobalMax = 5;
   m.services.WaterSolve = [](Model& mm) {
     if (mm.flow.Iter == 2) mm.flags.ErrorBreak = 1;
@@ -243,6 +246,7 @@ TEST(SedimentTimeLoop, TheStartLinesNameTheTransportFormula) {
     ClosedBox box;
     Model& m = box.m;
     m.ctl.NoNDataSets = 1;
+    m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
     m.ctl.iterGlobalMax = 0;
     m.ctl.F84Option = c.f84;
     m.ctl.F111Option = c.f111;
@@ -263,6 +267,7 @@ TEST(SedimentTimeLoop, FiftySizesEndTheRunBeforeAnythingIsWritten) {
   ClosedBox box(1);
   Model& m = box.m;
   m.ctl.NoNDataSets = 1;
+  m.ctl.SedDiameter.fill(0.0002);  // every size a grain of 0.2 mm
   m.ctl.NoSizes = MaxSedimentRunSizes + 1;
   EXPECT_EQ(test::exitCodeOf([&] { morphologyTsc(m, doNothing()); }), 1);
   // The user's reason alone, with nothing of how the program is built.

@@ -4,6 +4,7 @@
 // mass balance; at the end the summary, the concentration file and the
 // result files.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "model/model.h"
 #include "model/run_file.h"
 #include "model/sediment_inflow_source.h"
+#include "model/size_diameters.h"
 #include "model/transient.h"
 #include "model/write_failure.h"
 #include "sediment/bed/bed.h"
@@ -370,6 +372,22 @@ StartFault sedimentInputGap(const Model& m) {
 
 namespace {
 
+// A size of G 1 without its diameter would be computed as a grain of
+// diameter 0. The texts of the refusal, one per size, live as long as the
+// program, as every start fault's text does.
+StartFault sizeWithoutDiameterFault(const ControlVars& c) {
+  static const std::array<std::string, SizeSlots> texts = [] {
+    std::array<std::string, SizeSlots> t;
+    for (int s = 1; s < SizeSlots; ++s)
+      t[s] = cformat("Error: the sediment transport is computed for every sediment size of G 1, and the control "
+                     "file gives no diameter for size %d (S %d)\n",
+                     s, s);
+    return t;
+  }();
+  const int s = firstSizeWithoutDiameter(c);
+  return s > 0 && s < SizeSlots ? StartFault{1, texts[static_cast<size_t>(s)].c_str()} : StartFault{};
+}
+
 // The two-layer bed of F 37 1 and 2 gives a size from its top layer only
 // (the layer under it fills it up). With several sizes and more layers
 // (F 134 above 2) the supply of the bottom cells counts the deeper layers
@@ -565,6 +583,7 @@ StartFault windowFault(const Model& m) {
 
 StartFault sedimentStartFault(const Model& m) {
   if (const StartFault gap = sedimentInputGap(m); gap.code != 0) return gap;
+  if (const StartFault diameter = sizeWithoutDiameterFault(m.ctl); diameter.code != 0) return diameter;
   if (const StartFault twice = sedimentInflowGivenTwice(m); twice.code != 0) return twice;
   if (const StartFault layers = layerCountFault(m.ctl); layers.code != 0) return layers;
   if (const StartFault slide = layerSlideFault(m.ctl); slide.code != 0) return slide;
