@@ -1,5 +1,7 @@
 #include "model/flow_drivers.h"
 
+#include <string>
+
 #include "model/control_vars.h"
 #include "model/model.h"
 
@@ -119,30 +121,34 @@ StartFault partitionFault(const ControlVars& c, FlowDriver d) {
           "used when computing the water flow in a NIVRA version that is not MPI enabled\n\n"};
 }
 
+namespace {
+
+// The refusal of a depth-averaged driver in a sediment pass: what it
+// computes, then the loss and the two ways that keep the sand.
+std::string lostSandText(const char* computes) {
+  return std::string("Error: ") + computes +
+         ": its mass would be lost. Compute the sediment transport with F 68 0 (the three-dimensional flow of "
+         "every time step) or F 68 2 (on the flow read with R)\n";
+}
+
+}  // namespace
+
 StartFault sedimentPassFault(const ControlVars& c) {
+  static const std::string hydrostatic = lostSandText(
+      "F 68 1 computes the flow of a sediment time step on the depth-averaged layer and then the hydrostatic "
+      "three-dimensional flow, and the sediment run does not carry its suspended sand through the two");
+  static const std::string averaged = lostSandText(
+      "F 68 3 computes the flow of a sediment time step on the depth-averaged layer, carried into the cells of "
+      "each column, and the sediment run does not carry its suspended sand through it");
+  static const std::string thenThreeD = lostSandText(
+      "F 68 4 computes the flow of a sediment time step on the depth-averaged layer and then in three "
+      "dimensions, and the sediment run does not carry its suspended sand through the two");
   switch (chooseFlowDriver(c, FlowRoad::SedimentPass)) {
-    case D::Hydrostatic2d:
-      return {1,
-              "Error: F 68 1 computes the flow of a sediment time step on the depth-averaged layer and then the "
-              "hydrostatic three-dimensional flow, and the sediment run does not carry its suspended sand through "
-              "the two: its mass would be lost. Compute the "
-              "sediment transport with F 68 0 (the three-dimensional flow of every time step) or F 68 2 (on the "
-              "flow read with R)\n"};
-    case D::DepthAveraged:
-      return {1,
-              "Error: F 68 3 computes the flow of a sediment time step on the depth-averaged layer, carried into the "
-              "cells of each column, and the sediment run does not carry its suspended sand through it: its mass "
-              "would be lost. Compute the "
-              "sediment transport with F 68 0 (the three-dimensional flow of every time step) or F 68 2 (on the "
-              "flow read with R)\n"};
-    case D::DepthAveragedThenWaterSolve: break;
+    case D::Hydrostatic2d: return {1, hydrostatic.c_str()};
+    case D::DepthAveraged: return {1, averaged.c_str()};
+    case D::DepthAveragedThenWaterSolve: return {1, thenThreeD.c_str()};
     default: return {};
   }
-  return {1,
-          "Error: F 68 4 computes the flow of a sediment time step on the depth-averaged layer and then in three "
-          "dimensions, and the sediment run does not carry its suspended sand through the two: its mass would be "
-          "lost. Compute the sediment transport with F 68 0 (the three-dimensional flow of every time step) or "
-          "F 68 2 (on the flow read with R)\n"};
 }
 
 StartFault driverStartFault(const ControlVars& c, FlowDriver d) {

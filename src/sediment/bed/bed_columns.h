@@ -9,18 +9,33 @@
 
 namespace nivra {
 
-template <class Fn>
-void forEachBedColumn(const Model& m, Fn&& fn) {
+// The walk over the blocks that pass `take`, fn(k, i, j, b) with the
+// block's number k.
+template <class Take, class Fn>
+void forEachBedColumnOf(const Model& m, Take&& take, Fn&& fn) {
   const int lastI = static_cast<int>(m.BcellIJ.rows()) - 1;
   const int lastJ = static_cast<int>(m.BcellIJ.cols()) - 1;
   for (int k : ordinaryBlocks(m.grid)) {
     const Block& blk = m.grid.blocks[k];
+    if (!take(blk)) continue;
     for (int i = std::max(blk.istart, 1); i <= std::min(blk.iend, lastI); ++i)
       for (int j = std::max(blk.jstart, 1); j <= std::min(blk.jend, lastJ); ++j) {
         const int b = m.BcellIJ(i, j);
-        if (b > 0) fn(i, j, b);
+        if (b > 0) fn(k, i, j, b);
       }
   }
+}
+
+template <class Fn>
+void forEachBedColumn(const Model& m, Fn&& fn) {
+  forEachBedColumnOf(m, [](const Block&) { return true; }, [&fn](int, int i, int j, int b) { fn(i, j, b); });
+}
+
+// The same walk over the river's blocks, joined or not, without the extra
+// block of a slide or groundwater run: fn(k, i, j, b).
+template <class Fn>
+void forEachRiverBedColumn(const Model& m, Fn&& fn) {
+  forEachBedColumnOf(m, [](const Block& blk) { return blk.extra == 0; }, fn);
 }
 
 // ---- the grid cells and points of the bed adjustments ----

@@ -449,13 +449,9 @@ void cohesionOfColumn(Model& m, int i, int j, int b) {
 void cohesionOfTopLayer(Model& m) {
   const int mode = m.ctl.CohesionMode;
   if (mode < 3 || mode > 5 || m.Bcohesion.null()) return;
-  for (int k : ordinaryBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[k];
-    if (blk.extra != 0) continue;
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j)
-        if (const int b = m.BcellIJ(i, j); b > 0 && m.Bcellt[b] > 0) cohesionOfColumn(m, i, j, b);
-  }
+  forEachRiverBedColumn(m, [&m](int, int i, int j, int b) {
+    if (m.Bcellt[b] > 0) cohesionOfColumn(m, i, j, b);
+  });
 }
 
 void totalConcentration(Model& m) {

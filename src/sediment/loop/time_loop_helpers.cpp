@@ -12,6 +12,7 @@
 #include "model/physics.h"
 #include "model/not_available.h"
 #include "sediment/bed/bed.h"
+#include "sediment/bed/bed_columns.h"
 #include "sediment/bed/bed_moves.h"
 #include "sediment/bedchange/bed_change.h"
 #include "sediment/loop/time_loop.h"
@@ -255,21 +256,15 @@ void moveBedStep(Model& m, int block, int i, int j, int b, int c, double d) {
 // groundwater run), block by block.
 void checkBedSteps(Model& m) {
   const double d = unitLayerThickness(m);
-  for (int block : ordinaryBlocks(m.grid)) {
-    const Block& blk = m.grid.blocks[block];
-    if (blk.extra != 0) continue;
-    for (int i = blk.istart; i <= blk.iend; ++i)
-      for (int j = blk.jstart; j <= blk.jend; ++j) {
-        const int b = m.BcellIJ(i, j);
-        if (b <= 0 || m.Bcellt[b] <= 0) continue;
-        const double H = cornerMean(i, j, [&](int a, int e) { return m.BedIJ(3, a, e); }) +
-                         layersThickness(m, b, m.Bnolayers[b]);
-        const double Z = cornerMean(i, j, [&](int a, int e) { return m.Zgrid(a, e, 1); });
-        const bool tooHigh = H > Z + 2.0 * d && m.Bedmove[b] > 0.0;
-        const bool tooLow = H < Z - 2.0 * d && m.Bedmove[b] < 0.0;
-        if (tooHigh || tooLow) moveBedStep(m, block, i, j, b, m.Bcellt[b], d);
-      }
-  }
+  forEachRiverBedColumn(m, [&m, d](int block, int i, int j, int b) {
+    if (m.Bcellt[b] <= 0) return;
+    const double H = cornerMean(i, j, [&](int a, int e) { return m.BedIJ(3, a, e); }) +
+                     layersThickness(m, b, m.Bnolayers[b]);
+    const double Z = cornerMean(i, j, [&](int a, int e) { return m.Zgrid(a, e, 1); });
+    const bool tooHigh = H > Z + 2.0 * d && m.Bedmove[b] > 0.0;
+    const bool tooLow = H < Z - 2.0 * d && m.Bedmove[b] < 0.0;
+    if (tooHigh || tooLow) moveBedStep(m, block, i, j, b, m.Bcellt[b], d);
+  });
 }
 
 }  // namespace nivra
