@@ -21,7 +21,9 @@ int Unstructure(Model& m);
 // NoSurfaces, NoPoints) when a capacity of F 65 is reached (the plan grid
 // is saved to the koosurf files and the fixed points to "control.new"), -46
 // when the nested-block elements do not fit. A sediment block of a slide or groundwater run
-// that does not fit the arrays ends the run with -1. A block whose grid points leave the grid lines
+// that does not fit the arrays ends the run with -1; a slide or groundwater
+// run on a river of several blocks ends it with 1 before anything changes
+// (model/extra_block_river.h). A block whose grid points leave the grid lines
 // of G 1 ends the run with -44 before any grid line is read.
 
 // How the building of one block ended.

@@ -8,6 +8,7 @@
 #include "grid/bed.h"
 #include "grid/generation.h"
 #include "grid/geometry.h"
+#include "model/extra_block_river.h"
 #include "model/log.h"
 #include "model/model.h"
 
@@ -229,7 +230,7 @@ int ModifyGrid(Model& m) {
 }
 
 void requireWindowInsideBlock(Model& m) {
-  if (m.ctl.SlideMode >= 2 || m.ctl.GroundwaterMode >= 1)
+  if (extraBlockRun(m.ctl))
     fatal(m.log, 1,
           "Error for F 130 in control: the refined window is not made with the extra block of %s; both would "
           "take the place after the river's blocks. Leave out F 130, or compute without %s\n",

@@ -22,6 +22,7 @@
 #include "grid/generation.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/extra_block_river.h"
 #include "model/fatal.h"
 #include "model/grid_algorithms.h"
 #include "model/model.h"
@@ -429,6 +430,8 @@ int Unstructure(Model& m) {
   ControlVars& c = m.ctl;
   GridState& g = m.grid;
   const RefreshMeshViewAtEnd refreshAtEnd{m};
+  // Before anything of the grid or the block table changes.
+  if (const std::string river = extraBlockRiverFault(c, g); !river.empty()) fatalText(m.log, 1, river);
 
   if (m.flow.stime < 0.001 || c.RunLetter == 'D') m.log.write("Generating grid with F 64 %d algorithm\n", c.GridAlgorithm);
   if (c.MpiBlocks > 0 && c.MaxDepthGiven < 0.0)
@@ -475,7 +478,7 @@ int Unstructure(Model& m) {
 
   computeBlockCellAreas(m);
   if (c.MinDepth < 0.0) m.services.computeF94Parameters(m);
-  if ((c.SlideMode > 1 || c.GroundwaterMode > 0) && g.NoBlocks > 1) --g.NoBlocks;
+  if (extraBlockRun(c) && g.NoBlocks > 1) --g.NoBlocks;  // the previous grid's extra block
   if (c.ModifyGridParams[0] > 0 && g.NoBlocks < 9) {
     requireWindowInsideBlock(m);
     refineBlockRegion(m);
@@ -496,7 +499,7 @@ int Unstructure(Model& m) {
   wetDryPostSteps(m);
   if (g.MergeCoincidentPoints) mergeCoincidentPoints(m);
 
-  if (c.SlideMode >= 2 || c.GroundwaterMode >= 1) {
+  if (extraBlockRun(c)) {
     const int built = c.F289Value2 != 0 ? buildExtraBlockAlt(m, 1) : buildExtraBlock(m, 1);
     if (built != 0) fatalText(m.log, -1, "");  // the capacity stop's message is the reason
   }

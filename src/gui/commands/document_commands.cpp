@@ -209,7 +209,9 @@ void addBlockCommands(const Commands& c) {
 // of F 65 is told and not made: the grid held before stays, and the plan
 // grid, for the user to shrink or save. So does a generation that made no
 // cell (the last block deleted, blocks without water): a grid of nothing
-// is no grid to compute on or to write.
+// is no grid to compute on or to write. The generator's own refusals (a
+// slide or groundwater block under a river of several blocks, before it
+// changes anything) are told with their reason, the case as it was.
 bool generate3dGrid(const Commands& c) {
   Model& m = c.m;
   int r = 0;

@@ -17,6 +17,7 @@
 #include "grid/generation.h"
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
+#include "model/extra_block_river.h"
 #include "model/fatal.h"
 #include "model/model.h"
 #include "model/physics.h"
@@ -208,7 +209,7 @@ PointsLeftOut pointsLeftOut(const Model& m, const std::vector<PointRecord>& reco
   for (const PointRecord& r : records)
     if (inArrays(m, r.i, r.j)) at(r.i, r.j) = 1;
   PointsLeftOut left;
-  const bool extraRun = m.ctl.SlideMode >= 2 || m.ctl.GroundwaterMode >= 1;
+  const bool extraRun = extraBlockRun(m.ctl);
   for (int b : ordinaryBlocks(m.grid)) {
     const Block& B = m.grid.blocks[b];
     if (b == m.grid.RefinedBlock) continue;

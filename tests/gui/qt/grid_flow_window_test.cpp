@@ -27,8 +27,10 @@
 #include "gui/commands/file_commands.h"
 #include "gui/qt/example_window.h"
 #include "gui/qt/menu_choice.h"
+#include "grid/structured_grid.h"
 #include "model/model.h"
 #include "support/full_disk.h"
+#include "support/joined_reach.h"
 #include "support/test_case_dir.h"
 
 namespace nivra::gui {
@@ -448,6 +450,116 @@ TEST(GridFlow, AComputationOnBlocksTheGridWasNotMadeFromIsRefusedAtItsStart) {
       w.choose(Generate3dGrid);
       EXPECT_EQ(computeRefusal(m, row.compute), "");
     }
+    EXPECT_TRUE(w.exits.empty());
+  }
+}
+
+// ---- the extra block of a slide or groundwater run ----
+
+// The slide block (F 236 2) and the groundwater block (F 262 1 with F 248
+// 1) are laid under block 1 in record 2, beside a river of one block.
+// Generate > 3D Grid on a river of several blocks (examples/sediment cut
+// across at i = 5 and joined with Connect points, or one block with its
+// slide block and a block added beside it) is refused in the message
+// dialog and on the terminal before anything changes: the grid, the flow
+// and the block table stay as they were, and the grid keeps every cell of
+// the river. The river of one block is generated as before: block 1 with
+// its extra block, as many cells as the grid the window started with.
+struct ExtraBlockRow {
+  const char* what;
+  std::vector<std::string> dataSets;
+  const char* told;
+};
+
+const ExtraBlockRow ExtraBlockRows[] = {
+    {"the slide block", {"F 236 2 0 0 0.8"}, "Error for F 236 in control: the slide block (F 236 2 and above)"},
+    {"the groundwater block", {"F 262 1 5.3e-06", "F 248 1"}, "Error for F 262 in control: the groundwater block"},
+};
+
+// The blocks' ranges, extra marks and the connections, as text.
+std::string blockTable(const Model& m) {
+  const BlockTable& t = m.grid;
+  std::string s = cformat("%d blocks, %d connections\n", t.NoBlocks, t.NoConnections);
+  for (int b = 1; b <= std::min(t.NoBlocks, BlockTable::MaxBlockNumber); ++b) {
+    const Block& k = t.blocks[b];
+    s += cformat("%d: i %d-%d j %d-%d extra %d skip %d\n", b, k.istart, k.iend, k.jstart, k.jend, k.extra, k.skip);
+  }
+  for (int n = 0; n < t.NoConnections; ++n) {
+    const Connection& c = t.connections[static_cast<size_t>(n)];
+    s += cformat("%d %d %d %d\n", c.i1, c.j1, c.i2, c.j2);
+  }
+  return s;
+}
+
+// Every block deleted, then the example's reach added from koosurf in the
+// parts of `cut` (grid points i0..i1 of the example's), joined where they
+// meet as Connect points joins them.
+void reachInBlocks(ExampleWindow& w, test::Cut cut) {
+  using R = test::JoinedReach;
+  while (w.m().grid.NoBlocks > 0) w.choose(DeleteLastBlock);
+  const std::string koosurf = exampleFile("sediment", "koosurf");
+  const std::vector<std::pair<int, int>> parts =
+      cut == test::Cut::None ? std::vector<std::pair<int, int>>{{1, R::PointsI}}
+                             : std::vector<std::pair<int, int>>{{1, R::CutI}, {R::CutI, R::PointsI}};
+  for (const auto& [i0, i1] : parts) {
+    w.r->dir.write("koosurf", test::reachPart(koosurf, i0, i1, 1, R::PointsJ, {}, false));
+    w.choose(AddBlockFromKoosurf);
+  }
+  for (const test::ReachCopy& c : test::joinedPoints(cut)) ASSERT_GE(connectPoints(w.m(), c.a.i, c.a.j, c.b.i, c.b.j), 0);
+}
+
+TEST(GridFlow, TheExtraBlockOfASlideOrGroundwaterRunIsRefusedUnderARiverOfSeveralBlocks) {
+  using Setup = std::pair<const char*, void (*)(ExampleWindow&)>;
+  const Setup severalBlocks[] = {
+      {"the reach cut across at i = 5 and joined", [](ExampleWindow& w) { reachInBlocks(w, test::Cut::Across); }},
+      {"a block added beside the reach and its extra block",
+       [](ExampleWindow& w) {
+         w.r->dir.write("koosurf", addedKoosurf(10.0));
+         w.choose(AddBlockFromKoosurf);
+       }},
+  };
+  for (const ExtraBlockRow& row : ExtraBlockRows) {
+    std::vector<std::string> control = {"G 1 45 20 11 1", "F 2 YHU"};
+    control.insert(control.end(), row.dataSets.begin(), row.dataSets.end());
+    for (const auto& [what, setUp] : severalBlocks) {
+      SCOPED_TRACE(std::string(row.what) + ", " + what);
+      ExampleWindow w("sediment", control);
+      Model& m = w.m();
+      const int reachCells = m.grid.NoCells;
+      ASSERT_EQ(m.grid.NoBlocks, 2);
+      ASSERT_TRUE(isExtraBlock(m.grid, 2, true));  // read back by U, found by its place
+      w.choose(ViewGridEditor);
+      setUp(w);
+      ASSERT_TRUE(w.takeTold().empty());
+      holdAFlow(m);
+      const std::string blocks = blockTable(m);
+      const std::uint64_t grid = gridFingerprint(m);
+      testing::internal::CaptureStderr();
+      w.choose(Generate3dGrid);
+      const std::string terminal = testing::internal::GetCapturedStderr();
+      const std::vector<std::string> told = w.takeTold();
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find(row.told), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find("is laid under a river of one block"), std::string::npos) << told[0];
+      EXPECT_NE(terminal.find("nivra2: " + told[0]), std::string::npos) << terminal;
+      EXPECT_EQ(gridFingerprint(m), grid);
+      EXPECT_EQ(m.grid.NoCells, reachCells);
+      EXPECT_TRUE(holdsTheFlow(m));
+      EXPECT_EQ(blockTable(m), blocks);
+      EXPECT_TRUE(w.exits.empty());
+    }
+    SCOPED_TRACE(std::string(row.what) + ", the reach in one block");
+    ExampleWindow w("sediment", control);
+    Model& m = w.m();
+    const int reachCells = m.grid.NoCells;
+    w.choose(ViewGridEditor);
+    reachInBlocks(w, test::Cut::None);
+    w.choose(Generate3dGrid);
+    for (const std::string& told : w.takeTold()) ADD_FAILURE() << "told: " << told;
+    EXPECT_EQ(m.grid.NoBlocks, 2);
+    EXPECT_EQ(lastExtraBlock(m.grid), 2);
+    EXPECT_EQ(m.grid.NoCells, reachCells);
+    EXPECT_GT(m.grid.NoCells, m.grid.blocks[1].cellend);  // the extra block holds cells
     EXPECT_TRUE(w.exits.empty());
   }
 }
