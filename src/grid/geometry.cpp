@@ -713,6 +713,15 @@ int checkCells(Model& m) {
   return 0;
 }
 
+int upsideDownCells(Model& m, int first, int last) {
+  checkCells(m);
+  const GeometryView g(m);
+  int count = 0;
+  for (int c = std::max(first, 1); c <= std::min(last, g.mesh.NoCells); ++c)
+    if (cellFault(m, g, c) == CellFault::UpsideDown) ++count;
+  return count;
+}
+
 int metric(Model& m) {
   const ControlVars& ctl = m.ctl;
   checkArraysHoldGrid(m);

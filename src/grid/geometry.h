@@ -31,6 +31,12 @@ int metric(Model& m);
 // down is left for metric to log. Result: 0.
 int checkCells(Model& m);
 
+// The cells first..last that lie upside down (their top below their
+// bottom: the cells metric logs one by one), counted on the geometry that
+// checkCells computes, so a caller can tell them once before metric runs.
+// A fault that ends the run in checkCells ends it here alike.
+int upsideDownCells(Model& m, int first, int last);
+
 // ---- the inflow table on the inflow section (inflow_section.cpp) ----
 // The records of "inflow" against the columns of group 1's inflow section
 // (model/inflow_table.h), once the group's list has cells: records of a

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "support/reach_case.h"
+#include "support/readme_words.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -323,6 +324,7 @@ struct Row {
   std::vector<std::string> err;  // pieces of stderr (a run that ends 0: of its warnings)
   std::vector<std::string> mayChange = {};  // besides "boogie"
   long fileSizeLimit = 0;                   // bytes, 0 for none
+  std::vector<std::string> notInLog = {};   // what "boogie" must not hold (a fault told once, not cell by cell)
 };
 
 constexpr int Stopped = 1, CannotWrite = 253, CellFault = 255, ControlFault = 255, FractionsFault = 252, NoF37 = 247,
@@ -361,6 +363,8 @@ bool runRow(const Row& row) {
     EXPECT_TRUE(it != after.end() && it->second == text) << name << " was changed or removed";
   }
   for (const auto& [name, text] : after) EXPECT_FALSE(name.ends_with(".tmp")) << name << " was left behind";
+  const std::string log = dir.read("boogie");
+  for (const std::string& piece : row.notInLog) EXPECT_EQ(log.find(piece), std::string::npos) << piece;
   return true;
 }
 
@@ -592,6 +596,16 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
        {"with F 68 5: no letter computes a water flow with it"}, gridFiles},
       {"L with F 311 1 on the grid read by U", Base::Flow, unchanged(), "YHULMX", "F 311 1\n", Stopped,
        {"2D block not correctly made", "letter L of F 2 computed no shallow-water flow"}, gridFiles},
+      // L computes its fixed case over a bed at level 0: over the reach's bed
+      // (8 m) the inflow depth it sets at the set-up turns the inflow
+      // column's cells upside down, one for each of its j: the count told
+      // once, and no cell's geometry computed upside down.
+      {"L over a bed above the depths of its fixed case", Base::Flow, unchanged(), "YHUYLMX", "F 311 1\n", Stopped,
+       {std::to_string(test::Reach::PointsJ - 1) + " of the " +
+            std::to_string((test::Reach::PointsI - 1) * (test::Reach::PointsJ - 1)) +
+            " cells of the block lie upside down (their top below their bottom) once the inflow depth is set",
+        "letter L of F 2 computed no shallow-water flow"},
+       gridFiles, 0, {"In metric"}},
       // Every letter that computes: a computation of no time step stops at
       // its letter before it writes a result, a state or a ParaView file.
       {"S of no time step", Base::Sediment, unchanged(), "YHUSX", "K 1 0 5\n", Stopped,
@@ -761,22 +775,47 @@ TEST(FailedRun, EndsWithItsCodeAndReasonAndLeavesTheUsersFilesAsTheyWere) {
 
 // ---- what to do instead ----
 
-// README, as its words run: every run of blanks and line ends one blank.
-std::string readmeWords() {
-  std::ifstream in(std::string(NIVRA_SOURCE_DIR) + "/README.md");
-  std::string words, word;
-  while (in >> word) words += (words.empty() ? "" : " ") + word;
-  return words;
+// An example's control with `letters` in F 2, the data sets starting with
+// one of `without` taken out, and each line of `extra` in place of the
+// example's data set of the same name and first number, or added.
+std::string exampleControl(const std::string& example, const std::string& letters,
+                           const std::vector<std::string>& without, const std::string& extra) {
+  const auto head = [](const std::string& line) {
+    std::istringstream in(line);
+    std::string name, first;
+    in >> name >> first;
+    return name + " " + first;
+  };
+  std::vector<std::string> lines;
+  std::ifstream in(fs::path(NIVRA_SOURCE_DIR) / "examples" / example / "control");
+  for (std::string line; std::getline(in, line);) {
+    const bool out = std::any_of(without.begin(), without.end(), [&](const std::string& w) { return line.starts_with(w); });
+    if (!out) lines.push_back(head(line) == "F 2" ? "F 2 " + letters : line);
+  }
+  std::istringstream added(extra);
+  for (std::string line; std::getline(added, line);) {
+    const auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return head(l) == head(line); });
+    if (same != lines.end())
+      *same = line;
+    else
+      lines.push_back(line);
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 // README gives each refusal at the start what to do instead. A row is a
 // refusal, run as the run it refuses, and its advice as README words it
-// (the words must stand there), run as written: the refusal stops with its
-// reason, and the advice ends 0 without an error on stderr or in the log.
+// (the words must stand there), run as written, step by step in one folder:
+// the refusal stops with its reason, and each step of the advice ends 0
+// without an error on stderr or in the log, and finds the flow a step
+// before it wrote. A row of an example runs in a copy of it as shipped.
 TEST(FailedRun, TheAdviceOfEachRefusalInTheReadmeRunsAsWritten) {
   struct Setup {
     const char* letters;
     std::string extra;
+    std::vector<std::string> without = {};  // data sets taken out of an example's control
   };
   struct Advice {
     const char* readme;  // the advice, in README's words
@@ -784,50 +823,74 @@ TEST(FailedRun, TheAdviceOfEachRefusalInTheReadmeRunsAsWritten) {
     Setup refused;
     int code;
     const char* reason;
-    Setup instead;
+    std::vector<Setup> instead;
+    const char* example = nullptr;  // the example it names, run in place of the base's folder
   };
+  // The examples' sediment runs take 2 of their 60 time steps here, to keep
+  // the test short; the rest of each step is the advice as written.
+  const std::string twoSteps = "K 1 2 5\n";
   const Advice rows[] = {
       {"`F 2 YAX` with `F 308 2` and `F 209 2`", Base::Flow, {"YHUWMX", "F 308 2\n"}, Stopped,
-       "Error for F 308 data set in the control file", {"YAX", "F 308 2\nF 209 2\n"}},
+       "Error for F 308 data set in the control file", {{"YAX", "F 308 2\nF 209 2\n"}}},
       {"use `F 78 3 0.6` and a formula other than `F 84 10`, or leave out `F 68 2`", Base::Sediment,
        {"URSX", "F 68 2\nF 78 1 0.5\n"}, Stopped, "Use F 78 3 with its coefficient (F 78 3 0.6)",
-       {"URSX", "F 68 2\nF 78 3 0.6\n"}},
-      {"Give `F 262 1 5.3e-06` with `F 248 1` and generate the grid after U: `F 2 YHUYGX`", Base::Flow,
-       {"YHUGMX", "F 262 1 5.3e-06\n"}, Stopped, "Error: letter G of F 2 computes the groundwater",
-       {"YHUYGX", "F 262 1 5.3e-06\nF 248 1\n"}},
+       {{"URSX", "F 68 2\nF 78 3 0.6\n"}}},
+      {"Give `F 262 1 5.3e-06` with `F 248 1` and room for the groundwater block in `G 1` (`G 1 45 34 11 1` on "
+       "examples/channel), and generate the grid after U: `F 2 YHUYGX`",
+       Base::Flow, {"YHUGX", "G 1 45 34 11 1\nF 262 1 5.3e-06\n"}, Stopped, "Error: letter G of F 2 computes the groundwater",
+       {{"YHUYGX", "G 1 45 34 11 1\nF 262 1 5.3e-06\nF 248 1\n"}}, "channel"},
       {"Generate the grid with it (`F 2 YHX`), and compute without it", Base::Flow, {"YHUWMX", "F 1 Q\n"}, 251,
-       "The F 1 Q data set in the control file is only used when generating", {"YHX", "F 1 Q\n"}},
-      {"compute that flow without `F 37` and read it with R (`F 2 URSX`)", Base::Flow, {"YHUWMX", "F 37 1\n"}, 251,
-       "The F 37 data set should not be used", {"URSX", baseSediment()}},
-      {"Use `F 2 YHUYSX` with `F 236 2`", Base::Sediment, {"YHUSX", "F 236 2 0 0 0.8\n"}, Stopped,
-       "Error: F 236 2 computes the slide block that letter Y makes with the grid", {"YHUYSX", "F 236 2 0 0 0.8\n"}},
+       "The F 1 Q data set in the control file is only used when generating", {{"YHX", "F 1 Q\n"}}},
+      {"compute that flow without `F 37` and read it with R (`F 2 URSX`). On examples/sediment: take `F 37 1` and "
+       "`F 33 30 100` out (with its time step W computes a transient flow, which writes no `result`), give the "
+       "outer iterations of a steady flow, `K 1 5000 5` (its 60 do not converge, and W then writes no `result` "
+       "either), and run `F 2 YHUWX`; then put the three back and run `F 2 URSX`.",
+       Base::Sediment, {"YHUWX", ""}, 251, "The F 37 data set should not be used",
+       {{"YHUWX", "K 1 5000 5\n", {"F 37 ", "F 33 "}}, {"URSX", twoSteps}}, "sediment"},
+      {"Use `F 2 YHUYSX` with `F 236 2` and room for the slide block in `G 1` (`G 1 45 14 11 1` on "
+       "examples/sediment)",
+       Base::Sediment, {"YHUSX", "G 1 45 14 11 1\nF 236 2 0 0 0.8\n"}, Stopped,
+       "Error: F 236 2 computes the slide block that letter Y makes with the grid",
+       {{"YHUYSX", "G 1 45 14 11 1\nF 236 2 0 0 0.8\n" + twoSteps}}, "sediment"},
       {"use `F 134 2` or `F 37 3`", Base::Sediment, {"YHUSX", twoSizes() + "F 134 3\n"}, Stopped,
-       "Use F 134 2, or F 37 3", {"YHUSX", twoSizes() + "F 134 3\nF 37 3\n"}},
+       "Use F 134 2, or F 37 3", {{"YHUSX", twoSizes() + "F 134 3\nF 37 3\n"}}},
       {"(no slide would be computed: use `F 37 3`)", Base::Sediment, {"YHUSX", "F 270 204 0.02 0.02\n"}, Stopped,
-       "Use F 37 3", {"YHUSX", "F 270 204 0.02 0.02\nF 37 3\n"}},
+       "Use F 37 3", {{"YHUSX", "F 270 204 0.02 0.02\nF 37 3\n"}}},
       {"Generate the grid after the files are read: `F 2 YHUYWMX`", Base::Flow, {"YHUWMX", "F 68 1\n"}, Stopped,
-       "Error: the grid holds no depth-averaged layer", {"YHUYWMX", "F 68 1\n"}},
+       "Error: the grid holds no depth-averaged layer", {{"YHUYWMX", "F 68 1\n"}}},
   };
-  const std::string readme = readmeWords();
-  const auto run = [](Base base, const Setup& setup, std::string& log) {
-    CaseDir dir;
-    copyFolder(goodRun(base), dir);
-    dir.write("control", baseControl(base, setup.letters, setup.extra));
+  const std::string readme = test::readmeWords(NIVRA_SOURCE_DIR);
+  const auto run = [](const Advice& a, const CaseDir& dir, const Setup& setup, std::string& log) {
+    dir.write("control", a.example ? exampleControl(a.example, setup.letters, setup.without, setup.extra)
+                                   : baseControl(a.base, setup.letters, setup.extra));
     const Ended r = test::runBatch(dir.path());
     log = dir.read("boogie");
     return r;
+  };
+  const auto folder = [](const Advice& a, const CaseDir& dir) {
+    if (!a.example) return copyFolder(goodRun(a.base), dir);
+    for (const auto& e : fs::directory_iterator(fs::path(NIVRA_SOURCE_DIR) / "examples" / a.example))
+      fs::copy(e.path(), dir / e.path().filename().string());
   };
   for (const Advice& a : rows) {
     SCOPED_TRACE(a.readme);
     EXPECT_NE(readme.find(a.readme), std::string::npos) << "README gives this advice no more";
     std::string log;
-    const Ended refused = run(a.base, a.refused, log);
+    const CaseDir refusedDir;
+    folder(a, refusedDir);
+    const Ended refused = run(a, refusedDir, a.refused, log);
     EXPECT_EQ(refused.code, a.code) << refused.err;
     EXPECT_NE(refused.err.find(a.reason), std::string::npos) << refused.err;
-    const Ended instead = run(a.base, a.instead, log);
-    EXPECT_EQ(instead.code, 0) << instead.err << log;
-    EXPECT_EQ(instead.err.find("Error"), std::string::npos) << instead.err;
-    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    const CaseDir dir;
+    folder(a, dir);
+    for (const Setup& step : a.instead) {
+      SCOPED_TRACE(step.letters);
+      const Ended instead = run(a, dir, step, log);
+      EXPECT_EQ(instead.code, 0) << instead.err << log;
+      EXPECT_EQ(instead.err.find("Error"), std::string::npos) << instead.err;
+      EXPECT_EQ(instead.err.find("the file result is not there"), std::string::npos) << instead.err;
+      EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    }
   }
 }
 

@@ -7,15 +7,23 @@
 
 #include "model/model.h"
 #include "support/reach_case.h"
+#include "support/readme_words.h"
 
 namespace nivra {
 namespace {
 
+// The set-up README gives for L, run as it words it.
 TEST(ShallowWaterStrip, LetterLCarriesTheInflowDischargeThroughEveryCell) {
+  EXPECT_NE(test::readmeWords(NIVRA_SOURCE_DIR)
+                .find("a `koosurf` of 21 x 2 grid points 0.5 m apart in x and y, each with its bed at 0 and its water "
+                      "at 0.22, with `G 1 25 5 11 1`, `F 311 1`, `F 33 0.1 1`, `K 1 20000` and `F 2 YLX`; every cell "
+                      "then carries the inflow's 0.066 m2/s"),
+            std::string::npos)
+      << "README gives this set-up no more";
   test::ReachRun r;
   // 20 cells of 0.5 m along x, one across, flat bed at 0, water 0.22 m deep.
   r.dir.write("koosurf", test::straightKoosurf({21, 2, 0.5, 0.5, 0.0, 0.22, 0.0, 0.0}));
-  test::runCase(r, "T shallow strip\nG 1 25 5 11 1\nF 311 1\nF 33 0.1 1\nK 1 20000\nF 2 YL\n");
+  test::runCase(r, "T shallow strip\nG 1 25 5 11 1\nF 311 1\nF 33 0.1 1\nK 1 20000\nF 2 YLX\n");
   ASSERT_EQ(r.code, 0);
   const Model& m = *r.m;
   const Block& b = m.grid.blocks[m.grid.NoBlocks];

@@ -148,6 +148,46 @@ TEST(ShallowWater, NoStepsLeaveTheStartState) {
   EXPECT_EQ(count(s.log(), "Iter "), 0);
 }
 
+// The depths the solver sets are levels over a bed at 0. Over a higher bed
+// the cells of the block turn upside down: the computation stops at the
+// first moment they do, told once with their count, never cell by cell.
+// Stopped at the set-up or at the first step, it has computed nothing.
+TEST(ShallowWater, ABedAboveTheDepthsStopsItOnceWithTheCountOfCells) {
+  struct Case {
+    const char* name;
+    double bed, surface;
+    int upsideDown;  // cells of the block upside down where it stops
+    const char* when;
+  };
+  const int columns = 4, rows = 2;
+  const Case cases[] = {
+      // The inflow depth set at the set-up lies below the bed of the inflow
+      // column: its cells turn over first.
+      {"a bed at 10 m", 10.0, 12.0, rows, "once the inflow depth is set at the inflow"},
+      // 0.3 m of water over a bed at 0.5 m: the set-up stands, and the
+      // first step's depths, about 0.3 m, leave every cell upside down.
+      {"a bed at 0.5 m", 0.5, 0.8, columns * rows, "after time step 0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The strip's water surface at the level `surface`.
+    Strip s(columns, rows, 1.0, 1.0, k.surface, 1, [&k](double, double) { return k.bed; });
+    Model& m = s.m;
+    const std::string before = s.log();
+    const int stepsBefore = m.flags.stepsComputed(Computed::WaterFlow);
+    EXPECT_EQ(s.run(0.1, 50), 1);
+    const std::string log = s.log().substr(before.size());
+    const std::string told = std::to_string(k.upsideDown) + " of the " + std::to_string(columns * rows) +
+                             " cells of the block lie upside down (their top below their bottom) " + k.when;
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(count(log, "lie upside down"), 1) << log;
+    EXPECT_EQ(count(log, "In metric"), 0) << log;
+    EXPECT_EQ(count(log, "Iter "), 0) << log;
+    EXPECT_EQ(m.flags.stepsComputed(Computed::WaterFlow), stepsBefore);
+    EXPECT_EQ(m.flags.FlowFailed.load(), 0);
+  }
+}
+
 // The refusals: a line in the log, and nothing computed.
 TEST(ShallowWater, WithoutF311OrItsBlockNothingIsComputed) {
   {

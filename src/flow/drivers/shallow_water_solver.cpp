@@ -28,11 +28,21 @@
 // The depth is kept at least ShallowMinDepth wherever it is formed (the cell
 // update and the half step), so no division by a depth ever divides by zero
 // or by a negative depth when a cell runs dry.
+//
+// The point heights it sets are depths, levels over a bed at 0: over a bed
+// higher than the water it computes, the cells of the block turn upside
+// down (their top below their bottom). Each time the top points move, the
+// cells of the block are checked before metric takes them: cells upside
+// down stop the computation there, told once with their count. At the
+// set-up or the first step nothing is computed and the run stops at the
+// letter; at a later step the flow has failed.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "flow/drivers/drivers.h"
 #include "grid/geometry.h"
+#include "model/c_locale.h"
 #include "model/model.h"
 #include "model/physics.h"
 
@@ -119,9 +129,36 @@ void inflowPoints(const MeshView& v, int c) {
   v.pz[v.corner[8][c]] = InflowDepth;
 }
 
+// ---- the geometry of the moved top points ----
+
+constexpr int SetUp = -1;  // the step of the set-up, before the first time step
+
+// The cells of the block upside down after the top points moved at `step`:
+// told once, with their count, as the reason the flow stops.
+void tellUpsideDown(Model& m, const Block& b, int count, int step) {
+  const std::string when =
+      step == SetUp ? "once the inflow depth is set at the inflow" : cformat("after time step %d", step);
+  m.log.write("Error: letter L computes one fixed case, an inflow %g m deep at %g m/s on a flat bed at level 0, and "
+              "sets the top points of the depth-averaged block to the depths it computes: %d of the %d cells of the "
+              "block lie upside down (their top below their bottom) %s; the shallow-water flow stops here\n",
+              InflowDepth, InflowVelocity, count, b.cellend - b.cellstart + 1, when.c_str());
+}
+
+// The geometry of the block's new top points (metric), when no cell of the
+// block lies upside down; false when some do, told as met at `step`.
+bool geometryFollows(Model& m, const Block& b, int step) {
+  if (const int count = upsideDownCells(m, b.cellstart, b.cellend); count > 0) {
+    tellUpsideDown(m, b, count, step);
+    return false;
+  }
+  metric(m);
+  return true;
+}
+
 // The uniform start state: the depth of the block's first cell at 0.2 m/s
-// along x everywhere, then the inflow at the west boundary.
-void startState(Model& m, const Tables& t, const Block& b) {
+// along x everywhere, then the inflow at the west boundary. False when the
+// inflow depth turns cells of the block upside down.
+bool startState(Model& m, const Tables& t, const Block& b) {
   const MeshView& v = m.mesh;
   // A grid just generated (letter Y) has no geometry yet; its first cell's
   // height gives the start depth.
@@ -140,7 +177,7 @@ void startState(Model& m, const Tables& t, const Block& b) {
     setCellFluxes(t, c, InflowDepth, InflowVelocity);
   }
   // The face areas of the first step belong to these point heights.
-  metric(m);
+  return geometryFollows(m, b, SetUp);
 }
 
 // ---- 1. face values ----
@@ -344,13 +381,16 @@ int SolveShallowWater2D(Model& m) {
   g.FirstSurface = b.surfstart, g.LastSurface = b.surfend;
 
   const Tables t(m);
-  startState(m, t, b);
+  if (!startState(m, t, b)) return 1;
   const double dt = m.ctl.TimeStep;
   for (int step = 0; step < m.ctl.iterGlobalMax; ++step) {
     faceValues(m, t, b, dt);
     for (int c = b.cellstart; c <= b.cellend; ++c) updateCell(m, t, c, dt);
     followDepth(m, t, b);
-    metric(m);
+    if (!geometryFollows(m, b, step)) {
+      if (step > 0) noteFlowFailure(m, "Error: the depth-averaged block of letter L turned upside down");
+      return 1;
+    }
     m.flags.noteStepComputed(Computed::WaterFlow);
     m.log.write("Iter %d\n", step);
   }
