@@ -60,20 +60,20 @@ enum class RunByte {
   Refused  // a byte that would be taken for no letter, or for a letter not performed
 };
 
-// The F 2 line byte by byte. Blanks part its words. At the performed
-// positions every run letter is performed, and a word of lower-case letters
-// after a blank is a note ("F 2 YHUW water"). After them the letters have
-// ended: a note, or a word after a blank, makes the rest of the line a note
-// (the comment of an older control.new), but a run letter that starts a
-// word at a stored position would be a letter no pass performs. A byte
-// glued to the letters that is no run letter, and one glued to them after
-// the performed positions, are refused.
+// The stored bytes of the F 2 line one by one. Blanks part its words. At
+// the performed positions every run letter is performed, and a word of
+// lower-case letters after a blank is a note ("F 2 YHUW water"). After them
+// the letters have ended: a note, or a word after a blank, makes the rest of
+// the stored bytes a note, but a run letter that starts a word at a stored
+// position would be a letter no pass performs. A byte glued to the letters
+// that is no run letter, and one glued to them after the performed
+// positions, are refused.
 struct RunChoiceReading {
   bool afterBlank = false;  // the byte before was a blank (position 0 follows the number)
   bool inNote = false;      // the word so far is a note
-  bool restIsNote = false;  // the letters have ended: the rest of the line is a note
+  bool restIsNote = false;  // the letters have ended: the rest of the stored bytes is a note
 
-  RunByte take(int ch, size_t pos, size_t stored) {
+  RunByte take(int ch, size_t pos) {
     if (restIsNote) return RunByte::Note;
     const bool startsWord = afterBlank;
     afterBlank = ch == ' ';
@@ -87,7 +87,7 @@ struct RunChoiceReading {
       if (note) return RunByte::Note;
       return isRunLetter(static_cast<char>(ch)) ? RunByte::Letter : RunByte::Refused;
     }
-    const bool unperformedLetter = startsWord && pos < stored && isRunLetter(static_cast<char>(ch));
+    const bool unperformedLetter = startsWord && isRunLetter(static_cast<char>(ch));
     if (!(note || startsWord) || unperformedLetter) return RunByte::Refused;
     restIsNote = true;
     return RunByte::Note;
@@ -96,17 +96,19 @@ struct RunChoiceReading {
 
 // F 2: the run-choice string. Blank-filled, then up to 20 characters from the
 // one right after the number, ending after the line end (stored too); a tab
-// is stored as a blank. The rest of a longer line is read as a note. Every
-// byte up to the line end is a run letter, a blank or a note
-// (RunChoiceReading), else the read ends (exit 1).
+// is stored as a blank. Every stored byte is a run letter, a blank or a note
+// (RunChoiceReading), else the read ends (exit 1). The bytes of a longer
+// line after the 20 stay in the file and are read as any other text: a
+// data set there is performed ("F 2 YHUWX" + blanks + "K 1 50 5").
 void readRunChoice(ControlReader& r) {
   r.c.RunChoice.fill(' ');
   RunChoiceReading reading;
-  size_t pos = 0;
-  for (int ch = asBlank(r.in.get()); ch != EOF; ch = asBlank(r.in.get()), ++pos) {
-    if (pos < r.c.RunChoice.size()) r.c.RunChoice[pos] = static_cast<char>(ch);
+  for (size_t pos = 0; pos < r.c.RunChoice.size(); ++pos) {
+    const int ch = asBlank(r.in.get());
+    if (ch == EOF) break;
+    r.c.RunChoice[pos] = static_cast<char>(ch);
     if (lineEnd(ch)) break;
-    if (reading.take(ch, pos, r.c.RunChoice.size()) == RunByte::Refused) refuseRunChoiceByte(r, ch, pos);
+    if (reading.take(ch, pos) == RunByte::Refused) refuseRunChoiceByte(r, ch, pos);
   }
 }
 

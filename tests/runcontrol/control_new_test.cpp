@@ -414,6 +414,9 @@ TEST(ControlNew, ReadingTheFileBackRestoresTheWrittenValues) {
       {"Tno blank, 20 characters\nF 2YHUWMMMMJ" + blanks(11) + "\n", "YHUWMMMMJ" + blanks(11),
        "no blank, 20 characters "},
       {"T\tx\t\nF 2\tW\n", " W\n" + blanks(17), " x  "},
+      // A line longer than the 20 characters of F 2 (a data set after
+      // them): the 20 are written, on a line of their own.
+      {"F 2 YHUWMX" + blanks(13) + " K 1 50 5\n", " YHUWMX" + blanks(13), ""},
       {"T " + std::string(70, 'x') + "\n", zeros(20), " " + std::string(67, 'x') + " "},
       {"", zeros(20), ""},
       {"G 1 10 8 2 1\nG 3 0 1\n", zeros(20), ""},

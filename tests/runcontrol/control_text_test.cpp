@@ -98,10 +98,12 @@ std::string performedLetters(const ControlVars& c) {
 }
 
 // A note on the line of F 2 is neither performed nor refused: a word of
-// lower-case letters after a blank, and whatever stands after the performed
-// positions once a blank has ended the letters (an older control.new wrote
-// its 20 stored bytes and then "run choice" on the same line). Every run
-// letter at the performed positions is performed, letters apart too.
+// lower-case letters after a blank, and whatever F 2 stores after the
+// performed positions once a blank has ended the letters. After the 20
+// stored bytes the line is text as any other (an older control.new wrote
+// its 20 stored bytes and then "run choice" on the same line; a W there
+// without a number is text). Every run letter at the performed positions
+// is performed, letters apart too.
 TEST(ControlText, NotesOnTheF2LineAreNeitherPerformedNorRefused) {
   struct Case {
     const char* name;
@@ -113,7 +115,7 @@ TEST(ControlText, NotesOnTheF2LineAreNeitherPerformedNorRefused) {
       {"a word between the letters", "F 2 W water S\n", "WS"},
       {"an older control.new", "F 2  YHUWX" + std::string(14, ' ') + "        run choice\n", "YHUWX"},
       {"letters apart", "F 2 YHU WX\n", "YHUWX"},
-      {"a letter past the stored positions", "F 2 YHUWX" + std::string(20, ' ') + "W\n", "YHUWX"},
+      {"a W without a number past the stored bytes", "F 2 YHUWX" + std::string(20, ' ') + "W\n", "YHUWX"},
       {"a note running past the ninth position", "F 2 YHUWMM running on X\n", "YHUWMM"},
       {"a note alone", "F 2 yhumx\n", ""},
   };
@@ -122,6 +124,38 @@ TEST(ControlText, NotesOnTheF2LineAreNeitherPerformedNorRefused) {
     test::ControlRead r = readControl(k.control);
     ASSERT_FALSE(r.exited) << r.log;
     EXPECT_EQ(performedLetters(r.model->ctl), k.performed);
+    EXPECT_EQ(linesWith(r.log, "F 2 in control"), std::vector<std::string>{});
+  }
+}
+
+// F 2 stores 20 bytes from the one after its number; the rest of a longer
+// line stays in the file and is read as any other text, so a data set
+// there is performed, and a later one of the same number wins over it. Its
+// letter at the last stored byte is refused (AByteOfF2ThatIsNoRunLetter...).
+TEST(ControlText, ADataSetAfterTheTwentyStoredBytesOfF2IsRead) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string performed;
+    int outer, inner, passes;  // K 1 and F 20 as read
+  };
+  const std::string stored = "F 2 YHUWMX" + std::string(13, ' ');  // the 20 bytes after the number
+  const Case cases[] = {
+      {"none", "F 2 YHUWMX\n", "YHUWMX", 40000, 50000, 1},
+      {"K 1 after a blank", stored + " K 1 50 5\n", "YHUWMX", 50, 5, 1},
+      {"glued to the stored bytes", stored + "F 20 2\n", "YHUWMX", 40000, 50000, 2},
+      {"and a later K 1", stored + " K 1 50 5\nK 1 5000 5\n", "YHUWMX", 5000, 5, 1},
+      {"after a note cut at the 20th byte", "F 2 YHUW water, see below: K 1 50 5\n", "YHUW", 50, 5, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::ControlRead r = readControl(k.control);
+    ASSERT_FALSE(r.exited) << r.log;
+    const ControlVars& c = r.model->ctl;
+    EXPECT_EQ(performedLetters(c), k.performed);
+    EXPECT_EQ(c.iterGlobalMax, k.outer);
+    EXPECT_EQ(c.InnerIterMax, k.inner);
+    EXPECT_EQ(c.RunPasses, k.passes);
     EXPECT_EQ(linesWith(r.log, "F 2 in control"), std::vector<std::string>{});
   }
 }
@@ -156,6 +190,8 @@ TEST(ControlText, AByteOfF2ThatIsNoRunLetterEndsTheRead) {
       {"a tenth letter", "F 2 YHUWMMMMMX\n", beyond("'X'", 10)},
       {"a tenth letter after a blank", "F 2 YHUWMMMMM X\n", beyond("'X'", 11)},
       {"a byte at position 10", "F 2 YHUWMMMMMq\n", beyond("'q'", 10)},
+      {"a data set's letter at the last stored byte", "F 2 YHUWMX" + std::string(12, ' ') + "K 1 50 5\n",
+       beyond("'K'", 19)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
