@@ -1,5 +1,5 @@
-// Steps along the grid lines across the joins of blocks, and the first
-// cell of a cross-section.
+// Steps along the grid lines across the joins of blocks, the first cell of
+// a cross-section, and the cross-sections along the reach.
 #include "model/grid_steps.h"
 
 #include <algorithm>
@@ -43,12 +43,19 @@ GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj) {
   return {hi, hj, a.block};
 }
 
-int mostCellsOfSection(const Model& m) {
-  int cells = 0;
+namespace {
+
+// The grid lines of all blocks in one direction: j (across) or i (along).
+int linesOfAllBlocks(const Model& m, int Block::*first, int Block::*last) {
+  int lines = 0;
   for (int k = 1; k <= std::min(m.grid.NoBlocks, BlockTable::MaxBlockNumber); ++k)
-    cells += std::max(m.grid.blocks[k].jend - m.grid.blocks[k].jstart + 1, 0);
-  return cells;
+    lines += std::max(m.grid.blocks[k].*last - m.grid.blocks[k].*first + 1, 0);
+  return lines;
 }
+
+}  // namespace
+
+int mostCellsOfSection(const Model& m) { return linesOfAllBlocks(m, &Block::jstart, &Block::jend); }
 
 GridCell firstCellOfSection(const Model& m, int block, int i, int j) {
   GridCell first{i, j, block};
@@ -56,6 +63,25 @@ GridCell firstCellOfSection(const Model& m, int block, int i, int j) {
   for (GridCell c = cellBeside(m, block, i, j, 0, -1); c.block != 0 && steps-- > 0;
        c = cellBeside(m, c.block, c.i, c.j, 0, -1))
     first = c;
+  return first;
+}
+
+GridCell sectionBeside(const Model& m, GridCell first, int di) {
+  // The first cell of the section that has a cell beside it: where the
+  // reach narrows or widens at a join, the bank cells may have none.
+  int steps = mostCellsOfSection(m);
+  for (GridCell c = first; c.block != 0 && steps-- > 0; c = cellBeside(m, c.block, c.i, c.j, 0, 1))
+    if (const GridCell next = cellBeside(m, c.block, c.i, c.j, di, 0); next.block != 0)
+      return firstCellOfSection(m, next.block, next.i, next.j);
+  return {};
+}
+
+int mostSectionsOfReach(const Model& m) { return linesOfAllBlocks(m, &Block::istart, &Block::iend); }
+
+GridCell firstSectionOfReach(const Model& m, int block, int i, int j) {
+  GridCell first = firstCellOfSection(m, block, i, j);
+  int steps = mostSectionsOfReach(m);
+  for (GridCell s = sectionBeside(m, first, -1); s.block != 0 && steps-- > 0; s = sectionBeside(m, s, -1)) first = s;
   return first;
 }
 

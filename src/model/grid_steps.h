@@ -60,4 +60,31 @@ void forEachCellOfSection(const Model& m, int block, int i, int j, Fn&& fn) {
     fn(c);
 }
 
+// ---- the reach's cross-sections ----
+// The cross-sections of a river follow one another along it, from block to
+// block across the joins of their lines i. Each is named by its first cell.
+
+// The first cell of the cross-section one step downstream (di = 1) or
+// upstream (di = -1) of the one whose first cell is `first`: the section
+// through the cell beside its first cell that has one along the river.
+// Block 0 at the reach's end.
+GridCell sectionBeside(const Model& m, GridCell first, int di);
+
+// The first cell of the reach's first cross-section (its inflow end),
+// walking upstream from the section through cell (i, j) of `block`.
+GridCell firstSectionOfReach(const Model& m, int block, int i, int j);
+
+// The most cross-sections a reach can hold: the grid lines i of all
+// blocks. A walk takes no more steps, so joins in a ring end it.
+int mostSectionsOfReach(const Model& m);
+
+// Calls fn(first cell) for every cross-section of the reach that runs
+// through cell (i, j) of `block`, from its first section downstream.
+template <class Fn>
+void forEachSectionOfReach(const Model& m, int block, int i, int j, Fn&& fn) {
+  int steps = mostSectionsOfReach(m);
+  for (GridCell s = firstSectionOfReach(m, block, i, j); s.block != 0 && steps-- > 0; s = sectionBeside(m, s, 1))
+    fn(s);
+}
+
 }  // namespace nivra

@@ -248,6 +248,7 @@ struct Ran {
   std::vector<SizeBalance> sizes;
   std::map<std::pair<int, int>, double> bed;
   Points points;
+  std::string braided, thalweg;  // the braiding indices and the thalweg (F 368, F 378)
 };
 
 std::map<std::pair<int, int>, double> bedLevels(const std::string& bedres) {
@@ -306,6 +307,8 @@ Ran compute(const Case& k, const std::string& label) {
   r.code = e.code, r.err = e.err, r.log = dir.read("boogie");
   for (int s = 1; s <= k.sizes; ++s) r.sizes.push_back(lastBalance(r.log, s));
   if (dir.exists("bedres.t")) r.bed = bedLevels(dir.read("bedres.t")), r.points = bedresPoints(dir.read("bedres.t"));
+  if (dir.exists("braided")) r.braided = dir.read("braided");
+  if (dir.exists("thalweg")) r.thalweg = dir.read("thalweg");
   keep(dir, nameOf(k, label));
   return r;
 }
@@ -328,6 +331,7 @@ struct Row {
   const char* base = "";        // data sets the run without the option keeps (what the option needs)
   const char* letters = "USX";  // of F 2
   bool idle = false;            // moves nothing the run without it does not move: the guard turned round
+  bool braids = false;          // writes "braided" and "thalweg": their figures are the one block's
 };
 const std::vector<Row>& rows() {
   using enum TrenchAt;
@@ -488,6 +492,53 @@ void expectSameBedAsOneBlock(const Records& one, const Ran& two, Cut cut, double
                            << " m, the option moved it by up to " << optionMoves << " m)";
 }
 
+// ---- the braiding of the river ----
+
+// The numbers of a file, line by line, the lines of words left out.
+std::vector<std::vector<double>> numberLines(const std::string& text) {
+  std::vector<std::vector<double>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<double> numbers;
+    for (double x; words >> x;) numbers.push_back(x);
+    if (!numbers.empty() && words.eof()) lines.push_back(numbers);
+  }
+  return lines;
+}
+
+constexpr double SameCount = 1e-6;      // the indices: channels counted per section
+constexpr double Sinuosity = 0.005;     // of the thalweg's length: the lowest beds of the two flows
+constexpr double ThalwegPlan = 1e-6;    // m: the thalweg's points lie on the cell centres along the river
+constexpr double ThalwegAcross = 0.5;   // m, of 4 m between grid lines across
+constexpr double ThalwegLevel = 0.005;  // m
+
+// Every section of the reach is walked, through the joins, as in one
+// block: the same braiding indices, the same sinuosity within what the
+// beds of the two flows differ by, and a thalweg point in each section.
+void expectSameBraidingAsOneBlock(const Ran& one, const Ran& two, const std::string& what) {
+  const auto a = numberLines(one.braided), b = numberLines(two.braided);
+  ASSERT_FALSE(a.empty()) << what << ": the one block wrote no braiding index";
+  ASSERT_EQ(b.size(), a.size()) << what << ": braided\n" << two.braided;
+  for (size_t l = 0; l < a.size(); ++l) {
+    ASSERT_EQ(a[l].size(), 8u) << one.braided;
+    ASSERT_EQ(b[l].size(), 8u) << two.braided;
+    for (size_t k = 0; k < 7; ++k)
+      EXPECT_NEAR(b[l][k], a[l][k], SameCount) << what << ": braided, line " << l << ", value " << k;
+    EXPECT_NEAR(b[l][7], a[l][7], Sinuosity * a[l][7]) << what << ": the sinuosity, line " << l;
+  }
+  const auto p = numberLines(one.thalweg), q = numberLines(two.thalweg);
+  ASSERT_FALSE(p.empty()) << what << ": the one block wrote no thalweg";
+  ASSERT_EQ(q.size(), p.size()) << what << ": thalweg\n" << two.thalweg;
+  for (size_t l = 0; l < p.size(); ++l) {
+    ASSERT_EQ(q[l].size(), p[l].size()) << what << ": thalweg line " << l;
+    if (p[l].size() != 3) continue;  // the time line
+    EXPECT_NEAR(q[l][0], p[l][0], ThalwegPlan) << what << ": thalweg point " << l << ", x";
+    EXPECT_NEAR(q[l][1], p[l][1], ThalwegAcross) << what << ": thalweg point " << l << ", y";
+    EXPECT_NEAR(q[l][2], p[l][2], ThalwegLevel) << what << ": thalweg point " << l << ", bed level";
+  }
+}
+
 // A row refused at the start of every sediment run: on one block and on
 // the two joined either way, the run stops before its first step with its
 // words in "boogie" and on the error stream, and the same case without the
@@ -536,6 +587,7 @@ void computeRow(const Row& row, int sizes, const std::vector<Cut>& cuts = Across
     expectLikeOneBlock(one, two, joined);
     expectCopiesEqual(two, cut, joined);
     expectSameBedAsOneBlock(oneBed, two, cut, optionMoves, joined);
+    if (row.braids) expectSameBraidingAsOneBlock(one, two, joined);
     if (std::getenv("NIVRA_JOINED_SHOW"))
       std::printf("%s: apart %g m at (%d,%d); bed change up to %g m, option %g m\n", joined.c_str(),
                   apart(oneBed, recordsOf(two, cut)).by, apart(oneBed, recordsOf(two, cut)).at.first,
@@ -634,6 +686,9 @@ const std::vector<Row>& walkRows() {
       {"G 29", "G 29 2 (deposited volume)", "G 29 2 41 2 13\n", {None}, false, false, nullptr, "", "USX", true},
       {"F 236 2", "F 236 2 (slide block)", "F 236 2 0 0 0.8\n", {Across}, false, false,
        "F 236 2 computes the slide block that letter Y makes with the grid"},
+      // The braiding index is written every 100 steps.
+      {"F 368", "F 368 2 (braiding index)", "K 1 100 5\nF 368 2 0.001 0.1 0.2 0.3 1\nF 378 1\n", {None}, false, false,
+       nullptr, "K 1 100 5\n", "USX", true, true},
   };
   return table;
 }
@@ -738,6 +793,47 @@ TEST(JoinedBlockWalks, TheDepositedVolumeOfG29IsTheOneBlocks) {
     const Ran two = compute({cut, row.shape, 1, row.dataSets}, row.label);
     expectRan(two, std::string("G 29, ") + cutName(cut));
     EXPECT_NEAR(volumeOf(two), volumeOf(one), (LevelShare * largest(oneBed) + Printed) * ReachArea) << cutName(cut);
+  }
+}
+
+// The flux correction of F 360 1 with a band below 1 scales the east faces
+// of every cross-section of the river but the outflow's to the inflow's
+// discharge. The reach in one block and in two joined either way, read
+// back with its groups, its face fluxes set all different: every
+// cross-section, its columns gathered from the blocks that hold them,
+// carries the 10 m3/s of F 237 after one correction, and the outflow's
+// is left as it was.
+TEST(JoinedBlockWalks, F360CarriesTheDischargeThroughEveryCrossSectionOfTheReach) {
+  constexpr double Discharge = 10000.0;  // l/s
+  for (const Cut cut : {Cut::None, Cut::Across, Cut::Along}) {
+    SCOPED_TRACE(cutName(cut));
+    ReachRun r;
+    ASSERT_EQ(makeJoinedGrid(example(), r.dir, cut, ReachShape{}, 1), "");
+    runCase(r, "T the flux correction over a reach in joined blocks\nG 1 45 16 11 1\nF 1 E\nF 2 U\nF 237 1 10\n"
+               "F 237 2 10\nF 360 1 0.5\n");
+    ASSERT_EQ(r.code, 0) << tail(r.log);
+    Model& m = *r.m;
+    ASSERT_NEAR(m.flow.groups[1].discharge, Discharge, 1e-9 * Discharge);
+    for (int s = 1; s <= m.grid.NoSurfaces; ++s) m.Fflux[s] = 10.0 + (s * 37) % 11;
+    // The east fluxes of every cross-section, by the one block's grid line i.
+    const auto sections = [&] {
+      std::map<int, double> east;
+      for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+        const Block& b = m.grid.blocks[k];
+        for (int i = b.istart; i <= b.iend; ++i)
+          for (int j = b.jstart; j <= b.jend; ++j)
+            for (int c : cellsUp(m.mesh, bottomCell(m, i, j)))
+              if (const int f = m.mesh.surf[MeshView::East][c]; m.mesh.isSurface(f))
+                east[examplePoint(cut, i, j).i] += m.Fflux[f];
+      }
+      return east;
+    };
+    const std::map<int, double> before = sections();
+    ASSERT_EQ(CorrectCrossSectionFlux(m), 0);
+    const std::map<int, double> after = sections();
+    ASSERT_EQ(after.size(), static_cast<size_t>(PointsI - 1));
+    for (const auto& [i, q] : after)
+      EXPECT_NEAR(q, i < PointsI ? Discharge : before.at(i), 1e-9 * Discharge) << "cross-section " << i;
   }
 }
 

@@ -34,7 +34,7 @@ struct Sections {
     return sum;
   }
   std::vector<double> fluxes() const { return {m.Fflux.data(), m.Fflux.data() + m.grid.NoSurfaces + 1}; }
-  void correct() { ASSERT_EQ(CorrectCrossSectionFlux(m, b.istart, b.iend), 0); }
+  void correct() { ASSERT_EQ(CorrectCrossSectionFlux(m), 0); }
 };
 
 constexpr int East = MeshView::East, West = MeshView::West;

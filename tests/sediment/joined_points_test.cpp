@@ -162,5 +162,32 @@ TEST(JoinedPoints, ACrossSectionRunsOnThroughTheBlockJoinedAlongIt) {
   g.m.grid.NoConnections = 0;  // blocks that touch without a join: each line its own
   EXPECT_EQ(section(g.m, 2, 2, 6), (std::vector<std::tuple<int, int, int>>{{2, 5, 2}, {2, 6, 2}}));
 }
+
+// The first cells of the cross-sections of the reach through cell (i, j)
+// of block `block`, in the order the walk gives them.
+std::vector<std::tuple<int, int, int>> reach(const Model& m, int block, int i, int j) {
+  std::vector<std::tuple<int, int, int>> firsts;
+  forEachSectionOfReach(m, block, i, j, [&](GridCell c) { firsts.emplace_back(c.i, c.j, c.block); });
+  return firsts;
+}
+
+// The reach's cross-sections follow one another downstream from its first:
+// through the join across the river into the block downstream, and side by
+// side, each named by its first cell, where the blocks are joined along the
+// river; from any of its cells. Blocks that touch without a join are each
+// a reach of their own.
+TEST(JoinedPoints, TheCrossSectionsOfTheReachRunOnThroughTheJoins) {
+  JoinedPlan across;
+  const std::vector<std::tuple<int, int, int>> downstream = {{2, 2, 1}, {3, 2, 1}, {5, 2, 2}, {6, 2, 2}};
+  EXPECT_EQ(reach(across.m, 1, 2, 2), downstream);
+  EXPECT_EQ(reach(across.m, 2, 6, 3), downstream);
+  const GridCell up = sectionBeside(across.m, {5, 2, 2}, -1), beyond = sectionBeside(across.m, {6, 2, 2}, 1);
+  EXPECT_EQ(std::tuple(up.i, up.j, up.block), std::tuple(3, 2, 1));
+  EXPECT_EQ(beyond.block, 0);
+  JoinedPlan along(true);
+  EXPECT_EQ(reach(along.m, 2, 3, 6), (std::vector<std::tuple<int, int, int>>{{2, 2, 1}, {3, 2, 1}}));
+  across.m.grid.NoConnections = 0;
+  EXPECT_EQ(reach(across.m, 2, 5, 2), (std::vector<std::tuple<int, int, int>>{{5, 2, 2}, {6, 2, 2}}));
+}
 }  // namespace
 }  // namespace nivra

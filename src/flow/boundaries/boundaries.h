@@ -39,9 +39,9 @@ int FindGroupSurfaces(Model& m, int k);
 int setBoundaryConditions(Model& m);
 
 // ---- cross-section fluxes (cross_section_flux.cpp) ----
-// The face fluxes of each cross-section i = firstI..lastI scaled to the
-// discharge (F 360).
-int CorrectCrossSectionFlux(Model& m, int firstI, int lastI);
+// The face fluxes of each cross-section of the reach that holds block 1,
+// through the joins of its blocks, corrected as F 360 asks.
+int CorrectCrossSectionFlux(Model& m);
 
 // ---- vegetation and wind (vegetation.cpp, wind_drag.cpp) ----
 // Vegetation of F 115: reads "vegdata" the first time (VegdataRead 0; a

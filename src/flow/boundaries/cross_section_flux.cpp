@@ -1,10 +1,11 @@
-// Correction of the face fluxes of block 1 seen as a channel whose
-// cross-sections are its grid lines i (F 360): the east fluxes of each
+// Correction of the face fluxes of the reach that holds block 1, seen as a
+// channel whose cross-sections are its grid lines i, through the joins of
+// its blocks (F 360): the east fluxes of each
 // section scaled to the inflow discharge, the east and west totals of a
 // section balanced, or the vertical fluxes of a cell limited against its
 // horizontal ones.
 //
-// The fluxes are changed in place, section by section in ascending i and
+// The fluxes are changed in place, section by section downstream and
 // within a column from the bottom up; a surface is shared by two cells, so
 // a cell visited later sees what its neighbour's visit changed. A total or
 // a horizontal pair that is zero (or not a number) leaves its section or
@@ -14,6 +15,7 @@
 
 #include "flow/boundaries/boundaries.h"
 #include "grid/structured_grid.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "model/physics.h"
 
@@ -23,15 +25,15 @@ namespace {
 
 using enum MeshView::Direction;
 
-// Calls f(cell, level) for every cell of cross-section i: the columns
-// j = jstart..jend of block 1, each from its bottom cell (level 0) upwards.
+// Calls f(cell, level) for every cell of the cross-section whose first
+// grid cell is `first`: its columns from bank to bank through the joins of
+// the blocks, each from its bottom cell (level 0) upwards.
 template <class F>
-void forSectionCells(const Model& m, int i, F&& f) {
-  const Block& b = m.grid.blocks[1];
-  for (int j = b.jstart; j <= b.jend; ++j) {
+void forSectionCells(const Model& m, GridCell first, F&& f) {
+  forEachCellOfSection(m, first.block, first.i, first.j, [&](GridCell g) {
     int level = 0;
-    for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) f(c, level++);
-  }
+    for (int c : cellsUp(m.mesh, bottomCell(m, g.i, g.j))) f(c, level++);
+  });
 }
 
 // The flux of side d of cell c, and a pointer to it (null without a surface).
@@ -44,32 +46,32 @@ void scale(double* f, double r) {
   if (f) *f *= r;
 }
 
-double sectionSum(Model& m, int i, int d) {
+double sectionSum(Model& m, GridCell s, int d) {
   double sum = 0.0;
-  forSectionCells(m, i, [&](int c, int) { sum += valueOf(fluxOf(m, c, d)); });
+  forSectionCells(m, s, [&](int c, int) { sum += valueOf(fluxOf(m, c, d)); });
   return sum;
 }
-void scaleSection(Model& m, int i, int d, double r) {
-  forSectionCells(m, i, [&](int c, int) { scale(fluxOf(m, c, d), r); });
+void scaleSection(Model& m, GridCell s, int d, double r) {
+  forSectionCells(m, s, [&](int c, int) { scale(fluxOf(m, c, d), r); });
 }
 bool usable(double x) { return x != 0.0 && std::isfinite(x); }
 
 // Mode 1: the east fluxes of the section scaled to the discharge of group 1
 // when their total lies outside [Q / b, Q b].
-void scaleToDischarge(Model& m, int i, double b) {
-  const double E = sectionSum(m, i, East);
+void scaleToDischarge(Model& m, GridCell s, double b) {
+  const double E = sectionSum(m, s, East);
   if (!usable(E)) return;
   const double r = m.flow.groups[1].discharge / E;
-  if (r > b || r < 1.0 / b) scaleSection(m, i, East, r);
+  if (r > b || r < 1.0 / b) scaleSection(m, s, East, r);
 }
 
 // Mode 3: the smaller of the east and west totals raised to the larger one
 // when they differ by more than the factor b (both sums taken first).
-void balanceEastWest(Model& m, int i, double b) {
-  const double E = sectionSum(m, i, East), W = sectionSum(m, i, West);
+void balanceEastWest(Model& m, GridCell s, double b) {
+  const double E = sectionSum(m, s, East), W = sectionSum(m, s, West);
   if (!usable(E) || !usable(W)) return;
-  if (W / E > b) scaleSection(m, i, East, W / E);
-  if (E / W > b) scaleSection(m, i, West, E / W);
+  if (W / E > b) scaleSection(m, s, East, W / E);
+  if (E / W > b) scaleSection(m, s, West, E / W);
 }
 
 // Modes 2, 4 and 5, cell by cell.
@@ -96,19 +98,27 @@ void correctCell(Model& m, int mode, double b, int c, int level) {
 
 }  // namespace
 
-int CorrectCrossSectionFlux(Model& m, int firstI, int lastI) {
+int CorrectCrossSectionFlux(Model& m) {
   const int mode = m.ctl.F360Value1;
   const double b = m.ctl.F360Value2;
-  if (mode < 1 || mode > 5) return 0;
-  const int from = mode == 3 ? firstI + 1 : firstI, to = mode == 3 ? lastI - 2 : lastI - 1;
-  for (int i = from; i <= to; ++i) {
+  const Block& first = m.grid.blocks[1];
+  if (mode < 1 || mode > 5 || first.iend < first.istart) return 0;
+  // The sections of the reach: mode 3 leaves out the first and the last
+  // two, the others the last (the outflow's).
+  int sections = 0;
+  forEachSectionOfReach(m, 1, first.istart, first.jstart, [&](GridCell) { ++sections; });
+  const int from = mode == 3 ? 1 : 0, to = mode == 3 ? sections - 3 : sections - 2;
+  int n = 0;
+  forEachSectionOfReach(m, 1, first.istart, first.jstart, [&](GridCell s) {
+    const int at = n++;
+    if (at < from || at > to) return;
     if (mode == 1)
-      scaleToDischarge(m, i, b);
+      scaleToDischarge(m, s, b);
     else if (mode == 3)
-      balanceEastWest(m, i, b);
+      balanceEastWest(m, s, b);
     else
-      forSectionCells(m, i, [&](int c, int level) { correctCell(m, mode, b, c, level); });
-  }
+      forSectionCells(m, s, [&](int c, int level) { correctCell(m, mode, b, c, level); });
+  });
   return 0;
 }
 

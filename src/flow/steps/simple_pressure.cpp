@@ -96,7 +96,7 @@ void closeSlideBedFaces(Model& m) {
 bool afterFaceFluxes(PressureCall& call) {
   Model& m = call.m;
   const ControlVars& c = m.ctl;
-  if (c.F360Value1 > 0) call.out.keep(CorrectCrossSectionFlux(m, m.grid.blocks[1].istart, m.grid.blocks[1].iend));
+  if (c.F360Value1 > 0) call.out.keep(CorrectCrossSectionFlux(m));
   if (m.flow.SlideBlockActive == 1) closeSlideBedFaces(m);
   stamp(m, 11);
   const double iter = m.flow.Iter;

@@ -1,17 +1,19 @@
-// Braiding index and thalweg of a braided river. Every cross-section (grid
-// line i of block 1 from the F 368 start) is walked across the river; runs
-// of adjacent columns that are wet, that hold water, or whose bed shear
-// exceeds each of four thresholds count as channels when they are at least
-// n_min columns wide. The mean numbers of channels per section are the
-// braiding indices. The thalweg joins the lowest wet bed of every section;
-// its length over the straight length along the grid lines is its
-// sinuosity.
+// Braiding index and thalweg of a braided river. Every cross-section of
+// the reach that holds block 1 (from the F 368 start, counted along the
+// river as block 1's grid lines i count, through the joins of its blocks
+// to the outflow) is walked across the river; runs of adjacent columns
+// that are wet, that hold water, or whose bed shear exceeds each of four
+// thresholds count as channels when they are at least n_min columns wide.
+// The mean numbers of channels per section are the braiding indices. The
+// thalweg joins the lowest wet bed of every section; its length over the
+// straight length along the grid lines is its sinuosity.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
 #include "model/c_locale.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "model/pause_point.h"
 #include "model/physics.h"
@@ -68,15 +70,16 @@ double thalwegY(const Model& m, int c) {
 }
 
 // One section: its channel counts added to the totals; returns its
-// thalweg cell (0 when no column is wet).
-int walkSection(const Model& m, int i, BraidTotals& t) {
-  const Block& blk = m.grid.blocks[1];
+// thalweg cell (0 when no column is wet). `columns` calls its argument
+// with (i, j) of every column of the section, from bank to bank.
+template <class Columns>
+int walkSection(const Model& m, Columns&& columns, BraidTotals& t) {
   const int minWidth = m.ctl.F368Value6;
   const std::array<double, 4> thresholds{m.ctl.F368Value2, m.ctl.F368Value3, m.ctl.F368Value4, m.ctl.F368Value5};
   std::array<ChannelCounter, Kinds> counters{};
   int thalweg = 0;
   double lowest = 1e20;
-  for (int j = blk.jstart; j <= blk.jend; ++j) {
+  columns([&](int i, int j) {
     const int bottom = static_cast<int>(m.Zgrid(i, j, 0));
     const int c = m.mesh.isCell(bottom) ? bottom : 0;
     const double tau = c > 0 ? bedShear(m.Ckinen[c]) : 0.0;
@@ -84,12 +87,23 @@ int walkSection(const Model& m, int i, BraidTotals& t) {
     for (int k = Shear1; k <= Shear4; ++k) counters[k].column(tau > thresholds[k], minWidth);
     counters[Wet].column(c > 0, minWidth);
     if (c > 0 && bedLevelOfCell(m, c) < lowest) lowest = bedLevelOfCell(m, c), thalweg = c;
-  }
+  });
   for (int k = 0; k < Kinds; ++k) {
     counters[k].close(minWidth);
     t.channels[k] += counters[k].channels;
   }
+  ++t.sections;
   return thalweg;
+}
+
+// The thalweg from the previous section's thalweg cell to this one's: its
+// length and the straight length along the grid lines, and its point.
+void extendThalweg(const Model& m, int previous, int c, BraidTotals& t, std::string& points) {
+  if (c > 0 && previous > 0) {
+    t.thalwegLength += std::hypot(m.Cxcenter[c] - m.Cxcenter[previous], m.Cycenter[c] - m.Cycenter[previous]);
+    t.straightLength += m.Cidist[previous] + m.Cidist[c];
+  }
+  if (c > 0) appendf(points, "%lf %lf %lf\n", m.Cxcenter[c], thalwegY(m, c), bedLevelOfCell(m, c));
 }
 
 // Pause point 111: the braiding has died away. In a run without a window
@@ -112,15 +126,28 @@ int braidingIndex(Model& m) {
   std::string points = cformat("\n\nTime %lf sec.\n", m.flow.stime);
   BraidTotals t;
   int previous = 0;
-  for (int i = std::max(m.ctl.F368Value1, 0); i <= blk.iend; ++i, ++t.sections) {
-    const int c = walkSection(m, i, t);
-    if (c > 0 && previous > 0) {
-      t.thalwegLength += std::hypot(m.Cxcenter[c] - m.Cxcenter[previous], m.Cycenter[c] - m.Cycenter[previous]);
-      t.straightLength += m.Cidist[previous] + m.Cidist[c];
-    }
-    if (c > 0) appendf(points, "%lf %lf %lf\n", m.Cxcenter[c], thalwegY(m, c), bedLevelOfCell(m, c));
+  const auto walk = [&](auto&& columns) {
+    const int c = walkSection(m, columns, t);
+    extendThalweg(m, previous, c, t, points);
     previous = c;
-  }
+  };
+  // Grid lines asked for before block 1's first (no columns of the river
+  // lie there) are walked along block 1's lines j.
+  const int from = std::max(m.ctl.F368Value1, 0);
+  for (int i = from; i < blk.istart; ++i)
+    walk([&](auto&& column) {
+      for (int j = blk.jstart; j <= blk.jend; ++j) column(i, j);
+    });
+  // The reach's sections from the one F 368 names, counted along the river
+  // from its first section as block 1's grid lines count from its first.
+  int skip = from - blk.istart;
+  if (blk.iend >= blk.istart)
+    forEachSectionOfReach(m, 1, blk.istart, blk.jstart, [&](GridCell first) {
+      if (skip-- > 0) return;
+      walk([&](auto&& column) {
+        forEachCellOfSection(m, first.block, first.i, first.j, [&](GridCell g) { column(g.i, g.j); });
+      });
+    });
   // No section: every index is written as 0.
   const double perSection = t.sections > 0 ? 1.0 / t.sections : 0.0;
   const auto index = [&](Kind k) { return t.channels[k] * perSection; };
