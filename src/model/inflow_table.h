@@ -9,8 +9,9 @@
 // columns 0 and 1 and the rows after the last column's are taken by no
 // cell; stored tables are laid out for this walk. The boundary terms of
 // the momentum equations and of the pressure correction ask this one
-// walk, and the geometry counts the section's columns with it.
-#include "model/mesh_view.h"
+// walk, the sediment's inflow lets its sand in with the water the walk
+// shares, and the geometry counts the section's columns with it.
+#include "model/model.h"
 
 namespace nivra {
 
@@ -39,5 +40,33 @@ class InflowTableRows {
   const MeshView& mesh_;
   int columns_ = 0;
 };
+
+// The water the table lets in through each face of group 1's inflow
+// section, as the continuity of the flow shares the group's discharge by
+// it: the face's area vector times the table's u and v at the row of its
+// column and the column of its level (0 where the table gives the cell
+// nothing). The walk takes the list's entries 1..n in order; face(e) gives
+// the surface and the cell behind it ({s, 0} passes the entry over), and
+// the walk ends after the first cell whose row lies beyond the table's
+// last, so the columns after it let no water in. use(e, s, cell, flow).
+template <class Face, class Use>
+void forInflowTableFlows(const Model& m, int n, Face&& face, Use&& use) {
+  const ControlVars& c = m.ctl;
+  const DischargeGroup& g = m.flow.groups[1];
+  InflowTableRows rows(m.mesh);
+  for (int e = 1; e <= n; ++e) {
+    const auto [s, cell] = face(e);
+    if (cell <= 0) continue;
+    const int row = rows.rowOf(cell);
+    const int l = inflowTableColumn(e < static_cast<int>(g.surfaceLevel.size()) ? g.surfaceLevel[e] : 0);
+    double flow = 0.0;
+    if (l >= 0 && l <= c.InflowDim2 && row < ControlsLetters::InflowRows) {
+      const int at = ControlsLetters::inflowIndex(row, l);
+      flow = m.Fareax[s] * c.InflowD1[at] + m.Fareay[s] * c.InflowD2[at];
+    }
+    use(e, s, cell, flow);
+    if (row > c.InflowDim1) break;
+  }
+}
 
 }  // namespace nivra

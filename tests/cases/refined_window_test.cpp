@@ -555,7 +555,7 @@ struct RefusedMove {
   const char* name;
   const char* line;
   const char* option;
-  const char* value;  // the bed-moving value of the sediment options' table it asks for
+  const char* value;  // the bed-moving value of the sediment options' table it asks for ("" for none)
   const char* reason;  // what the refusal says goes wrong under the window
   const char* before = "YHU";   // the letters before S: a flow given read (R), the slide block's grid
                                 // generated again (Y)
@@ -581,6 +581,9 @@ constexpr const char* RimParts = "the levels of the window's rim would part from
 constexpr const char* KeepsNoSand = "would not keep the sand the water left";
 constexpr const char* TakesBanks = "takes a column for a bank";
 constexpr const char* BooksElsewhere = "does not hold what the water left under the refined window";
+// The inflow scaling moves no bed: it scales the river's cross-sections,
+// which leave the window's columns out, to the whole discharge.
+constexpr const char* ScalesPastTheWindow = "the bed would gain sand the water never brought";
 
 // The run stops before its first time step with exit code 1, naming F 130
 // and the option in "boogie" and on the error stream; the same control
@@ -631,6 +634,7 @@ const std::vector<RefusedMove>& refusedMoves() {
       {"BedKeptInPlace", "F 255 2\n", "F 255 2", "F 255 2 (fixed grid)", BooksElsewhere},
       {"FlowGiven", "F 68 2\n", "F 68 2", "F 68 2 (fixed grid, flow given)", BooksElsewhere, "YHUR", true},
       {"SlideBlock", "F 236 2 0 0 0.8\n", "F 236", "F 236 2 (slide block)", WindowWithSlideBlock, "YHUY"},
+      {"InflowScaledToTheDischarge", "F 413 1\n", "F 413", "", ScalesPastTheWindow},
   };
   return rows;
 }
@@ -693,7 +697,8 @@ TEST(RefinedWindow, EveryBedMovingOptionOfTheTableHasARow) {
   std::vector<test::NamedRow> named;
   for (const SedimentRow& row : sedimentRows())
     if (*row.value) named.push_back({row.value, row.extra});
-  for (const RefusedMove& row : refusedMoves()) named.push_back({row.value, row.line});
+  for (const RefusedMove& row : refusedMoves())
+    if (*row.value) named.push_back({row.value, row.line});
   for (const RefusedEverywhere& row : refusedEverywhereRows()) named.push_back({row.value, row.line});
   EXPECT_EQ(test::rowsMissing(named), "");
 }

@@ -4,7 +4,8 @@
 // the grid points, at the packing of the bed, hold what the water left:
 // the inflow less the outflow and what is still suspended. One table covers
 // one, two and three sizes, the three forms of the bed exchange (F 37), the
-// log inflow profile (F 202), the removal of the many-layer bed (F 412), the
+// log inflow profile (F 202), an "inflow" table that lets the water in
+// otherwise than by area, the removal of the many-layer bed (F 412), the
 // packing from the grading (F 264 -1, with two to four layers), and the
 // same sand as one size and as two identical halves; in every row the
 // layers' solids hold the same mass, each size's the mass of that size the
@@ -25,6 +26,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bed_weighing.h"
@@ -62,7 +64,23 @@ struct MassCase {
   double gridClosure = BedClosureKg;  // the bed from the grid against the booked change and the layers (kg)
   double depth = SedimentDepth;       // of the bed over the non-erodible level at the start (m)
   bool loaded = true;                 // the inflow carries sand; else clear water takes it from the bed
+  // An "inflow" table: the rows given and the speed (m/s) along the reach
+  // each gives every level of its column; none: the water comes in by area.
+  std::vector<std::pair<int, double>> inflowRows = {};
 };
+
+// The "inflow" table of the reach's inflow section, whose three columns
+// take the rows 2 to 4: each given row at its speed along the reach at
+// every level (more levels than a column holds); a row left out lets no
+// water in. The flow shares the discharge by the table's flow through
+// each face, and the sand must come in with that water.
+std::string inflowTable(const std::vector<std::pair<int, double>>& rows) {
+  std::ostringstream table;
+  for (const auto& [row, speed] : rows)
+    for (int column = 2; column <= 21; ++column)
+      table << "D " << row << ' ' << column << ' ' << speed << " 0 0 0.001 0.0001\n";
+  return table.str();
+}
 
 // The packing F 264 -1 gives the bed of Sand::Two: 0.64 and 0.06 per unit
 // variance of log2 of the diameter; sizes an octave apart at 60 and 40 %.
@@ -72,6 +90,12 @@ constexpr double TwoSizePacking = 0.64 + 0.06 * 0.6 * 0.4;
 // this short reach on the water's side alone (the log's own Defect2, from
 // the first step on), while the bed holds what the exchange booked.
 constexpr double OneSizeWater = 0.005;
+// An "inflow" table three times faster in the middle column sends a jet
+// down this short reach: while the flow of the first steps settles to it,
+// the water's side misses 0.2 % of the inflow (the uniform inflow 0.06 %),
+// then holds it; sand laid by area, not with the table's water, misses a
+// fifth.
+constexpr double TableJetWater = 0.003;
 
 
 // What a run left: the water's side (inflow, and inflow less outflow less
@@ -91,6 +115,7 @@ Weighed runReach(const MassCase& k, Sand sand) {
   const std::string koosurf = k.trench > 0.0 ? trenchKoosurf(k.trench) : test::reachKoosurf();
   r.dir.write("koosurf", koosurf);
   r.dir.write("koomin", koominUnderTheBed(koosurf, k.depth));
+  if (!k.inflowRows.empty()) r.dir.write("inflow", inflowTable(k.inflowRows));
   std::ostringstream control;
   control << "T sediment reach\nF 1 E\nF 2 YHUS\nF 314 1 1\nF 237 1 20\nF 237 2 20\nK 1 100 5\nF 37 " << k.mode
           << "\n" << sandDataSets(sand, k.loaded) << "F 33 20 20\n" << (k.gridMoves ? "" : "F 255 2\n") << "F 10 R\nF 4 1 10\n"
@@ -191,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MassCase{"Halves_F37_1_LogInflow", Sand::Halves, 1, true, "F 202 1 0.05\n"},
                       MassCase{"Halves_F37_3_F255_2", Sand::Halves, 3, false, ""},
                       MassCase{"TwoSizes_F37_3_F134_4_PackingFromGrading", Sand::Two, 3, true, "F 134 4\nF 264 -1\n",
-                               TwoSizePacking, 0.001, 0.0, GradedGridClosureKg}),
+                               TwoSizePacking, 0.001, 0.0, GradedGridClosureKg},
+                      MassCase{"OneSize_F37_3_InflowTableFasterInTheMiddle", Sand::One, 3, true, "", 0.5, TableJetWater, 0.0,
+                               BedClosureKg, SedimentDepth, true, {{2, 1.0}, {3, 3.0}, {4, 1.0}}},
+                      MassCase{"TwoSizes_F37_1_InflowTableOfTheMiddleColumn", Sand::Two, 1, true, "", 0.5, 0.001, 0.0,
+                               BedClosureKg, SedimentDepth, true, {{3, 1.0}}}),
     caseName);
 
 // A trench 1 m deep dredged across the reach: its flanks (0.11 drop per

@@ -5,7 +5,9 @@
 // the outflow velocity of the cells, a logarithmic or tabled inflow
 // profile, a weir or a critical-depth outlet).
 #include <cmath>
+#include <utility>
 
+#include "discretisation/pressure/pressure.h"
 #include "discretisation/pressure/pressure_kernels.h"
 #include "discretisation/walls/wall_law_terms.h"
 #include "model/inflow_table.h"
@@ -188,32 +190,17 @@ void boundaryProfile(Model& m, const GroupFaces& f) {
   f.each([&](int e, int s, int c) { add(m, c, D / (S + 1e-30) * beta(e) * m.Farea[s]); });
 }
 
-// The profile of the "inflow" file: for each cell of the section the row
-// of its column and the column of its level (model/inflow_table.h). The
-// walk ends after the first cell whose row lies beyond the table's last,
-// so the columns after it take nothing.
+// The profile of the "inflow" file: each face lets in its share of the
+// table's flow (model/inflow_table.h).
 void inflowFileProfile(Model& m, const GroupFaces& f) {
-  const ControlVars& c = m.ctl;
-  auto pass = [&](auto&& use) {
-    InflowTableRows rows(m.mesh);
-    for (int e = 1; e <= f.n; ++e) {
-      const int s = f.surface(e), cell = s > 0 ? f.cell(s) : 0;
-      if (cell <= 0) continue;
-      const int row = rows.rowOf(cell);
-      const int l = inflowTableColumn(f.level(e));
-      double phi = 0.0;
-      if (l >= 0 && l <= c.InflowDim2 && row < ControlsLetters::InflowRows) {
-        const int at = ControlsLetters::inflowIndex(row, l);
-        phi = m.Fareax[s] * c.InflowD1[at] + m.Fareay[s] * c.InflowD2[at];
-      }
-      use(s, cell, phi);
-      if (row > c.InflowDim1) break;
-    }
+  const auto face = [&f](int e) {
+    const int s = f.surface(e);
+    return std::pair{s, s > 0 ? f.cell(s) : 0};
   };
   double S = 0.0;
-  pass([&](int, int, double phi) { S += phi; });
+  forInflowTableFlows(m, f.n, face, [&](int, int, int, double phi) { S += phi; });
   const double D = f.g.discharge;
-  pass([&](int, int cell, double phi) { add(m, cell, D / (S + 1e-30) * phi); });
+  forInflowTableFlows(m, f.n, face, [&](int, int, int cell, double phi) { add(m, cell, D / (S + 1e-30) * phi); });
 }
 
 // By area: + for an inflow group, - otherwise, at the cells `target` names.
@@ -237,6 +224,14 @@ void zeroGradient(Model& m, const GroupFaces& f, double Q) {
     add(m, c, -(1.0 - share) * Q / (f.g.area + 1e-30) * m.Farea[s]);
   });
 }
+
+}  // namespace
+
+bool inflowFollowsTable(const Model& m, int k) {
+  return ruleOf(m, k, m.flow.GroupDischarge[k]) == Rule::InflowFile;
+}
+
+namespace {
 
 void groupTerms(Model& m, int k, const GroupFaces& f, double level) {
   const double Q = m.flow.GroupDischarge[k];

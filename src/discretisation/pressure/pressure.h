@@ -43,6 +43,10 @@ void addColumnStorage(Model& m, int first, int last);
 // discharge groups on their boundary cells by the group's rule. Call it
 // outside parallel regions.
 void pressure_fluxes(Model& m);
+// Whether inflow group k lets its discharge in by the "inflow" table (group
+// 1 with a table, where no logarithmic or cyclic profile comes first), the
+// rule pressure_fluxes applies to its boundary cells.
+bool inflowFollowsTable(const Model& m, int k);
 
 // Applies the solved correction p': face fluxes of surfaces first..last,
 // cell velocities of cells first..last (the variant of F 157, F 69 value 3,

@@ -570,13 +570,29 @@ StartFault windowBedMoveFault(const ControlVars& c) {
   return {};
 }
 
+// The inflow scaling of F 413 brings each cross-section of the river's
+// blocks to group 1's discharge over the river's columns alone. Across the
+// refined window the section's columns under the window are taken out, so
+// the river's faces left there would be scaled up to the whole discharge
+// while the window carries its share besides: the reach would carry more
+// water than comes in, and its bed would gain sand that no water brought.
+StartFault windowInflowScalingFault(const ControlVars& c) {
+  if (c.F413Option != 1) return {};
+  return {1,
+          "Error for F 130 in control: the inflow scaling of F 413 brings every cross-section of the river's "
+          "blocks to group 1's discharge over the river's columns, and across the refined window those leave out "
+          "the window's columns, whose water would come on top of it: the bed would gain sand the water never "
+          "brought. Leave F 413 or the window out\n"};
+}
+
 // Under the refined window only the bed change of F 255 0, 1 and 4 moves
 // the window's points with the river's, weighed over the window's plan
 // areas. F 198 alone (no slide mode) moves nothing, and is computed.
 StartFault windowFault(const Model& m) {
   if (m.ctl.ModifyGridParams[0] <= 0 && m.joins.frame.window == 0) return {};
   if (const StartFault read = windowReadBackFault(m); read.code != 0) return read;
-  return windowBedMoveFault(m.ctl);
+  if (const StartFault move = windowBedMoveFault(m.ctl); move.code != 0) return move;
+  return windowInflowScalingFault(m.ctl);
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 // are kept for the mass balance.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/inflow_table.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/physics.h"
 #include "model/replacing_file.h"
 #include "discretisation/equation/equation.h"
+#include "discretisation/pressure/pressure.h"
 #include "sediment/transport/bed_concentration.h"
 #include "sediment/transport/inflow_conc.h"
 #include "sediment/transport/transport.h"
@@ -182,6 +185,45 @@ void addInflow(Model& m, const InflowTarget& t, int f, double flow, double conc)
   sizes[t.s] += mass;
 }
 
+// Whether the table lets group 1's water in otherwise than by area: a
+// face's share of the table's flow differs from its share of the group's
+// area (the table's velocities differ over the section), or faces the walk
+// does not reach take no water (rows the table does not give).
+bool tableSharesOtherwise(const Model& m, const DischargeGroup& g, const auto& face) {
+  double S = 0.0;
+  forInflowTableFlows(m, g.surfaces, face, [&S](int, int, int, double flow) { S += flow; });
+  int reached = 0;
+  bool otherwise = false;
+  forInflowTableFlows(m, g.surfaces, face, [&](int, int s, int, double flow) {
+    ++reached;
+    const double byArea = m.Farea[s] * S;
+    otherwise = otherwise || std::abs(flow * g.area - byArea) > 1e-9 * std::abs(byArea);
+  });
+  return otherwise || reached != g.surfaces;
+}
+
+// The water of inflow group k through each of its faces (kg/s), as the
+// flow's continuity lets it in, so that the sand comes in with it: by area,
+// or by the "inflow" table's flow through each face where the table shares
+// group 1's discharge otherwise. fn(f, flow).
+template <class F>
+void forInflowWater(const Model& m, int k, F&& fn) {
+  const DischargeGroup& g = m.flow.groups[k];
+  const auto face = [&m, &g](int e) {
+    const int f = g.surfaceList[e];
+    return std::pair{f, boundaryCell(m, f)};
+  };
+  if (inflowFollowsTable(m, k) && tableSharesOtherwise(m, g, face)) {
+    double S = 0.0;
+    forInflowTableFlows(m, g.surfaces, face, [&S](int, int, int, double flow) { S += flow; });
+    const double Q = m.flow.GroupDischarge[k];
+    forInflowTableFlows(m, g.surfaces, face, [&](int, int f, int, double flow) { fn(f, Q / (S + 1e-30) * flow); });
+    return;
+  }
+  const double q = m.flow.GroupDischarge[k] / (g.area + 1e-30);
+  for (int i = 1; i <= g.surfaces; ++i) fn(g.surfaceList[i], m.Farea[g.surfaceList[i]] * q);
+}
+
 // Weight of the logarithmic velocity profile at height z over zRef.
 double profileWeight(double z, double zRef, double ks) {
   const double arg = 30.0 * (z - zRef) / ks;
@@ -235,12 +277,11 @@ std::array<double, 11> inspaceCoefficients(const Model& m, int s) {
 // below the group's top; a value outside 0..1 ends the run.
 void inspaceInflow(Model& m, const InflowTarget& t, int k) {
   const DischargeGroup& g = m.flow.groups[k];
-  const double q = m.flow.GroupDischarge[k] / (g.area + 1e-30);
   double zTop = -100000.0;
   for (int i = 1; i <= g.surfaces; ++i) zTop = std::max(zTop, m.Pz[m.Fpoint3[g.surfaceList[i]]]);
   const std::array<double, 11> a = inspaceCoefficients(m, t.s);
-  for (int i = 1; i <= g.surfaces; ++i) {
-    const int f = g.surfaceList[i], c = boundaryCell(m, f);
+  forInflowWater(m, k, [&](int f, double flow) {
+    const int c = boundaryCell(m, f);
     const double x = m.Cxcenter[c], y = m.Cycenter[c], d = zTop - m.Czcenter[c];
     double C = a[1] + a[2] * x + a[3] * y + a[4] * d + a[5] * x * x + a[6] * y * y + a[7] * d * d + a[8] * x * y +
                a[9] * x * d + a[10] * y * d;
@@ -251,8 +292,8 @@ void inspaceInflow(Model& m, const InflowTarget& t, int k) {
       fatalText(m.log, -1, msg);
     }
     C *= m.ctl.InflowConcFactor[t.s];
-    addInflow(m, t, f, m.Farea[f] * q, C);
-  }
+    addInflow(m, t, f, flow, C);
+  });
 }
 
 void inflowOfSize(Model& m, const InflowTarget& t) {
@@ -275,8 +316,7 @@ void inflowOfSize(Model& m, const InflowTarget& t) {
       logProfileInflow(m, t, k, conc[k]);
       continue;
     }
-    const double q = m.flow.GroupDischarge[k] / (g.area + 1e-30);
-    for (int i = 1; i <= g.surfaces; ++i) addInflow(m, t, g.surfaceList[i], m.Farea[g.surfaceList[i]] * q, conc[k]);
+    forInflowWater(m, k, [&](int f, double flow) { addInflow(m, t, f, flow, conc[k]); });
   }
 }
 
