@@ -107,6 +107,15 @@ inline void setBedLevel(Model& m, int i, int j, double z, Booking booking = Book
   });
 }
 
+// Whether the bed's moves move the grid's levels: the bed-change drivers
+// of F 255 0, 1, 3 and 4 do; with F 68 2 or any other F 255 the grid is
+// fixed, its levels stay where the run started and the bed's moves go to
+// the bed-change record alone (bookBedMove).
+inline bool bedMovesGrid(const ControlVars& c) {
+  if (c.Hydrostatic == 2) return false;
+  return c.F255Option == 0 || c.F255Option == 1 || c.F255Option == 3 || c.F255Option == 4;
+}
+
 // A move of the bed that a fixed grid (F 255 2, F 68 2) does not make: the
 // record of point (i, j) and of every copy of it takes dz while the levels
 // stay where they are.

@@ -282,7 +282,11 @@ struct Case {
 };
 
 std::string nameOf(const Case& k, const std::string& label) {
-  const char* cut = k.cut == Cut::None ? "one" : k.cut == Cut::Across ? "across" : k.cut == Cut::Along ? "along" : "tee";
+  const char* cut = k.cut == Cut::None        ? "one"
+                    : k.cut == Cut::Across    ? "across"
+                    : k.cut == Cut::Along     ? "along"
+                    : k.cut == Cut::Backwards ? "backwards"
+                                              : "tee";
   const TrenchAt t = k.shape.trench;
   const char* trench = t == TrenchAt::Across ? "-trench-" : t == TrenchAt::Along ? "-trench-along-" : "-";
   std::string name = label + "-" + cut + trench + std::to_string(k.sizes);
@@ -836,6 +840,65 @@ TEST(JoinedBlockWalks, F360CarriesTheDischargeThroughEveryCrossSectionOfTheReach
       EXPECT_NEAR(q, i < PointsI ? Discharge : before.at(i), 1e-9 * Discharge) << "cross-section " << i;
   }
 }
+
+// ---- one reach however its columns are numbered ----
+// The layer stacks of F 37 3 take up again what settles on the bare
+// non-erodible bed (the example's last two columns of the outflow): on a
+// fixed grid (F 255 2) as on a moving one, whatever order the columns come
+// in. The reach cut across, cut along and in one block numbered backwards
+// gives the one block's sand and bed at every point (the option's own
+// moves allow nothing here: the runs differ only in the numbering), and
+// the bed is as symmetric across the reach as the reach is.
+
+// The largest difference of the records of the two banks' mirror points,
+// (i, j) and (i, PointsJ + 1 - j), and where.
+Apart asymmetry(const Records& r) {
+  Records mirrored;
+  for (const auto& [ij, d] : r) mirrored[{ij.first, PointsJ + 1 - ij.second}] = d;
+  return apart(r, mirrored);
+}
+
+void expectSymmetricAcross(const Records& r, double allowed, const std::string& what) {
+  const Apart w = asymmetry(r);
+  EXPECT_LE(w.by, allowed) << what << ": the bed at point (" << w.at.first << "," << w.at.second << ") is " << w.by
+                           << " m from its mirror point's across the reach";
+}
+
+struct NumberingRow {
+  const char* label;
+  const char* dataSets;
+  ReachShape shape;
+};
+
+class OneReachHoweverNumbered : public ::testing::TestWithParam<NumberingRow> {};
+
+TEST_P(OneReachHoweverNumbered, TheLayerStacksGiveOneBed) {
+  const NumberingRow& row = GetParam();
+  const Ran one = compute({Cut::None, row.shape, 1, row.dataSets}, row.label);
+  expectRan(one, std::string(row.label) + ", one block");
+  const Records oneBed = recordsOf(one, Cut::None);
+  const double allowed = LevelShare * largest(oneBed) + Printed;
+  ASSERT_GT(largest(oneBed), Acted) << row.label << ": the bed did not move";
+  expectSymmetricAcross(oneBed, allowed, std::string(row.label) + ", one block");
+  for (const Cut cut : {Cut::Across, Cut::Along, Cut::Backwards}) {
+    const std::string what = std::string(row.label) + ", " + cutName(cut);
+    const Ran other = compute({cut, row.shape, 1, row.dataSets}, row.label);
+    expectRan(other, what);
+    expectLikeOneBlock(one, other, what);
+    expectCopiesEqual(other, cut, what);
+    expectSameBedAsOneBlock(oneBed, other, cut, 0.0, what);
+    expectSymmetricAcross(recordsOf(other, cut), allowed, what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, OneReachHoweverNumbered,
+                         ::testing::Values(NumberingRow{"F 37 3 with F 255 2", "F 37 3\nF 255 2\n", {}},
+                                           NumberingRow{"F 37 3 with F 255 2 in the trench",
+                                                        "F 37 3\nF 134 3\nF 255 2\n", {TrenchAt::Across}},
+                                           NumberingRow{"F 37 3", "F 37 3\n", {}}),
+                         [](const ::testing::TestParamInfo<NumberingRow>& info) {
+                           return testNameOf(info.param.label);
+                         });
 
 // ---- three blocks meeting at a point ----
 // The reach's downstream half cut along its trench, the upstream half one

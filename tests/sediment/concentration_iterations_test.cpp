@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bed_grid.h"
@@ -253,6 +254,46 @@ TEST(ConcentrationDrivers, FractionsRoundsAndClipping) {
   for (int k = 1; k <= 18; ++k) EXPECT_EQ(m.Cconc(2, k), 0.0);
   EXPECT_EQ(m.Bsizework3(1, b), 0.0);
   EXPECT_DOUBLE_EQ(m.sed.SedBedChangeMass, m.sed.IterBedChangeMass);
+}
+
+// Mode 3 over the bare non-erodible bed (the grid's bed on that level at
+// every corner) with 1 mm of sand that earlier steps laid in the stack:
+// where the grid moves with the bed its levels hold no sediment there and
+// the water takes none; on a fixed grid (F 255 2, F 68 2, any F 255 that
+// moves no grid point) the grid's levels never rose with the sand and the
+// stack is the bed, so the water takes the mixing depth's sand from it:
+// A x 1000 x packing x D x fraction over the time step.
+TEST(ConcentrationDrivers, OnAFixedGridTheWaterReachesTheSandTheStackHolds) {
+  struct Row {
+    int f255, f68;
+    bool reaches;
+  };
+  for (const Row row : {Row{0, 0, false}, Row{1, 0, false}, Row{4, 0, false}, Row{2, 0, true}, Row{0, 2, true},
+                        Row{5, 0, true}}) {
+    SCOPED_TRACE("F 255 " + std::to_string(row.f255) + ", F 68 " + std::to_string(row.f68));
+    Bed g(2, 3, 3, [&](Model& mm) {
+      mm.ctl.ConcIterations = 1;
+      mm.ctl.F255Option = row.f255;
+      mm.ctl.Hydrostatic = row.f68;
+    });
+    Model& m = g.m;
+    const int b = 5, c = g.cell(b, 1);
+    constexpr double Laid = 0.001, D = 0.001;  // m: the sand in the stack, the mixing depth (the largest grain)
+    for (int k = 1; k <= 9; ++k) m.Bnolayers[k] = 1, m.BSedDistrib(1, 0, k) = Laid, m.BSedDistrib(0, 0, k) = 0.0;
+    for (int s = 1; s <= 2; ++s) m.Bconc(s, b) = 0.01, m.Bsizework1(s, b) = 7.0;
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 4; ++j) m.Zgrid(i, j, 1) = 1.0, m.BedIJ(3, i, j) = 1.0;
+    double bedSource = 0.0;
+    ConcentrationSolvers rec;
+    rec.perSize = [&](Model& mm, int s) {
+      if (s == 1) bedSource = mm.Csource_size(1, c);
+      for (int k = 1; k <= 18; ++k) mm.Cf[k] = 0.0;  // clear water: nothing settles
+    };
+    ASSERT_EQ(sedimentIterFractionsWith(m, rec), 0);
+    const double taken = row.reaches ? m.Barea[b] * 1000.0 * 0.5 * D * 0.6 / Dt : 0.0;
+    EXPECT_NEAR(bedSource - 7.0, taken, 1e-12);
+    EXPECT_NEAR(m.Bsizework3(1, b), taken, 1e-12);
+  }
 }
 
 // Mode 2: the last round leaves the erosion flux of the bed cell in

@@ -28,13 +28,30 @@ struct Part {
 };
 std::vector<Part> partsOf(Cut cut) {
   switch (cut) {
-    case Cut::None: return {{1, R::PointsI, 1, R::PointsJ}};
+    case Cut::None:
+    case Cut::Backwards: return {{1, R::PointsI, 1, R::PointsJ}};
     case Cut::Across: return {{1, R::CutI, 1, R::PointsJ}, {R::CutI, R::PointsI, 1, R::PointsJ}};
     case Cut::Along: return {{1, R::PointsI, 1, R::CutJ}, {1, R::PointsI, R::CutJ, R::PointsJ}};
     case Cut::Tee:
       return {{1, R::TeeI, 1, R::PointsJ}, {R::TeeI, R::PointsI, 1, R::CutJ}, {R::TeeI, R::PointsI, R::CutJ, R::PointsJ}};
   }
   return {};
+}
+
+// The point lines of a part as its block numbers them: the cut's own
+// numbering, or for the one block numbered backwards each point (i, j)
+// as (PointsI + 1 - i, PointsJ + 1 - j).
+std::string numberedAs(Cut cut, const std::string& text) {
+  if (cut != Cut::Backwards) return text;
+  std::string out;
+  for (const ReachPointLine& p : reachPointLines(text)) {
+    char line[160];
+    const int i = R::PointsI + 1 - p.i, j = R::PointsJ + 1 - p.j;
+    if (p.values == 6) std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, p.x, p.y, p.level, p.water);
+    else std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", i, j, p.x, p.y, p.level);
+    out += line;
+  }
+  return out;
 }
 
 // The koomin of the grid: each part's lines renumbered as its block's
@@ -44,7 +61,7 @@ std::string koominOf(const fs::path& example, Cut cut, const ReachShape& shape) 
   std::string out;
   int shift = 0;
   for (const Part& p : partsOf(cut)) {
-    for (ReachPointLine q : reachPointLines(reachPart(koomin, p.i0, p.i1, p.j0, p.j1, shape, true))) {
+    for (ReachPointLine q : reachPointLines(numberedAs(cut, reachPart(koomin, p.i0, p.i1, p.j0, p.j1, shape, true)))) {
       char line[160];
       std::snprintf(line, sizeof line, "%d %d %lf %lf %lf\n", q.i, q.j + shift, q.x, q.y, q.level);
       out += line;
@@ -153,11 +170,16 @@ const char* cutName(Cut cut) {
     case Cut::Across: return "joined across";
     case Cut::Along: return "joined along";
     case Cut::Tee: return "joined in a T";
+    case Cut::Backwards: return "one block numbered backwards";
   }
   return "";
 }
 
 ReachPoint examplePoint(Cut cut, int i, int j) {
+  if (cut == Cut::Backwards) {
+    const ReachPoint at{R::PointsI + 1 - i, R::PointsJ + 1 - j};
+    return at.i >= 1 && at.i <= R::PointsI && at.j >= 1 && at.j <= R::PointsJ ? at : ReachPoint{0, 0};
+  }
   int shift = 0;
   for (const Part& p : partsOf(cut)) {
     const int width = p.j1 - p.j0 + 1;
@@ -177,7 +199,7 @@ std::string makeJoinedGrid(const fs::path& example, const CaseDir& dir, Cut cut,
   Model& m = *r.m;
   const std::string koosurf = readWholeFile(example / "koosurf");
   for (const Part& p : partsOf(cut)) {
-    r.dir.write("koosurf", reachPart(koosurf, p.i0, p.i1, p.j0, p.j1, shape, false));
+    r.dir.write("koosurf", numberedAs(cut, reachPart(koosurf, p.i0, p.i1, p.j0, p.j1, shape, false)));
     if (addBlockFromKoosurf(m) <= 0) return "Add block from koosurf";
   }
   for (const ReachCopy& c : joinedPoints(cut))

@@ -10,7 +10,10 @@
 //   - cut into a T: the upstream half one block (i = 1 to 20), the
 //     downstream half cut along at j = 3 into two, so that three blocks
 //     meet at point (20, 3),
-// or the same reach in one block, made the same way, as the measure; with
+// or the same reach in one block, made the same way, as the measure, or
+// that one block numbered backwards (from the outflow's last grid point
+// across: i and j both run the other way, so the cells keep their
+// handedness); with
 // or without a trench 1 m deep across the reach at i = 5 or along it at
 // j = 3, a sill at the outflow and a thicker bed.
 #include <filesystem>
@@ -32,8 +35,9 @@ struct JoinedReach {
   static constexpr double Trench = 1.0;            // m, along the join
 };
 
-enum class Cut { None, Across, Along, Tee };
-// "one block", "joined across", "joined along", "joined in a T".
+enum class Cut { None, Across, Along, Tee, Backwards };
+// "one block", "joined across", "joined along", "joined in a T", "one block
+// numbered backwards".
 const char* cutName(Cut cut);
 enum class TrenchAt { None, Across, Along };  // a trench across the reach at i = CutI, along it at j = CutJ, or none
 

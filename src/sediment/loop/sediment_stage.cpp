@@ -404,15 +404,16 @@ void stepWithoutGridMovement(Model& m, const SedimentRun& run) {
 }
 
 int bedChange(Model& m, const SedimentSteps& steps, const SedimentRun& run) {
-  if (m.ctl.Hydrostatic != 2) switch (m.ctl.F255Option) {
-      case 0: return steps.bedchange(m);
-      case 1: return steps.bedchangeTimed(m);
-      case 3: return steps.bedchangeSimple(m);
-      case 4: return steps.bedchangeRegrid(m, m.flow.Iter == 1 ? 0 : 1);
-      default: break;
-    }
-  stepWithoutGridMovement(m, run);
-  return 0;
+  if (!bedMovesGrid(m.ctl)) {
+    stepWithoutGridMovement(m, run);
+    return 0;
+  }
+  switch (m.ctl.F255Option) {
+    case 1: return steps.bedchangeTimed(m);
+    case 3: return steps.bedchangeSimple(m);
+    case 4: return steps.bedchangeRegrid(m, m.flow.Iter == 1 ? 0 : 1);
+    default: return steps.bedchange(m);
+  }
 }
 
 int topLayer(const Model& m, int b) {

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "discretisation/momentum/momentum.h"
+#include "model/bed_level_moves.h"
 #include "model/c_locale.h"
 #include "model/invariant.h"
 #include "model/model.h"
@@ -267,11 +268,26 @@ PerSize sharesInReach(const Model& m, int b, int c, const PerSize& mass) {
   return share;
 }
 
+// The level, against column b's bed at the start of the step, down to
+// which the water works the bed: the mixing depth D under the bed the
+// step leaves, no deeper than the sediment over the non-erodible level.
+// Where the grid moves with the bed its levels give that sediment; on a
+// fixed grid they stay where the run started and the layer stack alone
+// holds what the water laid or took, so the stack is the sediment: the
+// sand laid on the bare non-erodible bed is within reach there as where
+// the grid rises with it (else it could never be taken up again, and
+// whether a column kept it would hang on the last bits of the sums that
+// laid it, which differ with the order the columns are numbered in).
+double reachLevel(const Model& m, int b, double D) {
+  const double z = m.Bedmove[b] - D;
+  return bedMovesGrid(m.ctl) ? std::max(z, -sedimentThickness(m, b)) : z;
+}
+
 void erosionSourcesInReach(Model& m, double D) {
   const int sizes = m.ctl.NoSizes;
   PerSize mass{};
   forBedCells(m, [&](int b, int c) {
-    const double z = std::max(m.Bedmove[b] - D, -sedimentThickness(m, b));
+    const double z = reachLevel(m, b, D);
     sumTopBedMass(m, b, mass.data(), z);
     const PerSize share = sharesInReach(m, b, c, mass);
     for (int s = 1; s <= sizes; ++s) {
