@@ -53,13 +53,16 @@ int buildExtraBlockAlt(Model& m, int b);
 // F 130: appends a block with three times finer grid lines over the cell
 // columns i1..i2, j1..j2 (and one ring around them), blocks that rectangle
 // out and joins the new block to its border by twelve connections; its
-// grid points take the bed and the water surface of the grid they divide.
-// Made once: later generations keep the block it made.
+// grid points take the bed, the water surface and the bed's lower limits
+// (refinedBlockTakesBedLimits) of the grid they divide. Made once: later
+// generations keep the block it made.
 void refineBlockRegion(Model& m);
-// Row `row` of BedIJ (the non-erodible level, 3) of the refined block's grid
-// points from the grid it divides, as the block took its bed when it was
-// made: for a level read after the block was made. Nothing without one.
-void refinedBlockTakesBedRow(Model& m, int row);
+// The non-erodible level (row 3 of BedIJ) and, in a slide run, the slide
+// level (row 5) of the refined block's grid points from the grid it
+// divides, as the block took its bed: when the block is made (after U read
+// them, F 2 UY) and when they are read after it was made. Nothing without
+// a refined block.
+void refinedBlockTakesBedLimits(Model& m);
 // Ends the run (exit code 1, the reason in "boogie") unless the window of
 // F 130 with its ring lies inside one block with a column of that block on
 // every side, where the window's edge opens onto the river, and unless the

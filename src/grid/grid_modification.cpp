@@ -276,16 +276,22 @@ void refineBlockRegion(Model& m) {
   b.option3 = 1;
   b.thickness = b.zhigh = 0.0;
   forEachMadeField(m, [&](auto&& value) { carryToRefinedBlock(value, b, i1, i2, j1, j2); });
+  refinedBlockTakesBedLimits(m);
   blockOutRefinedRegion(m, b, i1, i2, j1, j2);
   connectCorners(g, b, i1, i2, j1, j2);
 }
 
-void refinedBlockTakesBedRow(Model& m, int row) {
+void refinedBlockTakesBedLimits(Model& m) {
   const GridState& g = m.grid;
   const int n = g.RefinedBlock;
   if (n <= 0 || n > g.NoBlocks || g.blocks[n].level != WindowLevel || m.BedIJ.null()) return;
   const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
-  carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], i1, i2, j1, j2);
+  auto takeRow = [&](int row) {
+    carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], i1, i2, j1,
+                        j2);
+  };
+  takeRow(3);
+  if (m.ctl.SlideMode > 0 && m.BedIJ.extent(0) > 5) takeRow(5);
 }
 
 }  // namespace nivra

@@ -30,10 +30,16 @@ enum class Step { Go, Stop, FromRest, NotDone };
 
 // What the letters of one run remember between them.
 struct RunMemory {
-  // The block table as the first letter Y found it: a later Y (a second Y
-  // in F 2, or Y in a later pass of F 20) starts from it again, so its
-  // koosurf block replaces the first one's instead of lying beside it.
-  std::optional<BlockTable> blocksBeforeKoosurf;
+  // The block table as the first grid letter (U or Y) found it. Every Y
+  // starts from it again, so its koosurf block replaces the blocks of the
+  // grid before it (made by an earlier Y, in F 2 or in an earlier pass of
+  // F 20, or read by U) instead of lying beside them.
+  std::optional<BlockTable> blocksBeforeGrid;
+
+  // Keeps the table as it stands, unless a grid letter kept it before.
+  void keepBlocksBeforeGrid(const Model& m) {
+    if (!blocksBeforeGrid) blocksBeforeGrid = static_cast<const BlockTable&>(m.grid);
+  }
 };
 
 // Letters C, G, S and W read "timei" first in a transient run: a file that
@@ -464,15 +470,14 @@ std::string noCellsCause(const Model& m) {
   return "no column kept a cell under the wet and dry rules (F 94, F 159, F 380)";
 }
 
-// Letter Y: the grid from "koosurf". A grid that cannot be generated, that
+// Letter Y: the grid from "koosurf", made anew on the block table the
+// first grid letter found (RunMemory). A grid that cannot be generated, that
 // has no cells (its cause named) or that the checks refuse (a cell of no
 // volume, more columns than the tables hold) stops the run before a later
 // letter writes or computes on it.
 Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
-  if (run.blocksBeforeKoosurf)
-    static_cast<BlockTable&>(m.grid) = *run.blocksBeforeKoosurf;
-  else
-    run.blocksBeforeKoosurf = static_cast<const BlockTable&>(m.grid);
+  run.keepBlocksBeforeGrid(m);
+  static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
   s.readKoosurf(m);
   const int result = s.Unstructure(m);
   if (result < 0) {
@@ -573,8 +578,9 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
       m.flags.ComputeRunning = 0;
       break;
     case 'U':
-      if (pass == 1) return readGrid(m, s);
-      break;
+      if (pass != 1) break;
+      run.keepBlocksBeforeGrid(m);
+      return readGrid(m, s);
     case 'V': s.bedinter(m); break;
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};

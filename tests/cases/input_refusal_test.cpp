@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bed_weighing.h"
 #include "example_case.h"
@@ -252,18 +255,31 @@ TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) 
   }
 }
 
-// The sediment example in clear water, four steps, with the letters given:
-// the log of the run, which ends 0.
-std::string clearWaterRun(const std::string& letters, const std::string& extra = "") {
+// A clear-water run of the sediment example: its log, and the cells of
+// the grid file its folder holds at the end.
+struct ClearWater {
+  std::string log;
+  int gridFileCells = 0;
+};
+
+// The sediment example in clear water, four steps, with the letters given;
+// the run ends 0. Letters that begin by reading the grid (U) read the one
+// that F 2 YHX wrote into the folder before them.
+ClearWater clearWaterRun(const std::string& letters, const std::string& extra = "") {
   CaseDir dir;
   test::copyExample("sediment", dir);
-  std::string control = test::withF2(test::exampleFile("sediment", "control"), letters);
-  control = test::replaced(test::replaced(control, "M 1 1 0.001", "M 1 1 0"), "K 1 60 5", "K 1 4 5");
+  const std::string control = test::replaced(
+      test::replaced(test::exampleFile("sediment", "control"), "M 1 1 0.001", "M 1 1 0"), "K 1 60 5", "K 1 4 5");
   EXPECT_NE(control, "");
-  dir.write("control", control + extra);
-  const Ended r = test::runBatch(dir.path());
-  EXPECT_EQ(r.code, 0) << r.err;
-  return dir.read("boogie");
+  for (const std::string& f2 : {std::string(letters.starts_with('U') ? "YHX" : ""), letters}) {
+    if (f2.empty()) continue;
+    dir.write("control", test::withF2(control, f2) + extra);
+    const Ended r = test::runBatch(dir.path());
+    EXPECT_EQ(r.code, 0) << f2 << ": " << r.err;
+  }
+  ClearWater run{dir.read("boogie")};
+  std::sscanf(dir.read("unstruc").c_str(), "%*d %d", &run.gridFileCells);
+  return run;
 }
 
 // The sand a continuity table of a sediment run has not accounted for:
@@ -271,29 +287,69 @@ std::string clearWaterRun(const std::string& letters, const std::string& extra =
 // `held` it held at the run's start, and what the bed took.
 double unaccounted(const test::SizeBalance& b, double held) { return b.in - b.out - (b.susp - held) - b.change; }
 
-// A grid that Y makes again after U read one is the grid U read: its bed
-// erodes as that one's does (F 2 YHUYSX beside YHUSX). A second pass of
-// the letters (F 20 2: U in the first pass only, so the second pass's Y
-// makes the grid again after U) erodes on and keeps the sand of both
-// passes: each table's sand since the start of its pass is accounted for.
-TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
-  const test::SizeBalance read = test::lastBalance(clearWaterRun("YHUSX"), 1);
-  const test::SizeBalance again = test::lastBalance(clearWaterRun("YHUYSX"), 1);
-  ASSERT_TRUE(read.found && again.found);
-  EXPECT_LT(read.change, -100.0);  // kg: the clear water takes sand from the bed
-  EXPECT_NEAR(again.change, read.change, 1e-3 * std::fabs(read.change));
-  EXPECT_NEAR(again.out, read.out, 1e-3 * read.out);
+// The water of the example's reach, 200 m long, 20 m wide and 1.5 m deep
+// (m3): every sediment pass computes on a grid that holds it once.
+constexpr double ReachWater = 200.0 * 20.0 * 1.5;
 
-  const std::vector<test::SizeBalance> steps = test::everyBalance(clearWaterRun("YHUS", "F 20 2\n"));
-  ASSERT_EQ(steps.size(), 8u);  // one table a step, four steps a pass
-  // Each pass's tables count from its start; the second starts with the
-  // water the first left.
-  const test::SizeBalance firstEnd = steps[3], secondEnd = steps[7];
-  EXPECT_LT(secondEnd.change, -10.0) << "the second pass eroded nothing";
-  for (const auto& [end, held] : {std::pair{firstEnd, 0.0}, std::pair{secondEnd, firstEnd.susp}}) {
-    const double moved = std::fabs(end.change) + std::fabs(end.susp - held) + end.out;
-    EXPECT_LT(std::fabs(unaccounted(end, held)), 0.01 * moved);
+// Whether a run logged `passes` "Volume of geometry" lines, one a
+// sediment pass, each of the reach's water.
+bool eachPassHoldsTheReachOnce(const std::string& log, size_t passes) {
+  const std::string key = "Volume of geometry: ";
+  size_t found = 0;
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1), ++found)
+    if (std::fabs(std::strtod(log.c_str() + at + key.size(), nullptr) - ReachWater) > 1e-6 * ReachWater)
+      return false;
+  return found == passes;
+}
+
+// A grid that Y makes again after U read one is the grid U read, whether
+// an earlier Y made the grid U read (F 2 YHUYSX) or U read it first
+// (UYSX, and UYHUSX, which writes it into the grid file for the later
+// runs): the reach's water once, its bed eroded as the grid read erodes
+// it (YHUSX), the bed change weighed from the grid's levels that of the
+// balance, the grid file of as many cells as the one read. A second pass
+// of the letters (F 20 2: U in the first pass only, so the second pass's Y
+// makes the grid again after U) erodes on and keeps the sand of both
+// passes: each table's sand since the start of its pass is accounted for,
+// and the pass erodes alike whether Y or U came first (YHUS, USY).
+TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
+  const ClearWater readRun = clearWaterRun("YHUSX");
+  const test::SizeBalance read = test::lastBalance(readRun.log, 1);
+  ASSERT_TRUE(read.found);
+  EXPECT_LT(read.change, -100.0);  // kg: the clear water takes sand from the bed
+  for (const char* letters : {"YHUSX", "YHUYSX", "UYSX", "UYHUSX"}) {
+    SCOPED_TRACE(letters);
+    const ClearWater run = clearWaterRun(letters);
+    const test::SizeBalance again = test::lastBalance(run.log, 1);
+    ASSERT_TRUE(again.found);
+    EXPECT_TRUE(eachPassHoldsTheReachOnce(run.log, 1)) << "a grid of other water than the reach";
+    EXPECT_NEAR(again.change, read.change, 1e-3 * std::fabs(read.change));
+    EXPECT_NEAR(again.out, read.out, 1e-3 * read.out);
+    // "Total change in bed levels: ... qubic meters or ... kg"
+    EXPECT_NEAR(test::lastLogValue(run.log, " qubic meters or "), again.change, 1e-3 * std::fabs(again.change));
+    EXPECT_EQ(run.gridFileCells, readRun.gridFileCells);
   }
+
+  std::vector<std::vector<test::SizeBalance>> passes;
+  for (const char* letters : {"YHUS", "USY"}) {
+    SCOPED_TRACE(letters);
+    const ClearWater run = clearWaterRun(letters, "F 20 2\n");
+    const std::vector<test::SizeBalance> steps = test::everyBalance(run.log);
+    ASSERT_EQ(steps.size(), 8u);  // one table a step, four steps a pass
+    EXPECT_TRUE(eachPassHoldsTheReachOnce(run.log, 2)) << "a pass on other water than the reach";
+    // Each pass's tables count from its start; the second starts with the
+    // water the first left.
+    const test::SizeBalance firstEnd = steps[3], secondEnd = steps[7];
+    EXPECT_LT(secondEnd.change, -10.0) << "the second pass eroded nothing";
+    for (const auto& [end, held] : {std::pair{firstEnd, 0.0}, std::pair{secondEnd, firstEnd.susp}}) {
+      const double moved = std::fabs(end.change) + std::fabs(end.susp - held) + end.out;
+      EXPECT_LT(std::fabs(unaccounted(end, held)), 0.01 * moved);
+    }
+    passes.push_back(steps);
+  }
+  for (size_t k = 0; k < passes[0].size(); ++k)
+    EXPECT_NEAR(passes[1][k].change, passes[0][k].change, 1e-3 * std::fabs(passes[0][k].change) + 1e-3)
+        << "step " << k + 1 << " of the two passes";
 }
 
 }  // namespace

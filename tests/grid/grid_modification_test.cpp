@@ -20,11 +20,12 @@ namespace {
 
 // Block 1: cell columns 2..6 by 2..6 on a 3 m plan grid (grid point (i, j)
 // at (3 i, 3 j), points 0..7 laid out), a plane bed 10 - 0.1 i - 0.2 j
-// under water at 12 m. F 130 = 2 2 2 2.
+// under water at 12 m. F 130 = 2 2 2 2; F 236 as given.
 struct RefinedCase : test::SizedModel {
-  RefinedCase()
+  explicit RefinedCase(int slideMode = 0)
       : SizedModel({.maxI = 12, .maxJ = 18, .maxK = 5, .cells = 6000, .surfaces = 20000, .points = 10000},
-                   test::Arrays::Structured, [](Model& m) {
+                   test::Arrays::Structured, [slideMode](Model& m) {
+                     m.ctl.SlideMode = slideMode;
                      m.ctl.MinDepth = 0.05;
                      m.ctl.MinDepth2 = 0.1;
                      m.ctl.ModifyGridParams = {2, 2, 2, 2};
@@ -42,9 +43,18 @@ struct RefinedCase : test::SizedModel {
   static double bed(double x, double y) { return 10.0 - 0.1 * x / 3.0 - 0.2 * y / 3.0; }
 };
 
+// The window's points divide the plan grid, the bed and the bed's lower
+// limits (the non-erodible level 1 m under the bed, the slide level 2 m
+// under it, as letter U left them before Y made the window: F 2 UY).
 TEST(RefinedBlock, GeometryOfTheThreeTimesFinerBlock) {
-  RefinedCase t;
+  RefinedCase t(2);
   Model& m = t.m;
+  ASSERT_GT(m.BedIJ.extent(0), 5u);
+  for (int i = 0; i <= 7; ++i)
+    for (int j = 0; j <= 7; ++j) {
+      m.BedIJ(3, i, j) = RefinedCase::bed(3.0 * i, 3.0 * j) - 1.0;
+      m.BedIJ(5, i, j) = RefinedCase::bed(3.0 * i, 3.0 * j) - 2.0;
+    }
   refineBlockRegion(m);
   const GridState& g = m.grid;
   ASSERT_EQ(g.NoBlocks, 2);
@@ -65,6 +75,8 @@ TEST(RefinedBlock, GeometryOfTheThreeTimesFinerBlock) {
       EXPECT_NEAR(m.Xgrid(i, j), x, 1e-4) << i << " " << j;
       EXPECT_NEAR(m.Ygrid(i, j), y, 1e-4) << i << " " << j;
       EXPECT_NEAR(m.Zgrid(i, j, 1), RefinedCase::bed(x, y), 2e-4) << i << " " << j;
+      EXPECT_NEAR(m.BedIJ(3, i, j), RefinedCase::bed(x, y) - 1.0, 2e-4) << i << " " << j;
+      EXPECT_NEAR(m.BedIJ(5, i, j), RefinedCase::bed(x, y) - 2.0, 2e-4) << i << " " << j;
     }
   // The two points at each corner stand for the rectangle's border corner.
   EXPECT_EQ(m.Xgrid(3, 8), m.Xgrid(0, 0));

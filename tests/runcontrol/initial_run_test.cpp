@@ -381,21 +381,42 @@ TEST(InitialRun, EveryLetterThatWorksOnCellsStopsWithoutThem) {
   }
 }
 
-// A second Y (in F 2, or in a later pass of F 20) reads koosurf into the
-// block table the first Y found, so its block replaces the first one's
-// rather than doubling the grid.
-TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstFound) {
-  test::RecordingServices rec;
-  std::vector<int> blocksSeen;
-  rec.onCall = [&](const std::string& name, Model& m) {
-    if (name != "readKoosurf") return;
-    blocksSeen.push_back(m.grid.NoBlocks);
-    m.grid.blocks[++m.grid.NoBlocks].iend = 7;  // the block the reader appends
+// Every Y (a second Y in F 2, Y in a later pass of F 20, or Y after U)
+// reads koosurf into the block table the first grid letter (U or Y)
+// found, so its block replaces the blocks of the grid before it, made by Y
+// or read by U, rather than lying beside them and doubling the grid.
+TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
+  struct Row {
+    const char* control;
+    int koosurfReads;
   };
-  InitialRunResult r = runInitial("F 2 YY\nF 20 2\n", rec);
-  EXPECT_EQ(blocksSeen, (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_EQ(r.m->grid.NoBlocks, 1);
-  EXPECT_EQ(r.calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
+  const Row rows[] = {
+      {"F 2 YY\nF 20 2\n", 4},
+      {"F 2 UY\n", 1},
+      {"F 2 UYHUY\n", 2},
+      {"F 2 USY\nF 20 2\n", 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    test::RecordingServices rec;
+    std::vector<int> blocksSeen;
+    rec.onCall = [&](const std::string& name, Model& m) {
+      if (name == "ReadUnstructure") {  // the grid file's one block takes the table
+        m.grid.NoBlocks = 1;
+        m.grid.blocks[1].iend = 9;
+      }
+      if (name != "readKoosurf") return;
+      blocksSeen.push_back(m.grid.NoBlocks);
+      m.grid.blocks[++m.grid.NoBlocks].iend = 7;  // the block the reader appends
+    };
+    InitialRunResult r = runInitial(row.control, rec);
+    EXPECT_FALSE(r.exited) << r.log;
+    EXPECT_EQ(blocksSeen, std::vector<int>(row.koosurfReads, 0));
+    EXPECT_EQ(r.m->grid.NoBlocks, 1);
+    EXPECT_EQ(r.m->grid.blocks[1].iend, 7);
+  }
+  test::RecordingServices rec;
+  EXPECT_EQ(runInitial("F 2 YY\nF 20 2\n", rec).calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
 }
 
 // Letter B without its snapshot ends the run with 1 and the reader's message as the reason.

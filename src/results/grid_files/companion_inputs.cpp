@@ -277,8 +277,7 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   storeLevelRecords(m, file, records);
   // A refined window (F 130) divides the grid the file gives: its points
   // take their levels from the points under them, as they took their bed.
-  refinedBlockTakesBedRow(m, 3);
-  if (m.ctl.SlideMode > 0 && m.BedIJ.extent(0) > 5) refinedBlockTakesBedRow(m, 5);
+  refinedBlockTakesBedLimits(m);
   return 0;
 }
 
