@@ -113,6 +113,43 @@ void linkSide(Model& m, const InterfaceSide& from, const InterfaceSide& to) {
 // Whether cell c lies in the cell range the generator gave block b.
 bool inBlock(const Block& b, int c) { return c >= b.cellstart && c <= b.cellend; }
 
+// Calls visit(c) for every cell of the side's column, row by row from the
+// bottom cell up.
+template <class Visit>
+void forEachSideCell(const Model& m, const InterfaceSide& side, Visit&& visit) {
+  for (int j = side.block->jstart; j <= side.block->jend; ++j)
+    for (int c : cellsUp(m.mesh, bottomCell(m, side.i, j))) visit(c);
+}
+
+// Whether the face of cell a on side `da` and that of cell b on side `db`
+// have their corners in one place: the face table lists the corners of
+// opposite sides in the same order. Within a millionth of the face's size,
+// for levels computed for the two columns apart.
+bool facesCoincide(const MeshView& v, int a, int da, int b, int db) {
+  auto point = [&](int c, int d, int q) { return v.corner[FaceCorner[d][q]][c]; };
+  auto apart = [&](int p, int r) {
+    return std::abs(v.px[p] - v.px[r]) + std::abs(v.py[p] - v.py[r]) + std::abs(v.pz[p] - v.pz[r]);
+  };
+  const double size = apart(point(a, da, 0), point(a, da, 2));
+  for (int q = 0; q < 4; ++q)
+    if (apart(point(a, da, q), point(b, db, q)) > 1e-6 * size) return false;
+  return true;
+}
+
+// The cells of `side` whose link into the block of `other` does not meet
+// its cell one to one: the cell across links back to it, through a face
+// that lies where its own lies.
+int cellsApart(const Model& m, const InterfaceSide& side, const InterfaceSide& other) {
+  const MeshView& v = m.mesh;
+  int apart = 0;
+  forEachSideCell(m, side, [&](int c) {
+    const int n = v.nbr[side.side][c];
+    if (!v.isCell(n) || !inBlock(*other.block, n)) return;  // a wall, or no link across
+    if (v.nbr[other.side][n] != c || !facesCoincide(v, c, side.side, n, other.side)) ++apart;
+  });
+  return apart;
+}
+
 }  // namespace
 
 void linkInterfaceBlocks(Model& m) {
@@ -120,6 +157,12 @@ void linkInterfaceBlocks(Model& m) {
   if (!interfaceSides(m, A, B)) return;
   linkSide(m, A, B);
   linkSide(m, B, A);
+}
+
+int interfaceCellsApart(const Model& m) {
+  InterfaceSide A, B;
+  if (!interfaceSides(m, A, B)) return 0;
+  return cellsApart(m, A, B) + cellsApart(m, B, A);
 }
 
 bool linksAcrossInterface(const Model& m, int c, int side) {
@@ -140,11 +183,10 @@ void equaliseInterfaceFluxes(Model& m) {
   const int surfaces = static_cast<int>(m.Fflux.size());
   // Calls visit(surface) for the interface face of every cell of a side.
   auto forEachFace = [&](const InterfaceSide& side, auto&& visit) {
-    for (int j = side.block->jstart; j <= side.block->jend; ++j)
-      for (int c : cellsUp(v, bottomCell(m, side.i, j))) {
-        const int s = v.surf[side.side][c];
-        if (s > 0 && s < surfaces) visit(s);
-      }
+    forEachSideCell(m, side, [&](int c) {
+      const int s = v.surf[side.side][c];
+      if (s > 0 && s < surfaces) visit(s);
+    });
   };
   double SA = 0.0, SB = 0.0;
   forEachFace(A, [&](int s) { SA += m.Fflux[s]; });

@@ -217,6 +217,12 @@ int layerColumnCount(const Model& m);
 // that cell; the faces stay the cells' own. A face across from a dry column
 // stays a wall. The links need not be mutual.
 void linkInterfaceBlocks(Model& m);
+// The cells of either side whose link does not meet the cell across one
+// to one: that cell links back to it through a face whose corners lie on
+// its own face's. None where the blocks meet there at points whose cell
+// edges meet one to one (joined by Connect points, or not), so that the
+// links name the cells a join makes neighbours; 0 too without an interface.
+int interfaceCellsApart(const Model& m);
 // Whether the link of cell c on side `side` (2 east, 4 west) is such a link
 // across the interface, from one of the two blocks into the other (the
 // consistency checks then ask that the face name the cell across rather

@@ -764,6 +764,28 @@ TEST(JoinedBlocksInterface, ASedimentRunAcrossTheNonMatchingInterfaceIsRefused) 
   EXPECT_FALSE(dir.exists("bedres.t"));
 }
 
+// The same reach cut at i = CutI with the blocks joined at the points that
+// meet (Connect points): every link of F 348 1 names the cell the join made
+// the neighbour, face on face. The interface links nothing, and the run
+// computes what it computes without F 348, to the last figure, as one
+// block does.
+TEST(JoinedBlocksInterface, BlocksJoinedOneToOneComputeTheirSandWithF348AsWithout) {
+  const Ran without = compute({Cut::Across, ReachShape{}, 1, ""}, "without F 348");
+  const Ran with = compute({Cut::Across, ReachShape{}, 1, "F 348 1\n"}, "F 348 1");
+  expectRan(without, "joined across");
+  expectRan(with, "joined across, F 348 1");
+  EXPECT_EQ(with.err.find("F 348"), std::string::npos) << with.err;
+  const SizeBalance &a = without.sizes[0], &b = with.sizes[0];
+  EXPECT_EQ(b.in, a.in);
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(b.change, a.change);
+  ASSERT_FALSE(with.bed.empty());
+  EXPECT_EQ(with.bed, without.bed);
+  const Ran one = compute({Cut::None, ReachShape{}, 1, ""}, "one block");
+  expectRan(one, "one block");
+  expectLikeOneBlock(one, with, "joined across, F 348 1");
+}
+
 class JoinedBlockWalks : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(JoinedBlockWalks, TwoJoinedBlocksWalkTheirColumnsAsOneBlock) { computeRow(walkRows()[GetParam()], 1); }
