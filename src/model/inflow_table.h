@@ -69,4 +69,13 @@ void forInflowTableFlows(const Model& m, int n, Face&& face, Use&& use) {
   }
 }
 
+// The table's water through the entries 1..n together (forInflowTableFlows):
+// the total by which group 1's discharge is shared over them.
+template <class Face>
+double inflowTableTotal(const Model& m, int n, Face&& face) {
+  double total = 0.0;
+  forInflowTableFlows(m, n, face, [&total](int, int, int, double flow) { total += flow; });
+  return total;
+}
+
 }  // namespace nivra

@@ -197,8 +197,7 @@ void inflowFileProfile(Model& m, const GroupFaces& f) {
     const int s = f.surface(e);
     return std::pair{s, s > 0 ? f.cell(s) : 0};
   };
-  double S = 0.0;
-  forInflowTableFlows(m, f.n, face, [&](int, int, int, double phi) { S += phi; });
+  const double S = inflowTableTotal(m, f.n, face);
   const double D = f.g.discharge;
   forInflowTableFlows(m, f.n, face, [&](int, int, int cell, double phi) { add(m, cell, D / (S + 1e-30) * phi); });
 }

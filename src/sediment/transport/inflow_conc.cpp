@@ -186,12 +186,11 @@ void addInflow(Model& m, const InflowTarget& t, int f, double flow, double conc)
 }
 
 // Whether the table lets group 1's water in otherwise than by area: a
-// face's share of the table's flow differs from its share of the group's
-// area (the table's velocities differ over the section), or faces the walk
-// does not reach take no water (rows the table does not give).
-bool tableSharesOtherwise(const Model& m, const DischargeGroup& g, const auto& face) {
-  double S = 0.0;
-  forInflowTableFlows(m, g.surfaces, face, [&S](int, int, int, double flow) { S += flow; });
+// face's share of the table's flow (of the total S) differs from its share
+// of the group's area (the table's velocities differ over the section), or
+// faces the walk does not reach take no water (rows the table does not
+// give).
+bool tableSharesOtherwise(const Model& m, const DischargeGroup& g, const auto& face, double S) {
   int reached = 0;
   bool otherwise = false;
   forInflowTableFlows(m, g.surfaces, face, [&](int, int s, int, double flow) {
@@ -213,12 +212,13 @@ void forInflowWater(const Model& m, int k, F&& fn) {
     const int f = g.surfaceList[e];
     return std::pair{f, boundaryCell(m, f)};
   };
-  if (inflowFollowsTable(m, k) && tableSharesOtherwise(m, g, face)) {
-    double S = 0.0;
-    forInflowTableFlows(m, g.surfaces, face, [&S](int, int, int, double flow) { S += flow; });
-    const double Q = m.flow.GroupDischarge[k];
-    forInflowTableFlows(m, g.surfaces, face, [&](int, int f, int, double flow) { fn(f, Q / (S + 1e-30) * flow); });
-    return;
+  if (inflowFollowsTable(m, k)) {
+    const double S = inflowTableTotal(m, g.surfaces, face);
+    if (tableSharesOtherwise(m, g, face, S)) {
+      const double Q = m.flow.GroupDischarge[k];
+      forInflowTableFlows(m, g.surfaces, face, [&](int, int f, int, double flow) { fn(f, Q / (S + 1e-30) * flow); });
+      return;
+    }
   }
   const double q = m.flow.GroupDischarge[k] / (g.area + 1e-30);
   for (int i = 1; i <= g.surfaces; ++i) fn(g.surfaceList[i], m.Farea[g.surfaceList[i]] * q);
