@@ -285,10 +285,10 @@ void refinedBlockTakesBedLimits(Model& m) {
   const GridState& g = m.grid;
   const int n = g.RefinedBlock;
   if (n <= 0 || n > g.NoBlocks || g.blocks[n].level != WindowLevel || m.BedIJ.null()) return;
-  const auto [i1, i2, j1, j2] = m.ctl.ModifyGridParams;
+  const auto& window = m.ctl.ModifyGridParams;  // i1, i2, j1, j2
   auto takeRow = [&](int row) {
-    carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], i1, i2, j1,
-                        j2);
+    carryToRefinedBlock([&m, row](int i, int j) -> double& { return m.BedIJ(row, i, j); }, g.blocks[n], window[0],
+                        window[1], window[2], window[3]);
   };
   takeRow(3);
   if (m.ctl.SlideMode > 0 && m.BedIJ.extent(0) > 5) takeRow(5);
