@@ -32,6 +32,7 @@ using enum MeshView::Direction;
 // on grid line i - 1; the arc positions of the side's rows run along it.
 struct InterfaceSide {
   const Block* block = nullptr;
+  int number = 0;  // the block's
   int i = 0;
   int side = 0;
   int line() const { return side == East ? i : i - 1; }
@@ -45,8 +46,8 @@ bool interfaceSides(const Model& m, InterfaceSide& A, InterfaceSide& B) {
   if ((mode != 1 && mode != 2) || m.grid.NoBlocks < 2) return false;
   const Block& b1 = m.grid.blocks[1];
   const Block& b2 = m.grid.blocks[2];
-  A = mode == 1 ? InterfaceSide{&b1, b1.iend, East} : InterfaceSide{&b2, b2.istart, East};
-  B = mode == 1 ? InterfaceSide{&b2, b2.istart, West} : InterfaceSide{&b1, b1.iend, West};
+  A = mode == 1 ? InterfaceSide{&b1, 1, b1.iend, East} : InterfaceSide{&b2, 2, b2.istart, East};
+  B = mode == 1 ? InterfaceSide{&b2, 2, b2.istart, West} : InterfaceSide{&b1, 1, b1.iend, West};
   return true;
 }
 
@@ -136,17 +137,35 @@ bool facesCoincide(const MeshView& v, int a, int da, int b, int db) {
   return true;
 }
 
+// Whether point (side's line, j) is joined to a point of the other side's
+// line: the grid's join table holds a copy of it there, whose level moves
+// with its own.
+bool joinedAcross(const Model& m, const InterfaceSide& side, const InterfaceSide& other, int j) {
+  const auto [begin, end] = m.joins.copiesOf(side.line(), j);
+  for (int k = begin; k < end; ++k) {
+    const JoinCopy& c = m.joins.copies[static_cast<size_t>(k)];
+    if (!c.window && c.block == other.number && c.i == other.line()) return true;
+  }
+  return false;
+}
+
 // The cells of `side` whose link into the block of `other` does not meet
 // its cell one to one: the cell across links back to it, through a face
-// that lies where its own lies.
+// that lies where its own lies, and the two points of the column's edge
+// on the interface are joined to the points across, so that the faces
+// stay on one another when the bed moves. Unjoined copies of a point part
+// as soon as the bed changes under them.
 int cellsApart(const Model& m, const InterfaceSide& side, const InterfaceSide& other) {
   const MeshView& v = m.mesh;
   int apart = 0;
-  forEachSideCell(m, side, [&](int c) {
-    const int n = v.nbr[side.side][c];
-    if (!v.isCell(n) || !inBlock(*other.block, n)) return;  // a wall, or no link across
-    if (v.nbr[other.side][n] != c || !facesCoincide(v, c, side.side, n, other.side)) ++apart;
-  });
+  for (int j = side.block->jstart; j <= side.block->jend; ++j) {
+    const bool joined = joinedAcross(m, side, other, j - 1) && joinedAcross(m, side, other, j);
+    for (int c : cellsUp(v, bottomCell(m, side.i, j))) {
+      const int n = v.nbr[side.side][c];
+      if (!v.isCell(n) || !inBlock(*other.block, n)) continue;  // a wall, or no link across
+      if (!joined || v.nbr[other.side][n] != c || !facesCoincide(v, c, side.side, n, other.side)) ++apart;
+    }
+  }
   return apart;
 }
 

@@ -219,9 +219,11 @@ int layerColumnCount(const Model& m);
 void linkInterfaceBlocks(Model& m);
 // The cells of either side whose link does not meet the cell across one
 // to one: that cell links back to it through a face whose corners lie on
-// its own face's. None where the blocks meet there at points whose cell
-// edges meet one to one (joined by Connect points, or not), so that the
-// links name the cells a join makes neighbours; 0 too without an interface.
+// its own face's, and the corners of the column's edge on the interface
+// are joined to the points across (copies whose levels move as one). None
+// where the blocks are joined there at points whose cell edges meet one
+// to one (Connect points), so that the links name the cells the join
+// makes neighbours; 0 too without an interface.
 int interfaceCellsApart(const Model& m);
 // Whether the link of cell c on side `side` (2 east, 4 west) is such a link
 // across the interface, from one of the two blocks into the other (the

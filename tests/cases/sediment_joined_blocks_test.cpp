@@ -748,20 +748,48 @@ TEST(JoinedBlocksInterface, TheWaterCrossesTheNonMatchingInterface) {
   }
 }
 
-TEST(JoinedBlocksInterface, ASedimentRunAcrossTheNonMatchingInterfaceIsRefused) {
-  CaseDir dir;
-  std::string log;
-  ASSERT_EQ(makeMisfitGrid(dir, JoinMade::Never, log), 0) << log;
-  std::string text = control(1, "F 348 1\n");
-  text.replace(text.find("G 1 45 16 "), 10, "G 1 45 24 ");  // room for block 2's grid lines
-  dir.write("control", text);
-  const Ended e = runBatch(dir.path());
+// A sediment run with F 348 1 or 2 is refused before its first step,
+// naming F 348, where the blocks meet at an interface whose cells are not
+// joined one to one: block 2 twice as fine across (the non-matching
+// interface), and the reach cut at i = CutI into blocks that meet there
+// point on point but are not joined (no Connect points), over a trench
+// across the cut, where each block's copies of the cut's points would part
+// as the bed moves under them. The files of the case are left as they were.
+TEST(JoinedBlocksInterface, ASedimentRunAcrossAnInterfaceNotJoinedOneToOneIsRefused) {
+  struct Grid {
+    const char* label;
+    std::string (*make)(const CaseDir&);
+  };
+  const Grid grids[] = {
+      {"block 2 twice as fine across",
+       [](const CaseDir& dir) {
+         std::string log;
+         return makeMisfitGrid(dir, JoinMade::Never, log) == 0 ? std::string() : log;
+       }},
+      {"blocks that meet one to one, not joined",
+       [](const CaseDir& dir) {
+         return makeJoinedGrid(example(), dir, Cut::Across, ReachShape{TrenchAt::Across}, 1, false);
+       }},
+  };
   const std::string words = "Error: F 348 links blocks 1 and 2 at a non-matching interface";
-  EXPECT_EQ(e.code, 1) << e.err;
-  EXPECT_NE(e.err.find(words), std::string::npos) << e.err;
-  EXPECT_NE(dir.read("boogie").find(words), std::string::npos) << tail(dir.read("boogie"));
-  EXPECT_FALSE(lastBalance(dir.read("boogie"), 1).found) << "a step was computed";
-  EXPECT_FALSE(dir.exists("bedres.t"));
+  for (const Grid& grid : grids)
+    for (const char* mode : {"F 348 1\n", "F 348 2\n"}) {
+      SCOPED_TRACE(std::string(grid.label) + ", " + mode);
+      CaseDir dir;
+      ASSERT_EQ(grid.make(dir), "");
+      std::string text = control(1, mode);
+      text.replace(text.find("G 1 45 16 "), 10, "G 1 45 24 ");  // room for the finer block's grid lines
+      dir.write("control", text);
+      const std::string unstruc = dir.read("unstruc"), koomin = dir.read("koomin");
+      const Ended e = runBatch(dir.path());
+      EXPECT_EQ(e.code, 1) << e.err;
+      EXPECT_NE(e.err.find(words), std::string::npos) << e.err;
+      EXPECT_NE(dir.read("boogie").find(words), std::string::npos) << tail(dir.read("boogie"));
+      EXPECT_FALSE(lastBalance(dir.read("boogie"), 1).found) << "a step was computed";
+      EXPECT_FALSE(dir.exists("bedres.t"));
+      EXPECT_EQ(dir.read("unstruc"), unstruc);
+      EXPECT_EQ(dir.read("koomin"), koomin);
+    }
 }
 
 // The same reach cut at i = CutI with the blocks joined at the points that

@@ -192,7 +192,8 @@ ReachPoint examplePoint(Cut cut, int i, int j) {
   return {0, 0};
 }
 
-std::string makeJoinedGrid(const fs::path& example, const CaseDir& dir, Cut cut, const ReachShape& shape, int sizes) {
+std::string makeJoinedGrid(const fs::path& example, const CaseDir& dir, Cut cut, const ReachShape& shape, int sizes,
+                           bool connect) {
   ReachRun r;
   runCase(r, "T joined blocks\nG 1 45 16 11 " + std::to_string(sizes) + "\nF 2 X\n");
   if (r.code != 0) return "the empty case: " + r.log;
@@ -202,7 +203,7 @@ std::string makeJoinedGrid(const fs::path& example, const CaseDir& dir, Cut cut,
     r.dir.write("koosurf", numberedAs(cut, reachPart(koosurf, p.i0, p.i1, p.j0, p.j1, shape, false)));
     if (addBlockFromKoosurf(m) <= 0) return "Add block from koosurf";
   }
-  for (const ReachCopy& c : joinedPoints(cut))
+  for (const ReachCopy& c : connect ? joinedPoints(cut) : std::vector<ReachCopy>{})
     if (connectPoints(m, c.a.i, c.a.j, c.b.i, c.b.j) < 0) return "Connect points";
   if (Unstructure(m) != 1) return "Generate > 3D Grid: " + r.dir.read("boogie");
   if (metric(m) != 0) return "the grid's geometry";

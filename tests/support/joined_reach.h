@@ -95,7 +95,9 @@ ReachPoint examplePoint(Cut cut, int i, int j);
 // Makes the grid of the cut as the window does from the example in folder
 // `example` (its koosurf and koomin) and writes its "unstruc" and "koomin"
 // into `dir`, for `sizes` sediment sizes (G 1). Returns "" or what failed.
+// Without `connect` the blocks meet where the cut puts them but are not
+// joined (no Connect points): each keeps its own copy of the points there.
 std::string makeJoinedGrid(const std::filesystem::path& example, const CaseDir& dir, Cut cut, const ReachShape& shape,
-                           int sizes);
+                           int sizes, bool connect = true);
 
 }  // namespace nivra::test

@@ -500,16 +500,18 @@ StartFault bankStabilityDriverFault(const ControlVars& c) {
 // F 348 links blocks 1 and 2 at a non-matching interface: each cell there
 // sees the nearest cell across through a face of its own, and the two
 // sides' faces carry the same water in total, but not the same sand, for
-// the cells across differ from face to face. Where the cells of the two
-// sides meet one to one, every link names the cell a join of the points
-// makes the neighbour, face on face: the sand crosses as at a join.
+// the cells across differ from face to face. Where the blocks are joined
+// at points that meet one to one, every link names the cell the join
+// makes the neighbour, face on face: the sand crosses as at a join. Blocks
+// that meet one to one without a join are refused too: their copies of a
+// point part as the bed moves under each, and the faces with them.
 StartFault interfaceFault(const Model& m) {
   if (interfaceCellsApart(m) == 0) return {};
   return {1,
-          "Error: F 348 links blocks 1 and 2 at a non-matching interface whose cells do not meet the cells across "
-          "one to one: its two sides carry the same water but not the same sand, and the sediment would not keep "
-          "its mass. Join the blocks at points whose cell edges meet one to one (Connect points) for a sediment "
-          "run\n"};
+          "Error: F 348 links blocks 1 and 2 at a non-matching interface whose cells are not joined one to one to "
+          "the cells across: its two sides carry the same water but not the same sand, and the sediment would not "
+          "keep its mass. Join the blocks at points whose cell edges meet one to one (Connect points) for a "
+          "sediment run\n"};
 }
 
 // The refined window of F 130 is made by the grid generation (letter Y),
