@@ -1,5 +1,6 @@
-// Steps along the grid lines across the joins of blocks, the first cell of
-// a cross-section, and the cross-sections along the reach.
+// Steps along the grid lines across the joins of blocks, the faces of a
+// join, the first cell of a cross-section, and the cross-sections along
+// the reach.
 #include "model/grid_steps.h"
 
 #include <algorithm>
@@ -41,6 +42,17 @@ GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj) {
   if (hi - lo != 1 || hj - lj != 1 || hi < across.istart || hi > across.iend || hj < across.jstart || hj > across.jend)
     return {};
   return {hi, hj, a.block};
+}
+
+int twinFace(const Model& m, int c, int d) {
+  const MeshView& v = m.mesh;
+  if (!v.isCell(c) || d < MeshView::South || d > MeshView::West) return 0;
+  const int s = v.surf[d][c], n = v.nbr[d][c];
+  if (!v.isSurface(s) || !v.isCell(n)) return 0;
+  const int back = sideFacing(v, n, c, d), t = v.surf[back][n];
+  if (t == s || !v.isSurface(t) || v.nbr[back][n] != c) return 0;
+  const bool sameCells = (v.fcell1[t] == c && v.fcell2[t] == n) || (v.fcell1[t] == n && v.fcell2[t] == c);
+  return sameCells ? t : 0;
 }
 
 namespace {

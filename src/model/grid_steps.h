@@ -5,6 +5,8 @@
 // along it. All are look-ups in the grid's join table (model/grid_joins.h)
 // through the copies of the points of the blocks in the present pass
 // (`joinedCopies`), so they give what the same walk gives on one block.
+// Beside them, the other face of a join between two cells, from the
+// cells' links.
 #include <algorithm>
 
 #include "model/bed_level_moves.h"
@@ -35,6 +37,18 @@ struct GridCell {
 // points, as stepAlongGrid finds them). Block 0 beyond an edge no block
 // is joined to.
 GridCell cellBeside(const Model& m, int block, int i, int j, int di, int dj);
+
+// ---- faces at the joins ----
+// Blocks joined by connections keep a face of each block's own where they
+// meet: the side of a cell on the join and the side of the cell across
+// that faces it are two surfaces, both between the same two cells, where
+// within a block two cells share one.
+
+// The other surface between cell c and its neighbour on side d: the
+// neighbour's own face towards c, where that is not c's face there and
+// links the two cells as c's does. 0 where they share one surface, or c
+// has no neighbour there.
+int twinFace(const Model& m, int c, int d);
 
 // ---- cross-sections ----
 // A cross-section of the river is a grid line i of cells, j rising from

@@ -60,6 +60,7 @@
 #include "grid/geometry.h"
 #include "grid/grid.h"
 #include "grid/structured_grid.h"
+#include "model/grid_steps.h"
 #include "model/model.h"
 #include "results/grid_files/grid_files.h"
 #include "support/fatal_exit.h"
@@ -693,6 +694,10 @@ const std::vector<Row>& walkRows() {
       // The braiding index is written every 100 steps.
       {"F 368", "F 368 2 (braiding index)", "K 1 100 5\nF 368 2 0.001 0.1 0.2 0.3 1\nF 378 1\n", {None}, false, false,
        nullptr, "K 1 100 5\n", "USX", true, true},
+      // The east and west totals of every cross-section balanced, the
+      // join's too: from the first step, where the water has not yet
+      // reached the outflow and the balance scales the fluxes by far.
+      {"F 360 mode 3 across a join", "F 360 3 (cross-section flux balance)", "F 360 3 1.1\n", {None}},
   };
   return table;
 }
@@ -890,6 +895,143 @@ TEST(JoinedBlockWalks, F360CarriesTheDischargeThroughEveryCrossSectionOfTheReach
       EXPECT_NEAR(q, i < PointsI ? Discharge : before.at(i), 1e-9 * Discharge) << "cross-section " << i;
   }
 }
+
+// Each block joined by connections keeps a face of its own on the join:
+// the side of a cell whose neighbour lies in another block has the other
+// block's face there as its twin, between the same two cells, and that
+// face's twin is it; a side within a block shares its one surface and has
+// none. The reach in one block has no twin at all.
+TEST(JoinedBlockWalks, EveryFaceOnAJoinHasTheOtherBlocksFaceAsItsTwin) {
+  for (const Cut cut : {Cut::None, Cut::Across, Cut::Along, Cut::Tee}) {
+    SCOPED_TRACE(cutName(cut));
+    ReachRun r;
+    ASSERT_EQ(makeJoinedGrid(example(), r.dir, cut, ReachShape{}, 1), "");
+    runCase(r, "T the faces of a join\nG 1 45 16 11 1\nF 1 E\nF 2 U\nF 237 1 10\nF 237 2 10\n");
+    ASSERT_EQ(r.code, 0) << tail(r.log);
+    const Model& m = *r.m;
+    const MeshView& v = m.mesh;
+    const auto blockOf = [&](int c) {
+      for (int k = 1; k <= m.grid.NoBlocks; ++k)
+        if (c >= m.grid.blocks[k].cellstart && c <= m.grid.blocks[k].cellend) return k;
+      return 0;
+    };
+    int twins = 0;
+    for (int c = 1; c <= m.grid.NoCells; ++c)
+      for (int d = MeshView::South; d <= MeshView::West; ++d) {
+        const int n = v.nbr[d][c], twin = twinFace(m, c, d);
+        const bool onJoin = v.isCell(n) && blockOf(n) != blockOf(c);
+        ASSERT_EQ(twin != 0, onJoin) << "cell " << c << ", side " << d;
+        if (twin == 0) continue;
+        ++twins;
+        const int back = sideFacing(v, n, c, d);
+        EXPECT_EQ(twin, v.surf[back][n]) << "cell " << c << ", side " << d;
+        EXPECT_NE(twin, v.surf[d][c]) << "cell " << c << ", side " << d;
+        EXPECT_EQ(twinFace(m, n, back), v.surf[d][c]) << "cell " << c << ", side " << d;
+      }
+    EXPECT_EQ(twins > 0, cut != Cut::None);
+  }
+}
+
+// The flux corrections of F 360 that scale the east or west faces of a
+// cross-section (mode 1 to the discharge, mode 3 to the other side's total,
+// mode 5 against the vertical fluxes of each cell), once, on the reach in
+// one block and in blocks joined across, along and in a T, its face
+// fluxes set from where each face lies, as the flow gives both faces of a
+// join one flux. What leaves each cross-section through its east faces
+// enters the next through its west faces, and every cross-section carries
+// what the one block's carries.
+struct FluxCorrection {
+  const char* label;
+  int mode;
+  double band;
+};
+
+void PrintTo(const FluxCorrection& f, std::ostream* os) { *os << f.label; }
+
+class JoinedFluxCorrection : public ::testing::TestWithParam<FluxCorrection> {};
+
+// A flux falling away downstream (each section's west total about 1.6
+// times its east total), varying across and with the level.
+double fluxAt(double x, double y, double z) { return (1.0 + 0.05 * y + 0.1 * z) * 1000.0 * std::exp(-0.1 * x); }
+
+void setFluxesByPlace(Model& m) {
+  const MeshView& v = m.mesh;
+  for (int s = 1; s <= m.grid.NoSurfaces; ++s) {
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int k = 1; k <= 4; ++k) x += v.px[v.fpoint[k][s]], y += v.py[v.fpoint[k][s]], z += v.pz[v.fpoint[k][s]];
+    m.Fflux[s] = fluxAt(x / 4, y / 4, z / 4);
+  }
+}
+
+// The east and the west totals of every cross-section, by the one block's
+// grid line i, its columns gathered from the blocks that hold them.
+struct SectionTotals {
+  std::map<int, double> east, west;
+};
+SectionTotals sectionTotals(const Model& m, Cut cut) {
+  SectionTotals t;
+  for (int k = 1; k <= m.grid.NoBlocks; ++k) {
+    const Block& b = m.grid.blocks[k];
+    for (int i = b.istart; i <= b.iend; ++i)
+      for (int j = b.jstart; j <= b.jend; ++j)
+        for (int c : cellsUp(m.mesh, bottomCell(m, i, j))) {
+          const int at = examplePoint(cut, i, j).i;
+          t.east[at] += m.Fflux[m.mesh.surf[MeshView::East][c]];
+          t.west[at] += m.Fflux[m.mesh.surf[MeshView::West][c]];
+        }
+  }
+  return t;
+}
+
+// The totals after one correction of the reach cut as `cut`; `before`
+// those before it.
+SectionTotals correctedTotals(Cut cut, const FluxCorrection& f, SectionTotals& before) {
+  ReachRun r;
+  EXPECT_EQ(makeJoinedGrid(example(), r.dir, cut, ReachShape{}, 1), "");
+  runCase(r, "T the flux correction over a reach in joined blocks\nG 1 45 16 11 1\nF 1 E\nF 2 U\nF 237 1 10\n"
+             "F 237 2 10\nF 360 " + std::to_string(f.mode) + " " + std::to_string(f.band) + "\n");
+  EXPECT_EQ(r.code, 0) << tail(r.log);
+  if (r.code != 0) return {};
+  setFluxesByPlace(*r.m);
+  before = sectionTotals(*r.m, cut);
+  EXPECT_EQ(CorrectCrossSectionFlux(*r.m), 0);
+  return sectionTotals(*r.m, cut);
+}
+
+constexpr double SameFlux = 1e-9;  // of the section's total: sums of the same faces in another order
+
+TEST_P(JoinedFluxCorrection, EveryCrossSectionPassesItsWaterOnAsInOneBlock) {
+  const FluxCorrection& f = GetParam();
+  SectionTotals start;
+  const SectionTotals one = correctedTotals(Cut::None, f, start);
+  ASSERT_EQ(one.east.size(), static_cast<size_t>(PointsI - 1));
+  // The guard: the correction changes the one block's sections.
+  double changed = 0.0;
+  for (const auto& [i, q] : one.east) changed = std::max(changed, std::fabs(q - start.east.at(i)) / q);
+  ASSERT_GT(changed, 0.1) << f.label << " leaves the one block's fluxes as they were";
+  for (const Cut cut : {Cut::Across, Cut::Along, Cut::Tee}) {
+    SCOPED_TRACE(std::string(f.label) + ", " + cutName(cut));
+    SectionTotals before;
+    const SectionTotals joined = correctedTotals(cut, f, before);
+    ASSERT_EQ(joined.east.size(), one.east.size());
+    for (const auto& [i, q] : joined.east) {
+      EXPECT_NEAR(q, one.east.at(i), SameFlux * std::fabs(one.east.at(i))) << "east faces of cross-section " << i;
+      EXPECT_NEAR(joined.west.at(i), one.west.at(i), SameFlux * std::fabs(one.west.at(i)))
+          << "west faces of cross-section " << i;
+      if (joined.west.count(i + 1)) {
+        EXPECT_NEAR(joined.west.at(i + 1), q, SameFlux * std::fabs(q))
+            << "what leaves cross-section " << i << " is not what enters the next";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, JoinedFluxCorrection,
+                         ::testing::Values(FluxCorrection{"F 360 1", 1, 0.5}, FluxCorrection{"F 360 3", 3, 1.1},
+                                           FluxCorrection{"F 360 5", 5, 0.5}),
+                         [](const ::testing::TestParamInfo<FluxCorrection>& info) {
+                           return testNameOf(info.param.label);
+                         });
 
 // ---- one reach however its columns are numbered ----
 // The layer stacks of F 37 3 take up again what settles on the bare

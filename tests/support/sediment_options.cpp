@@ -100,6 +100,7 @@ const std::vector<OptionValue>& blockWalkingOptions() {
       {"G 29 2 (deposited volume)", "G 29 2 41 2 13\n"},
       {"F 236 2 (slide block)", "F 236 2 0 0 0.8\n"},
       {"F 368 2 (braiding index)", "F 368 2 0.001 0.1 0.2 0.3 1\n"},
+      {"F 360 3 (cross-section flux balance)", "F 360 3 1.1\n"},
   };
   return table;
 }

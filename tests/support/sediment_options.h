@@ -59,8 +59,9 @@ std::string rowsMissing(const std::vector<NamedRow>& rows);
 // passed on where a column's corners reach the non-erodible level (to the
 // ring of points around the column in the bed change of F 255 0, to the
 // columns around the point in that of F 255 3), the deposited volume of
-// G 29, the slide block's surface over its bed (F 236 2), and the walk
-// over the river's cross-sections of the braiding index (F 368). Each value
+// G 29, the slide block's surface over its bed (F 236 2), and the walks
+// over the river's cross-sections of the braiding index (F 368) and of
+// the cross-section flux balance (F 360 3). Each value
 // names its data set in its first three words where it has one. Not part
 // of the sweep: the tests that hold joined blocks against one walk them.
 const std::vector<OptionValue>& blockWalkingOptions();

@@ -7,7 +7,10 @@
 //
 // The fluxes are changed in place, section by section downstream and
 // within a column from the bottom up; a surface is shared by two cells, so
-// a cell visited later sees what its neighbour's visit changed. A total or
+// a cell visited later sees what its neighbour's visit changed. Where
+// blocks are joined, the two cells across the join have a face each
+// between them: a flux scaled on one is scaled on the other with it, so
+// both carry one flux, as the one surface of a block does. A total or
 // a horizontal pair that is zero (or not a number) leaves its section or
 // cell as it is.
 #include <algorithm>
@@ -45,6 +48,12 @@ double valueOf(const double* f) { return f ? *f : 0.0; }
 void scale(double* f, double r) {
   if (f) *f *= r;
 }
+// Scales the flux of side d of cell c, and of the other block's face
+// between the same two cells where c's side lies on a join.
+void scaleSide(Model& m, int c, int d, double r) {
+  scale(fluxOf(m, c, d), r);
+  if (const int twin = twinFace(m, c, d)) m.Fflux[twin] *= r;
+}
 
 double sectionSum(Model& m, GridCell s, int d) {
   double sum = 0.0;
@@ -52,7 +61,7 @@ double sectionSum(Model& m, GridCell s, int d) {
   return sum;
 }
 void scaleSection(Model& m, GridCell s, int d, double r) {
-  forSectionCells(m, s, [&](int c, int) { scale(fluxOf(m, c, d), r); });
+  forSectionCells(m, s, [&](int c, int) { scaleSide(m, c, d, r); });
 }
 bool usable(double x) { return x != 0.0 && std::isfinite(x); }
 
@@ -91,8 +100,8 @@ void correctCell(Model& m, int mode, double b, int c, int level) {
     scale(d, std::max(0.01, b / ratio));
     scale(t, std::max(0.01, b / ratio));
   } else {
-    scale(e, ratio + 1.0 - b);
-    scale(w, ratio + 1.0 - b);
+    scaleSide(m, c, East, ratio + 1.0 - b);
+    scaleSide(m, c, West, ratio + 1.0 - b);
   }
 }
 
