@@ -10,6 +10,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
+#include "model/grid_fingerprint.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
@@ -17,7 +18,6 @@
 #include "model/stop_reason.h"
 #include "model/text_trim.h"
 #include "model/transient.h"
-#include "results/grid_files/grid_fingerprint.h"
 #include "runcontrol/runcontrol.h"
 
 namespace nivra {
@@ -30,17 +30,19 @@ namespace {
 // went no further (the record of service failures tells it after the letter).
 enum class Step { Go, Stop, FromRest, NotDone };
 
-// A grid as a grid letter left it: the fingerprint of its cells and of
-// the plan place of its points (gridFingerprint, the levels left: the
-// files read with a grid fit the grid of a bed moved since), and its
-// counts, for the message.
+// A grid as a grid letter left it: the part of it the grid file holds
+// (filedGrid: a depth-averaged layer Y adds after it is none of the grid
+// U read), and the fingerprint of that part's cells and of the plan place
+// of its points (the levels left: the files read with a grid fit the grid
+// of a bed moved since).
 struct GridKept {
+  GridPart part;
   std::uint64_t print = 0;
-  int cells = 0, surfaces = 0, points = 0;
 };
 
 GridKept keptGrid(const Model& m) {
-  return {gridFingerprint(m, PointLevels::Left), m.grid.NoCells, m.grid.NoSurfaces, m.grid.NoPoints};
+  const GridPart filed = filedGrid(m);
+  return {filed, gridFingerprint(m, filed, PointLevels::Left)};
 }
 
 // What the letters of one run remember between them.
@@ -511,7 +513,7 @@ Step oneGridOfUAndY(Model& m, const RunMemory& run) {
       "the non-erodible levels of koomin by its grid points and the discharge groups of unstruc by its surfaces, "
       "fit no other grid. Compute on the grid read without Y (F 2 USX), or make the grid with Y, write it with H "
       "and read it with U (F 2 YHUSX) with a koomin of the grid Y makes\n",
-      made.cells, made.surfaces, made.points, read.cells, read.surfaces, read.points));
+      made.part.cells, made.part.surfaces, made.part.points, read.part.cells, read.part.surfaces, read.part.points));
   m.WarningText.set(" Error: Y makes another grid than U read ");
   return stopAtLetter(m);
 }
@@ -567,14 +569,19 @@ LaterY yAfterU(const Model& m, Place u) {
 // koosurf, and that grid must be the one U reads (oneGridOfUAndY): Y
 // weighs its grid when it made it, or, with letters that work on U's grid
 // before that Y, the grid is made first, before U reads, so that the run
-// stops before any of them computes or writes.
+// stops before any of them computes or writes. U then reads onto the
+// block table the run began with, as without that grid: the letters
+// before Y work on the grid read, which holds no window made by Y (a
+// sediment run refuses a window read back, as it does after U alone).
 Step readGridForLaterY(Model& m, const Services& s, RunMemory& run, Place u) {
   run.keepBlocksBeforeGrid(m);
   const LaterY later = yAfterU(m, u);
   run.gridRead.reset();
   run.gridMade.reset();
-  if (later == LaterY::AfterOthers)
+  if (later == LaterY::AfterOthers) {
     if (const Step made = generateGridFromKoosurf(m, s, run); made != Step::Go) return made;
+    static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
+  }
   if (const Step read = readGrid(m, s); read != Step::Go || later == LaterY::None) return read;
   run.gridRead = keptGrid(m);
   return oneGridOfUAndY(m, run);

@@ -443,8 +443,8 @@ TEST(InitialRun, AYAfterUThatMakesAnotherGridStopsBeforeAnyLetterWorksOnEither) 
     SCOPED_TRACE(row.control);
     test::RecordingServices rec;
     rec.onCall = [](const std::string& name, Model& m) {
-      if (name == "ReadUnstructure") m.grid.NoCells = 1;
-      if (name == "Unstructure") m.grid.NoCells = 2;
+      if (name == "ReadUnstructure") m.grid.NoCells = m.grid.NoCellsBase = 1;
+      if (name == "Unstructure") m.grid.NoCells = m.grid.NoCellsBase = 2;
     };
     const InitialRunResult r = runInitial(row.control, rec);
     EXPECT_FALSE(r.exited);

@@ -10,7 +10,7 @@
 // cells; a command that leaves them as they were (one put back after a
 // failure, a view, a writer, a grid made again from what it was made of)
 // leaves the flow.
-#include "results/grid_files/grid_fingerprint.h"  // gridFingerprint, the one weighing of a grid
+#include "model/grid_fingerprint.h"  // gridFingerprint, the one weighing of a grid
 
 namespace nivra {
 struct Model;

@@ -1,4 +1,4 @@
-#include "results/grid_files/grid_fingerprint.h"
+#include "model/grid_fingerprint.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,6 @@
 
 #include "model/c_locale.h"
 #include "model/model.h"
-#include "results/grid_files/grid_files.h"
 
 namespace nivra {
 
@@ -84,16 +83,19 @@ struct Fingerprint {
 
 }  // namespace
 
-std::uint64_t gridFingerprint(const Model& m, PointLevels levels) {
-  const GridState& g = m.grid;
+GridPart wholeGrid(const Model& m) { return {m.grid.NoCells, m.grid.NoSurfaces, m.grid.NoPoints}; }
+
+GridPart filedGrid(const Model& m) { return {m.grid.NoCellsBase, m.grid.SavedNoSurfaces, m.grid.NoPoints}; }
+
+std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointLevels levels) {
   Fingerprint f;
-  for (int v : {g.NoCells, g.NoSurfaces, g.NoPoints}) f.value(v);
+  for (int v : {part.cells, part.surfaces, part.points}) f.value(v);
   for (const Array<int>* corner : {&m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4, &m.Cpoint5, &m.Cpoint6,
                                    &m.Cpoint7, &m.Cpoint8})
-    f.cells(*corner, g.NoCells);
-  f.kept(m.Px, g.NoPoints);
-  f.kept(m.Py, g.NoPoints);
-  if (levels == PointLevels::Weighed) f.kept(m.Pz, g.NoPoints);
+    f.cells(*corner, part.cells);
+  f.kept(m.Px, part.points);
+  f.kept(m.Py, part.points);
+  if (levels == PointLevels::Weighed) f.kept(m.Pz, part.points);
   return f.h;
 }
 
