@@ -1,6 +1,7 @@
 // The initial run: read the control file, allocate the model arrays, then
 // perform the run-choice letters of F 2 for F 20 passes.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
+#include "model/grid_fingerprint.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
@@ -28,6 +30,21 @@ namespace {
 // went no further (the record of service failures tells it after the letter).
 enum class Step { Go, Stop, FromRest, NotDone };
 
+// A grid as a grid letter left it: the part of it the grid file holds
+// (filedGrid: a depth-averaged layer Y adds after it is none of the grid
+// U read), and the fingerprint of that part's cells and of the plan place
+// of its points (the levels left: the files read with a grid fit the grid
+// of a bed moved since).
+struct GridKept {
+  GridPart part;
+  std::uint64_t print = 0;
+};
+
+GridKept keptGrid(const Model& m) {
+  const GridPart filed = filedGrid(m);
+  return {filed, gridFingerprint(m, filed, PointLevels::Left)};
+}
+
 // What the letters of one run remember between them.
 struct RunMemory {
   // The block table as the first grid letter (U or Y) found it. Every Y
@@ -40,6 +57,18 @@ struct RunMemory {
   void keepBlocksBeforeGrid(const Model& m) {
     if (!blocksBeforeGrid) blocksBeforeGrid = static_cast<const BlockTable&>(m.grid);
   }
+
+  // The grid letter U read, while a letter Y after it is to make it again,
+  // and the grid that Y made: U's companion files (koomin, the discharge
+  // groups of unstruc, bedrough) fit the grid read alone, so the grids
+  // must be one (oneGridOfUAndY).
+  std::optional<GridKept> gridRead, gridMade;
+};
+
+// Where a letter stands in the run: its pass of F 20 and its position in F 2.
+struct Place {
+  int pass = 1;
+  int pos = 0;
 };
 
 // Letters C, G, S and W read "timei" first in a transient run: a file that
@@ -470,10 +499,30 @@ std::string noCellsCause(const Model& m) {
   return "no column kept a cell under the wet and dry rules (F 94, F 159, F 380)";
 }
 
+// The grid letter Y made after letter U is the grid U read, or the run
+// stops there (exit 1), before a letter after them works on either grid:
+// the files U read with its grid (the non-erodible levels of koomin by its
+// grid points, the discharge groups of unstruc by its surfaces) fit that
+// grid alone, and Y does not read them again.
+Step oneGridOfUAndY(Model& m, const RunMemory& run) {
+  if (!run.gridRead || !run.gridMade || run.gridRead->print == run.gridMade->print) return Step::Go;
+  const GridKept &read = *run.gridRead, &made = *run.gridMade;
+  m.log.text(cformat(
+      "Error: letter Y of F 2 makes from koosurf a grid of %d cells, %d surfaces and %d points, and it is not the "
+      "grid of %d cells, %d surfaces and %d points that letter U read from unstruc: the files read with that grid, "
+      "the non-erodible levels of koomin by its grid points and the discharge groups of unstruc by its surfaces, "
+      "fit no other grid. Compute on the grid read without Y (F 2 USX), or make the grid with Y, write it with H "
+      "and read it with U (F 2 YHUSX) with a koomin of the grid Y makes\n",
+      made.part.cells, made.part.surfaces, made.part.points, read.part.cells, read.part.surfaces, read.part.points));
+  m.WarningText.set(" Error: Y makes another grid than U read ");
+  return stopAtLetter(m);
+}
+
 // Letter Y: the grid from "koosurf", made anew on the block table the
 // first grid letter found (RunMemory). A grid that cannot be generated, that
-// has no cells (its cause named) or that the checks refuse (a cell of no
-// volume, more columns than the tables hold) stops the run before a later
+// has no cells (its cause named), that the checks refuse (a cell of no
+// volume, more columns than the tables hold) or that is not the grid a
+// letter U before it read (oneGridOfUAndY) stops the run before a later
 // letter writes or computes on it.
 Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
   run.keepBlocksBeforeGrid(m);
@@ -493,7 +542,49 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
     return stopAtLetter(m);
   }
   s.checkGrid(m);  // a refused grid ends the run with the check's code
-  return Step::Go;
+  run.gridMade = keptGrid(m);
+  return oneGridOfUAndY(m, run);
+}
+
+// Where the grid letter after letter U stands: none (X ends the run first,
+// or another U reads a grid again), Y next, or Y after letters that work on
+// the grid U read (F 2 USY with F 20 2: U in pass 1 only). Later passes
+// repeat the second one's letters.
+enum class LaterY { None, Next, AfterOthers };
+
+LaterY yAfterU(const Model& m, Place u) {
+  bool others = false;
+  for (int pass = u.pass; pass <= std::min(m.ctl.RunPasses, u.pass + 1); ++pass)
+    for (int pos = pass == u.pass ? u.pos + 1 : 0; pos < LettersPerPass; ++pos) {
+      const char letter = m.ctl.RunChoice[pos];
+      if (!isRunLetter(letter) || (letter == 'U' && pass != 1)) continue;
+      if (letter == 'X' || letter == 'U') return LaterY::None;
+      if (letter == 'Y') return others ? LaterY::AfterOthers : LaterY::Next;
+      others = true;
+    }
+  return LaterY::None;
+}
+
+// Letter U (pass 1 only). A letter Y after it makes the grid again from
+// koosurf, and that grid must be the one U reads (oneGridOfUAndY): Y
+// weighs its grid when it made it, or, with letters that work on U's grid
+// before that Y, the grid is made first, before U reads, so that the run
+// stops before any of them computes or writes. U then reads onto the
+// block table the run began with, as without that grid: the letters
+// before Y work on the grid read, which holds no window made by Y (a
+// sediment run refuses a window read back, as it does after U alone).
+Step readGridForLaterY(Model& m, const Services& s, RunMemory& run, Place u) {
+  run.keepBlocksBeforeGrid(m);
+  const LaterY later = yAfterU(m, u);
+  run.gridRead.reset();
+  run.gridMade.reset();
+  if (later == LaterY::AfterOthers) {
+    if (const Step made = generateGridFromKoosurf(m, s, run); made != Step::Go) return made;
+    static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
+  }
+  if (const Step read = readGrid(m, s); read != Step::Go || later == LaterY::None) return read;
+  run.gridRead = keptGrid(m);
+  return oneGridOfUAndY(m, run);
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
@@ -523,7 +614,7 @@ void copyConcentrationsToOld(Model& m) {
 }
 
 // The letters isRunLetter passes; each case is one letter's work.
-Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
+Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter& row, Place at) {
   switch (row.letter) {
     case 'A': s.writeKoosurfMpi(m); break;
     case 'B':
@@ -578,9 +669,8 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
       m.flags.ComputeRunning = 0;
       break;
     case 'U':
-      if (pass != 1) break;
-      run.keepBlocksBeforeGrid(m);
-      return readGrid(m, s);
+      if (at.pass != 1) break;
+      return readGridForLaterY(m, s, run, at);
     case 'V': s.bedinter(m); break;
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
@@ -650,7 +740,7 @@ std::string refusal(const Model& m, const RunLetter& row) {
 }
 
 // One letter, and for a letter that computes, the record read after it.
-Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter& row, int pass) {
+Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter& row, Place at) {
   if (const std::string why = refusal(m, row); !why.empty()) {
     m.log.text(why);
     return stopAtLetter(m);
@@ -658,7 +748,7 @@ Step performCounted(Model& m, const Services& s, RunMemory& run, const RunLetter
   const ServiceFailures failures(m);
   const int steps = row.computes.what ? m.flags.stepsComputed(row.computes.kind) : 0;
   const Log::Appended before = m.log.appended();
-  const Step step = performLetter(m, s, run, row, pass);
+  const Step step = performLetter(m, s, run, row, at);
   if (step == Step::Stop) return step;
   if (row.computes.what != nullptr && m.flags.stepsComputed(row.computes.kind) == steps)
     return computedNothing(m, row, before, failures);
@@ -705,7 +795,7 @@ InitialRunEnd initialRun(Model& m) {
     for (int pos = 0; pos < LettersPerPass; ++pos) {
       const RunLetter* row = findRunLetter(m.ctl.RunChoice[pos]);
       if (row == nullptr) continue;
-      const Step step = performCounted(m, s, run, *row, pass);
+      const Step step = performCounted(m, s, run, *row, {pass, pos});
       if (step == Step::Stop) return InitialRunEnd::Stopped;
       if (step == Step::Go) noteLetterDone(m, row->letter);
     }

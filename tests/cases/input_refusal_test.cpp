@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "bed_weighing.h"
 #include "example_case.h"
 #include "support/control_fixture.h"
+#include "support/joined_reach.h"
 #include "support/test_case_dir.h"
 
 namespace nivra {
@@ -255,29 +257,77 @@ TEST(InputRefusal, ASizeWithoutItsDiameterStopsTheSedimentRunNamingItsSDataSet) 
   }
 }
 
-// A clear-water run of the sediment example: its log, and the cells of
-// the grid file its folder holds at the end.
-struct ClearWater {
-  std::string log;
-  int gridFileCells = 0;
+// The folder a clear-water run starts in: the sediment example's files,
+// and for letters that begin by reading the grid (U) the grid file of
+// another run before them.
+enum class Folder {
+  Example,       // the grid F 2 YHX wrote into it
+  WindowMoved,   // the grid F 2 YHX wrote under the refined window F 130 15 18 4 4, the control's moved to 30 38
+  JoinedAcross,  // the reach in two blocks joined across at i = 5: unstruc with its groups, koomin numbered as
+                 // the blocks (makeJoinedGrid), the example's koosurf beside them, no F 314
 };
 
-// The sediment example in clear water, four steps, with the letters given;
-// the run ends 0. Letters that begin by reading the grid (U) read the one
-// that F 2 YHX wrote into the folder before them.
-ClearWater clearWaterRun(const std::string& letters, const std::string& extra = "") {
-  CaseDir dir;
-  test::copyExample("sediment", dir);
-  const std::string control = test::replaced(
+// A clear-water run of the sediment example: its exit code and stderr, its
+// log, the cells of the grid file its folder holds at the end, and the
+// files of the folder (but the log) before and after the run.
+struct ClearWater {
+  int code = -1;
+  std::string err, log;
+  int gridFileCells = 0;
+  std::map<std::string, std::string> before, after;
+};
+
+// The names of the files that two takes of a folder do not hold alike
+// (changed, appeared or gone), " "-separated; "" when none.
+std::string filesChanged(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after) {
+  std::string names;
+  for (const auto& [name, text] : after)
+    if (auto it = before.find(name); it == before.end() || it->second != text) names += " " + name;
+  for (const auto& [name, text] : before)
+    if (!after.count(name)) names += " " + name;
+  return names;
+}
+
+// The example's control in clear water, four steps, for the folder.
+std::string clearWaterControl(Folder folder) {
+  std::string control = test::replaced(
       test::replaced(test::exampleFile("sediment", "control"), "M 1 1 0.001", "M 1 1 0"), "K 1 60 5", "K 1 4 5");
+  if (folder == Folder::WindowMoved) control = test::replaced(control, "G 1 45 10 ", "G 1 45 20 ");
+  if (folder == Folder::JoinedAcross)
+    control = test::withoutLines(test::replaced(control, "G 1 45 10 ", "G 1 45 16 "), "F 314 ");
   EXPECT_NE(control, "");
-  for (const std::string& f2 : {std::string(letters.starts_with('U') ? "YHX" : ""), letters}) {
-    if (f2.empty()) continue;
-    dir.write("control", test::withF2(control, f2) + extra);
-    const Ended r = test::runBatch(dir.path());
-    EXPECT_EQ(r.code, 0) << f2 << ": " << r.err;
+  return control;
+}
+
+// Lays the folder's files into `dir`; "" or what failed.
+std::string layFolder(Folder folder, const CaseDir& dir, const std::string& control, bool gridFirst) {
+  test::copyExample("sediment", dir);
+  if (folder == Folder::JoinedAcross) {
+    const fs::path example = fs::path(NIVRA_SOURCE_DIR) / "examples" / "sediment";
+    return test::makeJoinedGrid(example, dir, test::Cut::Across, {}, 1);
   }
-  ClearWater run{dir.read("boogie")};
+  if (!gridFirst) return "";
+  const std::string window = folder == Folder::WindowMoved ? "F 130 15 18 4 4\n" : "";
+  dir.write("control", test::withF2(control, "YHX") + window);
+  const Ended r = test::runBatch(dir.path());
+  return r.code == 0 ? "" : "F 2 YHX: " + r.err;
+}
+
+// The run with the letters given in the folder.
+ClearWater clearWaterRun(const std::string& letters, const std::string& extra = "", Folder folder = Folder::Example) {
+  CaseDir dir;
+  const std::string control = clearWaterControl(folder);
+  const std::string failed = layFolder(folder, dir, control, letters.starts_with('U'));
+  EXPECT_EQ(failed, "");
+  const std::string window = folder == Folder::WindowMoved ? "F 130 30 38 4 4\n" : "";
+  dir.write("control", test::withF2(control, letters) + extra + window);
+  ClearWater run;
+  // the log, the control and its echo control.new, which every run writes, left out
+  run.before = test::folderFiles(dir.path(), {"boogie", "control", "control.new"});
+  const Ended r = test::runBatch(dir.path());
+  run.code = r.code, run.err = r.err, run.log = dir.read("boogie");
+  run.after = test::folderFiles(dir.path(), {"boogie", "control", "control.new"});
   std::sscanf(dir.read("unstruc").c_str(), "%*d %d", &run.gridFileCells);
   return run;
 }
@@ -307,19 +357,56 @@ bool eachPassHoldsTheReachOnce(const std::string& log, size_t passes) {
 // (UYSX, and UYHUSX, which writes it into the grid file for the later
 // runs): the reach's water once, its bed eroded as the grid read erodes
 // it (YHUSX), the bed change weighed from the grid's levels that of the
-// balance, the grid file of as many cells as the one read. A second pass
-// of the letters (F 20 2: U in the first pass only, so the second pass's Y
-// makes the grid again after U) erodes on and keeps the sand of both
-// passes: each table's sand since the start of its pass is accounted for,
-// and the pass erodes alike whether Y or U came first (YHUS, USY).
+// balance, the grid file of as many cells as the one read. Where the grid
+// Y makes is another than the one U read (the reach in two joined blocks,
+// or a refined window moved since the grid file was written), the files
+// read with U's grid (koomin by its points, the groups by its surfaces)
+// fit no grid Y makes: the run stops with 1 before any letter computes a
+// step or writes (H before it, S in the pass before Y, F 20 2), the reason
+// on the terminal and in the log, every file of the folder as it was. A
+// second pass of the letters (F 20 2: U in the first pass only, so the
+// second pass's Y makes the grid again after U) erodes on and keeps the
+// sand of both passes: each table's sand since the start of its pass is
+// accounted for, and the pass erodes alike whether Y or U came first
+// (YHUS, USY).
 TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
   const ClearWater readRun = clearWaterRun("YHUSX");
+  ASSERT_EQ(readRun.code, 0) << readRun.err;
   const test::SizeBalance read = test::lastBalance(readRun.log, 1);
   ASSERT_TRUE(read.found);
   EXPECT_LT(read.change, -100.0);  // kg: the clear water takes sand from the bed
-  for (const char* letters : {"YHUSX", "YHUYSX", "UYSX", "UYHUSX"}) {
-    SCOPED_TRACE(letters);
-    const ClearWater run = clearWaterRun(letters);
+  struct Row {
+    const char* letters;
+    Folder folder = Folder::Example;
+    bool twoPasses = false;  // F 20 2
+    bool refused = false;
+  };
+  const Row rows[] = {
+      {"YHUSX"},
+      {"YHUYSX"},
+      {"UYSX"},
+      {"UYHUSX"},
+      {"UYSX", Folder::JoinedAcross, false, true},
+      {"UYHUSX", Folder::JoinedAcross, false, true},
+      {"USY", Folder::JoinedAcross, true, true},
+      {"UYSX", Folder::WindowMoved, false, true},
+  };
+  for (const Row& row : rows) {
+    const char* folder = row.folder == Folder::JoinedAcross  ? "two blocks joined across"
+                         : row.folder == Folder::WindowMoved ? "the window moved"
+                                                             : "the example";
+    SCOPED_TRACE(std::string(row.letters) + (row.twoPasses ? " with F 20 2, " : ", ") + folder);
+    const ClearWater run = clearWaterRun(row.letters, row.twoPasses ? "F 20 2\n" : "", row.folder);
+    if (row.refused) {
+      EXPECT_EQ(run.code, 1) << run.err;
+      const char* words = "it is not the grid of ";
+      EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+      EXPECT_NE(run.log.find(words), std::string::npos);
+      EXPECT_EQ(run.log.find("Continuity: "), std::string::npos) << "a step computed";
+      EXPECT_EQ(filesChanged(run.before, run.after), "") << "files of the folder written";
+      continue;
+    }
+    EXPECT_EQ(run.code, 0) << run.err;
     const test::SizeBalance again = test::lastBalance(run.log, 1);
     ASSERT_TRUE(again.found);
     EXPECT_TRUE(eachPassHoldsTheReachOnce(run.log, 1)) << "a grid of other water than the reach";
@@ -334,6 +421,7 @@ TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
   for (const char* letters : {"YHUS", "USY"}) {
     SCOPED_TRACE(letters);
     const ClearWater run = clearWaterRun(letters, "F 20 2\n");
+    EXPECT_EQ(run.code, 0) << run.err;
     const std::vector<test::SizeBalance> steps = test::everyBalance(run.log);
     ASSERT_EQ(steps.size(), 8u);  // one table a step, four steps a pass
     EXPECT_TRUE(eachPassHoldsTheReachOnce(run.log, 2)) << "a pass on other water than the reach";

@@ -10,6 +10,8 @@
 // - src/gui/: the window's own fields, which its dialogs refuse and tell;
 // - src/model/file_set.cpp: the kernel's pid_max and the process id in
 //   the names of the program's own temporaries, no value a user typed.
+// - src/model/grid_fingerprint.cpp: the digits of a coordinate as the
+//   program itself prints it, read back to round as the grid file rounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 bool allowedFile(const std::string& relative) {
   return relative == "src/model/text_file.cpp" || relative.starts_with("src/gui/") ||
-         relative == "src/model/file_set.cpp";
+         relative == "src/model/file_set.cpp" || relative == "src/model/grid_fingerprint.cpp";
 }
 
 // The code of a line without its string and character literals and its

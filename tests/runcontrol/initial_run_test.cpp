@@ -384,7 +384,9 @@ TEST(InitialRun, EveryLetterThatWorksOnCellsStopsWithoutThem) {
 // Every Y (a second Y in F 2, Y in a later pass of F 20, or Y after U)
 // reads koosurf into the block table the first grid letter (U or Y)
 // found, so its block replaces the blocks of the grid before it, made by Y
-// or read by U, rather than lying beside them and doubling the grid.
+// or read by U, rather than lying beside them and doubling the grid. A Y
+// after letters that work on the grid U read (USY in two passes) has its
+// grid made once more before U reads, to be weighed against U's.
 TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
   struct Row {
     const char* control;
@@ -394,7 +396,7 @@ TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
       {"F 2 YY\nF 20 2\n", 4},
       {"F 2 UY\n", 1},
       {"F 2 UYHUY\n", 2},
-      {"F 2 USY\nF 20 2\n", 2},
+      {"F 2 USY\nF 20 2\n", 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);
@@ -417,6 +419,40 @@ TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
   }
   test::RecordingServices rec;
   EXPECT_EQ(runInitial("F 2 YY\nF 20 2\n", rec).calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
+}
+
+// The files letter U reads with its grid fit that grid alone: a Y after U
+// whose grid is another (here one of two cells, U's of one) stops the run
+// before any letter after them works on either grid, right after Y made
+// it, or, with letters that work on U's grid before that Y (UHY in two
+// passes), right after U read, Y's grid made first. A U that another U
+// follows before any Y is held to nothing; the U after it is.
+TEST(InitialRun, AYAfterUThatMakesAnotherGridStopsBeforeAnyLetterWorksOnEither) {
+  const Calls Y = {"readKoosurf", "Unstructure", "checkGrid"};
+  const Calls U = {"ReadUnstructure"};
+  struct Row {
+    const char* control;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"F 2 UYHX\n", U + Y},
+      {"F 2 UHY\nF 20 2\n", Y + U},
+      {"F 2 UHUYX\n", U + Calls{"writeUnstruc"} + U + Y},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    test::RecordingServices rec;
+    rec.onCall = [](const std::string& name, Model& m) {
+      if (name == "ReadUnstructure") m.grid.NoCells = m.grid.NoCellsBase = 1;
+      if (name == "Unstructure") m.grid.NoCells = m.grid.NoCellsBase = 2;
+    };
+    const InitialRunResult r = runInitial(row.control, rec);
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    EXPECT_EQ(r.calls, row.calls);
+    EXPECT_NE(r.log.find("a grid of 2 cells"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("it is not the grid of 1 cells"), std::string::npos) << r.log;
+  }
 }
 
 // Letter B without its snapshot ends the run with 1 and the reader's message as the reason.

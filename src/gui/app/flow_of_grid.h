@@ -10,20 +10,13 @@
 // cells; a command that leaves them as they were (one put back after a
 // failure, a view, a writer, a grid made again from what it was made of)
 // leaves the flow.
-#include <cstdint>
+#include "model/grid_fingerprint.h"  // gridFingerprint, the one weighing of a grid
 
 namespace nivra {
 struct Model;
 }
 
 namespace nivra::gui {
-
-// The fingerprint of the grid of cells: the counts of cells, surfaces and
-// points, the corner points of every cell and the coordinates of every
-// point, its level included, to the decimals the grid file keeps (a grid
-// written and read back, or made again from what it was made of, is the
-// grid it was; a bed moved by a centimetre is another).
-std::uint64_t gridFingerprint(const Model& m);
 
 // The flow of a grid that is no more: the water at rest with no field (the
 // next water flow starts from its initial field, as on a grid just made),

@@ -120,9 +120,8 @@ int writeAlldata(Model& m);
 // (logged, nothing written). A file that cannot be written ends the run
 // with -3 (cannotWrite; the later files are not written).
 int writeUnstruc(Model& m);
-// The decimals of a grid point's coordinates that "unstruc" keeps: a grid
-// read back from it holds each coordinate rounded to them.
-inline constexpr int GridPointDecimals = 6;
+// (A grid point's coordinates are written to GridPointDecimals decimals,
+// model/grid_fingerprint.h.)
 // Writes the grid as it is now, version 1, to the first free "unstruc.%d",
 // when the outer iteration is a multiple of the first F 101 value (at
 // every call when that value is 0). A file that cannot be written ends

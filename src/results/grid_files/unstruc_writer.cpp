@@ -16,6 +16,7 @@
 #include "grid/structured_grid.h"
 #include "model/c_locale.h"
 #include "model/fatal.h"
+#include "model/grid_fingerprint.h"
 #include "model/model.h"
 #include "model/replacing_file.h"
 #include "model/write_failure.h"

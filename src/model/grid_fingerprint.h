@@ -1,0 +1,48 @@
+#pragma once
+// One fingerprint of the grid of cells, for every consumer that asks
+// whether two grids are one: the window, whether a command changed the
+// grid its flow was computed on (gui/app/flow_of_grid.h), and the initial
+// run, whether the grid letter Y makes after U holds the grid U read,
+// whose companion files fit it alone.
+#include <cstdint>
+
+namespace nivra {
+
+struct Model;
+
+// The decimals of a grid point's coordinates that "unstruc" keeps: a grid
+// read back from it holds each coordinate rounded to them.
+inline constexpr int GridPointDecimals = 6;
+
+// Whether a fingerprint weighs the levels of the points, or their plan
+// place alone (the cells and where their columns stand, whatever the bed
+// and the water surface of each).
+enum class PointLevels { Weighed, Left };
+
+// The first cells, surfaces and points of a grid.
+struct GridPart {
+  int cells = 0, surfaces = 0, points = 0;
+};
+
+// The whole grid of the model.
+GridPart wholeGrid(const Model& m);
+// The part of the grid that the grid file holds (writeUnstruc): the cells
+// before the depth-averaged layer of F 68 that the generation adds after
+// them (NoCellsBase), the surfaces of the last generation, every point. A
+// grid read back from the file is that part whole.
+GridPart filedGrid(const Model& m);
+
+// The fingerprint of a part of the grid of cells: its counts of cells,
+// surfaces and points, the corner points of each of its cells and the
+// coordinates of each of its points, their level included unless `levels`
+// leaves it, to the decimals the grid file keeps (a grid written and read
+// back, or made again from what it was made of, is the grid it was; a bed
+// moved by a centimetre is another, unless the levels are left).
+std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointLevels levels);
+
+// The fingerprint of the whole grid, levels weighed.
+inline std::uint64_t gridFingerprint(const Model& m) {
+  return gridFingerprint(m, wholeGrid(m), PointLevels::Weighed);
+}
+
+}  // namespace nivra
