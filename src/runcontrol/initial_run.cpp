@@ -573,12 +573,14 @@ LaterY yAfterU(const Model& m, Place u) {
 // block table the run began with, as without that grid: the letters
 // before Y work on the grid read, which holds no window made by Y (a
 // sediment run refuses a window read back, as it does after U alone).
+// Where a Y before U made the grid (F 2 YHUS with F 20 2), every later Y
+// makes that grid again from the same blocks and koosurf: U's grid is
+// weighed against it, and nothing is made twice.
 Step readGridForLaterY(Model& m, const Services& s, RunMemory& run, Place u) {
   run.keepBlocksBeforeGrid(m);
   const LaterY later = yAfterU(m, u);
   run.gridRead.reset();
-  run.gridMade.reset();
-  if (later == LaterY::AfterOthers) {
+  if (later == LaterY::AfterOthers && !run.gridMade) {
     if (const Step made = generateGridFromKoosurf(m, s, run); made != Step::Go) return made;
     static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
   }

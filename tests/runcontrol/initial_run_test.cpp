@@ -386,7 +386,8 @@ TEST(InitialRun, EveryLetterThatWorksOnCellsStopsWithoutThem) {
 // found, so its block replaces the blocks of the grid before it, made by Y
 // or read by U, rather than lying beside them and doubling the grid. A Y
 // after letters that work on the grid U read (USY in two passes) has its
-// grid made once more before U reads, to be weighed against U's.
+// grid made once more before U reads, to be weighed against U's, unless a
+// Y before that U made it (YHUS in two passes).
 TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
   struct Row {
     const char* control;
@@ -397,6 +398,7 @@ TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
       {"F 2 UY\n", 1},
       {"F 2 UYHUY\n", 2},
       {"F 2 USY\nF 20 2\n", 3},
+      {"F 2 YHUS\nF 20 2\n", 2},  // U weighs its grid against the one Y made before it
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);
