@@ -63,6 +63,7 @@
 #include "model/grid_steps.h"
 #include "model/model.h"
 #include "results/grid_files/grid_files.h"
+#include "sediment/loop/time_loop.h"
 #include "support/fatal_exit.h"
 #include "support/joined_reach.h"
 #include "support/reach_case.h"
@@ -932,19 +933,22 @@ TEST(JoinedBlockWalks, EveryFaceOnAJoinHasTheOtherBlocksFaceAsItsTwin) {
   }
 }
 
-// The flux corrections of F 360 that scale the east or west faces of a
-// cross-section (mode 1 to the discharge, mode 3 to the other side's total,
-// mode 5 against the vertical fluxes of each cell), once, on the reach in
-// one block and in blocks joined across, along and in a T, its face
-// fluxes set from where each face lies, as the flow gives both faces of a
-// join one flux. What leaves each cross-section through its east faces
+// The flux corrections that scale the east or west faces of a
+// cross-section (F 360 mode 1 to the discharge, mode 3 to the other side's
+// total, mode 5 against the vertical fluxes of each cell; the inflow
+// scaling of a sediment step, F 413 1, to the discharge), once, on the
+// reach in one block and in blocks joined across, along and in a T, its
+// face fluxes set from where each face lies, as the flow gives both faces
+// of a join one flux. What leaves each cross-section through its east faces
 // enters the next through its west faces, and every cross-section carries
 // what the one block's carries.
 struct FluxCorrection {
   const char* label;
-  int mode;
-  double band;
+  const char* dataSet;
+  void (*correct)(Model&);
 };
+
+void correctCrossSections(Model& m) { EXPECT_EQ(CorrectCrossSectionFlux(m), 0); }
 
 void PrintTo(const FluxCorrection& f, std::ostream* os) { *os << f.label; }
 
@@ -989,12 +993,12 @@ SectionTotals correctedTotals(Cut cut, const FluxCorrection& f, SectionTotals& b
   ReachRun r;
   EXPECT_EQ(makeJoinedGrid(example(), r.dir, cut, ReachShape{}, 1), "");
   runCase(r, "T the flux correction over a reach in joined blocks\nG 1 45 16 11 1\nF 1 E\nF 2 U\nF 237 1 10\n"
-             "F 237 2 10\nF 360 " + std::to_string(f.mode) + " " + std::to_string(f.band) + "\n");
+             "F 237 2 10\n" + std::string(f.dataSet) + "\n");
   EXPECT_EQ(r.code, 0) << tail(r.log);
   if (r.code != 0) return {};
   setFluxesByPlace(*r.m);
   before = sectionTotals(*r.m, cut);
-  EXPECT_EQ(CorrectCrossSectionFlux(*r.m), 0);
+  f.correct(*r.m);
   return sectionTotals(*r.m, cut);
 }
 
@@ -1027,8 +1031,10 @@ TEST_P(JoinedFluxCorrection, EveryCrossSectionPassesItsWaterOnAsInOneBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, JoinedFluxCorrection,
-                         ::testing::Values(FluxCorrection{"F 360 1", 1, 0.5}, FluxCorrection{"F 360 3", 3, 1.1},
-                                           FluxCorrection{"F 360 5", 5, 0.5}),
+                         ::testing::Values(FluxCorrection{"F 360 1", "F 360 1 0.5", correctCrossSections},
+                                           FluxCorrection{"F 360 3", "F 360 3 1.1", correctCrossSections},
+                                           FluxCorrection{"F 360 5", "F 360 5 0.5", correctCrossSections},
+                                           FluxCorrection{"F 413 1", "F 413 1", scaleInflowByWettedArea}),
                          [](const ::testing::TestParamInfo<FluxCorrection>& info) {
                            return testNameOf(info.param.label);
                          });

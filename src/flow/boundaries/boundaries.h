@@ -42,6 +42,11 @@ int setBoundaryConditions(Model& m);
 // The face fluxes of each cross-section of the reach that holds block 1,
 // through the joins of its blocks, corrected as F 360 asks.
 int CorrectCrossSectionFlux(Model& m);
+// Scales the face flux of side d of cell c by r, and where that side lies
+// on a join of blocks, the other block's face between the same two cells
+// with it (twinFace), so that both carry one flux as a block's one surface
+// does. Every scaling of a cross-section's faces goes through it.
+void scaleSide(Model& m, int c, int d, double r);
 
 // ---- vegetation and wind (vegetation.cpp, wind_drag.cpp) ----
 // Vegetation of F 115: reads "vegdata" the first time (VegdataRead 0; a

@@ -48,12 +48,6 @@ double valueOf(const double* f) { return f ? *f : 0.0; }
 void scale(double* f, double r) {
   if (f) *f *= r;
 }
-// Scales the flux of side d of cell c, and of the other block's face
-// between the same two cells where c's side lies on a join.
-void scaleSide(Model& m, int c, int d, double r) {
-  scale(fluxOf(m, c, d), r);
-  if (const int twin = twinFace(m, c, d)) m.Fflux[twin] *= r;
-}
 
 double sectionSum(Model& m, GridCell s, int d) {
   double sum = 0.0;
@@ -106,6 +100,11 @@ void correctCell(Model& m, int mode, double b, int c, int level) {
 }
 
 }  // namespace
+
+void scaleSide(Model& m, int c, int d, double r) {
+  scale(fluxOf(m, c, d), r);
+  if (const int twin = twinFace(m, c, d)) m.Fflux[twin] *= r;
+}
 
 int CorrectCrossSectionFlux(Model& m) {
   const int mode = m.ctl.F360Value1;

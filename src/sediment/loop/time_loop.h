@@ -80,8 +80,8 @@ void accumulateBedMove(Model& m);
 // block gets its velocities and the water surface follows. 0 or negative.
 int regridAfterSlide(Model& m);
 // F 413: the east face fluxes of every cross-section of the river scaled
-// to the discharge of group 1; a section runs on through the blocks joined
-// along it (model/grid_steps.h).
+// to the discharge of group 1, each with its twin on a join (scaleSide); a
+// section runs on through the blocks joined along it (model/grid_steps.h).
 void scaleInflowByWettedArea(Model& m);
 // F 414: bed movement of a column whose layers stand more than two unit
 // thicknesses off the grid bed moved to the best neighbour.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "discretisation/convection/convection.h"
+#include "flow/boundaries/boundaries.h"
 #include "flow/free_surface/free_surface.h"
 #include "model/grid_steps.h"
 #include "model/model.h"
@@ -187,13 +188,14 @@ int regridAfterSlide(Model& m) {
 void scaleInflowByWettedArea(Model& m) {
   const MeshView& v = m.mesh;
   const double q = m.flow.groups[1].discharge;
-  // The east faces of the cross-section that starts at cell (i, j) of block k.
+  // The cells of the cross-section that starts at cell (i, j) of block k
+  // with an east face.
   const auto eastFaces = [&](int k, int i, int j, auto&& fn) {
     forEachCellOfSection(m, k, i, j, [&](GridCell g) {
       const int b = m.BcellIJ(g.i, g.j);
       if (b <= 0) return;
       for (int c : cellsUp(v, m.Bcellt[b]))
-        if (v.isSurface(v.surf[MeshView::East][c])) fn(v.surf[MeshView::East][c]);
+        if (v.isSurface(v.surf[MeshView::East][c])) fn(c);
     });
   };
   // Every cross-section once, from the block where it starts. The refined
@@ -205,9 +207,9 @@ void scaleInflowByWettedArea(Model& m) {
     for (int i = blk.istart; i <= blk.iend; ++i) {
       if (firstCellOfSection(m, k, i, blk.jstart).block != k) continue;
       double sum = 0.0;
-      eastFaces(k, i, blk.jstart, [&](int f) { sum += m.Fflux[f]; });
+      eastFaces(k, i, blk.jstart, [&](int c) { sum += m.Fflux[v.surf[MeshView::East][c]]; });
       const double factor = q / (sum + 1e-20);
-      eastFaces(k, i, blk.jstart, [&](int f) { m.Fflux[f] *= factor; });
+      eastFaces(k, i, blk.jstart, [&](int c) { scaleSide(m, c, MeshView::East, factor); });
     }
   }
 }
