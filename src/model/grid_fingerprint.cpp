@@ -83,9 +83,9 @@ struct Fingerprint {
 
 }  // namespace
 
-GridPart wholeGrid(const Model& m) { return {m.grid.NoCells, m.grid.NoSurfaces, m.grid.NoPoints}; }
+GridPart wholeGridPart(const Model& m) { return {m.grid.NoCells, m.grid.NoSurfaces, m.grid.NoPoints}; }
 
-GridPart filedGrid(const Model& m) { return {m.grid.NoCellsBase, m.grid.SavedNoSurfaces, m.grid.NoPoints}; }
+GridPart filedGridPart(const Model& m) { return {m.grid.NoCellsBase, m.grid.SavedNoSurfaces, m.grid.NoPoints}; }
 
 std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointLevels levels) {
   Fingerprint f;

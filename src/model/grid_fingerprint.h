@@ -25,12 +25,12 @@ struct GridPart {
 };
 
 // The whole grid of the model.
-GridPart wholeGrid(const Model& m);
+GridPart wholeGridPart(const Model& m);
 // The part of the grid that the grid file holds (writeUnstruc): the cells
 // before the depth-averaged layer of F 68 that the generation adds after
 // them (NoCellsBase), the surfaces of the last generation, every point. A
 // grid read back from the file is that part whole.
-GridPart filedGrid(const Model& m);
+GridPart filedGridPart(const Model& m);
 
 // The fingerprint of a part of the grid of cells: its counts of cells,
 // surfaces and points, the corner points of each of its cells and the
@@ -42,7 +42,7 @@ std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointLevels 
 
 // The fingerprint of the whole grid, levels weighed.
 inline std::uint64_t gridFingerprint(const Model& m) {
-  return gridFingerprint(m, wholeGrid(m), PointLevels::Weighed);
+  return gridFingerprint(m, wholeGridPart(m), PointLevels::Weighed);
 }
 
 }  // namespace nivra

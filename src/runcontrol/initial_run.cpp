@@ -31,17 +31,17 @@ namespace {
 enum class Step { Go, Stop, FromRest, NotDone };
 
 // A grid as a grid letter left it: the part of it the grid file holds
-// (filedGrid: a depth-averaged layer Y adds after it is none of the grid
-// U read), and the fingerprint of that part's cells and of the plan place
-// of its points (the levels left: the files read with a grid fit the grid
-// of a bed moved since).
+// (filedGridPart: a depth-averaged layer Y adds after it is none of the
+// grid U read), and the fingerprint of that part's cells and of the plan
+// place of its points (the levels left: the files read with a grid fit
+// the grid of a bed moved since).
 struct GridKept {
   GridPart part;
   std::uint64_t print = 0;
 };
 
 GridKept keptGrid(const Model& m) {
-  const GridPart filed = filedGrid(m);
+  const GridPart filed = filedGridPart(m);
   return {filed, gridFingerprint(m, filed, PointLevels::Left)};
 }
 

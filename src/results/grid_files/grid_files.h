@@ -118,10 +118,10 @@ int writeAlldata(Model& m);
 // below 3, logged), -1 when the blocks leave the arrays (the block
 // companions are not written), -4 when the grid does not fit its arrays
 // (logged, nothing written). A file that cannot be written ends the run
-// with -3 (cannotWrite; the later files are not written).
+// with -3 (cannotWrite; the later files are not written). Each point's
+// coordinates are written to GridPointDecimals decimals
+// (model/grid_fingerprint.h, which weighs a grid to them).
 int writeUnstruc(Model& m);
-// (A grid point's coordinates are written to GridPointDecimals decimals,
-// model/grid_fingerprint.h.)
 // Writes the grid as it is now, version 1, to the first free "unstruc.%d",
 // when the outer iteration is a multiple of the first F 101 value (at
 // every call when that value is 0). A file that cannot be written ends
