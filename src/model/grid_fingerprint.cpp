@@ -13,13 +13,9 @@
 
 namespace nivra {
 
-namespace {
-
-// A coordinate as the grid file prints it, in units of its last decimal
-// (GridPointDecimals): a coordinate read back from the file gives the
-// digits of the one written. Near a half of the last decimal the product
-// below may round the other way than the printing, which then decides; a
-// value out of the range of the digits (not a number) gives its bits.
+// Near a half of the last decimal the product below may round the other
+// way than the printing, which then decides; a value out of the range of
+// the digits (not a number) gives its bits.
 std::int64_t keptDigits(double x) {
   constexpr double scale = [] {
     double s = 1.0;
@@ -41,6 +37,8 @@ std::int64_t keptDigits(double x) {
   std::from_chars(printed.data(), printed.data() + printed.size(), digits);
   return digits;
 }
+
+namespace {
 
 // FNV-1a of 64 bits, a word of eight bytes at a time (a grid of a million
 // cells is weighed in milliseconds).
@@ -87,15 +85,16 @@ GridPart wholeGridPart(const Model& m) { return {m.grid.NoCells, m.grid.NoSurfac
 
 GridPart filedGridPart(const Model& m) { return {m.grid.NoCellsBase, m.grid.SavedNoSurfaces, m.grid.NoPoints}; }
 
-std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointLevels levels) {
+std::uint64_t gridFingerprint(const Model& m, const GridPart& part, PointPlaces places) {
   Fingerprint f;
   for (int v : {part.cells, part.surfaces, part.points}) f.value(v);
   for (const Array<int>* corner : {&m.Cpoint1, &m.Cpoint2, &m.Cpoint3, &m.Cpoint4, &m.Cpoint5, &m.Cpoint6,
                                    &m.Cpoint7, &m.Cpoint8})
     f.cells(*corner, part.cells);
+  if (places == PointPlaces::Left) return f.h;
   f.kept(m.Px, part.points);
   f.kept(m.Py, part.points);
-  if (levels == PointLevels::Weighed) f.kept(m.Pz, part.points);
+  f.kept(m.Pz, part.points);
   return f.h;
 }
 

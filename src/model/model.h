@@ -18,6 +18,7 @@
 #include "model/geodata_state.h"
 #include "model/grid_joins.h"
 #include "model/grid_state.h"
+#include "model/grid_ties.h"
 #include "model/log.h"
 #include "model/mesh_view.h"
 #include "model/point_files_state.h"
@@ -185,6 +186,7 @@ struct Model : StructuredArrays, UnstructuredArrays, CaseState {
 
   MeshView mesh;               // addressing of the present grid (refreshMeshView)
   GridJoins joins;             // the copies of joined points and the window's frame (refreshMeshView)
+  GridTies gridTies;           // what the files read with the grid file are tied to, and whether the grid fits them
 
   // ---- services of the subsystems above the caller's (filled by the wiring) ----
   Services services = unwiredServices();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,7 @@
 #include "model/c_locale.h"
 #include "model/fatal.h"
 #include "model/flow_drivers.h"
-#include "model/grid_fingerprint.h"
+#include "model/grid_ties.h"
 #include "model/mesh_view.h"
 #include "model/model.h"
 #include "model/sediment_inflow_source.h"
@@ -30,21 +31,6 @@ namespace {
 // went no further (the record of service failures tells it after the letter).
 enum class Step { Go, Stop, FromRest, NotDone };
 
-// A grid as a grid letter left it: the part of it the grid file holds
-// (filedGridPart: a depth-averaged layer Y adds after it is none of the
-// grid U read), and the fingerprint of that part's cells and of the plan
-// place of its points (the levels left: the files read with a grid fit
-// the grid of a bed moved since).
-struct GridKept {
-  GridPart part;
-  std::uint64_t print = 0;
-};
-
-GridKept keptGrid(const Model& m) {
-  const GridPart filed = filedGridPart(m);
-  return {filed, gridFingerprint(m, filed, PointLevels::Left)};
-}
-
 // What the letters of one run remember between them.
 struct RunMemory {
   // The block table as the first grid letter (U or Y) found it. Every Y
@@ -58,11 +44,10 @@ struct RunMemory {
     if (!blocksBeforeGrid) blocksBeforeGrid = static_cast<const BlockTable&>(m.grid);
   }
 
-  // The grid letter U read, while a letter Y after it is to make it again,
-  // and the grid that Y made: U's companion files (koomin, the discharge
-  // groups of unstruc, bedrough) fit the grid read alone, so the grids
-  // must be one (oneGridOfUAndY).
-  std::optional<GridKept> gridRead, gridMade;
+  // The grid the last letter Y made. Every Y of a run makes its grid from
+  // the same blocks and koosurf: a Y before U (F 2 YHUS with F 20 2) made
+  // the grid a Y after it makes again.
+  std::optional<GridKept> gridMade;
 };
 
 // Where a letter stands in the run: its pass of F 20 and its position in F 2.
@@ -499,32 +484,12 @@ std::string noCellsCause(const Model& m) {
   return "no column kept a cell under the wet and dry rules (F 94, F 159, F 380)";
 }
 
-// The grid letter Y made after letter U is the grid U read, or the run
-// stops there (exit 1), before a letter after them works on either grid:
-// the files U read with its grid (the non-erodible levels of koomin by its
-// grid points, the discharge groups of unstruc by its surfaces) fit that
-// grid alone, and Y does not read them again.
-Step oneGridOfUAndY(Model& m, const RunMemory& run) {
-  if (!run.gridRead || !run.gridMade || run.gridRead->print == run.gridMade->print) return Step::Go;
-  const GridKept &read = *run.gridRead, &made = *run.gridMade;
-  m.log.text(cformat(
-      "Error: letter Y of F 2 makes from koosurf a grid of %d cells, %d surfaces and %d points, and it is not the "
-      "grid of %d cells, %d surfaces and %d points that letter U read from unstruc: the files read with that grid, "
-      "the non-erodible levels of koomin by its grid points and the discharge groups of unstruc by its surfaces, "
-      "fit no other grid. Compute on the grid read without Y (F 2 USX), or make the grid with Y, write it with H "
-      "and read it with U (F 2 YHUSX) with a koomin of the grid Y makes\n",
-      made.part.cells, made.part.surfaces, made.part.points, read.part.cells, read.part.surfaces, read.part.points));
-  m.WarningText.set(" Error: Y makes another grid than U read ");
-  return stopAtLetter(m);
-}
-
-// Letter Y: the grid from "koosurf", made anew on the block table the
-// first grid letter found (RunMemory). A grid that cannot be generated, that
-// has no cells (its cause named), that the checks refuse (a cell of no
-// volume, more columns than the tables hold) or that is not the grid a
-// letter U before it read (oneGridOfUAndY) stops the run before a later
-// letter writes or computes on it.
-Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
+// The grid from "koosurf", made anew on the block table the first grid
+// letter found (RunMemory). A grid that cannot be generated, that has no
+// cells (its cause named) or that the checks refuse (a cell of no volume,
+// more columns than the tables hold) stops the run before a later letter
+// writes or computes on it.
+Step makeGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
   run.keepBlocksBeforeGrid(m);
   static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
   s.readKoosurf(m);
@@ -542,51 +507,129 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
     return stopAtLetter(m);
   }
   s.checkGrid(m);  // a refused grid ends the run with the check's code
-  run.gridMade = keptGrid(m);
-  return oneGridOfUAndY(m, run);
+  return Step::Go;
 }
 
-// Where the grid letter after letter U stands: none (X ends the run first,
-// or another U reads a grid again), Y next, or Y after letters that work on
-// the grid U read (F 2 USY with F 20 2: U in pass 1 only). Later passes
-// repeat the second one's letters.
-enum class LaterY { None, Next, AfterOthers };
+// ---- a grid made again after letter U ----
+// The files U read beside its grid are tied to that grid
+// (model/grid_ties.h). A Y after U makes the grid again from koosurf and
+// keeps them: the letters after it that work on the grid (until a U reads
+// a grid again, or X) must find it fitting them for what each does with
+// it, or the run stops before any of them works on it.
 
-LaterY yAfterU(const Model& m, Place u) {
+// A letter after Y that works on the grid, and how.
+struct GridWork {
+  char letter = 0;
+  GridUse use = GridUse::Other;
+};
+
+// The letters after the letter at `from` that work on the grid in hand,
+// up to a U that reads another (pass 1 only) or X; later passes repeat the
+// next one's letters. `readAgain`: a U reads the grid again after them.
+std::vector<GridWork> gridWorkAfter(const Model& m, Place from, bool* readAgain) {
+  std::vector<GridWork> work;
+  *readAgain = false;
+  for (int pass = from.pass; pass <= std::min(m.ctl.RunPasses, from.pass + 1); ++pass)
+    for (int pos = pass == from.pass ? from.pos + 1 : 0; pos < LettersPerPass; ++pos) {
+      const char letter = m.ctl.RunChoice[pos];
+      if (!isRunLetter(letter) || (letter == 'U' && pass != 1)) continue;
+      if (letter == 'U') *readAgain = true;
+      if (letter == 'U' || letter == 'X') return work;
+      if (letter == 'Y' || letter == 'P' || letter == 'Q' || letter == 'T') continue;
+      work.push_back({letter, letter == 'S'   ? GridUse::Sediment
+                              : letter == 'H' ? GridUse::GridFile
+                                              : GridUse::Other});
+    }
+  return work;
+}
+
+// The run's letters computing on the grid read: F 2 without its Ys after
+// the first U; or, where a refined window is in either grid (a sediment
+// run refuses a window read back), made by Y, written by H and read by U
+// as the first U reads it.
+std::string adviceFor(const Model& m, const GridKept& read, const GridKept& made) {
+  const bool window = read.frame.window != 0 || made.frame.window != 0;
+  std::string letters;
+  bool afterU = false;
+  for (int pos = 0; pos < LettersPerPass; ++pos) {
+    const char letter = m.ctl.RunChoice[pos];
+    if (!isRunLetter(letter)) continue;
+    if (letter == 'Y' && afterU) continue;
+    if (letter == 'U' && !afterU && window) letters += "YH";
+    afterU = afterU || letter == 'U';
+    letters += letter;
+  }
+  if (window)
+    return cformat("make the grid with Y, write it with H and read it with U (F 2 %s), which writes unstruc anew",
+                   letters.c_str());
+  return cformat("compute on the grid U read, without Y (F 2 %s)", letters.c_str());
+}
+
+// The grid `made` (made or to be made by the letter Y at `y`) fits the
+// files letter U read, for every letter after that Y, or the run stops
+// here (exit 1) with what does not fit.
+Step gridFitsWorkAfter(Model& m, const GridKept& made, Place y) {
+  if (!m.gridTies.read) return Step::Go;
+  bool readAgain = false;
+  for (const GridWork& w : gridWorkAfter(m, y, &readAgain)) {
+    const std::string why = gridMisfit(m, *m.gridTies.read, made, w.use, readAgain);
+    if (why.empty()) continue;
+    m.log.text(cformat("Error: letter Y of F 2 makes from koosurf a grid that does not fit the files letter U read "
+                       "with its grid, and letter %c after it works on it: %s. The run stops before any letter "
+                       "works on it; %s\n",
+                       w.letter, why.c_str(), adviceFor(m, *m.gridTies.read, made).c_str()));
+    m.WarningText.set(" Error: Y makes a grid the files U read do not fit ");
+    m.log.noteFatal("");
+    return Step::Stop;
+  }
+  return Step::Go;
+}
+
+// Letter Y: the grid from koosurf, weighed against the grid a letter U
+// read before it (m.gridTies) for the letters after it.
+Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run, Place at) {
+  if (const Step made = makeGridFromKoosurf(m, s, run); made != Step::Go) return made;
+  run.gridMade = weighGridMade(m);
+  return gridFitsWorkAfter(m, *run.gridMade, at);
+}
+
+// The letter Y after letter U that makes the grid again with letters
+// between them that work on the grid U read (F 2 USY with F 20 2: U in
+// pass 1 only); none where Y comes next, or X or another U first. Later
+// passes repeat the second one's letters.
+std::optional<Place> laterYAfterOthers(const Model& m, Place u) {
   bool others = false;
   for (int pass = u.pass; pass <= std::min(m.ctl.RunPasses, u.pass + 1); ++pass)
     for (int pos = pass == u.pass ? u.pos + 1 : 0; pos < LettersPerPass; ++pos) {
       const char letter = m.ctl.RunChoice[pos];
       if (!isRunLetter(letter) || (letter == 'U' && pass != 1)) continue;
-      if (letter == 'X' || letter == 'U') return LaterY::None;
-      if (letter == 'Y') return others ? LaterY::AfterOthers : LaterY::Next;
+      if (letter == 'X' || letter == 'U') return std::nullopt;
+      if (letter == 'Y') return others ? std::optional<Place>(Place{pass, pos}) : std::nullopt;
       others = true;
     }
-  return LaterY::None;
+  return std::nullopt;
 }
 
-// Letter U (pass 1 only). A letter Y after it makes the grid again from
-// koosurf, and that grid must be the one U reads (oneGridOfUAndY): Y
-// weighs its grid when it made it, or, with letters that work on U's grid
-// before that Y, the grid is made first, before U reads, so that the run
-// stops before any of them computes or writes. U then reads onto the
-// block table the run began with, as without that grid: the letters
-// before Y work on the grid read, which holds no window made by Y (a
-// sediment run refuses a window read back, as it does after U alone).
-// Where a Y before U made the grid (F 2 YHUS with F 20 2), every later Y
-// makes that grid again from the same blocks and koosurf: U's grid is
-// weighed against it, and nothing is made twice.
+// Letter U (pass 1 only). Where a Y after it comes after letters that work
+// on the grid U reads, and letters after that Y work on its grid, the run
+// must stop before the first of them computes if that grid will not fit
+// the files U reads: the grid Y makes is made first, before U reads (a Y
+// before U made it already: F 2 YHUS with F 20 2), and everything of the
+// grid state the generation sets is put back before U reads, so that the
+// letters before Y work on the grid read as without it.
 Step readGridForLaterY(Model& m, const Services& s, RunMemory& run, Place u) {
   run.keepBlocksBeforeGrid(m);
-  const LaterY later = yAfterU(m, u);
-  run.gridRead.reset();
-  if (later == LaterY::AfterOthers && !run.gridMade) {
-    if (const Step made = generateGridFromKoosurf(m, s, run); made != Step::Go) return made;
-    static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
+  const std::optional<Place> laterY = laterYAfterOthers(m, u);
+  bool readAgain = false;
+  const bool weighed = laterY && !gridWorkAfter(m, *laterY, &readAgain).empty();
+  if (weighed && !run.gridMade) {
+    const GridState before = m.grid;
+    if (const Step made = makeGridFromKoosurf(m, s, run); made != Step::Go) return made;
+    run.gridMade = keepGrid(m);
+    m.grid = before;
   }
-  if (const Step read = readGrid(m, s); read != Step::Go || later == LaterY::None) return read;
-  run.gridRead = keptGrid(m);
-  return oneGridOfUAndY(m, run);
+  if (const Step read = readGrid(m, s); read != Step::Go || !weighed) return read;
+  return gridFitsWorkAfter(m, *run.gridMade, *laterY);
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
@@ -676,7 +719,7 @@ Step performLetter(Model& m, const Services& s, RunMemory& run, const RunLetter&
     case 'V': s.bedinter(m); break;
     case 'W': return computeWaterFlow(m, s);
     case 'X': throw FatalExit{0};
-    case 'Y': return generateGridFromKoosurf(m, s, run);
+    case 'Y': return generateGridFromKoosurf(m, s, run, at);
     default: break;  // none: the loop passes only the letters of RunLetters
   }
   return Step::Go;

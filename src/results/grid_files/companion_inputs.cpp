@@ -247,6 +247,30 @@ bool readKoordina(Model& m) {
   return found;
 }
 
+namespace {
+
+// What the levels were taken from, for a grid made again after this one
+// (model/grid_ties.h): the records as checked and stored, and the rule of
+// the points they leave out.
+void keepLevelsTaken(Model& m, const LevelFile* file, const std::vector<PointRecord>& records,
+                     const PlanExtent& extent) {
+  const ControlVars& c = m.ctl;
+  LevelsTaken& t = m.gridTies.levels;
+  t = {};
+  t.rule = c.WaterLevelSource;
+  t.lowered = c.F249Option == 0;
+  if (file == nullptr) return;
+  t.file = file->name;
+  t.placesChecked = file->fine || c.F399Option == 0;
+  t.tolerance = file->fine ? 1e-5 * extent.largestRange() : 0.01;
+  t.records.reserve(records.size());
+  for (const PointRecord& r : records)
+    if (r.i >= 0 && r.j >= 0 && r.i <= c.MaxI + 1 && r.j <= c.MaxJ + 1)
+      t.records.push_back({static_cast<int>(r.i), static_cast<int>(r.j), r.v[0], r.v[1], r.v[2]});
+}
+
+}  // namespace
+
 int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   bool found = false;
   LevelFile file{"koomink", true};
@@ -260,6 +284,7 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
   if (!found) {
     m.WarningText.set(cformat("Have not used %s file", file.name.c_str()));
     deriveLevels(m);
+    keepLevelsTaken(m, nullptr, records, extent);
     return 0;
   }
   // A level file that gives no level at all (an empty one) has stopped the
@@ -275,6 +300,7 @@ int readNonErodibleLevels(Model& m, const PlanExtent& extent) {
                             file.name.c_str(), left.onGrid));
   }
   storeLevelRecords(m, file, records);
+  keepLevelsTaken(m, &file, records, extent);
   // A refined window (F 130) divides the grid the file gives: its points
   // take their levels from the points under them, as they took their bed.
   refinedBlockTakesBedLimits(m);

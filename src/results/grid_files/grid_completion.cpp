@@ -247,6 +247,7 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
   const ControlVars& c = m.ctl;
   GridState& g = m.grid;
   const int version = g.UnstrucVersion;
+  m.gridTies.read.reset();  // kept again once the files read with the grid are in
 
   requireJoinsThatMeet(m);
   // The non-matching interface of blocks 1 and 2 is linked as the
@@ -289,6 +290,7 @@ int completeGridAfterRead(Model& m, const PlanExtent& extent) {
 
   g.BlockFieldMax = 0;
   for (int b = 1; b <= g.NoBlocks; ++b) g.BlockFieldMax = std::max(g.BlockFieldMax, g.blocks[b].level);
+  keepGridRead(m);
   return 0;
 }
 
