@@ -13,6 +13,7 @@
 // groups' lists; every other computation or file takes the column tables
 // and the groups of the grid read as they stand.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,6 +82,9 @@ struct GridTies {
   // files read for each use (GridFile: with nothing read after the file is
   // written); empty where it fits.
   std::array<std::string, GridUses> misfit;
+  // 1 once the start run stopped at a Y whose grid the files do not fit,
+  // its words in the log's fatal note: the window tells it.
+  std::atomic<int> stopToTell{0};
 };
 
 // Why the grid `made` does not fit the files read with the grid `read`

@@ -567,19 +567,26 @@ std::string adviceFor(const Model& m, const GridKept& read, const GridKept& made
 
 // The grid `made` (made or to be made by the letter Y at `y`) fits the
 // files letter U read, for every letter after that Y, or the run stops
-// here (exit 1) with what does not fit.
-Step gridFitsWorkAfter(Model& m, const GridKept& made, Place y) {
+// here (exit 1) with what does not fit. A window then goes on with the
+// grid U read: where Y's grid is in hand (`madeInHand`) U reads it again.
+Step gridFitsWorkAfter(Model& m, const Services& s, RunMemory& run, const GridKept& made, Place y, bool madeInHand) {
   if (!m.gridTies.read) return Step::Go;
   bool readAgain = false;
   for (const GridWork& w : gridWorkAfter(m, y, &readAgain)) {
     const std::string why = gridMisfit(m, *m.gridTies.read, made, w.use, readAgain);
     if (why.empty()) continue;
-    m.log.text(cformat("Error: letter Y of F 2 makes from koosurf a grid that does not fit the files letter U read "
-                       "with its grid, and letter %c after it works on it: %s. The run stops before any letter "
-                       "works on it; %s\n",
-                       w.letter, why.c_str(), adviceFor(m, *m.gridTies.read, made).c_str()));
+    const std::string text = cformat(
+        "Error: letter Y of F 2 makes from koosurf a grid that does not fit the files letter U read with its grid, "
+        "and letter %c after it works on it: %s. The run stops before any letter works on it; %s\n",
+        w.letter, why.c_str(), adviceFor(m, *m.gridTies.read, made).c_str());
+    m.log.text(text);
     m.WarningText.set(" Error: Y makes a grid the files U read do not fit ");
-    m.log.noteFatal("");
+    if (madeInHand && m.flags.NoWindow.load() == 0) {
+      static_cast<BlockTable&>(m.grid) = *run.blocksBeforeGrid;
+      readGrid(m, s);
+    }
+    m.log.noteFatal(text);
+    m.gridTies.stopToTell = 1;
     return Step::Stop;
   }
   return Step::Go;
@@ -590,7 +597,7 @@ Step gridFitsWorkAfter(Model& m, const GridKept& made, Place y) {
 Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run, Place at) {
   if (const Step made = makeGridFromKoosurf(m, s, run); made != Step::Go) return made;
   run.gridMade = weighGridMade(m);
-  return gridFitsWorkAfter(m, *run.gridMade, at);
+  return gridFitsWorkAfter(m, s, run, *run.gridMade, at, true);
 }
 
 // The letter Y after letter U that makes the grid again with letters
@@ -629,7 +636,7 @@ Step readGridForLaterY(Model& m, const Services& s, RunMemory& run, Place u) {
     m.grid = before;
   }
   if (const Step read = readGrid(m, s); read != Step::Go || !weighed) return read;
-  return gridFitsWorkAfter(m, *run.gridMade, *laterY);
+  return gridFitsWorkAfter(m, s, run, *run.gridMade, *laterY, false);
 }
 
 Step computeWaterFlow(Model& m, const Services& s) {
@@ -775,10 +782,25 @@ std::string flowLacked(const Model& m, const RunLetter& row) {
                  row.letter, row.computes.what, own.c_str(), row.letter);
 }
 
+// A computation on a grid made from koosurf after letter U read the grid
+// file (a start run's Y that no letter after it worked on, in the window)
+// needs the grid to fit the files read with the grid file, as the letters
+// after that Y did (gridFitsWorkAfter).
+std::string gridTiesBroken(const Model& m, const RunLetter& row) {
+  if (row.computes.what == nullptr) return "";
+  const std::string& why =
+      m.gridTies.misfit[static_cast<size_t>(row.letter == 'S' ? GridUse::Sediment : GridUse::Other)];
+  if (why.empty()) return "";
+  return cformat("Error: letter %c of F 2 computes on a grid made from koosurf after letter U read the grid file, and "
+                 "the grid does not fit the files read with it: %s. Read the grid again with U before %c\n",
+                 row.letter, why.c_str(), row.letter);
+}
+
 // What a letter needs before it starts, the first it lacks: the grid, the
 // data sets, the grid and the driver it computes with, and a flow field.
 std::string refusal(const Model& m, const RunLetter& row) {
   if (std::string lacked = gridLacked(m, row); !lacked.empty()) return lacked;
+  if (std::string misfit = gridTiesBroken(m, row); !misfit.empty()) return misfit;
   if (row.lacks)
     if (std::string lacked = row.lacks(m); !lacked.empty()) return lacked;
   return flowLacked(m, row);

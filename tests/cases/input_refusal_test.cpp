@@ -357,13 +357,14 @@ bool eachPassHoldsTheReachOnce(const std::string& log, size_t passes) {
 // (UYSX, and UYHUSX, which writes it into the grid file for the later
 // runs): the reach's water once, its bed eroded as the grid read erodes
 // it (YHUSX), the bed change weighed from the grid's levels that of the
-// balance, the grid file of as many cells as the one read. Where the grid
-// Y makes is another than the one U read (the reach in two joined blocks,
-// or a refined window moved since the grid file was written), the files
-// read with U's grid (koomin by its points, the groups by its surfaces)
-// fit no grid Y makes: the run stops with 1 before any letter computes a
-// step or writes (H before it, S in the pass before Y, F 20 2), the reason
-// on the terminal and in the log, every file of the folder as it was. A
+// balance, the grid file of as many cells as the one read. Where the files
+// read with U's grid do not fit the grid Y makes (the reach in two joined
+// blocks: koomin names points of the two blocks; a refined window moved
+// since the grid file was written: its points' bed and levels are the
+// window's of the grid read), the run stops with 1 before any letter
+// computes a step or writes (H before it, S in the pass before Y, F 20 2),
+// the reason on the terminal and in the log, every file of the folder as
+// it was. A
 // second pass of the letters (F 20 2: U in the first pass only, so the
 // second pass's Y makes the grid again after U) erodes on and keeps the
 // sand of both passes: each table's sand since the start of its pass is
@@ -399,7 +400,7 @@ TEST(InputRefusal, SedimentOnAGridMadeAgainErodesAsOnTheGridRead) {
     const ClearWater run = clearWaterRun(row.letters, row.twoPasses ? "F 20 2\n" : "", row.folder);
     if (row.refused) {
       EXPECT_EQ(run.code, 1) << run.err;
-      const char* words = "it is not the grid of ";
+      const char* words = "does not fit the files letter U read with its grid";
       EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
       EXPECT_NE(run.log.find(words), std::string::npos);
       EXPECT_EQ(run.log.find("Continuity: "), std::string::npos) << "a step computed";

@@ -423,37 +423,52 @@ TEST(InitialRun, EveryLetterYStartsFromTheBlocksTheFirstGridLetterFound) {
   EXPECT_EQ(runInitial("F 2 YY\nF 20 2\n", rec).calls, times(Calls{"readKoosurf", "Unstructure", "checkGrid"}, 4));
 }
 
-// The files letter U reads with its grid fit that grid alone: a Y after U
+// The files letter U reads with its grid are tied to it: a Y after U
 // whose grid is another (here one of two cells, U's of one) stops the run
-// before any letter after them works on either grid, right after Y made
-// it, or, with letters that work on U's grid before that Y (UHY in two
-// passes), right after U read, Y's grid made first. A U that another U
-// follows before any Y is held to nothing; the U after it is.
-TEST(InitialRun, AYAfterUThatMakesAnotherGridStopsBeforeAnyLetterWorksOnEither) {
+// before a letter after it that works on the grid read's column tables
+// (W) does, right after Y made it, or, with letters that work on U's grid
+// before that Y (UWY in two passes), right after U read, Y's grid made
+// first. The run here has a window, which goes on with the grid U read:
+// a stop right after Y reads it again. A U that another U follows before
+// any Y is held to nothing; the U after it is. A Y that no letter works on after it, or whose letters
+// take nothing of the read grid's cells (H writes a grid file without
+// groups), goes on.
+TEST(InitialRun, AYAfterUStopsBeforeALetterThatWorksOnWhatItsGridDoesNotFit) {
   const Calls Y = {"readKoosurf", "Unstructure", "checkGrid"};
   const Calls U = {"ReadUnstructure"};
+  const Calls H = {"writeUnstruc"};
   struct Row {
     const char* control;
     Calls calls;
+    bool stops;
   };
   const Row rows[] = {
-      {"F 2 UYHX\n", U + Y},
-      {"F 2 UHY\nF 20 2\n", Y + U},
-      {"F 2 UHUYX\n", U + Calls{"writeUnstruc"} + U + Y},
+      {"F 2 UYWX\n", U + Y + U, true},
+      {"F 2 UWY\nF 20 2\n", Y + U, true},
+      {"F 2 UHUYWX\n", U + H + U + Y + U, true},
+      {"F 2 UY\n", U + Y, false},
+      {"F 2 UYH\n", U + Y + H, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);
     test::RecordingServices rec;
     rec.onCall = [](const std::string& name, Model& m) {
-      if (name == "ReadUnstructure") m.grid.NoCells = m.grid.NoCellsBase = 1;
+      if (name == "ReadUnstructure") {
+        m.grid.NoCells = m.grid.NoCellsBase = 1;
+        keepGridRead(m);  // as the grid-file reader keeps what it read
+      }
       if (name == "Unstructure") m.grid.NoCells = m.grid.NoCellsBase = 2;
     };
     const InitialRunResult r = runInitial(row.control, rec);
     EXPECT_FALSE(r.exited);
-    EXPECT_EQ(r.end, InitialRunEnd::Stopped);
+    EXPECT_EQ(r.end, row.stops ? InitialRunEnd::Stopped : InitialRunEnd::Finished);
     EXPECT_EQ(r.calls, row.calls);
-    EXPECT_NE(r.log.find("a grid of 2 cells"), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("it is not the grid of 1 cells"), std::string::npos) << r.log;
+    const bool told = r.log.find("does not fit the files letter U read with its grid, and letter W after it") !=
+                      std::string::npos;
+    EXPECT_EQ(told, row.stops) << r.log;
+    if (row.stops) {
+      EXPECT_NE(r.log.find("the grid Y makes has 2 cells"), std::string::npos) << r.log;
+    }
   }
 }
 

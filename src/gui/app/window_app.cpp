@@ -27,6 +27,7 @@
 #include "model/model.h"
 #include "model/not_available.h"
 #include "model/pause_point.h"
+#include "model/stop_reason.h"
 #include "model/text_trim.h"
 
 namespace nivra::gui {
@@ -271,6 +272,9 @@ void WindowApp::showMessage(const std::string& text) {
 
 void WindowApp::serve() {
   if (const std::optional<std::string> why = computation_.serve()) tell(*why);
+  // The start run stopped at a Y whose grid the files read with the grid
+  // file do not fit; the window goes on with the grid U read.
+  if (m_.flags.InitialRunEnded.load() != 0 && m_.gridTies.stopToTell.exchange(0) != 0) tell(stopReason(m_));
 }
 
 void WindowApp::onLeftButtonDown(int x, int y, Size client) {

@@ -27,10 +27,13 @@
 #include "gui/qt/menu_choice.h"
 #include "gui/views/grid_editor_view.h"
 #include "model/c_locale.h"
+#include "model/fatal.h"
 #include "model/model.h"
+#include "runcontrol/runcontrol.h"
 #include "support/reach_case.h"
 #include "support/test_case_dir.h"
 #include "support/wait_until.h"
+#include "wiring/wiring.h"
 
 namespace nivra::gui::example_window {
 
@@ -113,6 +116,26 @@ struct ExampleWindow {
       if (fs::exists(fs::path(NIVRA_SOURCE_DIR) / "examples" / example / f)) r->dir.write(f, exampleFile(example, f));
     test::runCase(*r, controlWith(example, control));
     EXPECT_EQ(r->code, 0) << r->log;
+    open();
+  }
+  // The case `lay` puts in the fresh folder, its initial run done as the
+  // window program's worker does it beside the window (the window's flag
+  // up from the start), then the window on it.
+  explicit ExampleWindow(const std::function<void(const test::CaseDir&)>& lay) {
+    lay(r->dir);
+    r->m = std::make_unique<Model>(r->dir.path());
+    r->m->flags.NoWindow = 0;
+    wireServices(*r->m);
+    try {
+      initialRun(*r->m);
+    } catch (const FatalExit& e) {
+      r->code = e.code;
+    }
+    r->m->flags.InitialRunEnded = 1;
+    r->log = r->dir.read("boogie");
+    open();
+  }
+  void open() {
     model = r->m.get();
     model->flags.NoWindow = 0;  // the window is there to look at a halt
     model->exitProcess = [this](int code) { exits.push_back(code); };
