@@ -105,8 +105,6 @@ int blockHolding(const BlockTable& g, GridPoint p) {
   return 0;
 }
 
-}  // namespace
-
 // The refined window as the grid holds it, not as the control file asks
 // for it: the generation makes the window a block of nesting level 2 and
 // joins its corners by connections to the corners of the rectangle it
@@ -133,8 +131,6 @@ WindowFrame findWindowFrame(const BlockTable& g) {
   }
   return f;
 }
-
-namespace {
 
 void findOwners(const Model& m, GridJoins& t) {
   t.owner.assign(static_cast<size_t>(t.rows) * static_cast<size_t>(t.cols), 0);

@@ -116,11 +116,6 @@ struct GridJoins {
   }
 };
 
-// The refined window of a block table: the window block, its parent and
-// the rectangle of the parent it replaces (findWindowFrame in the .cpp
-// says how it is found); window 0 for none.
-WindowFrame findWindowFrame(const BlockTable& g);
-
 // Finds the joins of the grid the model's arrays and block table hold now
 // (called by refreshMeshView; the block correction's systems are found
 // again on their next use).

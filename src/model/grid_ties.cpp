@@ -203,7 +203,7 @@ GridKept keepGrid(const Model& m) {
   // numbers after them with their own surfaces and points.
   k.cells = gridFingerprint(m, GridPart{m.grid.NoCellsBase, 0, 0}, PointPlaces::Left);
   k.blocks = static_cast<const BlockTable&>(m.grid);
-  k.frame = findWindowFrame(m.grid);
+  k.frame = m.joins.frame;  // found with the grid's joins when it was made or read
   k.points = fieldPoints(m);
   return k;
 }

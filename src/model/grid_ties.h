@@ -42,7 +42,7 @@ struct GridKept {
   GridPart part;               // the part the grid file holds (filedGridPart)
   std::uint64_t cells = 0;     // its cells but a depth-averaged layer, and their corner points (places left)
   BlockTable blocks;           // the blocks it was made or read on
-  WindowFrame frame;           // its refined window (window 0: none)
+  WindowFrame frame;           // its refined window (m.joins.frame; window 0: none)
   FieldPoints points;          // its structured points
 };
 

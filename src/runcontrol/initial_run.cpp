@@ -517,6 +517,29 @@ Step makeGridFromKoosurf(Model& m, const Services& s, RunMemory& run) {
 // a grid again, or X) must find it fitting them for what each does with
 // it, or the run stops before any of them works on it.
 
+// A letter the run performs, and where.
+struct LetterAt {
+  char letter = 0;
+  Place at;
+};
+
+// The letters performed after the letter at `from`, in order, through the
+// next pass (later passes repeat it); U in pass 1 only.
+std::vector<LetterAt> lettersAfter(const Model& m, Place from) {
+  std::vector<LetterAt> letters;
+  for (int pass = from.pass; pass <= std::min(m.ctl.RunPasses, from.pass + 1); ++pass)
+    for (int pos = pass == from.pass ? from.pos + 1 : 0; pos < LettersPerPass; ++pos) {
+      const char letter = m.ctl.RunChoice[pos];
+      if (isRunLetter(letter) && (letter != 'U' || pass == 1)) letters.push_back({letter, {pass, pos}});
+    }
+  return letters;
+}
+
+// What a letter does with the grid in hand.
+GridUse gridUseOf(char letter) {
+  return letter == 'S' ? GridUse::Sediment : letter == 'H' ? GridUse::GridFile : GridUse::Other;
+}
+
 // A letter after Y that works on the grid, and how.
 struct GridWork {
   char letter = 0;
@@ -524,22 +547,17 @@ struct GridWork {
 };
 
 // The letters after the letter at `from` that work on the grid in hand,
-// up to a U that reads another (pass 1 only) or X; later passes repeat the
-// next one's letters. `readAgain`: a U reads the grid again after them.
+// up to a U that reads another (pass 1 only) or X. `readAgain`: a U reads
+// the grid again after them.
 std::vector<GridWork> gridWorkAfter(const Model& m, Place from, bool* readAgain) {
   std::vector<GridWork> work;
   *readAgain = false;
-  for (int pass = from.pass; pass <= std::min(m.ctl.RunPasses, from.pass + 1); ++pass)
-    for (int pos = pass == from.pass ? from.pos + 1 : 0; pos < LettersPerPass; ++pos) {
-      const char letter = m.ctl.RunChoice[pos];
-      if (!isRunLetter(letter) || (letter == 'U' && pass != 1)) continue;
-      if (letter == 'U') *readAgain = true;
-      if (letter == 'U' || letter == 'X') return work;
-      if (letter == 'Y' || letter == 'P' || letter == 'Q' || letter == 'T') continue;
-      work.push_back({letter, letter == 'S'   ? GridUse::Sediment
-                              : letter == 'H' ? GridUse::GridFile
-                                              : GridUse::Other});
-    }
+  for (const LetterAt& l : lettersAfter(m, from)) {
+    if (l.letter == 'U') *readAgain = true;
+    if (l.letter == 'U' || l.letter == 'X') break;
+    if (l.letter == 'Y' || l.letter == 'P' || l.letter == 'Q' || l.letter == 'T') continue;
+    work.push_back({l.letter, gridUseOf(l.letter)});
+  }
   return work;
 }
 
@@ -602,18 +620,14 @@ Step generateGridFromKoosurf(Model& m, const Services& s, RunMemory& run, Place 
 
 // The letter Y after letter U that makes the grid again with letters
 // between them that work on the grid U read (F 2 USY with F 20 2: U in
-// pass 1 only); none where Y comes next, or X or another U first. Later
-// passes repeat the second one's letters.
+// pass 1 only); none where Y comes next, or X or another U first.
 std::optional<Place> laterYAfterOthers(const Model& m, Place u) {
   bool others = false;
-  for (int pass = u.pass; pass <= std::min(m.ctl.RunPasses, u.pass + 1); ++pass)
-    for (int pos = pass == u.pass ? u.pos + 1 : 0; pos < LettersPerPass; ++pos) {
-      const char letter = m.ctl.RunChoice[pos];
-      if (!isRunLetter(letter) || (letter == 'U' && pass != 1)) continue;
-      if (letter == 'X' || letter == 'U') return std::nullopt;
-      if (letter == 'Y') return others ? std::optional<Place>(Place{pass, pos}) : std::nullopt;
-      others = true;
-    }
+  for (const LetterAt& l : lettersAfter(m, u)) {
+    if (l.letter == 'X' || l.letter == 'U') return std::nullopt;
+    if (l.letter == 'Y') return others ? std::optional<Place>(l.at) : std::nullopt;
+    others = true;
+  }
   return std::nullopt;
 }
 
@@ -788,8 +802,7 @@ std::string flowLacked(const Model& m, const RunLetter& row) {
 // after that Y did (gridFitsWorkAfter).
 std::string gridTiesBroken(const Model& m, const RunLetter& row) {
   if (row.computes.what == nullptr) return "";
-  const std::string& why =
-      m.gridTies.misfit[static_cast<size_t>(row.letter == 'S' ? GridUse::Sediment : GridUse::Other)];
+  const std::string& why = m.gridTies.misfit[static_cast<size_t>(gridUseOf(row.letter))];
   if (why.empty()) return "";
   return cformat("Error: letter %c of F 2 computes on a grid made from koosurf after letter U read the grid file, and "
                  "the grid does not fit the files read with it: %s. Read the grid again with U before %c\n",
