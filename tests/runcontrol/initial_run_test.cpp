@@ -472,6 +472,32 @@ TEST(InitialRun, AYAfterUStopsBeforeALetterThatWorksOnWhatItsGridDoesNotFit) {
   }
 }
 
+// Every run letter after such a Y is weighed for what it does with the
+// grid: only those that do nothing with it (P, Q, T), end the run (X),
+// read a grid again (U) or make it again (Y) go unweighed, and S and H,
+// which take nothing of the read grid's cells where no discharge group
+// lists surfaces (S finds the column tables anew), find it fitting. Any
+// other letter, one added later among them, takes the read grid's column
+// tables and groups and is stopped before it.
+TEST(InitialRun, EveryRunLetterAfterAYWhoseGridHasOtherCellsIsWeighed) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (!isRunLetter(letter)) continue;
+    SCOPED_TRACE(std::string("F 2 UY") + letter);
+    test::RecordingServices rec;
+    rec.onCall = [](const std::string& name, Model& m) {
+      if (name == "ReadUnstructure") {
+        m.grid.NoCells = m.grid.NoCellsBase = 1;
+        keepGridRead(m);
+      }
+      if (name == "Unstructure") m.grid.NoCells = m.grid.NoCellsBase = 2;
+    };
+    const InitialRunResult r = runInitial(std::string("F 2 UY") + letter + "\n", rec);
+    const bool weighed = std::string("PQTUXYHS").find(letter) == std::string::npos;
+    const bool stopped = r.log.find(std::string("and letter ") + letter + " after it works on it") != std::string::npos;
+    EXPECT_EQ(stopped, weighed) << r.log;
+  }
+}
+
 // Letter B without its snapshot ends the run with 1 and the reader's message as the reason.
 TEST(InitialRun, LetterBWithoutItsSnapshotEndsTheRunWithTheReadersMessage) {
   test::RecordingServices rec;
